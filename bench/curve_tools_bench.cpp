@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include "pianoroll/curves/RollCurveCommands.h"
 
 namespace
 {
@@ -169,7 +170,7 @@ void BM_SimplifyPreviewOnALane10000 (benchmark::State& state)
 
     LaneRoll roll (sequence, laneId);
     roll.setSize (1400, 800);
-    roll.openCCLaneSimplify();
+    RollCurveCommands { roll }.openCCLaneSimplify();
     auto* dialog = RollCoreSteps { roll }.getSimplifyDialog();
     int budget = 48;
 

@@ -9,6 +9,7 @@
 #include "pianoroll/tools/NoteTools.h"
 
 #include <benchmark/benchmark.h>
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -45,7 +46,7 @@ void BM_GroovePreviewPerKnobStep (benchmark::State& state)
     else
         fillSixteenths (sequence, static_cast<int> (state.range (0)));
     auto roll = makeRoll (sequence);
-    roll->showGrooveDialog();
+    RollToolCommands { *roll }.showGrooveDialog();
     GrooveSettings groove = roll->getNoteToolState().grooveDialog->settings;
     float swing = 0.0f;
 
@@ -66,7 +67,7 @@ void BM_QuantizePreviewDenseCurves (benchmark::State& state)
     RollBenchSupport::fillSequence (sequence, true, static_cast<int> (state.range (0)), 64);
     auto roll = makeRoll (sequence);
     roll->noteSelection.selectedNoteIds = RollBenchSupport::firstIds (sequence);
-    roll->showQuantizeDialog();
+    RollToolCommands { *roll }.showQuantizeDialog();
     QuantizeSettings settings = roll->getNoteToolState().quantizeDialog->settings;
     float strength = 0.0f;
 

@@ -21,6 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -104,7 +106,7 @@ void backgroundAtMaximumZoom (benchmark::State& state)
     for (auto _ : state)
         roll.renderBackground (g);
 
-    state.counters["px_per_beat"] = roll.getPixelsPerBeat();
+    state.counters["px_per_beat"] = RollCoordinateSteps { roll }.getPixelsPerBeat();
     state.SetLabel (state.range (0) == 0 ? "12-tone, scale, predictor, groove" : "19-tone, labelled rows");
 }
 
@@ -150,15 +152,15 @@ void vibratoRibbonPaint (benchmark::State& state)
         allocations = counted.allocations();
     }
 
-    state.counters["note_px"] = v.roll->getPixelsPerBeat() * 4.0f;
+    state.counters["note_px"] = RollCoordinateSteps { *v.roll }.getPixelsPerBeat() * 4.0f;
     state.counters["allocs_per_paint"] = benchmark::Counter ((double) allocations / (double) state.iterations());
 }
 
 void vibratoRibbonGeometry (benchmark::State& state)
 {
     VibratoAtExtremeZoom v;
-    const auto geo = v.roll->getNoteGeometry (v.note);
-    const auto grid = v.roll->getGridArea().toFloat();
+    const auto geo = RollNoteQueries { *v.roll }.getNoteGeometry (v.note);
+    const auto grid = RollCoordinateSteps { *v.roll }.getGridArea().toFloat();
     PitchRibbon::Placement place;
     place.noteX = geo.x;
     place.noteWidth = geo.width;

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <random>
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 namespace
 {
@@ -96,7 +97,7 @@ void hitTestAtRandomPoints (benchmark::State& state, HitTest&& hitTest)
 
 void hitTestNote (benchmark::State& state)
 {
-    hitTestAtRandomPoints (state, [] (LayerRoll& roll, float x, float y) { return roll.hitTestNote (x, y, false, false) >= 0; });
+    hitTestAtRandomPoints (state, [] (LayerRoll& roll, float x, float y) { return RollHitTestSteps { roll }.hitTestNote (x, y, false, false) >= 0; });
 }
 
 void hitTestPitchPoint (benchmark::State& state)

@@ -8,6 +8,7 @@
 #include "pianoroll/core/RollCoreSteps.h"
 
 #include <benchmark/benchmark.h>
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -22,8 +23,6 @@ public:
     using PianoRollEditor::PianoRollEditor;
     using PianoRollEditor::noteSelection;
     using PianoRollEditor::playbackState;
-    using PianoRollEditor::selectInRect;
-    using PianoRollEditor::getSelectedNotesBounds;
 };
 
 void BM_SelectInRectOverFiveThousandCurvedNotes (benchmark::State& state)
@@ -36,7 +35,7 @@ void BM_SelectInRectOverFiveThousandCurvedNotes (benchmark::State& state)
     roll.syncNotesFromModel();
 
     for (auto _ : state)
-        roll.selectInRect (0.0f, 0.0f, (float) kRollWidth, (float) kRollHeight, false);
+        RollNoteQueries { roll }.selectInRect (0.0f, 0.0f, (float) kRollWidth, (float) kRollHeight, false);
 }
 BENCHMARK (BM_SelectInRectOverFiveThousandCurvedNotes)->Unit (benchmark::kMicrosecond);
 
@@ -51,7 +50,7 @@ void BM_SelectedNotesBoundsOfAThousand (benchmark::State& state)
     roll.noteSelection.selectedNoteIds = firstIds (sequence, kSelected);
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (roll.getSelectedNotesBounds());
+        benchmark::DoNotOptimize (RollNoteQueries { roll }.getSelectedNotesBounds());
 }
 BENCHMARK (BM_SelectedNotesBoundsOfAThousand)->Unit (benchmark::kMicrosecond);
 

@@ -9,6 +9,7 @@
 #include "settings/UserSettings.h"
 
 #include <benchmark/benchmark.h>
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -37,7 +38,7 @@ void paintEditor (benchmark::State& state, int tab)
     BenchRoll roll (sequence);
     roll.setSize (RollBenchSupport::kRollWidth, RollBenchSupport::kRollHeight);
     roll.syncNotesFromModel();
-    roll.refreshLocalCCLanes();
+    RollNoteQueries { roll }.refreshLocalCCLanes();
     roll.expressionPanel.expressionPanelOpen = true;
     roll.expressionPanel.expressionSlide = 1.0f;
     roll.expressionPanel.expressionTab = tab;

@@ -8,6 +8,8 @@
 #include "settings/UserSettings.h"
 
 #include <benchmark/benchmark.h>
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/view/RollExpressionGeometry.h"
 
 namespace
 {
@@ -38,16 +40,16 @@ void pressLane (benchmark::State& state, bool onPoint)
     roll.expressionPanel.expressionSlide = 1.0f;
     roll.expressionPanel.expressionTab = 4;
     roll.expressionPanel.expressionLaneId = lane;
-    roll.refreshLocalCCLanes();
+    RollNoteQueries { roll }.refreshLocalCCLanes();
     juce::Image image (juce::Image::ARGB, RollBenchSupport::kRollWidth, RollBenchSupport::kRollHeight, true);
     {
         juce::Graphics g (image);
         roll.paint (g);
     }
 
-    const auto body = roll.getExpressionPanelBounds();
+    const auto body = RollExpressionGeometry { roll }.getExpressionPanelBounds();
     const auto& first = sequence.editCCLane (lane)->points.front();
-    const juce::Point<float> at = onPoint ? juce::Point<float> (roll.beatToX (first.time), roll.expressionValueToY (first.value, body))
+    const juce::Point<float> at = onPoint ? juce::Point<float> (roll.beatToX (first.time), RollExpressionGeometry { roll }.expressionValueToY (first.value, body))
                                           : juce::Point<float> (body.getRight() - 3.0f, body.getY() + 2.0f);
     const auto mods = onPoint ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys::rightButtonModifier;
     const auto now = juce::Time::getCurrentTime();

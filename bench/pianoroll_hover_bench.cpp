@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -22,7 +23,6 @@ public:
     using PianoRollEditor::PianoRollEditor;
     using PianoRollEditor::localNotes;
     using PianoRollEditor::noteSelection;
-    using PianoRollEditor::getNoteGeometry;
     using PianoRollEditor::tool;
 };
 
@@ -44,7 +44,7 @@ struct HoverSketch
         roll->noteSelection.primaryNoteId = roll->localNotes.front().id;
         roll->paint (g);
 
-        const auto geo = roll->getNoteGeometry (roll->localNotes[40]);
+        const auto geo = RollNoteQueries { *roll }.getNoteGeometry (roll->localNotes[40]);
         overCurve = { geo.x + geo.width / 3.0f, geo.rowCentre };
     }
 

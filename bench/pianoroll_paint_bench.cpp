@@ -16,6 +16,7 @@
 #include <juce_events/juce_events.h>
 
 #include <memory>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -169,7 +170,7 @@ void paintFrameWhileScrolling (benchmark::State& state)
 
     auto& roll = *painted.roll;
     const float startBeat = roll.viewModel.scrollBeat, startKey = roll.viewModel.scrollKey;
-    const float wholeStep = 4.0f / roll.getPixelsPerBeat();
+    const float wholeStep = 4.0f / RollCoordinateSteps { roll }.getPixelsPerBeat();
     bool away = false;
 
     for (auto _ : state)

@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -28,7 +30,6 @@ public:
     using PianoRollEditor::tool;
     using PianoRollEditor::gesture;
     using PianoRollEditor::rollMenuShown;
-    using PianoRollEditor::getNoteGeometry;
 };
 
 struct SelectedSketch
@@ -48,11 +49,11 @@ struct SelectedSketch
             roll->noteSelection.selectedNoteIds.insert (note.id);
 
         // The press lands 40 % into the first note drawn inside the grid, on its row.
-        const auto grid = roll->getGridArea().toFloat();
+        const auto grid = RollCoordinateSteps { *roll }.getGridArea().toFloat();
 
         for (const auto& note : roll->localNotes)
         {
-            const auto geo = roll->getNoteGeometry (note);
+            const auto geo = RollNoteQueries { *roll }.getNoteGeometry (note);
             const juce::Point<float> at (geo.x + 0.4f * geo.width, geo.rowCentre);
 
             if (grid.reduced (20.0f).contains (at))

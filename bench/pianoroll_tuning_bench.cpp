@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -87,7 +88,7 @@ void BM_RetuneTenThousandNotesFromTheirHarmony (benchmark::State& state)
         const auto ids = firstIds (sequence);
         state.ResumeTiming();
 
-        roll.retuneNotes (ids);
+        RollNoteEditSteps { roll }.retuneNotes (ids);
     }
     state.SetItemsProcessed (state.iterations() * kTuningNotes);
 }

@@ -8,6 +8,7 @@
 #include "platform/PlatformFolders.h"
 
 #include <benchmark/benchmark.h>
+#include "pianoroll/tools/RollToolSteps.h"
 
 namespace
 {
@@ -15,7 +16,6 @@ class BenchRoll : public PianoRollEditor
 {
 public:
     using PianoRollEditor::PianoRollEditor;
-    using PianoRollEditor::commitSnapshotEdit;
     using PianoRollEditor::paintStampPanel;
     using PianoRollEditor::stamp;
     using PianoRollEditor::tool;
@@ -180,7 +180,7 @@ void commitOfADialogAt5000Notes (benchmark::State& state)
     for (auto _ : state)
     {
         auto snapshot = opening;
-        roll.commitSnapshotEdit (snapshot, result);
+        RollToolSteps { roll }.commitSnapshotEdit (snapshot, result);
     }
 }
 BENCHMARK (commitOfADialogAt5000Notes)->Unit (benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -78,7 +79,7 @@ void renderExpressionLfosFourSpans (benchmark::State& state)
     sequence.replaceNote (id, note);
 
     for (auto _ : state)
-        roll.renderExpressionLfos (id);
+        RollNoteEditSteps { roll }.renderExpressionLfos (id);
 }
 BENCHMARK (renderExpressionLfosFourSpans)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -8,6 +8,7 @@
 #include "UserTuningFolder.h"
 
 #include <benchmark/benchmark.h>
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -41,7 +42,7 @@ void BM_repeatLastTuningWith200TuningFiles (benchmark::State& state)
     roll.tuningState.lastTuningIndex = static_cast<int> (builtInTuningPresets().size()) + kUserTunings - 1;
 
     for (auto _ : state)
-        roll.repeatLastTuning();
+        RollToolCommands { roll }.repeatLastTuning();
 
     state.SetItemsProcessed (state.iterations());
 }

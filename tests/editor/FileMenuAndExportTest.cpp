@@ -4,6 +4,8 @@
 
 #include "files/audio/AudioExportTempFiles.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/tools/RollToolCommands.h"
+#include "pianoroll/view/RollExportSteps.h"
 
 using namespace editortest;
 using Tab = GlimmerodeAudioProcessorEditor::Tab;
@@ -86,7 +88,7 @@ TEST_F (FileMenuAndExport, theVisualizerItemOpensOneMoreWindowAndTellsHowManyAre
     EXPECT_EQ (visualizerText(), "New Visualizer  (O)  -  6 open");
     EXPECT_TRUE (processor->visualizer.visualizerOpen.load());
 
-    roll.closeAllVisualizers();
+    RollToolCommands { roll }.closeAllVisualizers();
     EXPECT_EQ (visualizerText(), "Visualizer  (O)");
     EXPECT_FALSE (processor->visualizer.visualizerOpen.load());
 }
@@ -103,7 +105,7 @@ TEST_F (FileMenuAndExport, exportOpensTheRollsPanelOnTheRollTabWithTheFormatFoll
     EXPECT_EQ (shell.getActiveTab(), Tab::pianoRoll);
     EXPECT_TRUE (roll.panelFlags.exportPanelOpen);
     EXPECT_EQ (roll.getExportTab(), PianoRollEditor::kExportTabSketch) << "the tab is kept";
-    EXPECT_EQ (roll.getEffectiveExportFormat(), PianoRollEditor::kExportMpeMidi);
+    EXPECT_EQ (RollExportSteps { roll }.getEffectiveExportFormat(), PianoRollEditor::kExportMpeMidi);
 }
 
 TEST_F (FileMenuAndExport, theExportAudioCardCoversTheWindowAndFollowsItsSize)

@@ -5,6 +5,7 @@
 #include "editor/ConfirmDialog.h"
 #include "model/CCLane.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 
 using namespace editortest;
 using Tab = GlimmerodeAudioProcessorEditor::Tab;
@@ -227,7 +228,7 @@ TEST_F (FileMenuOverlays, theStretchPanelStartsAtTheTempoAndAppliesOnlyTwoTempos
 
     roll.stretchFromField->setText ("1");
     roll.stretchToField->setText ("0.5");
-    roll.applyStretchPanel (1);
+    RollPanelCommands { roll }.applyStretchPanel (1);
     EXPECT_DOUBLE_EQ (sequence.getNotes().at (0).startBeat, 4.0) << "a tempo below 1 stretches nothing";
     EXPECT_FALSE (roll.isPanelOpen (Panel::stretch));
     EXPECT_TRUE (roll.stretchFromField == nullptr && roll.stretchToField == nullptr) << "closing deletes the fields";
@@ -235,12 +236,12 @@ TEST_F (FileMenuOverlays, theStretchPanelStartsAtTheTempoAndAppliesOnlyTwoTempos
     e.openStretchPanel();
     roll.stretchFromField->setText ("120");
     roll.stretchToField->setText ("60");
-    roll.applyStretchPanel (1);
+    RollPanelCommands { roll }.applyStretchPanel (1);
     EXPECT_DOUBLE_EQ (sequence.getNotes().at (0).startBeat, 2.0);
     EXPECT_DOUBLE_EQ (processor->getOwnPlayHead().tempo.load(), 96.5) << "Stretch alone keeps the tempo";
 
     e.openStretchPanel();
-    roll.applyStretchPanel (0);
+    RollPanelCommands { roll }.applyStretchPanel (0);
     EXPECT_DOUBLE_EQ (sequence.getNotes().at (0).startBeat, 2.0) << "Cancel changes nothing";
 }
 

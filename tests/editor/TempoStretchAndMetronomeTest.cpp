@@ -6,6 +6,7 @@
 #include "theme/GlassCallOutLookAndFeel.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "platform/UrlOpener.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 
 using namespace editortest;
 
@@ -260,7 +261,7 @@ TEST_F (TempoStretchTest, theStretchPanelRetimesThroughTheEditorInOneUndoStep)
     ASSERT_NE (field ("to"), nullptr);
     field ("from")->setText ("120");
     field ("to")->setText ("90");
-    roll->applyStretchPanel (1);
+    RollPanelCommands { *roll }.applyStretchPanel (1);
 
     const auto notes = sequence.getNotes();
     ASSERT_EQ (notes.size(), 1u);

@@ -7,6 +7,7 @@
 #include "theme/UiFonts.h"
 #include "tuning/TuningPresets.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace editortest;
 using Access = GlimmerodeAudioProcessorEditorTestAccess;
@@ -133,7 +134,7 @@ TEST_F (ViewStateExchange_, aRestoredRootDependentTuningWidensTheKeyColumnForIts
     // The width the ratio labels need at the roll's row height, never below the 46 px minimum.
     const auto expectedWidth = [] (PianoRollEditor& roll)
     {
-        const auto font = makeUiFontSemiBold (std::min (roll.getKeyHeight() - 1.0f, 12.0f));
+        const auto font = makeUiFontSemiBold (std::min (RollCoordinateSteps { roll }.getKeyHeight() - 1.0f, 12.0f));
         return std::max (46, static_cast<int> (font.getStringWidthFloat ("G#5  11/8")) + 12);
     };
 

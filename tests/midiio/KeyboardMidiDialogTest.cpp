@@ -8,6 +8,7 @@
 #include "settings/UserSettings.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/tools/RollToolCommands.h"
 
 using editortest::mouseAt;
 
@@ -79,11 +80,11 @@ TEST_F (KeyboardMidiDialogTest, theRollOpensItOnceAndItsButtonsSetLayoutOctaveAn
     NoteSequence sequence;
     PianoRollEditor roll (sequence);
     roll.setBounds (0, 0, 1200, 800);
-    roll.showKeyboardMidiDialog();
+    RollToolCommands { roll }.showKeyboardMidiDialog();
     auto* dialog = roll.getKeyboardMidiDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (800, 310, 380, 420));
-    roll.showKeyboardMidiDialog();
+    RollToolCommands { roll }.showKeyboardMidiDialog();
     EXPECT_EQ (roll.getKeyboardMidiDialog(), dialog) << "asked again, it only comes to the front";
 
     paint (*dialog);

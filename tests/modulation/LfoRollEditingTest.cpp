@@ -10,6 +10,7 @@
 #include "pianoroll/view/RollExpressionEditor.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/tools/RollLfoCommands.h"
 
 namespace
 {
@@ -57,8 +58,8 @@ TEST (LfoRollEditing, applyOverAPitchSpanIsOneUndoStepThatBringsTheOldSpanBackWi
     f.sequence.clearUndoHistory();
     f.roll->syncNotesFromModel();
 
-    f.roll->openPitchLfoDialog (id, 0, 2);
-    auto* dialog = f.roll->getLfoDialog();
+    RollLfoCommands { *f.roll }.openPitchLfoDialog (id, 0, 2);
+    auto* dialog = RollLfoCommands { *f.roll }.getLfoDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_TRUE (dialog->getDeleteButton().isVisible());
     EXPECT_TRUE (noteIn (f.sequence, id).lfoSpans[0].renderedPoints.empty());   // the preview sounds instead
@@ -66,7 +67,7 @@ TEST (LfoRollEditing, applyOverAPitchSpanIsOneUndoStepThatBringsTheOldSpanBackWi
     EXPECT_GT (noteIn (f.sequence, id).pitchPoints.size(), 3u);
 
     dialog->getApplyButton().onClick();
-    EXPECT_EQ (f.roll->getLfoDialog(), nullptr);
+    EXPECT_EQ (RollLfoCommands { *f.roll }.getLfoDialog(), nullptr);
     ASSERT_EQ (noteIn (f.sequence, id).lfoSpans.size(), 1u);
     EXPECT_DOUBLE_EQ (noteIn (f.sequence, id).lfoSpans[0].cycles, 6.0);
     EXPECT_EQ (noteIn (f.sequence, id).pitchPoints.size(), 3u);
@@ -98,13 +99,13 @@ TEST (LfoRollEditing, cancelAndDeleteOfAPitchEdit)
     ASSERT_GT (key, 0);
     EXPECT_TRUE (f.roll->keyPressed (juce::KeyPress (juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (key)),
                                                      juce::ModifierKeys::ctrlModifier, 0)));
-    auto* dialog = f.roll->getLfoDialog();
+    auto* dialog = RollLfoCommands { *f.roll }.getLfoDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_FALSE (dialog->getDeleteButton().isVisible());
     EXPECT_EQ (dialog->getWidth(), lfoDialogWidth());
     EXPECT_GT (noteIn (f.sequence, id).pitchPoints.size(), 3u);
     EXPECT_TRUE (f.roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_EQ (f.roll->getLfoDialog(), nullptr);
+    EXPECT_EQ (RollLfoCommands { *f.roll }.getLfoDialog(), nullptr);
     EXPECT_EQ (noteIn (f.sequence, id).pitchPoints.size(), 3u);
     EXPECT_TRUE (noteIn (f.sequence, id).lfoSpans.empty());
     EXPECT_FALSE (f.sequence.canUndo());
@@ -128,8 +129,8 @@ TEST (LfoRollEditing, editingAnExpressionSpanRestoresOnCancelAndComesBackOnUndoA
     f.sequence.clearUndoHistory();
     f.roll->syncNotesFromModel();
 
-    f.roll->handleExpressionLfoMenuResult (id, 0, 1);
-    auto* dialog = f.roll->getLfoDialog();
+    RollLfoCommands { *f.roll }.handleExpressionLfoMenuResult (id, 0, 1);
+    auto* dialog = RollLfoCommands { *f.roll }.getLfoDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_DOUBLE_EQ (dialog->getCycles(), 3.0);
     EXPECT_DOUBLE_EQ (dialog->v0, 0.0);   // 0.5 in the pitch frame
@@ -142,8 +143,8 @@ TEST (LfoRollEditing, editingAnExpressionSpanRestoresOnCancelAndComesBackOnUndoA
     EXPECT_FALSE (f.sequence.canUndo());
     settle();
 
-    f.roll->handleExpressionLfoMenuResult (id, 0, 1);
-    dialog = f.roll->getLfoDialog();
+    RollLfoCommands { *f.roll }.handleExpressionLfoMenuResult (id, 0, 1);
+    dialog = RollLfoCommands { *f.roll }.getLfoDialog();
     ASSERT_NE (dialog, nullptr);
     dialog->getCyclesSlider().setValue (5.0, juce::sendNotificationSync);
     dialog->getApplyButton().onClick();
@@ -169,8 +170,8 @@ TEST (LfoRollEditing, aSpanTakenOutForEditingSurvivesADialogThatCannotOpen)
     span.cycles = 7.0;
     f.sequence.addExpressionLfoSpan (id, span);
     f.roll->syncNotesFromModel();
-    f.roll->handleExpressionLfoMenuResult (id, 0, 1);
-    EXPECT_EQ (f.roll->getLfoDialog(), nullptr);
+    RollLfoCommands { *f.roll }.handleExpressionLfoMenuResult (id, 0, 1);
+    EXPECT_EQ (RollLfoCommands { *f.roll }.getLfoDialog(), nullptr);
     ASSERT_EQ (noteIn (f.sequence, id).expressionLfoSpans.size(), 1u);
     EXPECT_DOUBLE_EQ (noteIn (f.sequence, id).expressionLfoSpans[0].cycles, 7.0);
 }
@@ -189,7 +190,7 @@ TEST (LfoRollEditing, laneSpansBakeAndTheSpanMenuHasItsThreeItems)
         lane->lfoSpans.push_back (bare);
     }
     f.sequence.clearUndoHistory();
-    f.roll->bakeCcLaneLfo (laneId, 0);
+    RollLfoCommands { *f.roll }.bakeCcLaneLfo (laneId, 0);
     EXPECT_TRUE (f.sequence.getCCLanes()[0].lfoSpans.empty());
     EXPECT_EQ (f.sequence.getCCLanes()[0].points.size(), 3u) << "a span without rendering leaves the points";
     ASSERT_TRUE (f.sequence.canUndo()) << "removing it is still one undo step";
@@ -199,20 +200,20 @@ TEST (LfoRollEditing, laneSpansBakeAndTheSpanMenuHasItsThreeItems)
     f.sequence.clearUndoHistory();
 
     // A stretch under 0.01 beat opens nothing; a longer one opens the dialog over 0..1.
-    f.roll->openCcLaneLfoDialog (laneId, 0, 1);
-    EXPECT_EQ (f.roll->getLfoDialog(), nullptr);
-    f.roll->openCcLaneLfoDialog (laneId, 0, 2);
-    ASSERT_NE (f.roll->getLfoDialog(), nullptr);
-    EXPECT_DOUBLE_EQ (f.roll->getLfoDialog()->t1, 1.0);
-    EXPECT_DOUBLE_EQ (f.roll->getLfoDialog()->noteBeats, 2.0);
-    f.roll->getLfoDialog()->getApplyButton().onClick();
+    RollLfoCommands { *f.roll }.openCcLaneLfoDialog (laneId, 0, 1);
+    EXPECT_EQ (RollLfoCommands { *f.roll }.getLfoDialog(), nullptr);
+    RollLfoCommands { *f.roll }.openCcLaneLfoDialog (laneId, 0, 2);
+    ASSERT_NE (RollLfoCommands { *f.roll }.getLfoDialog(), nullptr);
+    EXPECT_DOUBLE_EQ (RollLfoCommands { *f.roll }.getLfoDialog()->t1, 1.0);
+    EXPECT_DOUBLE_EQ (RollLfoCommands { *f.roll }.getLfoDialog()->noteBeats, 2.0);
+    RollLfoCommands { *f.roll }.getLfoDialog()->getApplyButton().onClick();
     EXPECT_EQ (f.sequence.getCCLanes()[0].lfoSpans.size(), 1u);
     EXPECT_DOUBLE_EQ (f.sequence.getCCLanes()[0].lfoSpans[0].t1, 2.0);
     EXPECT_EQ (f.sequence.getCCLanes()[0].points.size(), 3u);
     settle();
 
     juce::StringArray items;
-    const auto menu = PianoRollEditor::buildLfoSpanMenu (true);
+    const auto menu = RollLfoCommands::buildLfoSpanMenu (true);
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         items.add (it.getItem().isSeparator ? "---" : it.getItem().text + "=" + juce::String (it.getItem().itemID));
     EXPECT_EQ (items.joinIntoString (","), "Edit LFO...=1,Bake LFO to Points=2,---,Delete LFO=3");
@@ -226,8 +227,8 @@ TEST (LfoRollEditing, aTiedPreviewBreaksBothEndHandlesAndApplyClearsEverySelecti
     f.roll->syncNotesFromModel();
     f.roll->noteSelection.selectedSegments = { { id, 0 }, { id, 1 } };
     f.roll->noteSelection.selectedPoints = { { id, 0 } };
-    f.roll->openPitchLfoDialog (id, 0, 2);
-    auto* dialog = f.roll->getLfoDialog();
+    RollLfoCommands { *f.roll }.openPitchLfoDialog (id, 0, 2);
+    auto* dialog = RollLfoCommands { *f.roll }.getLfoDialog();
     ASSERT_NE (dialog, nullptr);
     ASSERT_TRUE (dialog->getShapeCanvas().areEndsLinked());
     dialog->getCyclesSlider().setValue (4.0, juce::sendNotificationSync);
@@ -255,17 +256,17 @@ TEST (LfoRollEditing, aLaneDeletedUnderItsDialogLeavesApplyWithoutEffectAndExpre
     Fixture f;
     const int laneId = f.sequence.addCCLane (11, "Expression");
     f.sequence.addCCLanePoints (laneId, { PitchPoint (0.0, 0.2), PitchPoint (2.0, 0.8) });
-    f.roll->openCcLaneLfoDialog (laneId, 0, 1);
-    ASSERT_NE (f.roll->getLfoDialog(), nullptr);
+    RollLfoCommands { *f.roll }.openCcLaneLfoDialog (laneId, 0, 1);
+    ASSERT_NE (RollLfoCommands { *f.roll }.getLfoDialog(), nullptr);
     f.sequence.removeCCLane (laneId);
     f.sequence.clearUndoHistory();
     f.roll->expressionEditor->selectedLanePointsLaneId = laneId;
-    f.roll->getLfoDialog()->getApplyButton().onClick();
-    EXPECT_NE (f.roll->getLfoDialog(), nullptr) << "the dialog stays for Cancel";
+    RollLfoCommands { *f.roll }.getLfoDialog()->getApplyButton().onClick();
+    EXPECT_NE (RollLfoCommands { *f.roll }.getLfoDialog(), nullptr) << "the dialog stays for Cancel";
     EXPECT_FALSE (f.sequence.canUndo());
     EXPECT_EQ (f.roll->expressionEditor->selectedLanePointsLaneId, laneId);
-    f.roll->getLfoDialog()->getCancelButton().onClick();
-    EXPECT_EQ (f.roll->getLfoDialog(), nullptr);
+    RollLfoCommands { *f.roll }.getLfoDialog()->getCancelButton().onClick();
+    EXPECT_EQ (RollLfoCommands { *f.roll }.getLfoDialog(), nullptr);
     settle();
 
     // An expression span without rendering: Bake only removes it, as one undo step.
@@ -273,7 +274,7 @@ TEST (LfoRollEditing, aLaneDeletedUnderItsDialogLeavesApplyWithoutEffectAndExpre
     f.sequence.addExpressionLfoSpan (id, ExpressionLfoSpan {});
     f.sequence.clearUndoHistory();
     f.roll->syncNotesFromModel();
-    f.roll->handleExpressionLfoMenuResult (id, 0, 2);
+    RollLfoCommands { *f.roll }.handleExpressionLfoMenuResult (id, 0, 2);
     EXPECT_TRUE (noteIn (f.sequence, id).expressionLfoSpans.empty());
     EXPECT_EQ (noteIn (f.sequence, id).pressurePoints.size(), 2u);
     ASSERT_TRUE (f.sequence.canUndo());

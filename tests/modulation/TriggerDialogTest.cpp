@@ -8,6 +8,7 @@
 #include "pianoroll/paint/RollToolbarState.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
 {
@@ -83,7 +84,7 @@ protected:
 
     MidiTriggerDialog& open()
     {
-        roll->toggleTriggerDialog();
+        RollPanelCommands { *roll }.toggleTriggerDialog();
         EXPECT_NE (roll->toolbarState->cueEditor, nullptr);
         paintOnce (*roll->toolbarState->cueEditor);
         return *roll->toolbarState->cueEditor;
@@ -115,7 +116,7 @@ TEST_F (TriggerDialogTest, AnEmptyListOpensAsOneAnyKeyCueThatTheProcessorGetsAtT
     EXPECT_EQ (dialog.getBounds(), juce::Rectangle<int> (roll->getWidth() - 600 - 52, (roll->getHeight() - 470) / 2, 600, 470));
 
     // Toggling again applies and closes.
-    roll->toggleTriggerDialog();
+    RollPanelCommands { *roll }.toggleTriggerDialog();
     EXPECT_EQ (roll->toolbarState->cueEditor, nullptr);
     EXPECT_EQ (processor.getTriggerCues().size(), 1u);
 }
@@ -186,7 +187,7 @@ TEST_F (TriggerDialogTest, ARightClickOnTheNoteLearnsTheNextKeyPlayed)
     // Closing ends any learn and returns to what the trigger switch says.
     click (dialog, dialog.getAreas().cues[0].note, true);
     EXPECT_EQ (processor.triggerLearn.armedLearnCue.load(), 0);
-    roll->closeTriggerDialog();
+    RollPanelCommands { *roll }.closeTriggerDialog();
     EXPECT_EQ (processor.triggerLearn.armedLearnCue.load(), -1);
     EXPECT_EQ (processor.playbackMode.load(), 0);
 }

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/curves/RollCurveCommands.h"
 
 using namespace RollTestSupport;
 
@@ -57,7 +59,7 @@ struct BrushStroke : ::testing::Test, RollFixture<>
 TEST_F (BrushStroke, AStrokeAroundSixtyPointFourMakesNoteSixtyWithItsCurveNearPlusPointFour)
 {
     paintStroke (2.0, 2.0, 60.4);
-    roll->commitBrushStroke();
+    RollCurveCommands { *roll }.commitBrushStroke();
 
     const auto& note = onlyNote();
     EXPECT_EQ (note.noteNumber, 60);
@@ -85,7 +87,7 @@ TEST_F (BrushStroke, TheStartSnapsToTheGridAndNeverBeforeBeatZero)
         sequence.clearNotes();
         pinned.settings.brushSnapStart = c.snap;
         paintStroke (c.from, 1.0, 64.0, 0.0);
-        roll->commitBrushStroke();
+        RollCurveCommands { *roll }.commitBrushStroke();
 
         const auto& note = onlyNote();
         EXPECT_NEAR (note.startBeat, c.expectedStart, 1.0e-12) << c.from << " " << c.snap;
@@ -96,20 +98,20 @@ TEST_F (BrushStroke, TheStartSnapsToTheGridAndNeverBeforeBeatZero)
     sequence.clearNotes();
     pinned.settings.brushSnapStart = true;
     paintStroke (3.1, 1.0, 64.0, 0.0);
-    roll->commitBrushStroke();
+    RollCurveCommands { *roll }.commitBrushStroke();
     EXPECT_EQ (onlyNote().pitchPoints.size(), 2u);
 }
 
 TEST_F (BrushStroke, OneSampleMakesNothingAndAShortStrokeAQuarterBeatNote)
 {
     roll->curveTools->brushStroke = { { 1.0, 60.0 } };
-    roll->commitBrushStroke();
+    RollCurveCommands { *roll }.commitBrushStroke();
     EXPECT_EQ (sequence.getNoteCount(), 0);
     EXPECT_TRUE (roll->curveTools->brushStroke.empty());
 
     pinned.settings.brushSnapStart = false;
     roll->curveTools->brushStroke = { { 1.0, 127.8 }, { 1.05, 127.8 }, { 1.1, 127.8 } };
-    roll->commitBrushStroke();
+    RollCurveCommands { *roll }.commitBrushStroke();
     const auto& note = onlyNote();
     EXPECT_EQ (note.noteNumber, 127);
     EXPECT_DOUBLE_EQ (note.lengthBeats, 0.25);
@@ -126,7 +128,7 @@ TEST_F (BrushStroke, SmoothKeepsFewerPointsThanDetail)
         sequence.clearNotes();
         pinned.settings.brushSimplify = settings[i];
         paintStroke (0.0, 4.0, 62.0, 1.5);
-        roll->commitBrushStroke();
+        RollCurveCommands { *roll }.commitBrushStroke();
         counts[i] = onlyNote().pitchPoints.size();
     }
 
@@ -164,7 +166,7 @@ TEST_F (BrushStroke, ThePanelSitsFiftyTwoPixelsFromTheRightAndSixBelowTheGridTop
     paintFrame();
 
     const auto panel = roll->curveTools->brushPanelBounds;
-    const auto gridTop = (float) roll->getGridArea().getY();
+    const auto gridTop = (float) RollCoordinateSteps { *roll }.getGridArea().getY();
     EXPECT_FLOAT_EQ (panel.getWidth(), 236.0f);
     EXPECT_FLOAT_EQ (panel.getHeight(), 164.0f);
     EXPECT_FLOAT_EQ ((float) roll->getWidth() - panel.getRight(), 52.0f);

@@ -3,6 +3,7 @@
 #include "pianoroll/tools/RollToolSteps.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/tools/RollToolCommands.h"
 
 using namespace RollTestSupport;
 
@@ -94,7 +95,7 @@ TEST_F (FloatingDialogs_, aNoteDeletedMeanwhileStaysDeleted)
     RollToolSteps { *f.roll }.commitFromSnapshot (snapshot, transposed (snapshot, 1), f.roll->dialogSlot);
     EXPECT_EQ (pitches(), (std::vector<int> { 61, 69 }));
 
-    f.roll->cancelSnapshotEdit (forCancel);
+    RollToolSteps { *f.roll }.cancelSnapshotEdit (forCancel);
     EXPECT_EQ (pitches(), (std::vector<int> { 60, 68 }));
 }
 
@@ -133,11 +134,11 @@ TEST (FloatingDialogs, escapeCancelsEnterCommitsAndModifiedKeysPassOn)
 TEST (FloatingDialogs, closingAllVisualizersEmptiesTheListEvenWhenNoneIsOpen)
 {
     RollFixture<DialogRoll> f;
-    f.roll->closeAllVisualizers();
+    RollToolCommands { *f.roll }.closeAllVisualizers();
     const auto childrenBefore = f.roll->getNumChildComponents();
     f.roll->visualizerWindows.push_back (std::make_unique<juce::Component>());
     f.roll->addAndMakeVisible (*f.roll->visualizerWindows.back());
-    f.roll->closeAllVisualizers();
+    RollToolCommands { *f.roll }.closeAllVisualizers();
     EXPECT_TRUE (f.roll->visualizerWindows.empty());
     EXPECT_EQ (f.roll->getNumChildComponents(), childrenBefore);
 }

@@ -10,6 +10,8 @@
 #include "pianoroll/core/RollClipboards.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/tools/RollToolCommands.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 using namespace RollTestSupport;
 
@@ -21,7 +23,6 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::noteSelection;
     using PianoRollEditor::clipboards;
-    using PianoRollEditor::handleNoteMenuResult;
     using PianoRollEditor::hoverHints;
     using PianoRollEditor::noteDesignPanel;
     using PianoRollEditor::panelFlags;
@@ -36,7 +37,7 @@ protected:
         roll->syncNotesFromModel();
         const auto context = RollCoreSteps { *roll }.makeNoteMenuContext (noteId, roll->beatToX (sequence().findNote (noteId)->startBeat) + 2.0f);
         const auto before = sequence().getUndoCount();
-        roll->handleNoteMenuResult (id, context);
+        RollToolCommands { *roll }.handleNoteMenuResult (id, context);
         return (int) (sequence().getUndoCount() - before);
     }
 
@@ -95,7 +96,7 @@ TEST_F (NoteMenuCommands, AFailedVibratoCaptureExplainsItselfForSixSeconds)
     sequence().removeNote (wobbly);
     roll->syncNotesFromModel();
     roll->hoverHints->statusText = {};
-    roll->handleNoteMenuResult (48, context);
+    RollToolCommands { *roll }.handleNoteMenuResult (48, context);
     EXPECT_EQ (roll->hoverHints->statusText, "No capture: only 0 swings detected");
 }
 
@@ -142,7 +143,7 @@ TEST_F (NoteMenuCommands, ExpressionLfosRenderOverTheirCurveAndFollowTheirAnchor
     note.expressionLfoSpans = { deep, onPan, reversed };
     sequence().replaceNote (id, note);
 
-    roll->renderExpressionLfos (id);
+    RollNoteEditSteps { *roll }.renderExpressionLfos (id);
     const auto* stored = sequence().findNote (id);
     ASSERT_EQ (stored->expressionLfoSpans.size(), 3u);
 
@@ -170,6 +171,6 @@ TEST_F (NoteMenuCommands, ExpressionLfosRenderOverTheirCurveAndFollowTheirAnchor
     moved.pressurePoints[2].time = 0.95;
     moved.pressurePoints[3].time = 1.0;
     sequence().replaceNote (id, moved);
-    roll->renderExpressionLfos (id);
+    RollNoteEditSteps { *roll }.renderExpressionLfos (id);
     EXPECT_DOUBLE_EQ (sequence().findNote (id)->expressionLfoSpans[0].t1, 0.95);
 }

@@ -9,6 +9,7 @@
 #include "tuning/panels/ArpDialog.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/tools/RollToolCommands.h"
 
 using namespace RollTestSupport;
 
@@ -43,7 +44,7 @@ struct RollArp : ::testing::Test
 
     void openAndSettle()
     {
-        roll().showArpDialog();
+        RollToolCommands { roll() }.showArpDialog();
         runMessageLoop();
     }
 
@@ -142,7 +143,7 @@ TEST_F (RollArp, aSecondOpeningKeepsTheFirstPreviewAsPlainNotes)
     openAndSettle();
     const auto firstArpeggio = idsInStore();
     const auto undo = fixture.sequence.getUndoCount();
-    roll().showArpDialog();
+    RollToolCommands { roll() }.showArpDialog();
     EXPECT_EQ (fixture.sequence.getUndoCount(), undo + 1);
     EXPECT_EQ (state().arpOriginals.size(), firstArpeggio.size());
     runMessageLoop();

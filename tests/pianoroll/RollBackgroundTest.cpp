@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/paint/RollPaintSteps.h"
 
 using namespace RollTestSupport;
 
@@ -58,7 +60,7 @@ TEST_F (RollBackground, ANewKeyIsDrawnDirectlyThenCachedOnTheSecondPaintAndBlitt
     EXPECT_EQ (roll->renders, 2);
     ASSERT_TRUE (roll->backgroundCache.isValid());
     EXPECT_EQ (roll->backgroundCache.getBounds(), roll->getLocalBounds());
-    EXPECT_EQ (roll->backgroundCacheImageKey, roll->backgroundCacheKey());
+    EXPECT_EQ (roll->backgroundCacheImageKey, RollPaintSteps { *roll }.backgroundCacheKey());
 
     const auto blitted = paintFrame();
     EXPECT_EQ (roll->renders, 2);
@@ -84,10 +86,10 @@ TEST_F (RollBackground, ScrollingByWholePixelsMovesTheImageInPlaceAndKeepsItForE
 
     for (int step = 1; step <= 5; ++step)
     {
-        roll->viewModel.scrollBeat += 1.0f / roll->getPixelsPerBeat();   // one pixel per paint
+        roll->viewModel.scrollBeat += 1.0f / RollCoordinateSteps { *roll }.getPixelsPerBeat();   // one pixel per paint
         paintFrame();
         EXPECT_EQ (roll->renders, 2 + step);   // the uncovered strips only
-        EXPECT_EQ (roll->backgroundCacheImageKey, roll->backgroundCacheKey());
+        EXPECT_EQ (roll->backgroundCacheImageKey, RollPaintSteps { *roll }.backgroundCacheKey());
     }
 
     EXPECT_EQ (juce::Image::BitmapData (roll->backgroundCache, juce::Image::BitmapData::readOnly).data, pixels);
@@ -112,7 +114,7 @@ TEST_F (RollBackground, ZoomingDrawsDirectlyWithoutTouchingTheImageAndStoppingCa
 
     paintFrame();   // the same view twice: rendered into the image, in place
     EXPECT_EQ (roll->renders, 8);
-    EXPECT_EQ (roll->backgroundCacheImageKey, roll->backgroundCacheKey());
+    EXPECT_EQ (roll->backgroundCacheImageKey, RollPaintSteps { *roll }.backgroundCacheKey());
     EXPECT_EQ (juce::Image::BitmapData (roll->backgroundCache, juce::Image::BitmapData::readOnly).data, pixels);
 
     paintFrame();
@@ -168,15 +170,15 @@ TEST_F (RollBackground, TheKeyFollowsTheViewGridScaleGrooveAndThemeButNotTheNote
 
     for (const auto& [name, change] : changes)
     {
-        const auto before = roll->backgroundCacheKey();
+        const auto before = RollPaintSteps { *roll }.backgroundCacheKey();
         change();
-        EXPECT_NE (roll->backgroundCacheKey(), before) << name;
+        EXPECT_NE (RollPaintSteps { *roll }.backgroundCacheKey(), before) << name;
     }
 
-    const auto before = roll->backgroundCacheKey();
+    const auto before = RollPaintSteps { *roll }.backgroundCacheKey();
     sequence.moveNote (id, 72, 8.0);
     paintFrame();
-    EXPECT_EQ (roll->backgroundCacheKey(), before);
+    EXPECT_EQ (RollPaintSteps { *roll }.backgroundCacheKey(), before);
 }
 
 TEST_F (RollBackground, RowsAreShadedLikeAKeyboardAndAlternateEveryFourBars)
@@ -184,7 +186,7 @@ TEST_F (RollBackground, RowsAreShadedLikeAKeyboardAndAlternateEveryFourBars)
     roll->gridState.gridVisible = false;
     const auto image = paintFrame();
     const auto& colours = ThemeManager::instance();
-    const auto rowY = [this] (int note) { return (int) roll->pitchToY (note) + 5; };
+    const auto rowY = [this] (int note) { return (int) RollCoordinateSteps { *roll }.pitchToY (note) + 5; };
     const int firstBlock = (int) roll->beatToX (8.0);
     const int secondBlock = (int) roll->beatToX (24.0);
 

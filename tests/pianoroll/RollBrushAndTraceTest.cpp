@@ -9,6 +9,8 @@
 #include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 using namespace RollTestSupport;
 
@@ -18,7 +20,7 @@ const juce::String cents (const char* text) { return juce::String::fromUTF8 (tex
 
 struct RollBrushAndTrace : RollWithProcessor
 {
-    float rowCentre (double pitch) { return roll().fractionalPitchToY (pitch) + roll().getKeyHeight() / 2.0f; }
+    float rowCentre (double pitch) { return RollCoordinateSteps { roll() }.fractionalPitchToY (pitch) + RollCoordinateSteps { roll() }.getKeyHeight() / 2.0f; }
 };
 } // namespace
 
@@ -34,7 +36,7 @@ TEST_F (RollBrushAndTrace, AStrokeIsDrawnFromItsSecondPointWithItsTipTagged)
 {
     roll().gesture->brushStrokeActive = true;
     roll().curveTools->brushStroke = { { 2.0, 60.0 } };
-    EXPECT_FALSE (RecordedPaint (roll()).recorder->wrote ("C5", roll().getGridArea().toFloat()));
+    EXPECT_FALSE (RecordedPaint (roll()).recorder->wrote ("C5", RollCoordinateSteps { roll() }.getGridArea().toFloat()));
 
     roll().curveTools->brushStroke.push_back ({ 3.0, 60.3 });
     const RecordedPaint painted (roll());
@@ -70,7 +72,7 @@ TEST_F (RollBrushAndTrace, TracedNotesPulseAroundASteadyCoreAndTinyOnesAreLeftOu
     const auto loud = strokeAlphas (juce::MathConstants<float>::halfPi);
     EXPECT_EQ (loud, (std::vector<juce::uint8> { 77, 115, 0xE6 }));
 
-    roll().spectrogramTrace->spectrogramTraceNotes.front().lengthBeats = 0.5 / roll().getPixelsPerBeat();
+    roll().spectrogramTrace->spectrogramTraceNotes.front().lengthBeats = 0.5 / RollCoordinateSteps { roll() }.getPixelsPerBeat();
     EXPECT_TRUE (strokeAlphas (0.0f).empty());
 }
 
@@ -80,22 +82,22 @@ TEST_F (RollBrushAndTrace, APointMapsToTheSpectrogramsColumnAndPitch)
     const float x = roll().beatToX (4.0);
 
     // Nothing scanned: no column, but the pitch is still read.
-    auto position = roll().pointToSpectrogramPosition (x, rowCentre (60.25));
+    auto position = RollHitTestSteps { roll() }.pointToSpectrogramPosition (x, rowCentre (60.25));
     EXPECT_DOUBLE_EQ (position.frame, 0.0);
     EXPECT_NEAR (position.pitch, 60.25, 1e-4);
-    EXPECT_FALSE (roll().hitTestSpectrogram (x, rowCentre (60.0)));
+    EXPECT_FALSE (RollHitTestSteps { roll() }.hitTestSpectrogram (x, rowCentre (60.0)));
 
     scanner.setImageExtent (2.0, 10.0, 800);
-    position = roll().pointToSpectrogramPosition (x, rowCentre (60.0));
+    position = RollHitTestSteps { roll() }.pointToSpectrogramPosition (x, rowCentre (60.0));
     EXPECT_NEAR (position.frame, 200.0, 1e-3);
 
     struct Case { float x, y; bool hit; };
-    const auto grid = roll().getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { roll() }.getGridArea().toFloat();
     for (const auto& c : { Case { x, rowCentre (60.0), true }, Case { roll().beatToX (11.0), rowCentre (60.0), false },
                            Case { roll().beatToX (1.0), rowCentre (60.0), false }, Case { 10.0f, rowCentre (60.0), false },
                            Case { x, grid.getBottom(), false }, Case { x, grid.getY(), true } })
-        EXPECT_EQ (roll().hitTestSpectrogram (c.x, c.y), c.hit) << c.x << ", " << c.y;
+        EXPECT_EQ (RollHitTestSteps { roll() }.hitTestSpectrogram (c.x, c.y), c.hit) << c.x << ", " << c.y;
 
     scanner.clear();
-    EXPECT_FALSE (roll().hitTestSpectrogram (x, rowCentre (60.0)));
+    EXPECT_FALSE (RollHitTestSteps { roll() }.hitTestSpectrogram (x, rowCentre (60.0)));
 }

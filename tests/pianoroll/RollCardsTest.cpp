@@ -15,6 +15,8 @@
 #include "pianoroll/panels/RollCardBounds.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 using namespace RollTestSupport;
 
@@ -64,7 +66,7 @@ protected:
 
 TEST_F (RollCards, CornerButtonsStoreTheirRectanglesOnEveryFrameAndLightUpForAnotherInstance)
 {
-    const auto grid = roll->getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { *roll }.getGridArea().toFloat();
     EXPECT_FLOAT_EQ (RollPaintSteps { *roll }.cornerButtonsTop(), grid.getBottom() - 60.0f);
 
     roll->panelFlags.helpPanelOpen = true;
@@ -100,7 +102,7 @@ TEST_F (RollCards, CornerButtonPressesOpenHelpAndFlipTheLinkPanelWhileHelpIsClos
 
 TEST_F (RollCards, ScanCardsShowProgressCancelAndFailure)
 {
-    const auto centre = roll->getGridArea().toFloat().getCentre();
+    const auto centre = RollCoordinateSteps { *roll }.getGridArea().toFloat().getCentre();
     const float left = centre.x - 110.0f, top = centre.y - 14.0f;
     const juce::Point<float> trackStart (left + 1.0f, top + 20.0f);
 
@@ -127,7 +129,7 @@ TEST_F (RollCards, ScanCardsShowProgressCancelAndFailure)
 
 TEST_F (RollCards, BannerToastDisabledCardAndRecordBadge)
 {
-    const auto grid = roll->getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { *roll }.getGridArea().toFloat();
     roll->keyboardState->keyboardMidiEnabled = true;
     paint();
     const auto banner = roll->cardBounds->keyboardBannerBounds;
@@ -175,8 +177,8 @@ TEST_F (RollCards, AClickOnTheKeyboardBannerOpensTheComputerKeyboardDialogOnlyWh
     roll->keyboardState->keyboardMidiEnabled = true;
     roll->panelFlags.preferencesOpen = true;
     paint();
-    const auto centre = roll->getGridArea().toFloat().getCentreX();
-    const juce::Point<float> bannerCentre { centre, roll->getGridArea().toFloat().getBottom() - 58.0f + 13.0f };
+    const auto centre = RollCoordinateSteps { *roll }.getGridArea().toFloat().getCentreX();
+    const juce::Point<float> bannerCentre { centre, RollCoordinateSteps { *roll }.getGridArea().toFloat().getBottom() - 58.0f + 13.0f };
     roll->mouseDown (press (bannerCentre));
     EXPECT_EQ (roll->getKeyboardMidiDialog(), nullptr) << "hidden under the Preferences panel";
 
@@ -233,7 +235,7 @@ TEST_F (RollCards, PitchPaintHeaderAndItsSettings)
     paint();
     const auto button = roll->performTake->performPanelBounds.toggle;
     EXPECT_EQ (button.getWidth(), 22.0f);
-    EXPECT_EQ (button.getY(), roll->getGridArea().getY() + 6.0f);
+    EXPECT_EQ (button.getY(), RollCoordinateSteps { *roll }.getGridArea().getY() + 6.0f);
     EXPECT_TRUE (roll->performTake->performPanelBounds.panel.isEmpty());
 
     // The button opens the popover through the press path.
@@ -294,10 +296,10 @@ TEST_F (RollCards, MarkerHandleHitTest)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (roll->hitTestPlayheadHandle (cx + c.dx, c.y), c.hit) << c.dx << ", " << c.y;
+        EXPECT_EQ (RollHitTestSteps { *roll }.hitTestPlayheadHandle (cx + c.dx, c.y), c.hit) << c.dx << ", " << c.y;
 
     roll->playbackState.playheadMarkerBeat = -4.0;
-    EXPECT_FALSE (roll->hitTestPlayheadHandle (xOfBeat (-4.0), header + 50.0f)) << "left of the key column";
+    EXPECT_FALSE (RollHitTestSteps { *roll }.hitTestPlayheadHandle (xOfBeat (-4.0), header + 50.0f)) << "left of the key column";
 }
 
 TEST_F (RollCards, CustomizePageButtonsAndModifierConflicts)

@@ -10,6 +10,7 @@
 #include "settings/ShortcutRegistry.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/tools/RollToolCommands.h"
 
 using namespace RollTestSupport;
 
@@ -132,7 +133,7 @@ TEST_F (RollChopTools, cancelRestoresTheNotesAndTheirStackGroupMembersLeavingOne
     f.roll->noteSelection.selectedNoteIds = { plain, chopped };
     const auto undoAtStart = f.sequence.getUndoCount();
 
-    f.roll->showChopDialog (-1, -1);
+    RollToolCommands { *f.roll }.showChopDialog (-1, -1);
     ASSERT_NE (dialog(), nullptr);
     dialog()->getSlicesSlider().setValue (8.0, juce::sendNotificationSync);
     EXPECT_EQ (noteOf (plain).chop.slices, 8);
@@ -166,7 +167,7 @@ TEST_F (RollChopTools, reopeningAChoppedNoteLoadsItsChopAndRangeAndBakeSelectsTh
     f.roll->syncNotesFromModel();
     f.roll->noteSelection.selectedNoteIds = { id };
 
-    f.roll->showChopDialog (-1, -1);
+    RollToolCommands { *f.roll }.showChopDialog (-1, -1);
     ASSERT_NE (dialog(), nullptr);
     EXPECT_EQ (dialog()->getSlices(), 6);
     EXPECT_EQ (dialog()->getGapValueLabel().getText(), "25%");
@@ -191,17 +192,17 @@ TEST_F (RollChopTools, twoSelectedSegmentRunsShowTheToastAndChopTheFirst)
     const int id = add (60, 0.0, 4.0, { { 0.0, 0.0 }, { 0.2, 1.0 }, { 0.4, 0.0 }, { 0.6, 1.0 }, { 0.8, 0.0 }, { 1.0, 0.0 } });
     f.roll->noteSelection.selectedNoteIds = { id };
     f.roll->noteSelection.selectedSegments = { { id, 0 }, { id, 3 } };
-    f.roll->showChopDialog (-1, -1);
+    RollToolCommands { *f.roll }.showChopDialog (-1, -1);
     EXPECT_EQ (f.roll->getToastTitle(), "Chop applies to the first selected segment");
     EXPECT_DOUBLE_EQ (noteOf (id).chop.rangeStart, 0.0);
     EXPECT_DOUBLE_EQ (noteOf (id).chop.rangeEnd, 0.2);
 
-    f.roll->showChopDialog (2, 4);
+    RollToolCommands { *f.roll }.showChopDialog (2, 4);
     EXPECT_DOUBLE_EQ (noteOf (id).chop.rangeStart, 0.4);
     EXPECT_EQ (noteOf (id).chop.ra1, 4);
 
     f.roll->noteSelection.selectedNoteIds = { 999 };
-    f.roll->showChopDialog (-1, -1);
+    RollToolCommands { *f.roll }.showChopDialog (-1, -1);
     EXPECT_EQ (dialog(), nullptr) << "selected notes the roll does not hold open nothing";
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <set>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace RollTestSupport;
 
@@ -41,7 +42,7 @@ protected:
 
     void hoverAt (int row, double beat)
     {
-        roll->stamp->stampHoverPosition = { roll->beatToX (beat) + 1.0f, roll->pitchToY (row) + roll->getKeyHeight() / 2.0f };
+        roll->stamp->stampHoverPosition = { roll->beatToX (beat) + 1.0f, RollCoordinateSteps { *roll }.pitchToY (row) + RollCoordinateSteps { *roll }.getKeyHeight() / 2.0f };
     }
 
     bool space (bool shift)

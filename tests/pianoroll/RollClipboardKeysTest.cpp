@@ -10,6 +10,7 @@
 #include "pianoroll/core/RollClipboards.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollNoteQueries.h"
 
 using namespace RollTestSupport;
 
@@ -61,7 +62,7 @@ protected:
     const NoteData* note (int id)
     {
         roll->syncNotesFromModel();
-        return roll->findLocalNote (id);
+        return RollNoteQueries { *roll }.findLocalNote (id);
     }
 
     std::vector<NoteData> notes() { return sequence().getNotes(); }

@@ -5,6 +5,7 @@
 #include "pianoroll/core/NoteNames.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace RollTestSupport;
 
@@ -22,36 +23,36 @@ struct RollCoordinates : ::testing::Test, RollFixture<>
 
 TEST_F (RollCoordinates, TheDefaultViewShowsThirtyTwoBeatsAndTwentyFiveRowsFromNote72)
 {
-    EXPECT_FLOAT_EQ (roll->getPixelsPerBeat(), 31.25f);
-    EXPECT_FLOAT_EQ (roll->getVisibleBeats(), 32.0f);
-    EXPECT_FLOAT_EQ (roll->getVisibleKeyCount(), 25.0f);
+    EXPECT_FLOAT_EQ (RollCoordinateSteps { *roll }.getPixelsPerBeat(), 31.25f);
+    EXPECT_FLOAT_EQ (RollCoordinateSteps { *roll }.getVisibleBeats(), 32.0f);
+    EXPECT_FLOAT_EQ (RollCoordinateSteps { *roll }.getVisibleKeyCount(), 25.0f);
     EXPECT_FLOAT_EQ (roll->beatToX (0.0), 46.0f);
-    EXPECT_DOUBLE_EQ (roll->xToBeat (46.0f), 0.0);
+    EXPECT_DOUBLE_EQ (RollCoordinateSteps { *roll }.xToBeat (46.0f), 0.0);
     EXPECT_FLOAT_EQ (roll->beatToX (32.0), 1046.0f);
-    EXPECT_FLOAT_EQ (roll->pitchToY (72), static_cast<float> (roll->viewModel.headerHeight));
-    EXPECT_EQ (roll->yToPitch (static_cast<float> (roll->viewModel.headerHeight) + 1.0f), 72);
+    EXPECT_FLOAT_EQ (RollCoordinateSteps { *roll }.pitchToY (72), static_cast<float> (roll->viewModel.headerHeight));
+    EXPECT_EQ (RollCoordinateSteps { *roll }.yToPitch (static_cast<float> (roll->viewModel.headerHeight) + 1.0f), 72);
 }
 
 TEST_F (RollCoordinates, PitchAndPixelsMapBothWays)
 {
-    const float keyHeight = roll->getKeyHeight();
+    const float keyHeight = RollCoordinateSteps { *roll }.getKeyHeight();
     EXPECT_FLOAT_EQ (keyHeight, (kDefaultRollHeight - 100) / 25.0f);
-    EXPECT_FLOAT_EQ (roll->pitchToY (71), roll->pitchToY (72) + keyHeight);
-    EXPECT_FLOAT_EQ (roll->fractionalPitchToY (71.5), roll->pitchToY (72) + 0.5f * keyHeight);
-    EXPECT_FLOAT_EQ (roll->semitonesToPixels (2.0), -2.0f * keyHeight);
-    EXPECT_EQ (roll->yToPitch (roll->pitchToY (65) + keyHeight * 0.5f), 65);
+    EXPECT_FLOAT_EQ (RollCoordinateSteps { *roll }.pitchToY (71), RollCoordinateSteps { *roll }.pitchToY (72) + keyHeight);
+    EXPECT_FLOAT_EQ (RollCoordinateSteps { *roll }.fractionalPitchToY (71.5), RollCoordinateSteps { *roll }.pitchToY (72) + 0.5f * keyHeight);
+    EXPECT_FLOAT_EQ (RollCoordinateSteps { *roll }.semitonesToPixels (2.0), -2.0f * keyHeight);
+    EXPECT_EQ (RollCoordinateSteps { *roll }.yToPitch (RollCoordinateSteps { *roll }.pitchToY (65) + keyHeight * 0.5f), 65);
 }
 
 TEST_F (RollCoordinates, YToPitchClampsAboveAndBelowTheGrid)
 {
     roll->viewModel.scrollKey = 0.0f;
-    EXPECT_EQ (roll->yToPitch (-500.0f), 127);
-    EXPECT_EQ (roll->yToPitch (1.0e6f), 0);
+    EXPECT_EQ (RollCoordinateSteps { *roll }.yToPitch (-500.0f), 127);
+    EXPECT_EQ (RollCoordinateSteps { *roll }.yToPitch (1.0e6f), 0);
 }
 
 TEST_F (RollCoordinates, TheGridAreaStartsRightOfTheKeysAndBelowTheHeader)
 {
-    const auto grid = roll->getGridArea();
+    const auto grid = RollCoordinateSteps { *roll }.getGridArea();
     EXPECT_EQ (grid.getX(), 46);
     EXPECT_EQ (grid.getY(), 100);
     EXPECT_EQ (grid.getWidth(), 1000);
@@ -80,7 +81,7 @@ TEST_P (TimelineLength, IsTheContentPlusEightBarsRoundedUpToBarsAndAtLeast64Beat
         f.sequence.addNoteAt (60, c.noteEnd - 1.0, 1.0);
 
     f.roll->syncNotesFromModel();
-    EXPECT_EQ (f.roll->updateTimelineLength(), c.expected);
+    EXPECT_EQ (RollCoordinateSteps { *f.roll }.updateTimelineLength(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P (Examples, TimelineLength, ::testing::Values (
@@ -95,11 +96,11 @@ TEST_F (RollCoordinates, WithoutAutoExpansionTheTimelineNeverShrinks)
 {
     const int id = sequence.addNoteAt (60, 99.0, 1.0);
     roll->syncNotesFromModel();
-    ASSERT_EQ (roll->updateTimelineLength(), 132);
+    ASSERT_EQ (RollCoordinateSteps { *roll }.updateTimelineLength(), 132);
 
     sequence.clearNotes();
     roll->syncNotesFromModel();
-    EXPECT_EQ (roll->updateTimelineLength(), 132);
+    EXPECT_EQ (RollCoordinateSteps { *roll }.updateTimelineLength(), 132);
     (void) id;
 }
 
@@ -107,11 +108,11 @@ TEST_F (RollCoordinates, WithAutoExpansionTheTimelineFollowsTheContentBothWays)
 {
     pinned.settings.autoExpandTimeline = true;
     addNoteEndingAt (100.0);
-    ASSERT_EQ (roll->updateTimelineLength(), 132);
+    ASSERT_EQ (RollCoordinateSteps { *roll }.updateTimelineLength(), 132);
 
     sequence.clearNotes();
     roll->syncNotesFromModel();
-    EXPECT_EQ (roll->updateTimelineLength(), 64);
+    EXPECT_EQ (RollCoordinateSteps { *roll }.updateTimelineLength(), 64);
     EXPECT_EQ (roll->viewModel.storedTimelineBeats, 64);
 }
 
@@ -129,39 +130,39 @@ TEST_F (TimelineWithScan, AScannedAudioFilePastTheNotesLengthensTheTimelineLikeA
         fixture->pinned.settings.autoExpandTimeline = c.autoExpand;
         roll().viewModel.navigationShown = false;
         processor->getSpectrogramScanner().setImageExtent (0.0, c.scanEnd, 64);
-        EXPECT_EQ (roll().updateTimelineLength(), c.expected);
+        EXPECT_EQ (RollCoordinateSteps { roll() }.updateTimelineLength(), c.expected);
     }
 }
 
 TEST_F (RollCoordinates, TheVisibleEndPlusFourBeatsKeepsTheTimelineAheadOfTheView)
 {
     roll->viewModel.scrollBeat = 60.0f;   // right edge at beat 92
-    EXPECT_EQ (roll->updateTimelineLength(), 96);
+    EXPECT_EQ (RollCoordinateSteps { *roll }.updateTimelineLength(), 96);
 }
 
 TEST_F (RollCoordinates, ScrollBeatStopsAtZeroUnlessTheViewMayStartBeforeBarOne)
 {
-    EXPECT_FLOAT_EQ (roll->clampScrollBeat (-5.0f, 32.0f), 0.0f);
-    EXPECT_FLOAT_EQ (roll->clampScrollBeat (40.0f, 32.0f), 32.0f);
-    EXPECT_FLOAT_EQ (roll->clampScrollBeat (-5.0f, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ (RollCoordinateSteps { *roll }.clampScrollBeat (-5.0f, 32.0f), 0.0f);
+    EXPECT_FLOAT_EQ (RollCoordinateSteps { *roll }.clampScrollBeat (40.0f, 32.0f), 32.0f);
+    EXPECT_FLOAT_EQ (RollCoordinateSteps { *roll }.clampScrollBeat (-5.0f, 0.0f), 0.0f);
 
     pinned.settings.viewBeforeBarOne = true;   // a quarter of 32 visible beats
-    EXPECT_FLOAT_EQ (roll->clampScrollBeat (-5.0f, 32.0f), -5.0f);
-    EXPECT_FLOAT_EQ (roll->clampScrollBeat (-10.0f, 32.0f), -8.0f);
+    EXPECT_FLOAT_EQ (RollCoordinateSteps { *roll }.clampScrollBeat (-5.0f, 32.0f), -5.0f);
+    EXPECT_FLOAT_EQ (RollCoordinateSteps { *roll }.clampScrollBeat (-10.0f, 32.0f), -8.0f);
 }
 
 TEST_F (RollCoordinates, ScrollKeyMayPassEitherEndByAQuarterOfTheVisibleRows)
 {
-    EXPECT_FLOAT_EQ (roll->clampScrollKey (-100.0f), -6.25f);
-    EXPECT_FLOAT_EQ (roll->clampScrollKey (500.0f), 128.0f - 25.0f + 6.25f);
-    EXPECT_FLOAT_EQ (roll->clampScrollKey (40.0f), 40.0f);
+    EXPECT_FLOAT_EQ (RollCoordinateSteps { *roll }.clampScrollKey (-100.0f), -6.25f);
+    EXPECT_FLOAT_EQ (RollCoordinateSteps { *roll }.clampScrollKey (500.0f), 128.0f - 25.0f + 6.25f);
+    EXPECT_FLOAT_EQ (RollCoordinateSteps { *roll }.clampScrollKey (40.0f), 40.0f);
 }
 
 TEST_F (RollCoordinates, ScrollKeyRestsAtTheCentreWhenTheRowsCannotScroll)
 {
     roll->viewModel.verticalZoom = 0.25f;   // 512 visible rows
     for (const float input : { -1000.0f, -192.0f, 0.0f, 55.0f, 1000.0f })
-        EXPECT_FLOAT_EQ (roll->clampScrollKey (input), -192.0f) << input;
+        EXPECT_FLOAT_EQ (RollCoordinateSteps { *roll }.clampScrollKey (input), -192.0f) << input;
 }
 
 struct HeaderCase
@@ -182,7 +183,7 @@ TEST_P (HeaderLayout, ScalesRulerAndToolbarButNotTheNavigationStrip)
     f.pinned.settings.uiScale = c.scalePercent;
     f.roll->viewModel.navigationShown = c.navigationShown;
 
-    f.roll->updateHeaderLayout();
+    RollCoordinateSteps { *f.roll }.updateHeaderLayout();
 
     EXPECT_EQ (f.roll->viewModel.rulerHeight, c.ruler);
     EXPECT_EQ (f.roll->viewModel.toolbarHeight, c.toolbar);
@@ -237,7 +238,7 @@ TEST_P (PitchDivision, SnapsToTheNearestStepAnchoredOnNote60)
     const auto c = GetParam();
     RollFixture<> f;
     f.roll->gridState.edoDivision = c.edo;
-    EXPECT_NEAR (f.roll->snapPitchToDivision (c.pitch), c.expected, 1e-12);
+    EXPECT_NEAR (RollCoordinateSteps { *f.roll }.snapPitchToDivision (c.pitch), c.expected, 1e-12);
 }
 
 INSTANTIATE_TEST_SUITE_P (Examples, PitchDivision, ::testing::Values (
@@ -256,10 +257,10 @@ TEST_F (RollCoordinates, ThePitchDivisionStepIsASemitoneIn12ToneEqualTemperament
     for (const auto& [edo, uses, step] : cases)
     {
         roll->gridState.edoDivision = edo;
-        EXPECT_EQ (roll->usesPitchDivision(), uses) << edo;
+        EXPECT_EQ (RollCoordinateSteps { *roll }.usesPitchDivision(), uses) << edo;
         EXPECT_DOUBLE_EQ (roll->getPitchDivisionStep(), step) << edo;
     }
 
     roll->gridState.edoDivision = 24;
-    EXPECT_DOUBLE_EQ (roll->snapPitchOffsetToDivision (60.0, 0.3), 0.5);
+    EXPECT_DOUBLE_EQ (RollCoordinateSteps { *roll }.snapPitchOffsetToDivision (60.0, 0.3), 0.5);
 }

@@ -7,6 +7,7 @@
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/curves/RollCurveTools.h"
 #include "pianoroll/core/RollFollowCamera.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace RollTestSupport;
 
@@ -158,7 +159,7 @@ TEST_F (RollCutBrushCameraStampPress, ACameraPressPicksAPointWithinTwelvePixelsE
 {
     roll->tool = PianoRollTool::camera;
     paintOnce();
-    const float centreY = static_cast<float> (roll->getGridArea().getCentreY());
+    const float centreY = static_cast<float> (RollCoordinateSteps { *roll }.getGridArea().getCentreY());
     roll->followCamera->cameraPath = { PitchPoint (2.0, 0.0), PitchPoint (6.0, 1.0) };
 
     press ({ xOfBeat (6.0) + 8.0f, centreY - kRowHeight });

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include "pianoroll/tools/RollToolCommands.h"
 
 using namespace RollTestSupport;
 
@@ -70,7 +71,7 @@ protected:
     void openNoteDesign (int noteId, int tab)
     {
         roll->syncNotesFromModel();
-        roll->openNoteDesignFor (noteId);
+        RollToolCommands { *roll }.openNoteDesignFor (noteId);
         roll->noteDesignPanel->noteDesignTab = tab;
         paintOnce();
     }

@@ -7,6 +7,7 @@
 #include "pianoroll/core/RollLookup.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/tools/RollToolCommands.h"
 
 using namespace RollTestSupport;
 
@@ -14,7 +15,7 @@ TEST (RollDialogGlue, ADialogReleasedInItsOwnHandlerIsDeletedLater)
 {
     RollFixture<> fixture;
     auto& roll = *fixture.roll;
-    roll.showKeyboardMidiDialog();
+    RollToolCommands { roll }.showKeyboardMidiDialog();
     auto* dialog = roll.getKeyboardMidiDialog();
     ASSERT_NE (dialog, nullptr);
     const juce::Component::SafePointer<juce::Component> alive (dialog);

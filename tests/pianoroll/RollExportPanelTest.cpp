@@ -10,6 +10,7 @@
 #include "pianoroll/view/RollViewSteps.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/view/RollExportSteps.h"
 
 using namespace RollTestSupport;
 
@@ -49,7 +50,7 @@ protected:
 
         fixture = std::make_unique<RollFixture<ExportRoll>>();
         roll().setProcessor (&processor);
-        roll().exportPanelKeyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
+        RollExportSteps { roll() }.exportPanelKeyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
         roll().exportPanelState->exportTab = PianoRollEditor::kExportTabMidi;
         fixture->paintFrame();
         const auto panel = RollViewSteps { roll() }.getExportPanelBounds();
@@ -69,17 +70,17 @@ protected:
     void press (int x, int y)
     {
         const juce::Point<int> p (x, y);
-        EXPECT_TRUE (roll().exportPanelMouseDown (eventAt (roll(), p, p, leftButton)));
+        EXPECT_TRUE (RollExportSteps { roll() }.exportPanelMouseDown (eventAt (roll(), p, p, leftButton)));
         fixture->paintFrame();
     }
 
     /** Press, drags through the points, release. */
     void dragFrom (juce::Point<int> from, std::initializer_list<juce::Point<int>> through)
     {
-        roll().exportPanelMouseDown (eventAt (roll(), from, from, leftButton));
+        RollExportSteps { roll() }.exportPanelMouseDown (eventAt (roll(), from, from, leftButton));
         for (const auto& p : through)
-            roll().exportPanelMouseDrag (eventAt (roll(), p, from, leftButton));
-        roll().exportPanelMouseUp (eventAt (roll(), from, from));
+            RollExportSteps { roll() }.exportPanelMouseDrag (eventAt (roll(), p, from, leftButton));
+        RollExportSteps { roll() }.exportPanelMouseUp (eventAt (roll(), from, from));
     }
 
     juce::Point<int> dragArea() const { return { cx + 100, py + 347 }; }
@@ -95,23 +96,23 @@ protected:
 TEST_F (RollExportPanelTest, TheFormatFollowsTheOutputModeUntilOneIsChosen)
 {
     EXPECT_EQ (RollViewSteps { roll() }.getExportPanelBounds(), juce::Rectangle<int> (kDefaultRollWidth / 2 - 230, kDefaultRollHeight / 2 - 215, 460, 430));
-    EXPECT_EQ (roll().getEffectiveExportFormat(), PianoRollEditor::kExportMpeMidi) << "MPE output mode";
+    EXPECT_EQ (RollExportSteps { roll() }.getEffectiveExportFormat(), PianoRollEditor::kExportMpeMidi) << "MPE output mode";
     processor.midiOutputMode.store (1);
-    EXPECT_EQ (roll().getEffectiveExportFormat(), PianoRollEditor::kExportStandardMidi) << "Pitch Wheel output mode";
+    EXPECT_EQ (RollExportSteps { roll() }.getEffectiveExportFormat(), PianoRollEditor::kExportStandardMidi) << "Pitch Wheel output mode";
 
     press (cx + 100, py + 160);   // the MPE MIDI row
     processor.midiOutputMode.store (0);
     press (cx + 100, py + 120);   // Standard MIDI
     processor.midiOutputMode.store (1);
     processor.midiOutputMode.store (0);
-    EXPECT_EQ (roll().getEffectiveExportFormat(), PianoRollEditor::kExportStandardMidi) << "a chosen format sticks";
+    EXPECT_EQ (RollExportSteps { roll() }.getEffectiveExportFormat(), PianoRollEditor::kExportStandardMidi) << "a chosen format sticks";
 
     roll().openExportPanelFromMenu();
     EXPECT_EQ (roll().exportPanelState->exportFormat, PianoRollEditor::kExportFollowOutputMode);
-    EXPECT_EQ (roll().getEffectiveExportFormat(), PianoRollEditor::kExportMpeMidi);
+    EXPECT_EQ (RollExportSteps { roll() }.getEffectiveExportFormat(), PianoRollEditor::kExportMpeMidi);
 
     PianoRollEditor bare (fixture->sequence);
-    EXPECT_EQ (bare.getEffectiveExportFormat(), PianoRollEditor::kExportStandardMidi) << "a roll without a processor";
+    EXPECT_EQ (RollExportSteps { bare }.getEffectiveExportFormat(), PianoRollEditor::kExportStandardMidi) << "a roll without a processor";
 }
 
 TEST_F (RollExportPanelTest, TheStandardMidiCardSaysHowTheOutputModeCarriesPitchCurves)
@@ -210,14 +211,14 @@ TEST_F (RollExportPanelTest, ADragOutWritesTheMpeFileWithTheChosenRangeOncePerPr
 
 TEST_F (RollExportPanelTest, MovesOverTheDragAreaHighlightItOnTheMidiTabOnly)
 {
-    roll().exportPanelMouseMove (eventAt (roll(), dragArea(), dragArea()));
+    RollExportSteps { roll() }.exportPanelMouseMove (eventAt (roll(), dragArea(), dragArea()));
     EXPECT_TRUE (roll().exportPanelState->exportDragHover);
-    roll().exportPanelMouseMove (eventAt (roll(), { cx, py + 100 }, { cx, py + 100 }));
+    RollExportSteps { roll() }.exportPanelMouseMove (eventAt (roll(), { cx, py + 100 }, { cx, py + 100 }));
     EXPECT_FALSE (roll().exportPanelState->exportDragHover);
 
     press (px + 16 + 106 + 50, py + 58);   // the Audio tab
     EXPECT_EQ (roll().exportPanelState->exportTab, PianoRollEditor::kExportTabAudio);
-    EXPECT_TRUE (roll().exportPanelMouseMove (eventAt (roll(), dragArea(), dragArea())));
+    EXPECT_TRUE (RollExportSteps { roll() }.exportPanelMouseMove (eventAt (roll(), dragArea(), dragArea())));
     EXPECT_FALSE (roll().exportPanelState->exportDragHover);
 }
 
@@ -273,7 +274,7 @@ TEST_F (RollExportPanelTest, ActionsCloseThePanelBeforeTheirCallbacksRun)
     press (cx + 300, py + 300);
     EXPECT_TRUE (roll().panelFlags.exportPanelOpen) << "an empty spot inside changes nothing";
     roll().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_FALSE (roll().exportPanelMouseDown (eventAt (roll(), { 5, 5 }, { 5, 5 }))) << "a closed panel leaves presses to the roll";
+    EXPECT_FALSE (RollExportSteps { roll() }.exportPanelMouseDown (eventAt (roll(), { 5, 5 }, { 5, 5 }))) << "a closed panel leaves presses to the roll";
 }
 
 TEST_F (RollExportPanelTest, TheRollsOwnMouseHandlersReachTheOpenPanel)

@@ -8,6 +8,10 @@
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/tools/RollLfoCommands.h"
+#include "pianoroll/view/RollExpressionGeometry.h"
 
 using namespace RollTestSupport;
 
@@ -102,7 +106,7 @@ protected:
         const int id = store.addCCLane (1, "Mod");
         for (const auto& [beat, value] : points)
             store.insertCCLanePoint (id, beat, value);
-        roll->refreshLocalCCLanes();
+        RollNoteQueries { *roll }.refreshLocalCCLanes();
         roll->expressionPanel.expressionLaneId = id;
         return id;
     }
@@ -136,7 +140,7 @@ TEST_F (ExpressionPresses, snappedLaneInsertionTakesTheBodysValueStepUnlessAltIs
     auto points = lanePoints (lane);
     ASSERT_EQ (points.size(), 3u);
     EXPECT_DOUBLE_EQ (points[1].value, 0.4);
-    EXPECT_DOUBLE_EQ (points[1].time, roll->snapBeat (2.3, false));
+    EXPECT_DOUBLE_EQ (points[1].time, RollSnapSteps { *roll }.snapBeat (2.3, false));
     EXPECT_NE (points[1].time, 2.3);
     EXPECT_EQ (store.getUndoCount(), before + 1);
     EXPECT_TRUE (roll->expressionEditor->lanePointDrag.active);
@@ -169,7 +173,7 @@ TEST_F (ExpressionPresses, rightAndDoublePressesDeleteLanePointsButNeverTheLast)
     }
 
     store.insertCCLanePoint (lane, 4.0, 0.2);
-    roll->refreshLocalCCLanes();
+    RollNoteQueries { *roll }.refreshLocalCCLanes();
     press ({ xOfBeat (4.0), yOfValue (0.2) }, juce::ModifierKeys::leftButtonModifier, 2);
     EXPECT_EQ (lanePoints (lane).size(), 1u);
     EXPECT_EQ (store.getUndoCount(), before + 1);
@@ -178,7 +182,7 @@ TEST_F (ExpressionPresses, rightAndDoublePressesDeleteLanePointsButNeverTheLast)
         SCOPED_TRACE ("a right press inside a multi-selection opens the lane point menu");
         store.insertCCLanePoint (lane, 4.0, 0.2);
         store.insertCCLanePoint (lane, 6.0, 0.8);
-        roll->refreshLocalCCLanes();
+        RollNoteQueries { *roll }.refreshLocalCCLanes();
         roll->expressionEditor->selectedLanePoints = { 0, 1, 2 };
         roll->expressionEditor->selectedLanePointsLaneId = lane;
         rightPress ({ xOfBeat (4.0), yOfValue (0.2) });
@@ -275,14 +279,14 @@ TEST_F (ExpressionPresses, barPressesFollowTheEditorsState)
         open (0);
         const int lane = addLane ({ { 0.0, 0.5 } });
         paint();
-        const auto layout = roll->layoutExpressionBar();
+        const auto layout = RollExpressionGeometry { *roll }.layoutExpressionBar();
         press (layout.tabs[2].getCentre());
         EXPECT_EQ (roll->expressionPanel.expressionTab, 2);
         ASSERT_EQ (roll->expressionEditor->laneChipBounds.size(), 1u);
         press (roll->expressionEditor->laneChipBounds[0].getCentre());
         EXPECT_EQ (roll->expressionPanel.expressionTab, 4);
         EXPECT_EQ (roll->expressionPanel.expressionLaneId, lane);
-        const auto record = roll->layoutExpressionBar().record;
+        const auto record = RollExpressionGeometry { *roll }.layoutExpressionBar().record;
         ASSERT_EQ (roll->laneRecordArmed.count (lane), 0u);
         press (record.getCentre());
         EXPECT_TRUE (roll->laneRecordArmed.at (lane));
@@ -306,7 +310,7 @@ TEST_F (ExpressionPresses, rightPressesOnEmptyCurveAndLaneSpaceOfferAddLfoOverTh
     ASSERT_EQ (roll->opened, 1);
     EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Add LFO..." }));
     roll->answer (4);
-    ASSERT_NE (roll->getLfoDialog(), nullptr) << "the pressure segment's LFO dialog opens";
+    ASSERT_NE (RollLfoCommands { *roll }.getLfoDialog(), nullptr) << "the pressure segment's LFO dialog opens";
     RollToolSteps { *roll }.closeLfoDialog();
 
     open (4);
@@ -315,7 +319,7 @@ TEST_F (ExpressionPresses, rightPressesOnEmptyCurveAndLaneSpaceOfferAddLfoOverTh
     ASSERT_EQ (roll->opened, 2);
     EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Add LFO..." }));
     roll->answer (4);
-    EXPECT_NE (roll->getLfoDialog(), nullptr) << "the lane segment's LFO dialog opens";
+    EXPECT_NE (RollLfoCommands { *roll }.getLfoDialog(), nullptr) << "the lane segment's LFO dialog opens";
     RollToolSteps { *roll }.closeLfoDialog();
 }
 
@@ -386,7 +390,7 @@ TEST_F (ExpressionPresses, aPressOnAHandleOfASelectedPointGrabsThatHandle)
         point.handleOutX = 1.0;
         point.handleOutY = 0.2;
         point.handleInX = -1.0;
-        roll->refreshLocalCCLanes();
+        RollNoteQueries { *roll }.refreshLocalCCLanes();
         roll->expressionEditor->selectedLanePoints = { 1 };
         roll->expressionEditor->selectedLanePointsLaneId = lane;
         const auto before = store.getUndoCount();

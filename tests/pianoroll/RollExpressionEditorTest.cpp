@@ -9,6 +9,10 @@
 #include "pianoroll/view/RollViewSteps.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/view/RollExpressionGeometry.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 using namespace RollTestSupport;
 
@@ -69,7 +73,7 @@ protected:
         roll->expressionPanel.expressionSlide = 1.0f;
         roll->expressionPanel.expressionTab = tab;
         paint();
-        body = roll->getExpressionPanelBounds();
+        body = RollExpressionGeometry { *roll }.getExpressionPanelBounds();
     }
 
     void paint()
@@ -117,7 +121,7 @@ protected:
         const int id = sequence().addCCLane (1, "Mod");
         for (const auto& [beat, value] : points)
             sequence().insertCCLanePoint (id, beat, value);
-        roll->refreshLocalCCLanes();
+        RollNoteQueries { *roll }.refreshLocalCCLanes();
         roll->expressionPanel.expressionLaneId = id;
         return id;
     }
@@ -141,7 +145,7 @@ protected:
         span.shape = { { 0.0, 0.0 }, { 0.25, 1.0 }, { 0.75, -1.0 }, { 1.0, 0.0 } };
         note.expressionLfoSpans = { span };
         sequence().replaceNote (id, note);
-        roll->renderExpressionLfos (id);
+        RollNoteEditSteps { *roll }.renderExpressionLfos (id);
         roll->syncNotesFromModel();
         selectPrimary (id);
         open (1, 150);
@@ -172,18 +176,18 @@ TEST_F (ExpressionEditor, aNewRollStartsClosedOnStrikeVelocityWithSnapOnAndPress
 TEST_F (ExpressionEditor, valueMappingsSpanTheBodyAndTheSnapStepFollowsItsHeight)
 {
     const juce::Rectangle<float> b (46.0f, 400.0f, 1000.0f, 150.0f);
-    EXPECT_EQ (PianoRollEditor::yToVelocity (b.getBottom(), b), 1);
-    EXPECT_EQ (PianoRollEditor::yToVelocity (b.getY(), b), 127);
-    EXPECT_EQ (PianoRollEditor::yToVelocity (b.getY() - 50.0f, b), 127);
+    EXPECT_EQ (RollExpressionGeometry::yToVelocity (b.getBottom(), b), 1);
+    EXPECT_EQ (RollExpressionGeometry::yToVelocity (b.getY(), b), 127);
+    EXPECT_EQ (RollExpressionGeometry::yToVelocity (b.getY() - 50.0f, b), 127);
     for (const int v : { 1, 37, 64, 127 })
-        EXPECT_EQ (PianoRollEditor::yToVelocity (RollViewSteps::velocityToY (v, b), b), v);
-    EXPECT_DOUBLE_EQ (roll->yToExpressionValue (b.getBottom() - b.getHeight() / 11.0f + 0.5f, b), 0.0) << "the band below zero reads 0";
-    EXPECT_NEAR (PianoRollEditor::expressionPixelsToValue (15.0f, b), 0.11, 1e-6);
-    EXPECT_EQ (PianoRollEditor::expressionPixelsToValue (15.0f, b.withHeight (0.0f)), 0.0);
+        EXPECT_EQ (RollExpressionGeometry::yToVelocity (RollViewSteps::velocityToY (v, b), b), v);
+    EXPECT_DOUBLE_EQ (RollExpressionGeometry { *roll }.yToExpressionValue (b.getBottom() - b.getHeight() / 11.0f + 0.5f, b), 0.0) << "the band below zero reads 0";
+    EXPECT_NEAR (RollExpressionGeometry::expressionPixelsToValue (15.0f, b), 0.11, 1e-6);
+    EXPECT_EQ (RollExpressionGeometry::expressionPixelsToValue (15.0f, b.withHeight (0.0f)), 0.0);
 
     const std::pair<float, double> steps[] = { { 150.0f, 0.25 }, { 179.0f, 0.25 }, { 180.0f, 0.1 }, { 299.0f, 0.1 }, { 300.0f, 0.05 } };
     for (const auto& [height, step] : steps)
-        EXPECT_EQ (PianoRollEditor::expressionValueSnapStep (height), step) << height;
+        EXPECT_EQ (RollExpressionGeometry::expressionValueSnapStep (height), step) << height;
 }
 
 TEST_F (ExpressionEditor, curveBodyValueGridThinsWithTheBodysHeight)
@@ -241,13 +245,13 @@ TEST_F (ExpressionEditor, velocityKnobsOfNotesStartingTogetherPickTheDrawnOne)
     roll->syncNotesFromModel();
     open (0);
     const float knobY = yOfVelocity (100);
-    EXPECT_EQ (roll->findVelocityHandleAt (xOfBeat (2.0), knobY), first);
-    EXPECT_EQ (roll->findVelocityHandleAt (xOfBeat (6.0), knobY), -1) << "ghosted notes are never picked";
+    EXPECT_EQ (RollExpressionGeometry { *roll }.findVelocityHandleAt (xOfBeat (2.0), knobY), first);
+    EXPECT_EQ (RollExpressionGeometry { *roll }.findVelocityHandleAt (xOfBeat (6.0), knobY), -1) << "ghosted notes are never picked";
     roll->noteSelection.selectedNoteIds = { second };
-    EXPECT_EQ (roll->findVelocityHandleAt (xOfBeat (2.0) + 10.0f, knobY + 14.0f), second) << "selected knobs reach 12 x 16 px";
+    EXPECT_EQ (RollExpressionGeometry { *roll }.findVelocityHandleAt (xOfBeat (2.0) + 10.0f, knobY + 14.0f), second) << "selected knobs reach 12 x 16 px";
     roll->expressionPanel.expressionPanelOpen = false;
-    EXPECT_EQ (roll->findVelocityHandleAt (xOfBeat (2.0), knobY), -1);
-    EXPECT_EQ (roll->findNoteStartNearX (xOfBeat (2.0)), -1) << "nothing is picked while closed";
+    EXPECT_EQ (RollExpressionGeometry { *roll }.findVelocityHandleAt (xOfBeat (2.0), knobY), -1);
+    EXPECT_EQ (RollExpressionGeometry { *roll }.findNoteStartNearX (xOfBeat (2.0)), -1) << "nothing is picked while closed";
 }
 
 TEST_F (ExpressionEditor, snappedPointsLandOnTheValueStepAndStayBetweenTheirNeighbours)
@@ -322,7 +326,7 @@ TEST_F (ExpressionEditor, rulerRangesSelectTheirPointsOrVanishWhenTooShort)
     selectPrimary (id);
     open (1);
     roll->gridState.timeSnap = false;
-    const float rulerY = roll->getExpressionPanelHeaderBounds().getCentreY();
+    const float rulerY = RollExpressionGeometry { *roll }.getExpressionPanelHeaderBounds().getCentreY();
     const auto right = juce::ModifierKeys::rightButtonModifier;
 
     press ({ xOfBeat (2.0), rulerY }, right);
@@ -362,7 +366,7 @@ TEST_F (ExpressionEditor, laneDragsMoveOnePointOrTheBoxedOnes)
 TEST_F (ExpressionEditor, theResizeEdgeKeepsTheBodyBetween60And400Pixels)
 {
     open (0, 150);
-    const float edge = (float) roll->getGridArea().getBottom();
+    const float edge = (float) RollCoordinateSteps { *roll }.getGridArea().getBottom();
     const std::pair<float, int> moves[] = { { -30.0f, 180 }, { 200.0f, 60 }, { -900.0f, 400 } };
     for (const auto& [dy, height] : moves)
     {
@@ -379,26 +383,26 @@ TEST_F (ExpressionEditor, theSlideStepsAtMostATenthOfASecondAndReversesFromWhere
 {
     std::uint32_t now = 1000;
     roll->setTickClocks ({ [&now] { return now; }, {}, {} });
-    roll->toggleExpressionPanel();
+    RollExpressionGeometry { *roll }.toggleExpressionPanel();
     EXPECT_TRUE (roll->expressionPanel.expressionPanelOpen);
     now += 500;
-    roll->animateExpressionPanel (now);
+    RollExpressionGeometry { *roll }.animateExpressionPanel (now);
     EXPECT_NEAR (roll->expressionPanel.expressionSlide, 0.1 / 0.17, 1e-6) << "a long gap moves at most 0.1 s worth";
-    roll->toggleExpressionPanel();
+    RollExpressionGeometry { *roll }.toggleExpressionPanel();
     now += 17;
-    roll->animateExpressionPanel (now);
+    RollExpressionGeometry { *roll }.animateExpressionPanel (now);
     EXPECT_NEAR (roll->expressionPanel.expressionSlide, 0.1 / 0.17 - 0.1, 1e-5) << "closing runs back from the current place";
     for (int i = 0; i < 20; ++i)
-        roll->animateExpressionPanel (now += 33);
+        RollExpressionGeometry { *roll }.animateExpressionPanel (now += 33);
     EXPECT_EQ (roll->expressionPanel.expressionSlide, 0.0f);
-    EXPECT_FALSE (roll->animateExpressionPanel (now += 33)) << "settled";
-    EXPECT_EQ (RollViewSteps { *roll }.getExpressionVisibleHeight(), roll->getHeight() - roll->getGridArea().getBottom()) << "only the strip shows";
+    EXPECT_FALSE (RollExpressionGeometry { *roll }.animateExpressionPanel (now += 33)) << "settled";
+    EXPECT_EQ (RollViewSteps { *roll }.getExpressionVisibleHeight(), roll->getHeight() - RollCoordinateSteps { *roll }.getGridArea().getBottom()) << "only the strip shows";
 }
 
 //==================================================================================================
 TEST_F (ExpressionEditor, theAddLaneMenuMakesControllerParameterAndLearningLanes)
 {
-    roll->showAddLaneMenu ({ 10, 10 });
+    RollExpressionGeometry { *roll }.showAddLaneMenu ({ 10, 10 });
     ASSERT_EQ (roll->opened, 1);
     if (const auto* placeholder = findItem (roll->shown, 4))
     {
@@ -435,7 +439,7 @@ TEST_F (ExpressionEditor, theAddLaneMenuMakesControllerParameterAndLearningLanes
 
 TEST_F (ExpressionEditor, aLearningLaneTakesThePitchWheelThatArrivesAndItsMenuCancelsOrDeletes)
 {
-    roll->showAddLaneMenu ({ 10, 10 });
+    RollExpressionGeometry { *roll }.showAddLaneMenu ({ 10, 10 });
     roll->answer (3);
     auto lanes = sequence().getCCLanes();
     ASSERT_EQ (lanes.size(), 1u);
@@ -455,7 +459,7 @@ TEST_F (ExpressionEditor, aLearningLaneTakesThePitchWheelThatArrivesAndItsMenuCa
     EXPECT_EQ (moved.controller.load(), -1);
     EXPECT_EQ (moved.channel.load(), 3);
 
-    roll->showCCLaneMenu (lane, { 10, 10 });
+    RollExpressionGeometry { *roll }.showCCLaneMenu (lane, { 10, 10 });
     EXPECT_EQ (findItem (roll->shown, 3)->text, "Cancel Learn");
     EXPECT_TRUE (findItem (roll->shown, 101)->isTicked);
     roll->answer (116);
@@ -473,7 +477,7 @@ TEST_F (ExpressionEditor, aLearningLaneTakesThePitchWheelThatArrivesAndItsMenuCa
     EXPECT_EQ (roll->expressionPanel.expressionLaneId, -1);
 
     const int before = roll->opened;
-    roll->showCCLaneMenu (lane, { 10, 10 });
+    RollExpressionGeometry { *roll }.showCCLaneMenu (lane, { 10, 10 });
     EXPECT_EQ (roll->opened, before) << "no menu for a lane that is gone";
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace RollTestSupport;
 
@@ -34,7 +35,7 @@ protected:
     juce::Point<int> at (double beat, int note)
     {
         auto& roll = *fixture.roll;
-        return { (int) roll.beatToX (beat) + 2, (int) (roll.pitchToY (note) + roll.getKeyHeight() / 2.0f) };
+        return { (int) roll.beatToX (beat) + 2, (int) (RollCoordinateSteps { roll }.pitchToY (note) + RollCoordinateSteps { roll }.getKeyHeight() / 2.0f) };
     }
 };
 

@@ -8,6 +8,8 @@
 #include "pianoroll/view/RollGamepad.h"
 
 #include <SDL.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollSnapSteps.h"
 
 using namespace RollTestSupport;
 
@@ -82,7 +84,7 @@ TEST_F (Gamepad, aPressOnAnEmptyCellAddsOneScaleSnappedNoteAndHoldingItLengthens
     read (holdA);
     auto notes = sequence().getNotes();
     ASSERT_EQ (notes.size(), 1u);
-    EXPECT_EQ (notes[0].noteNumber, roll->snapPitchToScale (61));
+    EXPECT_EQ (notes[0].noteNumber, RollSnapSteps { *roll }.snapPitchToScale (61));
     EXPECT_NE (notes[0].noteNumber, 61);
     EXPECT_EQ (sequence().getUndoCount(), before + 1);
     const double length = notes[0].lengthBeats;
@@ -94,7 +96,7 @@ TEST_F (Gamepad, aPressOnAnEmptyCellAddsOneScaleSnappedNoteAndHoldingItLengthens
     EXPECT_EQ (roll->gamepad->gamepadMode, 1) << "the twelfth reading enters length mode";
 
     read (holdA, [] (GamepadState& s) { s.dpadRight = true; });
-    const double step = RollGamepad::gamepadGridStep (roll->getPixelsPerBeat());
+    const double step = RollGamepad::gamepadGridStep (RollCoordinateSteps { *roll }.getPixelsPerBeat());
     EXPECT_DOUBLE_EQ (sequence().getNotes()[0].lengthBeats, length + step);
     EXPECT_EQ (sequence().getNotes().size(), 1u) << "D-pad right lengthened the note instead of moving the cursor";
 

@@ -9,6 +9,8 @@
 #include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 using namespace RollTestSupport;
 
@@ -109,15 +111,15 @@ TEST_F (RollGestureServices, WhileAStackedNoteIsMovedEachStepsEditReachesTheRest
 
 TEST_F (RollGestureServices, ThePitchUnderAYAndTheKeyColumnGrip)
 {
-    ASSERT_FLOAT_EQ (roll->getKeyHeight(), 20.0f);
-    EXPECT_DOUBLE_EQ (roll->yToFractionalPitch (100.0f), 72.5) << "the top of row 72";
-    EXPECT_DOUBLE_EQ (roll->yToFractionalPitch (110.0f), 72.0) << "its centre";
+    ASSERT_FLOAT_EQ (RollCoordinateSteps { *roll }.getKeyHeight(), 20.0f);
+    EXPECT_DOUBLE_EQ (RollCoordinateSteps { *roll }.yToFractionalPitch (100.0f), 72.5) << "the top of row 72";
+    EXPECT_DOUBLE_EQ (RollCoordinateSteps { *roll }.yToFractionalPitch (110.0f), 72.0) << "its centre";
 
     struct Grip { float x, y; bool on; };
     const Grip grips[] = { { 40.0f, 200.0f, true }, { 45.9f, 200.0f, true }, { 39.9f, 200.0f, false },
                            { 46.0f, 200.0f, false }, { 42.0f, 99.0f, false } };
     for (const auto& g : grips)
-        EXPECT_EQ (roll->isOnKeyColumnEdge (g.x, g.y), g.on) << g.x << ", " << g.y;
+        EXPECT_EQ (RollCoordinateSteps { *roll }.isOnKeyColumnEdge (g.x, g.y), g.on) << g.x << ", " << g.y;
 }
 
 TEST_F (RollGestureServices, ThePitchWheelSoundsTheCurveAtAPointWithinTheBendRange)
@@ -142,8 +144,8 @@ TEST_F (RollGestureServices, ThePitchWheelSoundsTheCurveAtAPointWithinTheBendRan
         note.microPitch = c.microPitch;
         const int id = sequence().addNote (note);
         roll->syncNotesFromModel();
-        EXPECT_EQ (roll->pitchWheelValueForNoteAt (id, c.t), c.wheel);
-        EXPECT_EQ (roll->pitchWheelValueForNoteAt (id + 99, c.t), 8192) << "no such note: the centre";
+        EXPECT_EQ (RollNoteEditSteps { *roll }.pitchWheelValueForNoteAt (id, c.t), c.wheel);
+        EXPECT_EQ (RollNoteEditSteps { *roll }.pitchWheelValueForNoteAt (id + 99, c.t), 8192) << "no such note: the centre";
     }
 }
 

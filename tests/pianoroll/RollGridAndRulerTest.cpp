@@ -7,6 +7,8 @@
 #include "theme/ThemeManager.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/paint/RollPaintCommands.h"
 
 using namespace RollTestSupport;
 
@@ -26,7 +28,7 @@ struct RollGrid : ::testing::Test, RollFixture<>
         roll->viewModel.horizontalZoom = ppb * static_cast<float> (roll->viewModel.timelineBeats)
                                / static_cast<float> (roll->getWidth() - roll->viewModel.keyColumnWidth);
         paintFrame();
-        ASSERT_NEAR (roll->getPixelsPerBeat(), ppb, 0.01f);
+        ASSERT_NEAR (RollCoordinateSteps { *roll }.getPixelsPerBeat(), ppb, 0.01f);
     }
 
     /** The alpha of the 1 px line drawn at a beat across the grid, -1 when there is none. */
@@ -74,11 +76,11 @@ TEST_F (RollGrid, NineteenToneRowsAreLabelledByDegreeWithTheOctaveAtEachC)
     roll->viewModel.verticalZoom = 8.0f;   // rows 12/19 x 31.25 = 19.7 px high
     roll->viewModel.scrollKey = 55.0f;
     const RecordedPaint painted (*roll);
-    const float kh = roll->getKeyHeight();
+    const float kh = RollCoordinateSteps { *roll }.getKeyHeight();
 
     const auto rowAt = [&] (double pitch)
     {
-        const float centre = roll->fractionalPitchToY (pitch) + kh / 2.0f;
+        const float centre = RollCoordinateSteps { *roll }.fractionalPitchToY (pitch) + kh / 2.0f;
         const float h = kh * 12.0f / 19.0f;
         return juce::Rectangle<float> (static_cast<float> (roll->viewModel.keyColumnWidth), centre - h / 2.0f, 120.0f, h);
     };
@@ -108,7 +110,7 @@ TEST_F (RollGrid, TheScalePredictorWeighsEachRowByItsConsonanceWithTheSelectedNo
 
     const auto rowTintAlpha = [&] (int pitch)
     {
-        const float y = roll->pitchToY (pitch);
+        const float y = RollCoordinateSteps { *roll }.pitchToY (pitch);
         for (const auto& f : painted.recorder->fills)
             if (! f.path && std::abs (f.area.getY() - y) < 0.01f && f.area.getX() == (float) roll->viewModel.keyColumnWidth
                 && f.area.getWidth() == 3.0f)
@@ -124,7 +126,7 @@ TEST_F (RollGrid, TheScalePredictorWeighsEachRowByItsConsonanceWithTheSelectedNo
     const auto& theme = ThemeManager::instance();
     const auto expected = theme.keyShadeA().overlaidWith (theme.getAccentColour().withAlpha (0.9f * 0.15f));
     const auto pixel = painted.image.getPixelAt (juce::roundToInt (roll->beatToX (2.3)),
-                                                 juce::roundToInt (roll->pitchToY (71) + roll->getKeyHeight() / 2.0f));
+                                                 juce::roundToInt (RollCoordinateSteps { *roll }.pitchToY (71) + RollCoordinateSteps { *roll }.getKeyHeight() / 2.0f));
     for (const auto& [a, b] : { std::pair { pixel.getRed(), expected.getRed() }, { pixel.getGreen(), expected.getGreen() },
                                 { pixel.getBlue(), expected.getBlue() } })
         EXPECT_NEAR (a, b, 2);
@@ -170,7 +172,7 @@ TEST_F (RollGrid, BeyondThePlayableRangeTheViewIsShadedWithAShadowAtTheEdge)
     roll->viewModel.scrollKey = -10.0f;   // ten rows above note 127
     const RecordedPaint painted (*roll);
     const float header = static_cast<float> (roll->viewModel.headerHeight);
-    const float kh = roll->getKeyHeight();
+    const float kh = RollCoordinateSteps { *roll }.getKeyHeight();
     const auto band = painted.recorder->fillsWithin ({ 0.0f, header - 0.5f, (float) roll->getWidth() + 1.0f, 10.0f * kh + 1.0f });
 
     const auto shade = ThemeManager::instance().getBackgroundColour().darker (0.35f);
@@ -186,19 +188,19 @@ TEST_F (RollGrid, ArrowKeysScrollATenthOfTheRowsWithinAQuarterOverTheEdges)
 {
     roll->viewModel.verticalZoom = 1.0f;
     roll->viewModel.scrollKey = 0.0f;
-    roll->scrollByRows (1.0f);
+    RollPaintCommands { *roll }.scrollByRows (1.0f);
     EXPECT_FLOAT_EQ (roll->viewModel.scrollKey, 12.8f);
 
     for (int i = 0; i < 10; ++i)
-        roll->scrollByRows (1.0f);
+        RollPaintCommands { *roll }.scrollByRows (1.0f);
     EXPECT_FLOAT_EQ (roll->viewModel.scrollKey, 32.0f);
     for (int i = 0; i < 20; ++i)
-        roll->scrollByRows (-1.0f);
+        RollPaintCommands { *roll }.scrollByRows (-1.0f);
     EXPECT_FLOAT_EQ (roll->viewModel.scrollKey, -32.0f);
 
     // While the view follows a playing playhead the arrows leave it alone.
     roll->playbackState.followMode = followPlayhead;
     roll->isPlaying = true;
-    roll->scrollByRows (1.0f);
+    RollPaintCommands { *roll }.scrollByRows (1.0f);
     EXPECT_FLOAT_EQ (roll->viewModel.scrollKey, -32.0f);
 }

@@ -7,6 +7,7 @@
 #include "pianoroll/core/RollFollowCamera.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace RollTestSupport;
 
@@ -92,7 +93,7 @@ TEST_F (RollOverlays, TheHelpCardDimsTheRollAndTheCameraPathDrawsItsKeys)
     roll->tool = PianoRollTool::camera;
     roll->followCamera->cameraPath = { { 2.0, 0.0 }, { 6.0, 0.0 } };
     const auto withPath = paint();
-    const auto grid = roll->getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { *roll }.getGridArea().toFloat();
     const auto key = withPath.getPixelAt ((int) roll->beatToX (2.0), (int) grid.getCentreY());
     EXPECT_GT (key.getRed(), 150) << "a violet key disc";
     EXPECT_GT (key.getBlue(), 150);

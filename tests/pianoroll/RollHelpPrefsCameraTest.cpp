@@ -14,6 +14,7 @@
 #include "pianoroll/panels/RollHelpOverlay.h"
 
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace RollTestSupport;
 
@@ -543,7 +544,7 @@ TEST_F (HelpPrefsCamera, aPressBesideTheHelpCardWorksOnTheRollAndLeavesTheCardOp
     roll->panelFlags.helpPanelOpen = true;
     paintOnce();
     const auto card = roll->settingsPanels->layoutHelpPanel().panel;
-    const auto grid = roll->getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { *roll }.getGridArea().toFloat();
     const juce::Point<float> beside (grid.getX() + 40.0f, grid.getY() + 40.0f);
     ASSERT_FALSE (card.contains (beside));
 

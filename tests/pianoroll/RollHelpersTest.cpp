@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "pianoroll/core/RollNoteQueries.h"
 
 using namespace RollTestSupport;
 
@@ -45,24 +46,24 @@ TEST_F (RollHelpers, SelectedSegmentsOfANoteMergeIntoHalfOpenRuns)
 {
     roll->noteSelection.selectedSegments = { { 5, 7 }, { 5, 2 }, { 5, 4 }, { 9, 3 }, { 5, 3 } };
 
-    const auto runs = roll->getSelectedSegmentRuns (5);
+    const auto runs = RollNoteQueries { *roll }.getSelectedSegmentRuns (5);
     const std::vector<std::pair<int, int>> expected { { 2, 5 }, { 7, 8 } };
     EXPECT_EQ (runs, expected);
-    EXPECT_TRUE (roll->getSelectedSegmentRuns (1).empty());
+    EXPECT_TRUE (RollNoteQueries { *roll }.getSelectedSegmentRuns (1).empty());
 }
 
 TEST_F (RollHelpers, APressedSegmentShowsBothItsEndPointsAsSelected)
 {
     roll->noteSelection.selectedPoints = { { 3, 0 } };
-    EXPECT_TRUE (roll->isCurvePointSelected (3, 0));
-    EXPECT_FALSE (roll->isCurvePointSelected (3, 1));
+    EXPECT_TRUE (RollNoteQueries { *roll }.isCurvePointSelected (3, 0));
+    EXPECT_FALSE (RollNoteQueries { *roll }.isCurvePointSelected (3, 1));
 
     roll->gesture->pendingSegmentNoteId = 3;
     roll->gesture->pendingSegmentIndex = 1;
-    EXPECT_TRUE (roll->isCurvePointSelected (3, 1));
-    EXPECT_TRUE (roll->isCurvePointSelected (3, 2));
-    EXPECT_FALSE (roll->isCurvePointSelected (3, 3));
-    EXPECT_FALSE (roll->isCurvePointSelected (4, 1));
+    EXPECT_TRUE (RollNoteQueries { *roll }.isCurvePointSelected (3, 1));
+    EXPECT_TRUE (RollNoteQueries { *roll }.isCurvePointSelected (3, 2));
+    EXPECT_FALSE (RollNoteQueries { *roll }.isCurvePointSelected (3, 3));
+    EXPECT_FALSE (RollNoteQueries { *roll }.isCurvePointSelected (4, 1));
 }
 
 TEST_F (RollHelpers, TheContentEndIsTheLastNoteEndRoundedUpToABar)
@@ -70,19 +71,19 @@ TEST_F (RollHelpers, TheContentEndIsTheLastNoteEndRoundedUpToABar)
     roll->gridState.timeSigNumerator = 3;
     roll->gridState.timeSigDenominator = 4;
     roll->syncNotesFromModel();
-    EXPECT_DOUBLE_EQ (roll->getContentEndBeat(), 12.0);
+    EXPECT_DOUBLE_EQ (RollNoteQueries { *roll }.getContentEndBeat(), 12.0);
 
     sequence.addNoteAt (60, 3.5, 1.0);
     roll->syncNotesFromModel();
-    EXPECT_DOUBLE_EQ (roll->getContentEndBeat(), 6.0);
+    EXPECT_DOUBLE_EQ (RollNoteQueries { *roll }.getContentEndBeat(), 6.0);
 
     sequence.addNoteAt (60, 5.0, 1.0);   // ends exactly on a bar line
     roll->syncNotesFromModel();
-    EXPECT_DOUBLE_EQ (roll->getContentEndBeat(), 6.0);
+    EXPECT_DOUBLE_EQ (RollNoteQueries { *roll }.getContentEndBeat(), 6.0);
 
     roll->playbackState.loopEndManual = true;
     roll->playbackState.loopEndBeat = 10.0;
-    EXPECT_DOUBLE_EQ (roll->getContentEndBeat(), 10.0);
+    EXPECT_DOUBLE_EQ (RollNoteQueries { *roll }.getContentEndBeat(), 10.0);
 }
 
 TEST_F (RollHelpers, AGridLineOnTheKeyColumnEdgeIsDrawnAndOneAPixelLeftIsNot)
@@ -91,8 +92,8 @@ TEST_F (RollHelpers, AGridLineOnTheKeyColumnEdgeIsDrawnAndOneAPixelLeftIsNot)
     juce::Graphics g (image);
     const juce::Rectangle<float> area (0.0f, 0.0f, (float) roll->getWidth(), 10.0f);
 
-    roll->drawGrooveAwareGridLine (g, 0.0, juce::Colours::white, area);
-    roll->drawGrooveAwareGridLine (g, -1.0 / 31.25, juce::Colours::white, area);
+    RollNoteQueries { *roll }.drawGrooveAwareGridLine (g, 0.0, juce::Colours::white, area);
+    RollNoteQueries { *roll }.drawGrooveAwareGridLine (g, -1.0 / 31.25, juce::Colours::white, area);
 
     EXPECT_EQ (image.getPixelAt (46, 5).getAlpha(), 255);
     EXPECT_EQ (image.getPixelAt (45, 5).getAlpha(), 0);
@@ -111,8 +112,8 @@ TEST_F (RollHelpers, WithAnActiveGrooveLinesBetweenStepsFadeAndMovedLinesTakeThe
     {
         juce::Image image (juce::Image::ARGB, roll->getWidth(), 4, true);
         juce::Graphics g (image);
-        roll->drawGrooveAwareGridLine (g, beat, colour, area);
-        return image.getPixelAt ((int) roll->grooveAwareBeatToX (beat), 2);
+        RollNoteQueries { *roll }.drawGrooveAwareGridLine (g, beat, colour, area);
+        return image.getPixelAt ((int) RollNoteQueries { *roll }.grooveAwareBeatToX (beat), 2);
     };
 
     EXPECT_EQ (alphaOfLineAt (1.0).getAlpha(), 0xC8);            // on an even step: unchanged

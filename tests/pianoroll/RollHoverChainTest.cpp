@@ -12,6 +12,10 @@
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/panels/RollCursors.h"
 #include "pianoroll/paint/RollPaintOverlays.h"
+#include "pianoroll/paint/RollPaintCommands.h"
+#include "pianoroll/view/RollExpressionGeometry.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollSnapSteps.h"
 
 using namespace RollTestSupport;
 
@@ -26,13 +30,9 @@ public:
     using PianoRollEditor::hoverHints;
     using PianoRollEditor::expressionPanel;
     using PianoRollEditor::localLanes;
-    using PianoRollEditor::layoutExpressionBar;
-    using PianoRollEditor::getExpressionPanelBounds;
-    using PianoRollEditor::expressionValueToY;
     using PianoRollEditor::panelFlags;
     using PianoRollEditor::settingsPanels;
     using PianoRollEditor::mouseExit;
-    using PianoRollEditor::toolbarHintAt;
     using PianoRollEditor::cursors;
     using PianoRollEditor::performTake;
     using PianoRollEditor::designPanel;
@@ -139,7 +139,7 @@ TEST_F (HoverChain, theSnapGuidesFollowTheirModifiers)
     EXPECT_FALSE (roll->paintOverlays->snapGuideVisible) << "the Point tool shows no guide without Ctrl or Alt";
     move (at, juce::ModifierKeys::ctrlModifier);
     ASSERT_TRUE (roll->paintOverlays->snapGuideVisible);
-    EXPECT_FLOAT_EQ (roll->paintOverlays->snapGuideX, roll->beatToX (roll->snapBeat (roll->xToBeat (at.x), false))) << "Ctrl snaps the guide";
+    EXPECT_FLOAT_EQ (roll->paintOverlays->snapGuideX, roll->beatToX (RollSnapSteps { *roll }.snapBeat (RollCoordinateSteps { *roll }.xToBeat (at.x), false))) << "Ctrl snaps the guide";
     EXPECT_FLOAT_EQ (roll->paintOverlays->snapGuideY, at.y);
     move (at, juce::ModifierKeys::altModifier);
     EXPECT_FLOAT_EQ (roll->paintOverlays->snapGuideX, at.x);
@@ -270,7 +270,7 @@ TEST_F (HoverChain, aToolsButtonAndTheStatusBarReadOneTable)
         return roll->getStatusHint (icon);
     };
     paintOnce();
-    const auto tools = roll->getToolButtonRow();
+    const auto tools = RollPaintCommands { *roll }.getToolButtonRow();
 
     struct Case { PianoRollTool tool; int rightClickMode; juce::String button, status; };
     const Case cases[] = {
@@ -383,11 +383,11 @@ TEST_F (HoverChain, theStatusLineWarnsOfUnrecordedMidiInputAndShowsTheToolsIcon)
 TEST_F (HoverChain, theToolbarRowCuesAndPanels)
 {
     paintOnce();
-    const auto tools = roll->getToolButtonRow();
+    const auto tools = RollPaintCommands { *roll }.getToolButtonRow();
 
     // A spot of the toolbar row that no control covers.
     juce::Point<float> bare (tools.x0 - 4.0f, 4.0f);
-    while (bare.x > 0.0f && roll->toolbarHintAt (bare).isNotEmpty())
+    while (bare.x > 0.0f && RollPaintCommands { *roll }.toolbarHintAt (bare).isNotEmpty())
         bare.x -= 4.0f;
     move (bare);
     EXPECT_TRUE (roll->hoverHints->hoverHint.isEmpty()) << roll->hoverHints->hoverHint;
@@ -430,8 +430,8 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     roll->expressionPanel.expressionSlide = 1.0f;
     paintOnce();
 
-    const auto bar = roll->layoutExpressionBar();
-    const float stripTop = static_cast<float> (roll->getGridArea().getBottom());
+    const auto bar = RollExpressionGeometry { *roll }.layoutExpressionBar();
+    const float stripTop = static_cast<float> (RollCoordinateSteps { *roll }.getGridArea().getBottom());
 
     move ({ 300.0f, stripTop + 2.0f });
     EXPECT_TRUE (cursorIs (juce::MouseCursor::UpDownResizeCursor)) << "the resize edge";
@@ -440,7 +440,7 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     EXPECT_EQ (roll->hoverHints->itemHint, "Slide / MPE Y  |  Timbre control per note (CC74 or MPE Y-axis)");
     EXPECT_TRUE (cursorIs (juce::MouseCursor::PointingHandCursor));
 
-    const auto body = roll->getExpressionPanelBounds();
+    const auto body = RollExpressionGeometry { *roll }.getExpressionPanelBounds();
     move ({ xOfBeat (9.0), body.getCentreY() });
     EXPECT_EQ (roll->hoverHints->itemHint, "Velocity  |  Click/Drag: Set velocity  |  Ctrl+A: Select all");
     EXPECT_TRUE (cursorIs (roll->cursors->pencilCursor));
@@ -453,16 +453,16 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     roll->localLanes = { lane };
     roll->expressionPanel.expressionTab = 4;
     roll->expressionPanel.expressionLaneId = 7;
-    move ({ xOfBeat (2.0) + 3.0f, roll->expressionValueToY (0.2, body) });
+    move ({ xOfBeat (2.0) + 3.0f, RollExpressionGeometry { *roll }.expressionValueToY (0.2, body) });
     EXPECT_EQ (roll->hoverHints->itemHint, "Drag to move  |  Alt+Click: bezier handles  |  RClick: menu");
     EXPECT_TRUE (cursorIs (roll->cursors->grabCursor));
-    move ({ xOfBeat (6.0), (roll->expressionValueToY (0.2, body) + roll->expressionValueToY (0.8, body)) / 2.0f });
+    move ({ xOfBeat (6.0), (RollExpressionGeometry { *roll }.expressionValueToY (0.2, body) + RollExpressionGeometry { *roll }.expressionValueToY (0.8, body)) / 2.0f });
     EXPECT_EQ (roll->hoverHints->itemHint, "Alt+Drag: Bend segment  |  RClick: Add LFO  |  Click: Add point");
 
     // The note's pressure curve on tab 1: its point, then the curve between points.
     roll->expressionPanel.expressionTab = 1;
     sequence().setPressurePoints (id, { { 0.0, 0.2 }, { 1.0, 0.6 } });
     roll->syncNotesFromModel();
-    move ({ xOfBeat (4.0), roll->expressionValueToY (0.4, body) + 5.0f });
+    move ({ xOfBeat (4.0), RollExpressionGeometry { *roll }.expressionValueToY (0.4, body) + 5.0f });
     EXPECT_EQ (roll->hoverHints->itemHint, "Segment  |  Alt+Drag: Bend curve  |  Click: Add point");
 }

@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <set>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/paint/RollPaintCommands.h"
 
 using namespace RollTestSupport;
 
@@ -85,7 +88,7 @@ TEST_F (HoverStages, eachZoneGivesItsCursorAndHint)
 
     const auto pencilKey = ShortcutRegistry::instance().getKeyLabel (ShortcutAction::toolPencil);
     const auto selectKey = ShortcutRegistry::instance().getKeyLabel (ShortcutAction::toolSelect);
-    const auto tools = roll->getToolButtonRow();
+    const auto tools = RollPaintCommands { *roll }.getToolButtonRow();
 
     struct Case { const char* zone; juce::Point<float> at; juce::MouseCursor::StandardCursorType cursor; juce::String hintStart; };
     for (const auto& c : { Case { "bracket", roll->lfoOverlay->segmentBrackets.front().bounds.getCentre(), juce::MouseCursor::UpDownResizeCursor,
@@ -228,14 +231,14 @@ TEST_F (HoverStages, aCtrlDragOfAHundredPixelsZoomsTimeByOnePointFour)
     roll->gesture->panGestureActive = true;
     roll->gesture->panPressPos = press;
     roll->gesture->panScrollAtPress = { roll->viewModel.scrollBeat, roll->viewModel.scrollKey };
-    const float beatUnderPress = roll->xToBeat (press.x);
+    const float beatUnderPress = RollCoordinateSteps { *roll }.xToBeat (press.x);
 
     juce::uint32 now = 1000;
     roll->tickClocks.counterMs = [&now] { return now; };
     drag ({ 500.0f, 300.0f }, press, juce::ModifierKeys::ctrlModifier);
 
     EXPECT_FLOAT_EQ (roll->viewModel.horizontalZoom, 2.8f);
-    EXPECT_NEAR (roll->xToBeat (press.x), beatUnderPress, 1.0e-3);
+    EXPECT_NEAR (RollCoordinateSteps { *roll }.xToBeat (press.x), beatUnderPress, 1.0e-3);
     EXPECT_EQ (roll->gesture->panPressPos, (juce::Point<float> (500.0f, 300.0f))) << "the next step zooms from here";
 
     // The cursor names the axis that zoomed most, and goes back 450 ms after the last step.
@@ -256,7 +259,7 @@ TEST_F (HoverStages, aCtrlDragOfAHundredPixelsZoomsTimeByOnePointFour)
 TEST_F (HoverStages, aHandlePulledFromABareCameraPointComesOutSymmetric)
 {
     roll->followCamera->cameraPath = { PitchPoint (4.0, 0.0) };
-    const juce::Point<float> at (roll->beatToX (4.0), (float) roll->getGridArea().getCentreY());
+    const juce::Point<float> at (roll->beatToX (4.0), (float) RollCoordinateSteps { *roll }.getGridArea().getCentreY());
     roll->gesture->cameraHandleDragActive = true;
     roll->gesture->cameraHandlePoint = 0;
     roll->gesture->cameraHandlePending = true;
@@ -267,8 +270,8 @@ TEST_F (HoverStages, aHandlePulledFromABareCameraPointComesOutSymmetric)
 
     drag (at + juce::Point<float> (62.5f, -40.0f), at);
     const auto& p = roll->followCamera->cameraPath[0];
-    EXPECT_NEAR (p.handleInX, 62.5 / roll->getPixelsPerBeat(), 1.0e-6);
-    EXPECT_NEAR (p.handleInY, 40.0 / roll->getKeyHeight(), 1.0e-6);
+    EXPECT_NEAR (p.handleInX, 62.5 / RollCoordinateSteps { *roll }.getPixelsPerBeat(), 1.0e-6);
+    EXPECT_NEAR (p.handleInY, 40.0 / RollCoordinateSteps { *roll }.getKeyHeight(), 1.0e-6);
     EXPECT_DOUBLE_EQ (p.handleOutX, -p.handleInX);
     EXPECT_DOUBLE_EQ (p.handleOutY, -p.handleInY);
 }
@@ -277,7 +280,7 @@ TEST_F (HoverStages, theLoopMarkersStayInsideTheContentAndTheView)
 {
     sequence().addNote (makeNote (60, 0.0, 8.0));
     roll->syncNotesFromModel();
-    const double end = roll->getContentEndBeat();
+    const double end = RollNoteQueries { *roll }.getContentEndBeat();
 
     roll->gesture->loopStartDragging = true;
     drag ({ roll->beatToX (end + 3.0), 300.0f }, { 100.0f, 60.0f }, juce::ModifierKeys::altModifier);
@@ -286,7 +289,7 @@ TEST_F (HoverStages, theLoopMarkersStayInsideTheContentAndTheView)
 
     roll->gesture->loopEndDragging = true;
     drag ({ (float) roll->getWidth() + 200.0f, 300.0f }, { 100.0f, 60.0f }, juce::ModifierKeys::altModifier);
-    EXPECT_NEAR (roll->playbackState.loopEndBeat, roll->xToBeat ((float) roll->getWidth()), 1.0e-9) << "never past the visible right edge";
+    EXPECT_NEAR (roll->playbackState.loopEndBeat, RollCoordinateSteps { *roll }.xToBeat ((float) roll->getWidth()), 1.0e-9) << "never past the visible right edge";
 }
 
 TEST_F (HoverStages, aHeldChordIsRevoicedOnlyWhenTheWheelCompletesAStep)

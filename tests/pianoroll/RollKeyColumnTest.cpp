@@ -4,6 +4,7 @@
 #include "RollWithProcessor.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace RollTestSupport;
 
@@ -13,7 +14,7 @@ struct RollKeys : RollWithProcessor
 {
     juce::Rectangle<float> keyRow (int pitch)
     {
-        return { 0.0f, roll().pitchToY (pitch), static_cast<float> (roll().viewModel.keyColumnWidth), roll().getKeyHeight() };
+        return { 0.0f, RollCoordinateSteps { roll() }.pitchToY (pitch), static_cast<float> (roll().viewModel.keyColumnWidth), RollCoordinateSteps { roll() }.getKeyHeight() };
     }
 
     juce::Colour keyPixel (const juce::Image& image, int pitch)

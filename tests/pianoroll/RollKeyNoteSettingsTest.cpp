@@ -5,6 +5,7 @@
 #include "dialogs/CustomNoteSettingsDialog.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace RollTestSupport;
 
@@ -28,7 +29,7 @@ protected:
                            0.0f, 0.0f, 0.0f, 0.0f, 0.0f, roll.get(), roll.get(), now, at, now, 1, false });
     }
 
-    float yOf (int pitch) { return roll->pitchToY (pitch) + roll->getKeyHeight() * 0.5f; }
+    float yOf (int pitch) { return RollCoordinateSteps { *roll }.pitchToY (pitch) + RollCoordinateSteps { *roll }.getKeyHeight() * 0.5f; }
 
     CustomNoteSettingsDialog& openOn (int pitch)
     {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "pianoroll/tools/RollLfoCommands.h"
 
 using namespace RollTestSupport;
 
@@ -227,7 +228,7 @@ TEST_F (RollKeyOrder, CtrlWithTheLfoKeyOpensOverTheFirstRunOfSelectedSegmentsAnd
     const int lfoKey = ShortcutRegistry::instance().getBinding (ShortcutAction::quickLFO).key;
     ASSERT_NE (lfoKey, 0);
     EXPECT_TRUE (roll->keyPressed (letter ((char) lfoKey, kCtrl)));
-    auto* dialog = roll->getLfoDialog();
+    auto* dialog = RollLfoCommands { *roll }.getLfoDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_DOUBLE_EQ (dialog->t0, 0.0);
     EXPECT_DOUBLE_EQ (dialog->t1, 0.5);

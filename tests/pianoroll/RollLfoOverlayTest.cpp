@@ -6,6 +6,8 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollLfoGeometry.h"
 
 using namespace RollTestSupport;
 
@@ -146,7 +148,7 @@ TEST_F (LfoOverlay, theShapeButtonIsAtMostFiftySixPixelsWideCentredOnTheBadgeWit
         const auto note = std::find_if (notes.begin(), notes.end(), [id] (const NoteData& n) { return n.id == id; });
         ASSERT_NE (note, notes.end());
         float bx = 0.0f, top = 0.0f, bottom = 0.0f;
-        ASSERT_TRUE (roll->getLfoBadgePosition (*note, 0, bx, top, bottom));
+        ASSERT_TRUE (RollLfoGeometry { *roll }.getLfoBadgePosition (*note, 0, bx, top, bottom));
         const auto shape = roll->lfoOverlay->lfoShapeButtonBounds;
         EXPECT_NEAR (shape.getWidth(), c.buttonWidth, 1.0e-3f) << c.spanWidth;
         EXPECT_NEAR (shape.getHeight(), 20.0f, 1.0e-3f) << c.spanWidth;
@@ -192,7 +194,7 @@ TEST_F (LfoOverlay, theBadgeReadsTheCyclesOnlyWhileTheyAreDragged)
     const int id = addSpan ({}, 2.0, 2.5);
     paintOverlay();   // the badge settles on the band's top, which the paint records
     float bx = 0.0f, top = 0.0f, bottom = 0.0f;
-    ASSERT_TRUE (roll->getLfoBadgePosition (roll->getLocalNotes().front(), 0, bx, top, bottom));
+    ASSERT_TRUE (RollLfoGeometry { *roll }.getLfoBadgePosition (roll->getLocalNotes().front(), 0, bx, top, bottom));
     // Inside the label's pill, left of its text and clear of the badge's line and cross bar.
     const auto pillAlpha = [&] { return paintOverlay().getPixelAt (juce::roundToInt (bx + 6.0f), juce::roundToInt (top + 6.0f)).getAlpha(); };
 
@@ -248,7 +250,7 @@ TEST_F (LfoOverlay, aBracketOnATallRowSitsTwentyOnePixelsAboveTheCurve)
     paintOverlay();
 
     ASSERT_EQ (roll->lfoOverlay->segmentBrackets.size(), 1u);
-    const float rowCentre = roll->getNoteGeometry (roll->getLocalNotes().front()).rowCentre;
+    const float rowCentre = RollNoteQueries { *roll }.getNoteGeometry (roll->getLocalNotes().front()).rowCentre;
     EXPECT_NEAR (roll->lfoOverlay->segmentBrackets.front().bounds.getCentreY(), rowCentre - 21.0f, 1.0e-3f);
 }
 
@@ -296,7 +298,7 @@ TEST_F (LfoOverlay, anOutHandleDraggedPastTheSpanStopsAtItsEnd)
     roll->gesture->lfoDepthHandleSide = 1;
 
     float px = 0.0f, py = 0.0f;
-    ASSERT_TRUE (roll->getSegmentPointScreenPos (roll->getLocalNotes().front(), 0, 1, px, py));
+    ASSERT_TRUE (RollLfoGeometry { *roll }.getSegmentPointScreenPos (roll->getLocalNotes().front(), 0, 1, px, py));
     // The span is 50 px wide: 100 px right is twice the room the handle has, 20 px up one semitone.
     drag ({ px + 50.0f, py - 20.0f }, { px, py });
 
@@ -334,7 +336,7 @@ TEST_F (LfoOverlay, aDepthPointDraggedAboveTheSpansTopRaisesItsDepth)
         roll->gesture->lfoDepthPointDragged = 1;
         roll->gesture->lfoDepthHandleSide = 0;
         float px = 0.0f, py = 0.0f;
-        ASSERT_TRUE (roll->getSegmentPointScreenPos (roll->getLocalNotes().front(), 0, 1, px, py));
+        ASSERT_TRUE (RollLfoGeometry { *roll }.getSegmentPointScreenPos (roll->getLocalNotes().front(), 0, 1, px, py));
 
         drag ({ px, 350.0f - 20.0f * c.semitonesUp }, { px, py }, juce::ModifierKeys::altModifier);
         EXPECT_NEAR (storedSpan().depthEnv[1].value, c.value, 1.0e-6) << c.semitonesUp;

@@ -9,6 +9,9 @@
 #include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/mouse/RollMouseHandlers.h"
 #include "pianoroll/tools/RollToolSteps.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/mouse/RollLfoGeometry.h"
+#include "pianoroll/tools/RollLfoCommands.h"
 
 using namespace RollTestSupport;
 
@@ -80,7 +83,7 @@ protected:
     juce::Point<float> depthPoint (int i)
     {
         float x = 0.0f, y = 0.0f;
-        EXPECT_TRUE (roll->getSegmentPointScreenPos (local(), 0, i, x, y));
+        EXPECT_TRUE (RollLfoGeometry { *roll }.getSegmentPointScreenPos (local(), 0, i, x, y));
         return { x, y };
     }
 
@@ -122,7 +125,7 @@ TEST_F (LfoRegionEditor, aRightPressOnADepthHandleClearsBothHandlesOfItsPointInO
     const auto before = store.getUndoCount();
 
     // The out-handle lies 50 px x 0.2 right of the point and 0.1 x 2 semitones lower.
-    press ({ point.x + 10.0f, point.y + roll->semitonesToPixels (-0.2) }, right());
+    press ({ point.x + 10.0f, point.y + RollCoordinateSteps { *roll }.semitonesToPixels (-0.2) }, right());
 
     const auto p = storedSpan().depthEnv[1];
     EXPECT_EQ (store.getUndoCount(), before + 1);
@@ -223,7 +226,7 @@ TEST_F (LfoRegionEditor, theDialogButtonOpensTheDialogOnTheRegionsOwnLfoAlsoWith
 
     paintOverlay();
     press (roll->lfoOverlay->lfoShapeButtonBounds.getCentre());
-    auto* dialog = roll->getLfoDialog();
+    auto* dialog = RollLfoCommands { *roll }.getLfoDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_DOUBLE_EQ (dialog->getCycles(), 7.0);
     EXPECT_DOUBLE_EQ (dialog->getDepth(), 3.0);
@@ -237,7 +240,7 @@ TEST_F (LfoRegionEditor, aTapOnTheOpenRegionsBadgeOpensItsSpeedBarAndClosingTheR
     EXPECT_TRUE (roll->lfoOverlay->lfoSpeedBarBounds.isEmpty());
 
     float bx = 0.0f, top = 0.0f, bottom = 0.0f;
-    ASSERT_TRUE (roll->getLfoBadgePosition (local(), 0, bx, top, bottom));
+    ASSERT_TRUE (RollLfoGeometry { *roll }.getLfoBadgePosition (local(), 0, bx, top, bottom));
     const juce::Point<float> stem (std::round (bx), std::round ((top + bottom) / 2.0f));
     press (stem);
     release (stem);
@@ -270,7 +273,7 @@ TEST_F (LfoRegionEditor, aPhaseButtonDroppedAtTheRightEdgeTakesNoPress)
     paintOverlay();
 
     float bx = 0.0f, top = 0.0f, bottom = 0.0f;
-    ASSERT_TRUE (roll->getLfoBadgePosition (local(), 0, bx, top, bottom));
+    ASSERT_TRUE (RollLfoGeometry { *roll }.getLfoBadgePosition (local(), 0, bx, top, bottom));
     ASSERT_NEAR (bx, 999.125f, 2.0f);
     EXPECT_TRUE (roll->lfoOverlay->lfoPhaseButtonBounds.isEmpty());
     ASSERT_FALSE (roll->lfoOverlay->lfoShapeButtonBounds.isEmpty());

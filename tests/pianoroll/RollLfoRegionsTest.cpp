@@ -6,6 +6,7 @@
 #include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/mouse/RollLfoGeometry.h"
 
 using namespace RollTestSupport;
 
@@ -51,19 +52,19 @@ TEST_F (RollLfoRegions, TheLabelSitsAboveTheHighestRenderedPointAndTheBadgeAbove
     float x, y, x0, x1, badgeY;
     double time;
 
-    ASSERT_TRUE (roll->getLfoRegionLabelAnchor (note(), 0, x, y, time));
+    ASSERT_TRUE (RollLfoGeometry { *roll }.getLfoRegionLabelAnchor (note(), 0, x, y, time));
     EXPECT_FLOAT_EQ (x, 108.5f + 0.4f * 125.0f);
     EXPECT_FLOAT_EQ (y, 330.0f - 18.0f);
     EXPECT_DOUBLE_EQ (time, 0.4);
 
-    ASSERT_TRUE (roll->getLfoRegionExtent (note(), 0, x0, x1, badgeY));
+    ASSERT_TRUE (RollLfoGeometry { *roll }.getLfoRegionExtent (note(), 0, x0, x1, badgeY));
     EXPECT_FLOAT_EQ (x0, 133.5f);
     EXPECT_FLOAT_EQ (x1, 183.5f);
     EXPECT_FLOAT_EQ (badgeY, 312.0f - 20.0f * 0.35f / 2.0f);   // half the default line width above
-    EXPECT_FLOAT_EQ (roll->getLfoDepthCurveY (note(), 0, 150.0f), badgeY);   // no depth envelope
+    EXPECT_FLOAT_EQ (RollLfoGeometry { *roll }.getLfoDepthCurveY (note(), 0, 150.0f), badgeY);   // no depth envelope
 
-    EXPECT_FALSE (roll->getLfoRegionExtent (note(), 1, x0, x1, badgeY));
-    EXPECT_FALSE (roll->getLfoRegionExtent (note(), -1, x0, x1, badgeY));
+    EXPECT_FALSE (RollLfoGeometry { *roll }.getLfoRegionExtent (note(), 1, x0, x1, badgeY));
+    EXPECT_FALSE (RollLfoGeometry { *roll }.getLfoRegionExtent (note(), -1, x0, x1, badgeY));
 }
 
 TEST_F (RollLfoRegions, ASpanWithoutRenderedPointsHasNoExtentBadgeOrDepthCurve)
@@ -72,7 +73,7 @@ TEST_F (RollLfoRegions, ASpanWithoutRenderedPointsHasNoExtentBadgeOrDepthCurve)
     roll->gesture->activeLfoSpan = { id, 0 };
     float x, top, bottom;
 
-    EXPECT_FALSE (roll->getLfoBadgePosition (note(), 0, x, top, bottom));
+    EXPECT_FALSE (RollLfoGeometry { *roll }.getLfoBadgePosition (note(), 0, x, top, bottom));
     EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoBadge (158.5f, 300.0f), std::make_pair (-1, -1));
     EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoDepthCurve (158.5f, 308.5f), std::make_pair (-1, -1));
 }
@@ -87,9 +88,9 @@ TEST_F (RollLfoRegions, BadgesAndDepthCurvesAnswerOnlyFromEightPixelsPerBeat)
     {
         roll->setSize (46 + gridWidth, kDefaultRollHeight);
         float x, top, bottom;
-        ASSERT_TRUE (roll->getLfoBadgePosition (note(), 0, x, top, bottom));
+        ASSERT_TRUE (RollLfoGeometry { *roll }.getLfoBadgePosition (note(), 0, x, top, bottom));
         EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoBadge (x + 7.0f, bottom + 5.0f), expected) << gridWidth;
-        EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoDepthCurve (x, roll->getLfoDepthCurveY (note(), 0, x) + 7.0f), expected) << gridWidth;
+        EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoDepthCurve (x, RollLfoGeometry { *roll }.getLfoDepthCurveY (note(), 0, x) + 7.0f), expected) << gridWidth;
     }
 }
 
@@ -99,9 +100,9 @@ TEST_F (RollLfoRegions, TheBadgeStaysRightOfTheKeyColumnWhileItsSpanReachesIn)
     addNote ({ span (0.0, 0.4, wave (0.0, 0.4)), span (0.0, 0.3, wave (0.0, 0.3)) });
     float x, top, bottom;
 
-    ASSERT_TRUE (roll->getLfoBadgePosition (note(), 0, x, top, bottom));   // ends at 64.75, its middle at 39.75
+    ASSERT_TRUE (RollLfoGeometry { *roll }.getLfoBadgePosition (note(), 0, x, top, bottom));   // ends at 64.75, its middle at 39.75
     EXPECT_FLOAT_EQ (x, 46.0f + 16.0f);
-    EXPECT_FALSE (roll->getLfoBadgePosition (note(), 1, x, top, bottom));  // ends at 52.25
+    EXPECT_FALSE (RollLfoGeometry { *roll }.getLfoBadgePosition (note(), 1, x, top, bottom));  // ends at 52.25
 }
 
 TEST_F (RollLfoRegions, ARollNarrowerThanTheBadgeInsetsPutsTheBadgeBetweenThem)
@@ -112,7 +113,7 @@ TEST_F (RollLfoRegions, ARollNarrowerThanTheBadgeInsetsPutsTheBadgeBetweenThem)
     addNote ({ span (0.0, 1.0, wave (0.0, 1.0)) });
     float x, top, bottom;
 
-    ASSERT_TRUE (roll->getLfoBadgePosition (note(), 0, x, top, bottom));
+    ASSERT_TRUE (RollLfoGeometry { *roll }.getLfoBadgePosition (note(), 0, x, top, bottom));
     EXPECT_FLOAT_EQ (x, 53.0f);
 }
 
@@ -123,12 +124,12 @@ TEST_F (RollLfoRegions, TheSpeedBarPushesTheBadgeDownBelowIt)
     roll->lfoOverlay->lfoSpeedBarBounds = { 0.0f, 150.0f, 100.0f, 50.0f };
     float x, top, bottom;
 
-    ASSERT_TRUE (roll->getLfoBadgePosition (note(), 0, x, top, bottom));
+    ASSERT_TRUE (RollLfoGeometry { *roll }.getLfoBadgePosition (note(), 0, x, top, bottom));
     EXPECT_FLOAT_EQ (top, 202.0f);
     EXPECT_FLOAT_EQ (bottom, 228.0f);
 
     roll->lfoOverlay->lfoSpeedBarBounds = {};
-    ASSERT_TRUE (roll->getLfoBadgePosition (note(), 0, x, top, bottom));
+    ASSERT_TRUE (RollLfoGeometry { *roll }.getLfoBadgePosition (note(), 0, x, top, bottom));
     EXPECT_FLOAT_EQ (top, 180.0f);
     EXPECT_FLOAT_EQ (bottom, 210.0f);
 }
@@ -143,16 +144,16 @@ TEST_F (RollLfoRegions, ARecordedBadgeAboveTheDepthCurveLiftsItWholeAndOneBelowC
     for (const auto& c : { Case { 270.0f, 270.0f }, Case { 330.0f, 310.0f } })
     {
         roll->lfoOverlay->lfoBadgeYOverrides[{ id, 0 }] = c.badgeY;
-        EXPECT_FLOAT_EQ (roll->getLfoDepthCurveY (note(), 0, 150.0f), c.expected) << c.badgeY;
+        EXPECT_FLOAT_EQ (RollLfoGeometry { *roll }.getLfoDepthCurveY (note(), 0, 150.0f), c.expected) << c.badgeY;
 
         float x, y;
-        ASSERT_TRUE (roll->getSegmentPointScreenPos (note(), 0, 1, x, y));
+        ASSERT_TRUE (RollLfoGeometry { *roll }.getSegmentPointScreenPos (note(), 0, 1, x, y));
         EXPECT_FLOAT_EQ (x, 183.5f);
         EXPECT_FLOAT_EQ (y, c.expected) << c.badgeY;
     }
 
     float x, y;
-    EXPECT_FALSE (roll->getSegmentPointScreenPos (note(), 0, 2, x, y));
+    EXPECT_FALSE (RollLfoGeometry { *roll }.getSegmentPointScreenPos (note(), 0, 2, x, y));
 }
 
 TEST_F (RollLfoRegions, WhileOneSpanIsActiveTheOtherSpansOfItsNoteGiveNoBadge)
@@ -161,8 +162,8 @@ TEST_F (RollLfoRegions, WhileOneSpanIsActiveTheOtherSpansOfItsNoteGiveNoBadge)
     roll->noteSelection.selectedNoteIds = { id };
 
     float x0, top0, bottom0, x1, top1, bottom1;
-    ASSERT_TRUE (roll->getLfoBadgePosition (note(), 0, x0, top0, bottom0));
-    ASSERT_TRUE (roll->getLfoBadgePosition (note(), 1, x1, top1, bottom1));
+    ASSERT_TRUE (RollLfoGeometry { *roll }.getLfoBadgePosition (note(), 0, x0, top0, bottom0));
+    ASSERT_TRUE (RollLfoGeometry { *roll }.getLfoBadgePosition (note(), 1, x1, top1, bottom1));
 
     EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoBadge (x1, bottom1), std::make_pair (id, 1));
     roll->gesture->activeLfoSpan = { id, 0 };
@@ -187,14 +188,14 @@ TEST_F (RollLfoRegions, ARegionShowsWhileAPitchSegmentItCoversIsSelected)
                            Case { 1, false, true }, Case { 0, false, true } })
     {
         roll->noteSelection.selectedSegments = { { id, c.segment } };
-        EXPECT_EQ (roll->isLfoRegionShown (note(), 0), c.anchoredShown) << c.segment;
-        EXPECT_EQ (roll->isLfoRegionShown (note(), 1), c.looseShown) << c.segment;
+        EXPECT_EQ (RollLfoGeometry { *roll }.isLfoRegionShown (note(), 0), c.anchoredShown) << c.segment;
+        EXPECT_EQ (RollLfoGeometry { *roll }.isLfoRegionShown (note(), 1), c.looseShown) << c.segment;
     }
 
     roll->noteSelection.selectedSegments.clear();
-    EXPECT_FALSE (roll->isLfoRegionShown (note(), 0));
+    EXPECT_FALSE (RollLfoGeometry { *roll }.isLfoRegionShown (note(), 0));
     roll->gesture->draggedLfoSpan = { id, 0 };
-    EXPECT_TRUE (roll->isLfoRegionShown (note(), 0));
+    EXPECT_TRUE (RollLfoGeometry { *roll }.isLfoRegionShown (note(), 0));
 }
 
 TEST_F (RollLfoRegions, TheBandAndTheBaseCurveUnderARegionAreHit)

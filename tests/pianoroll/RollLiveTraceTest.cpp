@@ -3,6 +3,9 @@
 #include "RollGestureSupport.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/paint/RollPaintCommands.h"
+#include "pianoroll/view/RollExpressionGeometry.h"
 
 using namespace RollTestSupport;
 
@@ -38,11 +41,11 @@ protected:
     {
         juce::Image image (juce::Image::ARGB, roll().getWidth(), roll().getHeight(), true);
         juce::Graphics g (image);
-        roll().paintLiveTrace (g);
+        RollPaintCommands { roll() }.paintLiveTrace (g);
         return image;
     }
 
-    float rowY (float pitch) { return roll().fractionalPitchToY (pitch) + roll().getKeyHeight() / 2.0f; }
+    float rowY (float pitch) { return RollCoordinateSteps { roll() }.fractionalPitchToY (pitch) + RollCoordinateSteps { roll() }.getKeyHeight() / 2.0f; }
     juce::Colour at (const juce::Image& image, double beat, float y) { return image.getPixelAt ((int) roll().beatToX (beat), (int) y); }
 
     static bool isGreen (juce::Colour c) { return c.getAlpha() > 0x60 && c.getGreen() > c.getRed() + 40 && c.getGreen() > c.getBlue(); }
@@ -114,7 +117,7 @@ TEST_F (LiveTrace, silenceBreaksTheVoiceLineAndTheHeldNoteLineNeedsANote)
     }
     const auto image = paintTrace();
     const float voice = rowY (60.0f), note = rowY (62.0f);
-    ASSERT_TRUE (roll().getGridArea().toFloat().contains (roll().beatToX (1.0), voice));
+    ASSERT_TRUE (RollCoordinateSteps { roll() }.getGridArea().toFloat().contains (roll().beatToX (1.0), voice));
 
     EXPECT_TRUE (isGreen (at (image, 1.6, voice)));
     EXPECT_TRUE (isGreen (at (image, 3.6, voice)));
@@ -131,13 +134,13 @@ TEST_F (LiveTrace, aRibbonFollowsTheVoiceWhereBothEndsHaveAValue)
     for (double beat = 1.0; beat <= 3.5001; beat += 0.25)
         append (beat, -1.0f, 60.0f, -1.0f, std::abs (beat - 2.25) < 0.01 ? -1.0f : 1.0f);
     const auto image = paintTrace();
-    const float inside = rowY (60.0f) + roll().getKeyHeight() * 0.35f;   // half width at 1 is 0.475 rows
+    const float inside = rowY (60.0f) + RollCoordinateSteps { roll() }.getKeyHeight() * 0.35f;   // half width at 1 is 0.475 rows
 
     EXPECT_TRUE (isOrange (at (image, 1.5, inside)));
     EXPECT_TRUE (isOrange (at (image, 3.0, inside)));
     EXPECT_TRUE (isBlank (at (image, 2.1, inside))) << "a value of -1 at either end leaves the segment out";
     EXPECT_TRUE (isBlank (at (image, 2.4, inside)));
-    EXPECT_TRUE (isBlank (at (image, 1.5, rowY (60.0f) + roll().getKeyHeight() * 0.8f + 1.0f))) << "no wider than the value";
+    EXPECT_TRUE (isBlank (at (image, 1.5, rowY (60.0f) + RollCoordinateSteps { roll() }.getKeyHeight() * 0.8f + 1.0f))) << "no wider than the value";
 }
 
 TEST_F (LiveTrace, theRecordedLaneIsDrawnOnlyWhileTheExpressionEditorIsOpen)
@@ -148,7 +151,7 @@ TEST_F (LiveTrace, theRecordedLaneIsDrawnOnlyWhileTheExpressionEditorIsOpen)
 
     roll().expressionPanel.expressionPanelOpen = true;
     roll().expressionPanel.expressionSlide = 1.0f;
-    const auto body = roll().getExpressionPanelBounds();
+    const auto body = RollExpressionGeometry { roll() }.getExpressionPanelBounds();
     const float laneY = body.getY() + (float) roll().expressionPanel.expressionPanelHeight * 0.5f;
     ASSERT_GT (body.getHeight(), 8.0f);
     const auto open = paintTrace();

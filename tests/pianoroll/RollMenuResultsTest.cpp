@@ -12,6 +12,7 @@
 #include "pianoroll/view/RollViewSteps.h"
 
 #include <algorithm>
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 using namespace RollTestSupport;
 
@@ -21,8 +22,6 @@ class MenuRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::copyNotesToClipboard;
-    using PianoRollEditor::pasteNotes;
 };
 
 class MenuResults : public RedirectedFolders
@@ -154,7 +153,7 @@ TEST_F (MenuResults, aCopyFromATimeRangeKeepsTheNotesTimingAndOnlyThePasteStopsA
     const int inside = add (makeNote (62, 5.0, 1.0));
 
     // The selection menu's Copy with a ruler range [4, 8] shown: starts relative to beat 4.
-    roll->copyNotesToClipboard ({ early, inside }, 4.0);
+    RollNoteEditSteps { *roll }.copyNotesToClipboard ({ early, inside }, 4.0);
 
     ASSERT_EQ (roll->clipboards->noteClipboard.size(), 2u);
     EXPECT_DOUBLE_EQ (roll->clipboards->noteClipboard[0].startBeat, -1.0);
@@ -164,7 +163,7 @@ TEST_F (MenuResults, aCopyFromATimeRangeKeepsTheNotesTimingAndOnlyThePasteStopsA
     for (const auto c : { Case { 10.0, 9.0, 11.0 }, Case { 0.0, 0.0, 1.0 } })
     {
         roll->playbackState.playheadMarkerBeat = c.marker;
-        roll->pasteNotes (false);
+        RollNoteEditSteps { *roll }.pasteNotes (false);
 
         std::vector<double> pasted;
         for (const int id : roll->noteSelection.selectedNoteIds)

@@ -10,6 +10,9 @@
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/view/ScaleDegreeLabel.h"
 #include "pianoroll/view/SvgArc.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
+#include "pianoroll/paint/RollPaintCommands.h"
 
 using namespace RollTestSupport;
 
@@ -140,15 +143,15 @@ TEST_F (MenusAndOverlays, toolbarControlsShowTheirTooltipsAndTheSpaceSwitchOnlyI
     const auto& strip = roll->toolbarState->playbackStripBounds;
     ASSERT_FALSE (strip.autoButton.isEmpty());
     EXPECT_FALSE (strip.spacePill.isEmpty()) << "inside a host the Space switch shows where it fits";
-    EXPECT_EQ (roll->toolbarHintAt (strip.autoButton.getCentre()), "Auto Mode  |  Playback follows DAW transport automatically");
-    EXPECT_EQ (roll->toolbarHintAt (strip.gearButton.getCentre()), "Playback Settings  |  Configure start bar and loop count");
+    EXPECT_EQ (RollPaintCommands { *roll }.toolbarHintAt (strip.autoButton.getCentre()), "Auto Mode  |  Playback follows DAW transport automatically");
+    EXPECT_EQ (RollPaintCommands { *roll }.toolbarHintAt (strip.gearButton.getCentre()), "Playback Settings  |  Configure start bar and loop count");
     roll->playbackState.playbackMode = 1;
-    EXPECT_EQ (roll->toolbarHintAt (strip.gearButton.getCentre()), "Configure Triggers  |  Set up MIDI note cues for trigger mode");
+    EXPECT_EQ (RollPaintCommands { *roll }.toolbarHintAt (strip.gearButton.getCentre()), "Configure Triggers  |  Set up MIDI note cues for trigger mode");
     roll->gridState.timeSnap = roll->gridState.pitchSnap = false;
-    EXPECT_EQ (roll->toolbarHintAt (strip.snappingButton.getCentre()), "Snapping  (Off)  |  Click to configure");
+    EXPECT_EQ (RollPaintCommands { *roll }.toolbarHintAt (strip.snappingButton.getCentre()), "Snapping  (Off)  |  Click to configure");
     roll->gridState.scaleHighlight = false;
-    EXPECT_EQ (roll->toolbarHintAt (strip.scaleButton.getCentre()), "Scale Highlight  (Off)  |  Click to turn on and configure");
-    EXPECT_EQ (roll->toolbarHintAt ({ 15.0f, 26.0f }), "Grid settings  |  Current: Quad (1/4)");
+    EXPECT_EQ (RollPaintCommands { *roll }.toolbarHintAt (strip.scaleButton.getCentre()), "Scale Highlight  (Off)  |  Click to turn on and configure");
+    EXPECT_EQ (RollPaintCommands { *roll }.toolbarHintAt ({ 15.0f, 26.0f }), "Grid settings  |  Current: Quad (1/4)");
 
     roll->setSize (700, kDefaultRollHeight);
     paint();
@@ -178,10 +181,10 @@ TEST_F (MenusAndOverlays, aNavigationEdgeDragToTwoBeatsOrLessChangesNothing)
 
 TEST_F (MenusAndOverlays, aDragThirtyPixelsIntoTheLeftEdgeBandScrolls0_0875BeatsPerEvent)
 {
-    const auto grid = roll->getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { *roll }.getGridArea().toFloat();
     roll->viewModel.horizontalZoom = 8.0f;
     roll->viewModel.scrollBeat = 10.0f;
-    roll->autoScrollNearEdges (grid.getX() + 30.0f, grid.getCentreY());
+    RollMouseHandlers { *roll }.autoScrollNearEdges (grid.getX() + 30.0f, grid.getCentreY());
     EXPECT_NEAR (roll->viewModel.scrollBeat, 10.0f - 0.0875f, 1e-5f);
 }
 

@@ -7,6 +7,8 @@
 #include "pianoroll/paint/RollPaintSteps.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/paint/RollPaintCommands.h"
 
 using namespace RollTestSupport;
 
@@ -124,10 +126,10 @@ TEST_F (RollNavigation, TheViewBoxSpansTheStripAndVanishesWhenScrolledOut)
     const auto strip = roll->navigation->navigationStripBounds;
     EXPECT_FLOAT_EQ (roll->navigation->navigationViewBoxBounds.getHeight(), strip.getHeight() - 2.0f);
     EXPECT_NEAR (roll->navigation->navigationViewBoxBounds.getWidth(),
-                 (strip.getWidth() - 36.0f) * roll->getVisibleBeats() / static_cast<float> (roll->viewModel.timelineBeats), 0.01f);
+                 (strip.getWidth() - 36.0f) * RollCoordinateSteps { *roll }.getVisibleBeats() / static_cast<float> (roll->viewModel.timelineBeats), 0.01f);
 
     pinned.settings.viewBeforeBarOne = true;
-    roll->viewModel.scrollBeat = -roll->getVisibleBeats() * 0.25f;
+    roll->viewModel.scrollBeat = -RollCoordinateSteps { *roll }.getVisibleBeats() * 0.25f;
     paintFrame();
     EXPECT_FLOAT_EQ (roll->navigation->navigationViewBoxBounds.getX(), strip.getX() + 18.0f) << "clipped to the overview";
 }
@@ -135,7 +137,7 @@ TEST_F (RollNavigation, TheViewBoxSpansTheStripAndVanishesWhenScrolledOut)
 TEST_F (RollNavigation, TheFloatingPanelStaysInsideTheRollAndShortOfItsRightEdge)
 {
     roll->viewModel.navigationFloating = true;
-    roll->updateHeaderLayout();
+    RollCoordinateSteps { *roll }.updateHeaderLayout();
     roll->navigation->navigationPanelBounds = { 5000.0f, 5000.0f, 360.0f, 240.0f };
     const RecordedPaint painted (*roll);
 
@@ -166,13 +168,13 @@ TEST_F (RollNavigation, ScrollingByBeatsStopsAtTheScrollLimit)
 
     // Content plus 8 bars rounded up to a bar: 100 + 32 = 132.
     EXPECT_FLOAT_EQ (RollPaintSteps { *roll }.computeScrollLimits(), 132.0f);
-    roll->scrollByBeats (1000.0f);
-    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 132.0f - roll->getVisibleBeats());
-    roll->scrollByBeats (-1000.0f);
+    RollPaintCommands { *roll }.scrollByBeats (1000.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 132.0f - RollCoordinateSteps { *roll }.getVisibleBeats());
+    RollPaintCommands { *roll }.scrollByBeats (-1000.0f);
     EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 0.0f);
 
     roll->playbackState.followMode = followPlayhead;
     roll->isPlaying = true;
-    roll->scrollByBeats (4.0f);
+    RollPaintCommands { *roll }.scrollByBeats (4.0f);
     EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 0.0f) << "the view follows playback";
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 using namespace RollTestSupport;
 
@@ -90,7 +91,7 @@ TEST_F (RollNoteHelpers, LfoSpansMoveOntoTheirPointsAndTakeTheCurveAgain)
         n.lfoSpans = { c.span };
         const int id = sequence.addNote (n);
 
-        roll->refitNoteLfos (id);
+        RollNoteEditSteps { *roll }.refitNoteLfos (id);
         const auto span = stored (id).lfoSpans.at (0);
         EXPECT_DOUBLE_EQ (span.t0, c.t0) << c.what;
         EXPECT_DOUBLE_EQ (span.t1, c.t1) << c.what;
@@ -105,7 +106,7 @@ TEST_F (RollNoteHelpers, LfoSpansMoveOntoTheirPointsAndTakeTheCurveAgain)
     NoteData tie = makeNote (60, 0.0, 4.0, { PitchPoint (0.0, 0.0), PitchPoint (0.25, 1.0), PitchPoint (0.28125, 1.0), PitchPoint (1.0, 0.0) });
     tie.lfoSpans = { spanOver (0.265625, 0.9, -1, -1) };
     const int tieId = sequence.addNote (tie);
-    roll->refitNoteLfos (tieId);
+    RollNoteEditSteps { *roll }.refitNoteLfos (tieId);
     EXPECT_DOUBLE_EQ (stored (tieId).lfoSpans.at (0).t0, 0.25);
 
     // A span that renders nothing ends with no rendered points; a note without spans publishes nothing.
@@ -115,19 +116,19 @@ TEST_F (RollNoteHelpers, LfoSpansMoveOntoTheirPointsAndTakeTheCurveAgain)
     NoteData flat = makeNote (62, 0.0, 1.0, curve);
     flat.lfoSpans = { empty };
     const int flatId = sequence.addNote (flat);
-    roll->refitNoteLfos (flatId);
+    RollNoteEditSteps { *roll }.refitNoteLfos (flatId);
     EXPECT_TRUE (stored (flatId).lfoSpans.at (0).renderedPoints.empty());
 
     const int plainId = sequence.addNote (makeNote (64, 0.0, 1.0, curve));
     const auto version = sequence.getNotesVersion();
-    roll->refitNoteLfos (plainId);
-    roll->refitNoteLfos (9999);
+    RollNoteEditSteps { *roll }.refitNoteLfos (plainId);
+    RollNoteEditSteps { *roll }.refitNoteLfos (9999);
     EXPECT_EQ (sequence.getNotesVersion(), version);
 }
 
 TEST_F (RollNoteHelpers, TakePolishCapturesVibratoOnlyWhenAskedAndSkipsMissingNotes)
 {
-    EXPECT_EQ (roll->polishTakeNote (9999, true, true), 0);
+    EXPECT_EQ (RollNoteEditSteps { *roll }.polishTakeNote (9999, true, true), 0);
 
     // A steady 5.5 Hz wobble of a semitone at 120 bpm, sampled densely.
     std::vector<PitchPoint> wobble;
@@ -142,18 +143,18 @@ TEST_F (RollNoteHelpers, TakePolishCapturesVibratoOnlyWhenAskedAndSkipsMissingNo
 
     settings.recordCaptureLFOs = false;
     const int offId = sequence.addNote (makeNote (60, 0.0, 8.0, wobble));
-    EXPECT_EQ (roll->polishTakeNote (offId, false, true), 0);
+    EXPECT_EQ (RollNoteEditSteps { *roll }.polishTakeNote (offId, false, true), 0);
     EXPECT_TRUE (stored (offId).lfoSpans.empty());
     EXPECT_FALSE (stored (offId).hasRecordedCurves) << "the reduction ran and cleared its flag";
 
     settings.recordCaptureLFOs = true;
     const int onId = sequence.addNote (makeNote (60, 0.0, 8.0, wobble));
-    const int captured = roll->polishTakeNote (onId, false, true);
+    const int captured = RollNoteEditSteps { *roll }.polishTakeNote (onId, false, true);
     EXPECT_GT (captured, 0);
     EXPECT_EQ ((int) stored (onId).lfoSpans.size(), captured);
 
     const int notAskedId = sequence.addNote (makeNote (60, 0.0, 8.0, wobble));
-    EXPECT_EQ (roll->polishTakeNote (notAskedId, true, false), 0);
+    EXPECT_EQ (RollNoteEditSteps { *roll }.polishTakeNote (notAskedId, true, false), 0);
     EXPECT_TRUE (stored (notAskedId).lfoSpans.empty());
 
     settings.recordCaptureLFOs = captureBefore;
@@ -204,7 +205,7 @@ TEST_F (RollNoteHelpers, NewNotesTakeTheDesignAndTheActiveExpressionDefaults)
 
     roll->noteLook.mpeDefaultsMode = 1;
     roll->noteLook.manualExpressionDefaults = { 0.25, 0.75, 0.1 };
-    roll->applyExpressionDefaultsToNote (designed);
+    RollNoteEditSteps { *roll }.applyExpressionDefaultsToNote (designed);
     const auto e = stored (designed);
     ASSERT_EQ (e.pressurePoints.size(), 2u);
     EXPECT_DOUBLE_EQ (e.pressurePoints[1].value, 0.25);

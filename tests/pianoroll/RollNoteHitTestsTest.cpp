@@ -6,6 +6,8 @@
 #include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 using namespace RollTestSupport;
 
@@ -48,12 +50,12 @@ TEST_F (RollHitTests, AStraightNoteIsHitOnItsWholeRowIncludingAllFourEdges)
     for (const auto& c : { Case { 108.5f, 350.0f, id }, Case { 171.0f, 350.0f, id }, Case { 120.0f, 340.0f, id },
                            Case { 120.0f, 360.0f, id }, Case { 108.4f, 350.0f, -1 }, Case { 171.1f, 350.0f, -1 },
                            Case { 120.0f, 339.9f, -1 }, Case { 120.0f, 360.1f, -1 } })
-        EXPECT_EQ (roll->hitTestNote (c.x, c.y, false, false), c.expected) << c.x << ", " << c.y;
+        EXPECT_EQ (RollHitTestSteps { *roll }.hitTestNote (c.x, c.y, false, false), c.expected) << c.x << ", " << c.y;
 
     sequence.setNoteGhosted (id, true);
     roll->syncNotesFromModel();
-    EXPECT_EQ (roll->hitTestNote (120.0f, 350.0f, false, false), -1);
-    EXPECT_EQ (roll->hitTestNote (120.0f, 350.0f, false, true), id);
+    EXPECT_EQ (RollHitTestSteps { *roll }.hitTestNote (120.0f, 350.0f, false, false), -1);
+    EXPECT_EQ (RollHitTestSteps { *roll }.hitTestNote (120.0f, 350.0f, false, true), id);
 }
 
 TEST_F (RollHitTests, ACurvedNotesToleranceIsHalfARowButAtLeastEightPixels)
@@ -70,16 +72,16 @@ TEST_F (RollHitTests, ACurvedNotesToleranceIsHalfARowButAtLeastEightPixels)
     for (const auto& c : { Case { 5.12f, id }, Case { 4.096f, -1 } })   // rows of 20 px, then of 16 px
     {
         roll->viewModel.verticalZoom = c.verticalZoom;
-        const auto geo = roll->getNoteGeometry (local (id));
+        const auto geo = RollNoteQueries { *roll }.getNoteGeometry (local (id));
         const float curveY = geo.rowCentre - 2.0f * geo.keyHeight;
-        EXPECT_EQ (roll->hitTestNote (140.0f, curveY - 9.0f, false, false), c.expected) << c.verticalZoom;
-        EXPECT_EQ (roll->hitTestNote (140.0f, curveY + 9.0f, true, false), c.expected) << c.verticalZoom;
+        EXPECT_EQ (RollHitTestSteps { *roll }.hitTestNote (140.0f, curveY - 9.0f, false, false), c.expected) << c.verticalZoom;
+        EXPECT_EQ (RollHitTestSteps { *roll }.hitTestNote (140.0f, curveY + 9.0f, true, false), c.expected) << c.verticalZoom;
     }
 
     // On the segments but away from the drawn curve: a hit unless only the curve counts.
     roll->viewModel.verticalZoom = 5.12f;
-    EXPECT_EQ (roll->hitTestNote (140.0f, 345.0f, false, false), id);
-    EXPECT_EQ (roll->hitTestNote (140.0f, 345.0f, true, false), -1);
+    EXPECT_EQ (RollHitTestSteps { *roll }.hitTestNote (140.0f, 345.0f, false, false), id);
+    EXPECT_EQ (RollHitTestSteps { *roll }.hitTestNote (140.0f, 345.0f, true, false), -1);
 }
 
 TEST_F (RollHitTests, ThePrimaryNoteWinsAnOverlapElseTheEarlierNoteInTheList)
@@ -87,12 +89,12 @@ TEST_F (RollHitTests, ThePrimaryNoteWinsAnOverlapElseTheEarlierNoteInTheList)
     const int first = add (note (60, 2.0, 2.0));
     const int second = add (note (60, 3.0, 2.0));
 
-    EXPECT_EQ (roll->hitTestNote (150.0f, 350.0f, false, false), first);
+    EXPECT_EQ (RollHitTestSteps { *roll }.hitTestNote (150.0f, 350.0f, false, false), first);
     roll->noteSelection.primaryNoteId = second;
-    EXPECT_EQ (roll->hitTestNote (150.0f, 350.0f, false, false), second);
+    EXPECT_EQ (RollHitTestSteps { *roll }.hitTestNote (150.0f, 350.0f, false, false), second);
     roll->noteSelection.primaryNoteId = -1;
     roll->noteSelection.selectedNoteIds = { second };   // only the primary note takes precedence
-    EXPECT_EQ (roll->hitTestNote (150.0f, 350.0f, false, false), first);
+    EXPECT_EQ (RollHitTestSteps { *roll }.hitTestNote (150.0f, 350.0f, false, false), first);
 }
 
 TEST_F (RollHitTests, TheStartHandleIsFifteenPercentOfTheNoteBetweenThreeAndSixPixels)
@@ -103,7 +105,7 @@ TEST_F (RollHitTests, TheStartHandleIsFifteenPercentOfTheNoteBetweenThreeAndSixP
     for (const auto& c : { Case { 0.64f, 3.0f }, Case { 6.4f, 6.0f } })   // 10 and 100 px per beat
     {
         roll->viewModel.horizontalZoom = c.zoom;
-        const float x = roll->getNoteGeometry (local (id)).x;
+        const float x = RollNoteQueries { *roll }.getNoteGeometry (local (id)).x;
         EXPECT_EQ (RollMouseHandlers { *roll }.hitTestNoteStartHandle (x - c.halfWidth + 0.01f, 350.0f), id) << c.zoom;
         EXPECT_EQ (RollMouseHandlers { *roll }.hitTestNoteStartHandle (x + c.halfWidth - 0.01f, 350.0f), id) << c.zoom;
         EXPECT_EQ (RollMouseHandlers { *roll }.hitTestNoteStartHandle (x - c.halfWidth - 0.1f, 350.0f), -1) << c.zoom;
@@ -168,8 +170,8 @@ TEST_F (RollHitTests, AnEndBadgeNeedsASelectedCurveOrARenderedLfo)
     roll->noteSelection.selectedNoteIds = { straight, lfo };
 
     juce::Rectangle<float> badge, hitBox;
-    EXPECT_FALSE (roll->getNoteEndBadgeBounds (local (straight), badge, hitBox));
-    ASSERT_TRUE (roll->getNoteEndBadgeBounds (local (lfo), badge, hitBox));
+    EXPECT_FALSE (RollHitTestSteps { *roll }.getNoteEndBadgeBounds (local (straight), badge, hitBox));
+    ASSERT_TRUE (RollHitTestSteps { *roll }.getNoteEndBadgeBounds (local (lfo), badge, hitBox));
 
     // A badge of min(20 + 2, 24) = 22 px at 12 px past the end; without pitch points its end value is
     // 0, so it stays on the note's row (centre y 270) though the LFO ends half a semitone up. Its box
@@ -204,7 +206,7 @@ TEST_F (RollHitTests, StackBadgesAnswerOnlyFromEightPixelsPerBeat)
     for (const auto& [gridWidth, expected] : { std::pair { 512, id }, { 506, -1 } })
     {
         roll->setSize (46 + gridWidth, kDefaultRollHeight);
-        const float x = roll->getNoteGeometry (local (id)).x;
+        const float x = RollNoteQueries { *roll }.getNoteGeometry (local (id)).x;
         EXPECT_EQ (RollMouseHandlers { *roll }.hitTestStackGroupBadge (x - 14.0f, 350.0f), expected) << gridWidth;
         EXPECT_EQ (RollMouseHandlers { *roll }.hitTestStackGroupBadge (x - 24.0f, 340.0f), expected) << gridWidth;
         EXPECT_EQ (RollMouseHandlers { *roll }.hitTestStackGroupBadge (x - 4.0f, 350.0f), -1) << gridWidth;   // the right edge is open

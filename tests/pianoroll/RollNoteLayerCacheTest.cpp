@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace RollTestSupport;
 
@@ -78,7 +79,7 @@ TEST (RollNoteLayerCache, AChangeToWhatTheNotesShowIsSeenAtTheNextFrame)
         { "markers hidden", [] (Sketch& t) { t.roll->displaySettings.pitchPointsHidden = true; } },
         { "labels hidden", [] (Sketch& t) { t.roll->displaySettings.cleanView = true; } },
         // Whole pixels: a scroll by a fraction of one is drawn near, and exactly once the view rests.
-        { "scrolled by 32 px", [] (Sketch& t) { t.roll->viewModel.scrollBeat += 32.0f / t.roll->getPixelsPerBeat(); } },
+        { "scrolled by 32 px", [] (Sketch& t) { t.roll->viewModel.scrollBeat += 32.0f / RollCoordinateSteps { *t.roll }.getPixelsPerBeat(); } },
         { "bigger markers", [] (Sketch& t) { t.roll->displaySettings.pitchPointSize *= 2.0f; } },
         { "wider ribbons", [] (Sketch& t) { t.roll->displaySettings.noteWidthFactor *= 2.0f; } },
     };

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 using namespace RollTestSupport;
 
@@ -89,12 +91,12 @@ TEST (RollNoteLayerRegion, AFramePatchedWhereOneNoteChangedLooksLikeTheFrameDraw
             OverlappingSketch patched;
             c.before (patched);
             patched.roll->syncNotesFromModel();
-            patched.roll->refreshLocalCCLanes();
+            RollNoteQueries { *patched.roll }.refreshLocalCCLanes();
             patched.paintScaled (scale);
             patched.paintScaled (scale);   // the image is drawn
             c.change (patched);
             patched.roll->syncNotesFromModel();
-            patched.roll->refreshLocalCCLanes();
+            RollNoteQueries { *patched.roll }.refreshLocalCCLanes();
             auto afterChange = patched.paintScaled (scale);
 
             // A whole redraw draws the first frame directly and the image at the second.
@@ -105,12 +107,12 @@ TEST (RollNoteLayerRegion, AFramePatchedWhereOneNoteChangedLooksLikeTheFrameDraw
             c.before (fresh);
             c.change (fresh);
             fresh.roll->syncNotesFromModel();
-            fresh.roll->refreshLocalCCLanes();
+            RollNoteQueries { *fresh.roll }.refreshLocalCCLanes();
             fresh.paintScaled (scale);
             const auto fromScratch = fresh.paintScaled (scale);   // laid from an image drawn whole in the new state
 
             // The note layer lies in the grid; the layers around it are not redrawn by region.
-            const auto grid = (patched.roll->getGridArea().toFloat() * scale).getSmallestIntegerContainer();
+            const auto grid = (RollCoordinateSteps { *patched.roll }.getGridArea().toFloat() * scale).getSmallestIntegerContainer();
             EXPECT_EQ (differingPixels (afterChange, fromScratch, grid), 0) << c.name << ", scale " << scale;
         }
 }

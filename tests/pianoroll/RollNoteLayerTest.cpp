@@ -5,6 +5,7 @@
 #include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 using namespace RollTestSupport;
 
@@ -111,7 +112,7 @@ TEST_F (RollNoteLayer, HidingPointMarkersKeepsTheEndBadge)
     const int id = addSelectedCurve();
     roll->syncNotesFromModel();
     juce::Rectangle<float> badge, hitBox;
-    ASSERT_TRUE (roll->getNoteEndBadgeBounds (roll->getLocalNotes().front(), badge, hitBox));
+    ASSERT_TRUE (RollHitTestSteps { *roll }.getNoteEndBadgeBounds (roll->getLocalNotes().front(), badge, hitBox));
 
     // The badge of a curve ending 2 semitones up sits two rows above the note's own row centre.
     EXPECT_FLOAT_EQ (badge.getCentreY(), 350.0f - 40.0f);

@@ -11,6 +11,8 @@
 #include "theme/ThemeManager.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/tools/RollToolCommands.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 using namespace RollTestSupport;
 
@@ -25,7 +27,6 @@ public:
     using PianoRollEditor::toolbarState;
     using PianoRollEditor::playbackState;
     using PianoRollEditor::followCamera;
-    using PianoRollEditor::handleNoteMenuResult;
     using PianoRollEditor::panelFlags;
     using PianoRollEditor::noteDesignPanel;
 
@@ -73,7 +74,7 @@ protected:
     std::vector<Row> open (int noteId, double fraction = 0.5)
     {
         roll->syncNotesFromModel();
-        const auto* note = roll->findLocalNote (noteId);
+        const auto* note = RollNoteQueries { *roll }.findLocalNote (noteId);
         const float x = roll->beatToX (note->startBeat + fraction * note->lengthBeats);
         if (roll->noteSelection.selectedNoteIds.count (noteId) == 0)
         {
@@ -150,7 +151,7 @@ TEST_F (RollNoteMenu, OpacityTicksAndTheClickPlaceOnTheCurve)
     EXPECT_TRUE (opacity[5].enabled);
 
     roll->syncNotesFromModel();
-    const auto* note = roll->findLocalNote (id);
+    const auto* note = RollNoteQueries { *roll }.findLocalNote (id);
     // Past the last point: LFO over the whole curve, no chop range.
     const auto past = RollCoreSteps { *roll }.makeNoteMenuContext (id, roll->beatToX (3.0));
     EXPECT_EQ (past.segmentStart, 0);
@@ -303,6 +304,6 @@ TEST_F (RollNoteMenu, SaveAsPatternOpensThePanelOnTheSelectionOrTheClickedNote)
 TEST_F (RollNoteMenu, ClosingAllVisualizersStopsTheAudioThreadFeedingTheirRings)
 {
     processor->visualizer.visualizerOpen = true;
-    roll->closeAllVisualizers();
+    RollToolCommands { *roll }.closeAllVisualizers();
     EXPECT_FALSE (processor->visualizer.visualizerOpen.load());
 }

@@ -7,6 +7,8 @@
 #include "theme/ThemeManager.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 using namespace RollTestSupport;
 
@@ -275,7 +277,7 @@ TEST_F (RollNoteRender, TheLabelNeedsSevenPixelsOfFontAndEighteenOfRoom)
         const auto labelled = paintWith (false);
         paintWith (true);
         const auto clean = paintWith (true);
-        const auto geometry = probe.getNoteGeometry (probe.getLocalNotes().front());
+        const auto geometry = RollNoteQueries { probe }.getNoteGeometry (probe.getLocalNotes().front());
         bool differs = false;
         for (int x = (int) geometry.x; x < (int) geometry.right; ++x)
             for (int y = (int) geometry.rowTop; y < (int) (geometry.rowTop + geometry.keyHeight); ++y)
@@ -303,7 +305,7 @@ TEST_F (RollNoteRender, DamagedNotesWhoseNumbersAreNotNumbersAreNeitherDrawnNorH
     EXPECT_EQ (image.getPixelAt (kBodyX, 350), empty.getPixelAt (kBodyX, 350));
     EXPECT_EQ (image.getPixelAt (kBodyX, 330), empty.getPixelAt (kBodyX, 330));
 
-    EXPECT_EQ (roll->hitTestNote (kBodyX, 350.0f, false, true), -1);
+    EXPECT_EQ (RollHitTestSteps { *roll }.hitTestNote (kBodyX, 350.0f, false, true), -1);
     EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchSegment (kBodyX, 350.0f), std::make_pair (-1, -1));
     EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPoint (kBodyX, 350.0f), std::make_pair (-1, -1));
 }

@@ -9,6 +9,7 @@
 #include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/tools/RollToolCommands.h"
 
 using namespace RollTestSupport;
 
@@ -108,7 +109,7 @@ TEST_F (NoteTools_, quantizeCancelRestoresAndALockedLaneMovesWithItsNotesPointBy
     f.sequence.addCCLanePoints (lane, { { 1.2, 0.1 }, { 1.5, 0.2 }, { 1.95, 0.3 } });
     f.roll->noteSelection.selectedNoteIds = { a, b };
 
-    f.roll->showQuantizeDialog();
+    RollToolCommands { *f.roll }.showQuantizeDialog();
     ASSERT_NE (f.roll->getNoteToolState().quantizeDialog, nullptr);
     press (juce::KeyPress::escapeKey);
     runMessageLoop();
@@ -136,12 +137,12 @@ TEST_F (NoteTools_, reopeningQuantizeOnAnEmptySelectionEndsTheOpenDialogAndOpens
     const int id = add (60, 1.1, 1);
     const int childrenBefore = f.roll->getNumChildComponents();
     f.roll->noteSelection.selectedNoteIds = { id };
-    f.roll->showQuantizeDialog();
+    RollToolCommands { *f.roll }.showQuantizeDialog();
     ASSERT_NE (f.roll->getNoteToolState().quantizeDialog, nullptr);
     ASSERT_NE (noteOf (id).startBeat, 1.1) << "the first preview moved the note";
 
     f.roll->noteSelection.selectedNoteIds.clear();
-    f.roll->showQuantizeDialog();
+    RollToolCommands { *f.roll }.showQuantizeDialog();
     EXPECT_EQ (f.roll->getNoteToolState().quantizeDialog, nullptr);
     EXPECT_DOUBLE_EQ (noteOf (id).startBeat, 1.1);
     EXPECT_EQ (f.roll->getNumChildComponents(), childrenBefore);
@@ -153,12 +154,12 @@ TEST_F (NoteTools_, reverseInvertAndStretchAreEachOneUndoStep)
     f.roll->noteSelection.selectedNoteIds = { a, b };
     auto undo = f.sequence.getUndoCount();
 
-    f.roll->reverseSelectedNotes();
+    RollToolCommands { *f.roll }.reverseSelectedNotes();
     EXPECT_DOUBLE_EQ (noteOf (a).startBeat, 3.0);
     EXPECT_DOUBLE_EQ (noteOf (b).startBeat, 0.0);
     EXPECT_EQ (f.sequence.getUndoCount(), ++undo);
 
-    f.roll->invertSelectedNotes();
+    RollToolCommands { *f.roll }.invertSelectedNotes();
     EXPECT_EQ (noteOf (a).noteNumber, 64);
     EXPECT_EQ (noteOf (b).noteNumber, 60);
     EXPECT_EQ (f.sequence.getUndoCount(), ++undo);
@@ -172,7 +173,7 @@ TEST_F (NoteTools_, reverseInvertAndStretchAreEachOneUndoStep)
             EXPECT_EQ (tempo, 120.0);
             done (true, answer.source, answer.target);
         };
-        f.roll->showTimeStretchPrompt();
+        RollToolCommands { *f.roll }.showTimeStretchPrompt();
         EXPECT_DOUBLE_EQ (noteOf (a).lengthBeats, answer.lengthOfA) << answer.source << " -> " << answer.target;
     }
     EXPECT_DOUBLE_EQ (noteOf (a).startBeat, 6.0);
@@ -186,7 +187,7 @@ TEST_F (NoteTools_, strumAppliesOnceAndThePlainKeyRepeatsTheStoredStrum)
     f.roll->noteSelection.selectedNoteIds = { c, e, g };
     const auto undo = f.sequence.getUndoCount();
 
-    f.roll->showStrumDialog();
+    RollToolCommands { *f.roll }.showStrumDialog();
     auto* dialog = f.roll->getNoteToolState().strumDialog.get();
     ASSERT_NE (dialog, nullptr);
     dialog->amountBeats = 0.25;
@@ -214,11 +215,11 @@ TEST_F (NoteTools_, reopeningStrumOnASelectionOfNoNotesEndsTheOpenDialogAndOpens
     const int c = add (60, 0, 1), e = add (64, 0, 1);
     const int childrenBefore = f.roll->getNumChildComponents();
     f.roll->noteSelection.selectedNoteIds = { c, e };
-    f.roll->showStrumDialog();
+    RollToolCommands { *f.roll }.showStrumDialog();
     ASSERT_NE (f.roll->getNoteToolState().strumDialog, nullptr);
 
     f.roll->noteSelection.selectedNoteIds = { e + 100 };
-    f.roll->showStrumDialog();
+    RollToolCommands { *f.roll }.showStrumDialog();
     EXPECT_EQ (f.roll->getNoteToolState().strumDialog, nullptr);
     EXPECT_EQ (f.roll->getNumChildComponents(), childrenBefore);
 }
@@ -231,7 +232,7 @@ TEST_F (NoteTools_, unisonCancelBringsTheNoteBackEvenAfterAnotherEdit)
     {
         f.roll->noteSelection.selectedNoteIds = { source };
         f.roll->noteSelection.primaryNoteId = source;
-        f.roll->showUnisonDialog();
+        RollToolCommands { *f.roll }.showUnisonDialog();
         auto* dialog = f.roll->getNoteToolState().unisonDialog.get();
         ASSERT_NE (dialog, nullptr);
         EXPECT_GE (f.sequence.getNoteCount(), 3) << "the voices stand in for the source";
@@ -278,8 +279,8 @@ TEST_F (NoteTools_, escapeCancelsTheOpenToolDialogsOneAtATimeRampBeforeQuantize)
 {
     const int id = add (60, 1.1, 1);
     f.roll->noteSelection.selectedNoteIds = { id };
-    f.roll->showQuantizeDialog();
-    f.roll->showRampDialog();
+    RollToolCommands { *f.roll }.showQuantizeDialog();
+    RollToolCommands { *f.roll }.showRampDialog();
     const auto& tools = f.roll->getNoteToolState();
     ASSERT_NE (tools.quantizeDialog, nullptr);
     ASSERT_NE (tools.rampDialog, nullptr);

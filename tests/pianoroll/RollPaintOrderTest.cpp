@@ -12,6 +12,7 @@
 #include "pianoroll/panels/RollLinkPanel.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace RollTestSupport;
 
@@ -221,7 +222,7 @@ TEST_F (RollPaint, ATimelineThatOnlyGrowsKeepsTheNumberOfVisibleBeats)
     paintAndRecord();
     EXPECT_EQ (roll->viewModel.timelineBeats, 72);
     EXPECT_FLOAT_EQ (roll->viewModel.horizontalZoom, 2.0f * 72.0f / 64.0f);
-    EXPECT_FLOAT_EQ (roll->getVisibleBeats(), 32.0f);
+    EXPECT_FLOAT_EQ (RollCoordinateSteps { *roll }.getVisibleBeats(), 32.0f);
 }
 
 TEST_F (RollPaint, ATimelineThatFollowsTheContentKeepsTheZoom)
@@ -323,7 +324,7 @@ TEST_F (RollPaint, TheImageOverlayKeepsItsPlaceInBeatsAndRows)
 
     const auto image = paintFrame();
     const int x = (int) roll->beatToX (4.0);
-    const int y = (int) roll->pitchToY (70);
+    const int y = (int) RollCoordinateSteps { *roll }.pitchToY (70);
     EXPECT_EQ (image.getPixelAt (x + 5, y + 5), juce::Colours::red);
 
     roll->viewModel.horizontalZoom = 4.0f;   // twice the pixels per beat: the image is drawn twice as wide

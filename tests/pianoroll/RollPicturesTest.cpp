@@ -9,6 +9,7 @@
 #include "modulation/LfoShapes.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace RollTestSupport;
 using testpictures::keep;
@@ -93,14 +94,14 @@ TEST_F (RollPictures, APlayingSketchShowsItsNotesKeysRulerAndToolbars)
     // The playhead at beat 5 lights the keys of the notes under it: the F chord and the vibrato.
     const auto keyPixel = [&] (int pitch)
     {
-        const auto y = juce::roundToInt (roll->pitchToY (pitch) + roll->getKeyHeight() / 2.0f);
+        const auto y = juce::roundToInt (RollCoordinateSteps { *roll }.pitchToY (pitch) + RollCoordinateSteps { *roll }.getKeyHeight() / 2.0f);
         return painted.image.getPixelAt (roll->viewModel.keyColumnWidth - 1, y);
     };
     roll->isPlaying = false;
     const RecordedPaint stopped (*roll);
     const auto stoppedKey = [&] (int pitch)
     {
-        const auto y = juce::roundToInt (roll->pitchToY (pitch) + roll->getKeyHeight() / 2.0f);
+        const auto y = juce::roundToInt (RollCoordinateSteps { *roll }.pitchToY (pitch) + RollCoordinateSteps { *roll }.getKeyHeight() / 2.0f);
         return stopped.image.getPixelAt (roll->viewModel.keyColumnWidth - 1, y);
     };
     for (const int lit : { 53, 57, 60, 74 })
@@ -113,7 +114,7 @@ TEST_F (RollPictures, ANineteenToneGridWithTheOverviewFloating)
 {
     roll->gridState.edoDivision = 19;
     roll->viewModel.navigationFloating = true;
-    roll->updateHeaderLayout();
+    RollCoordinateSteps { *roll }.updateHeaderLayout();
     roll->viewModel.verticalZoom = 8.0f;
     roll->viewModel.scrollKey = 55.0f;
     paintFrame();

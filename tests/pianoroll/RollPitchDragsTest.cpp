@@ -10,6 +10,7 @@
 #include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
+#include "pianoroll/tools/RollLfoCommands.h"
 
 using namespace RollTestSupport;
 
@@ -280,8 +281,8 @@ TEST_F (PitchDrags, withTheLfoWindowOpenADraggedAnchorOrOuterPointOutlivesTheNex
         SCOPED_TRACE (c.dragged);
         store().clearNotes();
         const int id = add (makeNote (60, 0.0, 4.0, curve));
-        roll->openPitchLfoDialog (id, 2, 4);
-        ASSERT_NE (roll->getLfoDialog(), nullptr);
+        RollLfoCommands { *roll }.openPitchLfoDialog (id, 2, 4);
+        ASSERT_NE (RollLfoCommands { *roll }.getLfoDialog(), nullptr);
         ASSERT_EQ (roll->lfoOverlay->lfoEditNoteId, id);
 
         const int index = c.time < 0.2 ? 1 : 2;   // points before the span keep their indices
@@ -293,7 +294,7 @@ TEST_F (PitchDrags, withTheLfoWindowOpenADraggedAnchorOrOuterPointOutlivesTheNex
         EXPECT_NEAR (dragged.value, 2.0, 1.0e-9);
 
         // A change in the window (a slider, a shape) previews again over the curve it holds.
-        roll->getLfoDialog()->rebuildPreview();
+        RollLfoCommands { *roll }.getLfoDialog()->rebuildPreview();
 
         const auto points = stored (id).pitchPoints;
         ASSERT_GT (points.size(), (size_t) index);

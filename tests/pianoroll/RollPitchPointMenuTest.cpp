@@ -11,6 +11,9 @@
 #include "pianoroll/panels/RollSettingsPanels.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/panels/RollPanelCommands.h"
+#include "pianoroll/tools/RollLfoCommands.h"
 
 using namespace RollTestSupport;
 
@@ -166,8 +169,8 @@ TEST_F (PitchPointMenu, DeletingPointsOfSeveralNotesIsOneEditPublishedOnce)
     EXPECT_EQ (valuesOf (note (third)), (std::vector<double> { 0.0, 2.0 }));
     EXPECT_EQ (valuesOf (note (untouched)), (std::vector<double> { 0.0, 1.0, 2.0, 3.0 }));
     EXPECT_EQ (sequence().getNoteCount(), 4);
-    ASSERT_NE (roll->findLocalNote (inner), nullptr);
-    EXPECT_EQ (roll->findLocalNote (inner)->pitchPoints.size(), 3u) << "the roll's copy follows";
+    ASSERT_NE (RollNoteQueries { *roll }.findLocalNote (inner), nullptr);
+    EXPECT_EQ (RollNoteQueries { *roll }.findLocalNote (inner)->pitchPoints.size(), 3u) << "the roll's copy follows";
 
     sequence().undo();
     EXPECT_FALSE (sequence().canUndo()) << "one undo step";
@@ -230,7 +233,7 @@ TEST_F (PitchPointMenu, SetPitchCountsTheNotesFinePitchForPointsAndForWholeNotes
         roll->syncNotesFromModel();
 
         if (c.wholeNote)
-            roll->openSetPitchPanel ({}, { id });
+            RollPanelCommands { *roll }.openSetPitchPanel ({}, { id });
         else
             choose ({ { id, 0 }, { id, 1 } }, 2);
 
@@ -261,7 +264,7 @@ TEST_F (PitchPointMenu, AddLfoOpensTheDialogOnTheFirstRunOfSelectedSegments)
     const int id = addCurve (60, ramp (6));
     roll->noteSelection.selectedSegments = { { id, 3 }, { id, 4 } };
     choose ({ { id, 1 }, { id, 3 }, { id, 4 }, { id, 5 } }, 6);
-    ASSERT_NE (roll->getLfoDialog(), nullptr);
+    ASSERT_NE (RollLfoCommands { *roll }.getLfoDialog(), nullptr);
     EXPECT_EQ (roll->lfoOverlay->lfoEditNoteId, id);
     RollToolSteps { *roll }.closeLfoDialog();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);

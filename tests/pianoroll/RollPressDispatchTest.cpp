@@ -8,6 +8,7 @@
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/view/RollViewSteps.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace RollTestSupport;
 
@@ -51,7 +52,7 @@ protected:
 TEST_F (RollPressDispatch, EachPressReachesTheFirstTargetThatTakesIt)
 {
     const auto grid = juce::Point<float> (xOfBeat (2.0), yOfPitch (60));
-    const auto gridArea = roll->getGridArea().toFloat();
+    const auto gridArea = RollCoordinateSteps { *roll }.getGridArea().toFloat();
     const auto exportPanel = RollViewSteps { *roll }.getExportPanelBounds().toFloat();
 
     struct Case

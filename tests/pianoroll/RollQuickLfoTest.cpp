@@ -9,6 +9,7 @@
 #include "pianoroll/tools/RollLfoEditing.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/tools/RollLfoCommands.h"
 
 using namespace RollTestSupport;
 
@@ -59,7 +60,7 @@ TEST_F (QuickLfo, ANoteWithOnePointGetsAStartPointThenTheLfoOverItsWholeCurveInO
     sequence().clearUndoHistory();
     roll->noteSelection.selectedNoteIds = { single, full };
 
-    roll->quickApplyLfo();
+    RollLfoCommands { *roll }.quickApplyLfo();
 
     ASSERT_EQ (note (single).lfoSpans.size(), 1u);
     EXPECT_DOUBLE_EQ (note (single).pitchPoints.front().time, 0.0);
@@ -82,7 +83,7 @@ TEST_F (QuickLfo, EachSelectedRunGetsItsOwnSpanAndACoveredCurveGetsNone)
     const int runs = addCurve (evenPoints (7));
     roll->noteSelection.selectedNoteIds = { runs };
     roll->noteSelection.selectedSegments = { { runs, 0 }, { runs, 2 }, { runs, 4 } };
-    roll->quickApplyLfo();
+    RollLfoCommands { *roll }.quickApplyLfo();
     ASSERT_EQ (note (runs).lfoSpans.size(), 3u);
     for (int i = 0; i < 3; ++i)
     {
@@ -99,7 +100,7 @@ TEST_F (QuickLfo, EachSelectedRunGetsItsOwnSpanAndACoveredCurveGetsNone)
     sequence().clearUndoHistory();
     roll->noteSelection.selectedSegments.clear();
     roll->noteSelection.selectedNoteIds = { covered };
-    roll->quickApplyLfo();
+    RollLfoCommands { *roll }.quickApplyLfo();
     EXPECT_EQ (note (covered).lfoSpans.size(), 1u);
     EXPECT_TRUE (sequence().canUndo()) << "the step is recorded all the same";
 }
@@ -108,10 +109,10 @@ TEST_F (QuickLfo, NothingWithoutASelectionOrALastLfo)
 {
     const int id = addCurve (evenPoints (3));
     sequence().clearUndoHistory();
-    roll->quickApplyLfo();
+    RollLfoCommands { *roll }.quickApplyLfo();
     roll->lfoEditing->hasLastLfo = false;
     roll->noteSelection.selectedNoteIds = { id };
-    roll->quickApplyLfo();
+    RollLfoCommands { *roll }.quickApplyLfo();
     EXPECT_FALSE (sequence().canUndo());
     EXPECT_TRUE (note (id).lfoSpans.empty());
 }
@@ -124,13 +125,13 @@ TEST_F (QuickLfo, ThePlainKeyRepeatsTheLastLfoAndCtrlWithItOpensTheDialog)
 
     roll->noteSelection.selectedNoteIds = { id };
     roll->keyPressed (juce::KeyPress (key, juce::ModifierKeys::ctrlModifier, 0));
-    EXPECT_NE (roll->getLfoDialog(), nullptr);
+    EXPECT_NE (RollLfoCommands { *roll }.getLfoDialog(), nullptr);
     EXPECT_TRUE (note (id).lfoSpans.empty());
     RollToolSteps { *roll }.closeLfoDialog();
 
     roll->noteSelection.selectedNoteIds = { id };
     roll->keyPressed (juce::KeyPress (key, {}, static_cast<juce::juce_wchar> (key)));   // shortcuts match the typed character
-    EXPECT_EQ (roll->getLfoDialog(), nullptr);
+    EXPECT_EQ (RollLfoCommands { *roll }.getLfoDialog(), nullptr);
     EXPECT_EQ (note (id).lfoSpans.size(), 1u);
 }
 

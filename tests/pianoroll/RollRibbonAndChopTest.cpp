@@ -8,6 +8,7 @@
 #include "pianoroll/paint/RollChopCache.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace RollTestSupport;
 
@@ -252,6 +253,6 @@ TEST_F (RollChop, AChopWithoutSlicesDrawsTheNoteWhole)
 
     EXPECT_TRUE (roll->chopCache->chopSliceCache.begin()->second.pieces.empty());
     // The whole body is there, also where the gap of a slice would be.
-    const int y = juce::roundToInt (roll->pitchToY (70) + roll->getKeyHeight() / 2.0f);
+    const int y = juce::roundToInt (RollCoordinateSteps { *roll }.pitchToY (70) + RollCoordinateSteps { *roll }.getKeyHeight() / 2.0f);
     EXPECT_NE (image.getPixelAt (juce::roundToInt (roll->beatToX (3.0)), y), empty.getPixelAt (juce::roundToInt (roll->beatToX (3.0)), y));
 }

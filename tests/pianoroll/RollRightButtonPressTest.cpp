@@ -11,6 +11,7 @@
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "settings/ShortcutRegistry.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace RollTestSupport;
 
@@ -236,7 +237,7 @@ TEST_F (RollRightButtonPress, OnEmptyGridTheEraserStartsUnlessACameraPointLiesNe
     roll->gesture->eraseStrokeActive = false;
 
     // A camera point 10 px from the press goes instead; one 20 px away stays.
-    const float centreY = static_cast<float> (roll->getGridArea().getCentreY());
+    const float centreY = static_cast<float> (RollCoordinateSteps { *roll }.getGridArea().getCentreY());
     PitchPoint near (10.0, (centreY - (empty.y + 10.0f)) / kRowHeight), far (20.0, 0.0);
     roll->followCamera->cameraPath = { near, far };
     roll->gesture->cameraSelectedKey = 0;

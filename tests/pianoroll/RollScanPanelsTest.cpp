@@ -17,6 +17,9 @@
 
 #include <cmath>
 #include <set>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 using namespace RollTestSupport;
 
@@ -100,7 +103,7 @@ protected:
 
     SpectrogramPanelLayout panelLayout()
     {
-        return ScanPanels::layoutSpectrogramPanel (roll->getGridArea(), state(), scanner(), UserSettings::instance().scanPanelSections,
+        return ScanPanels::layoutSpectrogramPanel (RollCoordinateSteps { *roll }.getGridArea(), state(), scanner(), UserSettings::instance().scanPanelSections,
                                                    currentUiScaleFactor());
     }
 
@@ -494,7 +497,7 @@ TEST_F (ScanPanelsTest, ALockedPanelLetsAPencilClickThroughAndStillOffersUnlock)
     roll->mouseDrag (event ({ at.x + 5000.0f, at.y - 5000.0f }, at));
     roll->mouseUp (event ({ at.x + 5000.0f, at.y - 5000.0f }, at));
     EXPECT_FALSE (state().spectrogramPanelDragging);
-    const auto grid = roll->getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { *roll }.getGridArea().toFloat();
     const auto moved = panelLayout().body;
     EXPECT_EQ (moved.getRight(), grid.getRight()) << "kept inside the grid";
     EXPECT_EQ (moved.getY(), grid.getY());
@@ -578,7 +581,7 @@ TEST_F (ScanPanelsTest, ABrushStrokeOverTheSpectrogramWithTraceOnTracesItsMelody
     sequence().clearUndoHistory();
 
     const juce::Point<float> from { xOfBeat (0.5), yOfPitch (62) };
-    ASSERT_TRUE (roll->hitTestSpectrogram (from.x, from.y));
+    ASSERT_TRUE (RollHitTestSteps { *roll }.hitTestSpectrogram (from.x, from.y));
     state().traceEnabled = true;
     press (from, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
     EXPECT_FALSE (roll->spectrogramTrace->spectrogramTraceActive) << "Ctrl brushes as usual";
@@ -601,7 +604,7 @@ TEST_F (ScanPanelsTest, ABrushStrokeOverTheSpectrogramWithTraceOnTracesItsMelody
     const auto notes = sequence().getNotes();
     ASSERT_EQ (notes.size(), before + 1);
     EXPECT_EQ (notes.back().noteNumber, 62);
-    EXPECT_TRUE (roll->isNoteSelected (notes.back().id));
+    EXPECT_TRUE (RollNoteQueries { *roll }.isNoteSelected (notes.back().id));
     sequence().undo();
     EXPECT_EQ (sequence().getNotes().size(), before);
     EXPECT_FALSE (sequence().canUndo()) << "one undo step";

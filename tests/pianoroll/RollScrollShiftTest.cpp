@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <functional>
 #include <sstream>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/paint/RollPaintSteps.h"
 
 using namespace RollTestSupport;
 
@@ -32,7 +34,7 @@ public:
     using PianoRollEditor::timerCallback;
 
     /** Where beat 0 and the top row lie in the view. */
-    juce::Point<float> viewOrigin() const { return { beatToX (0.0), fractionalPitchToY (127.0) }; }
+    juce::Point<float> viewOrigin() const { return { beatToX (0.0), RollCoordinateSteps { *this }.fractionalPitchToY (127.0) }; }
 };
 
 // The renderer places a shape by floating-point geometry, so the same shape drawn a whole number
@@ -172,7 +174,7 @@ TEST (RollScrollShift, AScrollByWholePixelsMovesBothImagesAndEqualsTheRollDrawnA
             EXPECT_FALSE (shifts.notes.approximate) << name;
             EXPECT_EQ (shifts.background.heldOrigin, t.roll->viewOrigin()) << name;
             EXPECT_EQ (shifts.notes.heldOrigin, t.roll->viewOrigin()) << name;
-            EXPECT_EQ (t.roll->backgroundCacheImageKey, t.roll->backgroundCacheKey()) << name;
+            EXPECT_EQ (t.roll->backgroundCacheImageKey, RollPaintSteps { *t.roll }.backgroundCacheKey()) << name;
             EXPECT_EQ (juce::Image::BitmapData (t.roll->backgroundCache, juce::Image::BitmapData::readOnly).data, backgroundPixels) << name;
 
             EXPECT_EQ (differences (scrolled, t.freshFrame (scale), t.frameArea (scale)), "") << name;
@@ -184,7 +186,7 @@ TEST (RollScrollShift, AScrollByWholePixelsMovesBothImagesAndEqualsTheRollDrawnA
             t.roll->syncNotesFromModel();
             t.paintScaled (scale);
             const auto edited = t.paintScaled (scale);
-            const auto grid = (t.roll->getGridArea().toFloat() * scale).getSmallestIntegerContainer();
+            const auto grid = (RollCoordinateSteps { *t.roll }.getGridArea().toFloat() * scale).getSmallestIntegerContainer();
             EXPECT_EQ (differences (edited, t.freshFrame (scale, edit), grid), "") << name << ": after an edit";
         }
 }
@@ -209,7 +211,7 @@ TEST (RollScrollShift, AScrollByAFractionOfAPixelIsNearWhileMovingAndExactOnceTh
         const auto& shifts = *t.roll->layerShifts;
         EXPECT_TRUE (shifts.background.approximate) << name;
         EXPECT_TRUE (shifts.notes.approximate) << name;
-        EXPECT_NE (t.roll->backgroundCacheImageKey, t.roll->backgroundCacheKey()) << name;
+        EXPECT_NE (t.roll->backgroundCacheImageKey, RollPaintSteps { *t.roll }.backgroundCacheKey()) << name;
         EXPECT_TRUE (t.roll->isTimerRunning()) << name;
 
         // Inside the part that moved (the grid less a strip of the move's width and some at each
@@ -218,7 +220,7 @@ TEST (RollScrollShift, AScrollByAFractionOfAPixelIsNearWhileMovingAndExactOnceTh
         ScrolledSketch near;
         near.roll->viewModel.scrollBeat = start + rounded / kBeatWidth;
         near.settle (scale);
-        const auto grid = (t.roll->getGridArea().toFloat() * scale).getSmallestIntegerContainer();
+        const auto grid = (RollCoordinateSteps { *t.roll }.getGridArea().toFloat() * scale).getSmallestIntegerContainer();
         const auto kept = grid.reduced (juce::roundToInt (std::ceil ((rounded + 8.0f) * scale)), 0);
         EXPECT_EQ (differences (moving, near.paintScaled (scale), kept), "") << name;
         EXPECT_NE (differences (moving, t.freshFrame (scale), grid), "") << name;
@@ -247,7 +249,7 @@ TEST (RollScrollShift, ZoomAndTheSoftwareRendererStillDrawTheLayersWhole)
     const auto zoomed = t.paintScaled (1.0f);
 
     // Drawn directly: neither image is touched, and the frame is the roll drawn afresh.
-    EXPECT_NE (t.roll->backgroundCacheImageKey, t.roll->backgroundCacheKey());
+    EXPECT_NE (t.roll->backgroundCacheImageKey, RollPaintSteps { *t.roll }.backgroundCacheKey());
     EXPECT_EQ (t.roll->layerShifts->notes.heldOrigin, heldOrigin);
     EXPECT_EQ (t.roll->layerShifts->background.heldOrigin, heldOrigin);
     EXPECT_EQ (differences (zoomed, t.freshRoll()->paintScaled (1.0f), t.frameArea (1.0f)), "");

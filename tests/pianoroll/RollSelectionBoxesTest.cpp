@@ -3,6 +3,9 @@
 #include "RollGestureSupport.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 namespace
 {
@@ -23,7 +26,7 @@ TEST (RollSelectionBoxes, ThreePointsAtOneSpotMakeAnEighteenPixelBoxWhoseHandles
         roll.noteSelection.selectedPoints.insert ({ note.id, 1 });
 
     // Beat 4 lies on a whole pixel; the box reaches 9 px (half a marker plus 4) each way.
-    const float x = roll.beatToX (4.0), mid = roll.fractionalPitchToY (60.0) + roll.getKeyHeight() / 2.0f;
+    const float x = roll.beatToX (4.0), mid = RollCoordinateSteps { roll }.fractionalPitchToY (60.0) + RollCoordinateSteps { roll }.getKeyHeight() / 2.0f;
     ASSERT_EQ (x, std::round (x));
     const float left = x - 9.0f, top = mid - 9.0f;
 
@@ -31,14 +34,14 @@ TEST (RollSelectionBoxes, ThreePointsAtOneSpotMakeAnEighteenPixelBoxWhoseHandles
     for (const auto& c : { Case { 0.0f, 0.0f, 0 }, Case { -6.0f, 0.0f, 0 }, Case { -6.1f, 0.0f, -1 }, Case { 0.0f, -6.0f, 0 },
                            Case { 18.0f, 0.0f, 2 }, Case { 24.0f, 0.0f, 2 }, Case { 24.1f, 0.0f, -1 }, Case { 18.0f, 18.0f, 4 },
                            Case { 0.0f, 18.0f, 6 }, Case { 9.0f, 9.0f, 8 } })
-        EXPECT_EQ (roll.hitTestPointBoxHandle (left + c.dx, top + c.dy), c.handle) << c.dx << ", " << c.dy;
+        EXPECT_EQ (RollHitTestSteps { roll }.hitTestPointBoxHandle (left + c.dx, top + c.dy), c.handle) << c.dx << ", " << c.dy;
 
     // Two points make no box, and neither does a tool other than Pencil or Point.
     roll.tool = PianoRollTool::select;
-    EXPECT_EQ (roll.hitTestPointBoxHandle (left, top), -1);
+    EXPECT_EQ (RollHitTestSteps { roll }.hitTestPointBoxHandle (left, top), -1);
     roll.tool = PianoRollTool::pencil;
     roll.noteSelection.selectedPoints.erase (roll.noteSelection.selectedPoints.begin());
-    EXPECT_EQ (roll.hitTestPointBoxHandle (left, top), -1);
+    EXPECT_EQ (RollHitTestSteps { roll }.hitTestPointBoxHandle (left, top), -1);
 }
 
 TEST (RollSelectionBoxes, AMarqueeMustReachMoreThanTwoPixelsIntoAFlatNote)
@@ -49,7 +52,7 @@ TEST (RollSelectionBoxes, AMarqueeMustReachMoreThanTwoPixelsIntoAFlatNote)
     roll.syncNotesFromModel();
 
     const float start = roll.beatToX (2.0), end = roll.beatToX (6.0);
-    const float top = roll.fractionalPitchToY (60.0), bottom = top + roll.getKeyHeight();
+    const float top = RollCoordinateSteps { roll }.fractionalPitchToY (60.0), bottom = top + RollCoordinateSteps { roll }.getKeyHeight();
     const float midY = (top + bottom) / 2.0f, midX = (start + end) / 2.0f;
 
     struct Case { const char* name; float x0, y0, x1, y1; bool selects; };
@@ -62,7 +65,7 @@ TEST (RollSelectionBoxes, AMarqueeMustReachMoreThanTwoPixelsIntoAFlatNote)
                            Case { "3 px into its top", midX, top - 30.0f, midX + 1.0f, top + 3.0f, true } })
     {
         roll.noteSelection.selectedNoteIds = { 999 };
-        roll.selectInRect (c.x0, c.y0, c.x1, c.y1, false);
+        RollNoteQueries { roll }.selectInRect (c.x0, c.y0, c.x1, c.y1, false);
         EXPECT_EQ (roll.noteSelection.selectedNoteIds.count (id) == 1, c.selects) << c.name;
         EXPECT_EQ (roll.noteSelection.selectedNoteIds.count (999), 0u) << c.name << ": a fresh marquee replaces the selection";
         EXPECT_EQ (roll.noteSelection.primaryNoteId, c.selects ? id : -1) << c.name;

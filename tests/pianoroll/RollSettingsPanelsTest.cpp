@@ -6,6 +6,7 @@
 #include "settings/UserSettings.h"
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 
 using namespace RollTestSupport;
 
@@ -224,7 +225,7 @@ TEST_F (SettingsPanels, playbackSettingsApplyTheStartBarAndReadAnEmptyLoopCountA
     };
     for (const auto& c : cases)
     {
-        roll->openPlaybackSettingsPanel();
+        RollPanelCommands { *roll }.openPlaybackSettingsPanel();
         paintOnce();
         roll->settingsPanels->playbackBarField->setText (c.bar);
         roll->settingsPanels->playbackLoopField->setText (c.loop);

@@ -17,6 +17,10 @@
 #include "pianoroll/mouse/RollPerformTake.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/view/RollExpressionGeometry.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/panels/RollPanelCommands.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 using namespace RollTestSupport;
 
@@ -33,7 +37,6 @@ public:
     using PianoRollEditor::recordingPanels;
     using PianoRollEditor::cardBounds;
     using PianoRollEditor::expressionPanel;
-    using PianoRollEditor::animateExpressionPanel;
     using PianoRollEditor::timerCallback;
     using PianoRollEditor::settingsPanels;
     using PianoRollEditor::playbackState;
@@ -192,20 +195,20 @@ TEST_F (SidePanelFrame, theExpressionEditorSlidesIn017SecondsAndAStallAdvancesAt
     juce::uint32 now = 1000;
     roll->setTickClocks ({ [&] { return now; }, {}, {} });
 
-    roll->toggleExpressionPanel();
+    RollExpressionGeometry { *roll }.toggleExpressionPanel();
     ASSERT_TRUE (roll->expressionPanel.expressionPanelOpen);
     for (int tick = 0; tick < 5; ++tick)
     {
         now += 34;
-        roll->animateExpressionPanel (now);
+        RollExpressionGeometry { *roll }.animateExpressionPanel (now);
     }
     EXPECT_FLOAT_EQ (roll->expressionPanel.expressionSlide, 1.0f);
-    EXPECT_FALSE (roll->animateExpressionPanel (now + 34));   // settled: no repaint
+    EXPECT_FALSE (RollExpressionGeometry { *roll }.animateExpressionPanel (now + 34));   // settled: no repaint
 
     // Closing after a 2 s stall moves by 0.1 s worth only.
-    roll->toggleExpressionPanel();
+    RollExpressionGeometry { *roll }.toggleExpressionPanel();
     now += 2000;
-    roll->animateExpressionPanel (now);
+    RollExpressionGeometry { *roll }.animateExpressionPanel (now);
     EXPECT_NEAR (roll->expressionPanel.expressionSlide, 1.0f - 0.1f / 0.17f, 1.0e-5f);
 }
 
@@ -260,7 +263,7 @@ TEST_F (SidePanelFrame, aQuickAddChipAddsItsLaneArmedAndLeavesTheList)
     for (const int cc : { -1, -2, 11, 2 })
         sequence().addCCLane (cc, "lane");
     const int last = sequence().addCCLane (64, "lane");
-    roll->refreshLocalCCLanes();
+    RollNoteQueries { *roll }.refreshLocalCCLanes();
     const auto l = roll->recordingPanels->layoutControllerRecordPanel();
     EXPECT_TRUE (std::none_of (l.rows.begin(), l.rows.end(), [] (const auto& r) { return r.kind == 4; }));
     // Six lanes less the "no lanes" row and three chip rows plus the header: 6 x 20 - 20 - 60 - 15.
@@ -300,7 +303,7 @@ TEST_F (SidePanelFrame, theRecordingPanelFitsItsContentAndKeepsTheOffsetWithin15
 TEST_F (SidePanelFrame, playbackSettingsShowEndlessAsInfinityAndReadItBackAsZero)
 {
     roll->playbackState.loopCount = 0;
-    roll->openPlaybackSettingsPanel();
+    RollPanelCommands { *roll }.openPlaybackSettingsPanel();
     ASSERT_NE (roll->settingsPanels->playbackLoopField, nullptr);
     EXPECT_EQ (roll->settingsPanels->playbackLoopField->getText(), juce::String::charToString (0x221e));
     EXPECT_EQ (roll->settingsPanels->playbackBarField->getText(), "1.00");
@@ -325,13 +328,13 @@ TEST_F (SidePanelFrame, playbackSettingsShowEndlessAsInfinityAndReadItBackAsZero
     };
     for (const auto& c : cases)
     {
-        roll->openPlaybackSettingsPanel();
+        RollPanelCommands { *roll }.openPlaybackSettingsPanel();
         roll->settingsPanels->playbackBarField->setText (c.bar);
         roll->settingsPanels->playbackLoopField->setText (c.loop);
         press (roll->settingsPanels->layoutPlaybackSettingsPanel().buttons[1].getCentre());
         EXPECT_DOUBLE_EQ (roll->playbackState.loopStartBar, c.startBar) << c.bar;
         EXPECT_DOUBLE_EQ (roll->playbackState.loopCount, c.count) << c.loop;
-        roll->openPlaybackSettingsPanel();
+        RollPanelCommands { *roll }.openPlaybackSettingsPanel();
         EXPECT_EQ (roll->settingsPanels->playbackLoopField->getText(), juce::String::fromUTF8 (c.reopened)) << c.loop;
         press ({ 2.0f, 2.0f });   // outside: closes without applying
         EXPECT_FALSE (roll->panelFlags.playbackSettingsPanelOpen);
@@ -384,7 +387,7 @@ TEST_F (SidePanelFrame, theRollCentresItsPanelsAtItsOwnUiScale)
 {
     ScopedUiScale scale { 150 };
     roll->setSize (1000, 700);
-    EXPECT_EQ (roll->getCentredPanelBounds(), juce::Rectangle<int> (185, 10, 630, 680));
+    EXPECT_EQ (RollPanelCommands { *roll }.getCentredPanelBounds(), juce::Rectangle<int> (185, 10, 630, 680));
 }
 
 TEST_F (SidePanelFrame, anyPanelOpenCountsTheListedPanelsAndEveryShowingFloatingDialog)
@@ -399,7 +402,7 @@ TEST_F (SidePanelFrame, anyPanelOpenCountsTheListedPanelsAndEveryShowingFloating
     EXPECT_FALSE (roll->isAnyPanelOpen()) << "panels outside the list leave the status bar shown";
     roll->panelFlags.saveAsPatternOpen = roll->panelFlags.synthSwapDialogOpen = roll->panelFlags.linkMergeDragging = false;
 
-    roll->showJoinSettingsDialog();
+    RollToolCommands { *roll }.showJoinSettingsDialog();
     auto& join = roll->getNoteToolState().joinSettingsDialog;
     ASSERT_NE (join, nullptr);
     EXPECT_TRUE (roll->isAnyPanelOpen()) << "a floating edit dialog";
@@ -407,7 +410,7 @@ TEST_F (SidePanelFrame, anyPanelOpenCountsTheListedPanelsAndEveryShowingFloating
     EXPECT_FALSE (roll->isAnyPanelOpen()) << "a dialog in its slot that does not show";
     join->setVisible (true);
 
-    roll->showGrooveDialog();
+    RollToolCommands { *roll }.showGrooveDialog();
     join->setVisible (false);
     EXPECT_TRUE (roll->isAnyPanelOpen()) << "the groove dialog";
 }

@@ -5,6 +5,7 @@
 #include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/tools/RollToolCommands.h"
 
 using namespace RollTestSupport;
 
@@ -14,7 +15,6 @@ class SliceRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::sliceNotesAlongLine;
 };
 
 /** Strokes given in exact pixels, straight to the slicer. */
@@ -58,7 +58,7 @@ TEST_F (DirectSlicing, AFlatNoteSplitsInTwoWithTheNextIds)
 {
     const int id = add (makeNote (60, 0.0, 4.0));
     const float x = roll->beatToX (1.0);
-    roll->sliceNotesAlongLine (x, yOfPitch (62), x, yOfPitch (58));
+    RollToolCommands { *roll }.sliceNotesAlongLine (x, yOfPitch (62), x, yOfPitch (58));
 
     const auto parts = notes();
     ASSERT_EQ (parts.size(), 2u);
@@ -79,7 +79,7 @@ TEST_F (DirectSlicing, ACurvedNoteIsCutOnItsDrawnCurveAndTheRightPartRebased)
 
     // A short vertical stroke over row 62 at beat 2: it misses the note's own row, not its curve.
     const float x = roll->beatToX (2.0);
-    roll->sliceNotesAlongLine (x, yOfPitch (62.5), x, yOfPitch (61.5));
+    RollToolCommands { *roll }.sliceNotesAlongLine (x, yOfPitch (62.5), x, yOfPitch (61.5));
 
     const auto parts = notes();
     ASSERT_EQ (parts.size(), 2u);

@@ -7,6 +7,8 @@
 #include "pianoroll/tools/RollNoteToolPreviews.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollSnapSteps.h"
 
 using namespace RollTestSupport;
 
@@ -19,7 +21,7 @@ struct SnappingRoll : RollFixture<>
     {
         roll->viewModel.horizontalZoom = 1.0f;
         roll->setSize (46 + static_cast<int> (pixelsPerBeat * 64.0), kDefaultRollHeight);
-        ASSERT_FLOAT_EQ (roll->getPixelsPerBeat(), static_cast<float> (pixelsPerBeat));
+        ASSERT_FLOAT_EQ (RollCoordinateSteps { *roll }.getPixelsPerBeat(), static_cast<float> (pixelsPerBeat));
     }
 };
 
@@ -45,7 +47,7 @@ TEST_P (AdaptiveGrid, ChoosesDivisionsFromThePixelsPerBeat)
     SnappingRoll f;
     f.roll->gridState.tripletGrid = c.triplet;
     f.setPixelsPerBeat (c.pixelsPerBeat);
-    EXPECT_EQ (f.roll->getGridDivisionsPerBeat(), c.divisions);
+    EXPECT_EQ (RollSnapSteps { *f.roll }.getGridDivisionsPerBeat(), c.divisions);
 }
 
 INSTANTIATE_TEST_SUITE_P (Thresholds, AdaptiveGrid, ::testing::Values (
@@ -66,7 +68,7 @@ TEST_F (RollSnapping, FixedGridsDoubleFromTwoPerBeatOrTripleFromThree)
     {
         roll->gridState.gridDivision = setting;
         roll->gridState.tripletGrid = triplet;
-        EXPECT_EQ (roll->getGridDivisionsPerBeat(), divisions) << setting << (triplet ? " triplet" : "");
+        EXPECT_EQ (RollSnapSteps { *roll }.getGridDivisionsPerBeat(), divisions) << setting << (triplet ? " triplet" : "");
     }
 }
 
@@ -76,9 +78,9 @@ TEST_F (RollSnapping, ABarGridSnapsToWholeBarsOfTheTimeSignature)
     roll->gridState.timeSigNumerator = 3;
     roll->gridState.timeSigDenominator = 4;
 
-    EXPECT_DOUBLE_EQ (roll->getBeatsPerBar(), 3.0);
-    EXPECT_DOUBLE_EQ (roll->snapBeatToGrid (4.4), 3.0);
-    EXPECT_DOUBLE_EQ (roll->snapBeatToGrid (4.6), 6.0);
+    EXPECT_DOUBLE_EQ (RollSnapSteps { *roll }.getBeatsPerBar(), 3.0);
+    EXPECT_DOUBLE_EQ (RollSnapSteps { *roll }.snapBeatToGrid (4.4), 3.0);
+    EXPECT_DOUBLE_EQ (RollSnapSteps { *roll }.snapBeatToGrid (4.6), 6.0);
 }
 
 TEST_F (RollSnapping, BarAndCountLengthsFollowTheTimeSignature)
@@ -89,8 +91,8 @@ TEST_F (RollSnapping, BarAndCountLengthsFollowTheTimeSignature)
     {
         roll->gridState.timeSigNumerator = numerator;
         roll->gridState.timeSigDenominator = denominator;
-        EXPECT_DOUBLE_EQ (roll->getBeatsPerBar(), bar);
-        EXPECT_DOUBLE_EQ (roll->getCountLengthBeats(), count);
+        EXPECT_DOUBLE_EQ (RollSnapSteps { *roll }.getBeatsPerBar(), bar);
+        EXPECT_DOUBLE_EQ (RollSnapSteps { *roll }.getCountLengthBeats(), count);
     }
 }
 
@@ -100,9 +102,9 @@ TEST_F (RollSnapping, BypassOrTimeSnapOffLeavesTheBeatEvenWithAGroove)
     roll->toolPreviews->liveGrooveSettings.enabled = true;
     roll->toolPreviews->liveGrooveSettings.swing = 1.0f;
 
-    EXPECT_DOUBLE_EQ (roll->snapBeat (0.3, true), 0.3);
+    EXPECT_DOUBLE_EQ (RollSnapSteps { *roll }.snapBeat (0.3, true), 0.3);
     roll->gridState.timeSnap = false;
-    EXPECT_DOUBLE_EQ (roll->snapBeat (0.3, false), 0.3);
+    EXPECT_DOUBLE_EQ (RollSnapSteps { *roll }.snapBeat (0.3, false), 0.3);
 }
 
 TEST_F (RollSnapping, WithASwingGrooveAClickNearTheDelayedEighthLandsOnIt)
@@ -114,21 +116,21 @@ TEST_F (RollSnapping, WithASwingGrooveAClickNearTheDelayedEighthLandsOnIt)
     groove.swing = 1.0f;
 
     const double delayedEighth = 0.5 + 0.5 / 3.0;
-    EXPECT_NEAR (roll->snapBeat (0.65, false), delayedEighth, 1e-6);
-    EXPECT_NEAR (roll->snapBeat (2.7, false), 2.0 + delayedEighth, 1e-6);
-    EXPECT_NEAR (roll->snapBeat (1.1, false), 1.0, 1e-6);
+    EXPECT_NEAR (RollSnapSteps { *roll }.snapBeat (0.65, false), delayedEighth, 1e-6);
+    EXPECT_NEAR (RollSnapSteps { *roll }.snapBeat (2.7, false), 2.0 + delayedEighth, 1e-6);
+    EXPECT_NEAR (RollSnapSteps { *roll }.snapBeat (1.1, false), 1.0, 1e-6);
 
     groove.enabled = false;
-    EXPECT_DOUBLE_EQ (roll->snapBeat (0.65, false), 0.5);
+    EXPECT_DOUBLE_EQ (RollSnapSteps { *roll }.snapBeat (0.65, false), 0.5);
 }
 
 TEST_F (RollSnapping, NonNegativeSnapNeverReturnsABeatBeforeZero)
 {
     roll->gridState.gridDivision = 2;
-    EXPECT_EQ (roll->snapBeatNonNegative (-0.2, false), 0.0);
-    EXPECT_EQ (roll->snapBeatNonNegative (-0.9, false), 0.0);
-    EXPECT_EQ (roll->snapBeatNonNegative (-0.2, true), 0.0);
-    EXPECT_DOUBLE_EQ (roll->snapBeatNonNegative (0.8, false), 1.0);
+    EXPECT_EQ (RollSnapSteps { *roll }.snapBeatNonNegative (-0.2, false), 0.0);
+    EXPECT_EQ (RollSnapSteps { *roll }.snapBeatNonNegative (-0.9, false), 0.0);
+    EXPECT_EQ (RollSnapSteps { *roll }.snapBeatNonNegative (-0.2, true), 0.0);
+    EXPECT_DOUBLE_EQ (RollSnapSteps { *roll }.snapBeatNonNegative (0.8, false), 1.0);
 }
 
 TEST (GrooveWarp, UnwarpTakesAWarpedBeatBackToItsStraightPosition)
@@ -151,7 +153,7 @@ TEST (GrooveWarp, UnwarpTakesAWarpedBeatBackToItsStraightPosition)
 
 TEST_F (RollSnapping, WithoutAProcessorPreviewsBendFortyEightSemitones)
 {
-    EXPECT_DOUBLE_EQ (roll->getBendUnitsPerSemitone(), 8192.0 / 48.0);
+    EXPECT_DOUBLE_EQ (RollSnapSteps { *roll }.getBendUnitsPerSemitone(), 8192.0 / 48.0);
 }
 
 TEST_F (RollSnapping, TheProcessorsBendRangeSetsThePreviewBendUnits)
@@ -164,7 +166,7 @@ TEST_F (RollSnapping, TheProcessorsBendRangeSetsThePreviewBendUnits)
     for (const auto& [range, units] : cases)
     {
         processor.mpePitchBendRange.store (range);
-        EXPECT_DOUBLE_EQ (roll->getBendUnitsPerSemitone(), units) << range;
+        EXPECT_DOUBLE_EQ (RollSnapSteps { *roll }.getBendUnitsPerSemitone(), units) << range;
     }
 
     roll->setProcessor (nullptr);
@@ -206,7 +208,7 @@ TEST_P (ScaleLockSnap, MovesToTheNearestInScaleNoteAndBreaksTiesByDegree)
     RollFixture<> f;
     f.roll->setScaleHighlight (true, c.root, c.mode);
     f.roll->gridState.scaleLock = true;
-    EXPECT_EQ (f.roll->snapPitchToScale (c.note), c.expected);
+    EXPECT_EQ (RollSnapSteps { *f.roll }.snapPitchToScale (c.note), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P (Examples, ScaleLockSnap, ::testing::Values (
@@ -224,18 +226,18 @@ TEST_F (RollSnapping, ScaleLockWithoutHighlightMovesNothing)
 {
     roll->setScaleHighlight (false, 0, 0);
     roll->gridState.scaleLock = true;
-    EXPECT_EQ (roll->snapPitchToScale (61), 61);
+    EXPECT_EQ (RollSnapSteps { *roll }.snapPitchToScale (61), 61);
 
     roll->setScaleHighlight (true, 0, 0);
     roll->gridState.scaleLock = false;
-    EXPECT_EQ (roll->snapPitchToScale (61), 61);
+    EXPECT_EQ (RollSnapSteps { *roll }.snapPitchToScale (61), 61);
 }
 
 TEST_F (RollSnapping, AnUnclampedRootStillNamesADegreeOfTheScale)
 {
     roll->setScaleHighlight (true, 14, 0);   // stored as given; reads as D
-    EXPECT_TRUE (roll->isPitchInScale (61));
-    EXPECT_FALSE (roll->isPitchInScale (60));
+    EXPECT_TRUE (RollSnapSteps { *roll }.isPitchInScale (61));
+    EXPECT_FALSE (RollSnapSteps { *roll }.isPitchInScale (60));
     roll->setScaleHighlight (true, -10, 0);  // reads as D as well
-    EXPECT_TRUE (roll->isPitchInScale (61));
+    EXPECT_TRUE (RollSnapSteps { *roll }.isPitchInScale (61));
 }

@@ -6,6 +6,7 @@
 #include "settings/UserSettings.h"
 
 #include <memory>
+#include "pianoroll/paint/RollPaintSteps.h"
 
 namespace RollTestSupport
 {
@@ -40,7 +41,6 @@ public:
     using PianoRollEditor::backgroundCache;
     using PianoRollEditor::backgroundCacheImageKey;
     using PianoRollEditor::lastBackgroundKey;
-    using PianoRollEditor::backgroundCacheKey;
     using PianoRollEditor::displaySettings;
     using PianoRollEditor::renderNote;
     using PianoRollEditor::paintNoteBodies;

@@ -9,6 +9,7 @@
 #include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollSnapSteps.h"
 
 using namespace RollTestSupport;
 
@@ -97,8 +98,8 @@ TEST_F (RollLiveTake, AHeldPressStartsTheTakeOnceTheTransportRunsAndEachTickSamp
         HeldModifiers held (c.modifiers);
         tickAt (beat, c.mousePitch);
         if (c.expected < 0.0)
-            ASSERT_NE (roll->snapPitchToScale (61), 61) << "C# lies outside the scale";
-        const double expected = c.expected < 0.0 ? roll->snapPitchToScale (61) : c.expected;
+            ASSERT_NE (RollSnapSteps { *roll }.snapPitchToScale (61), 61) << "C# lies outside the scale";
+        const double expected = c.expected < 0.0 ? RollSnapSteps { *roll }.snapPitchToScale (61) : c.expected;
         EXPECT_NEAR (roll->performTake->performTrail.back().pitch, expected, 1.0e-4);
         EXPECT_DOUBLE_EQ (roll->performTake->performTrail.back().beat, beat);
         beat += 0.25;

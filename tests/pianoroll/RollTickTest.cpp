@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace RollTestSupport;
 
@@ -115,8 +117,8 @@ TEST_F (RollTick, TheHostPlayheadRecentresTheViewOnlyOutsideTenToNinetyPercentOf
     processor->hostPpqSeen = true;
 
     struct Case { double hostBeat; float scrollAfter; };
-    for (const auto c : { Case { 109.0, roll->clampScrollBeat (59.0f, 300.0f) }, Case { 150.0, 100.0f },
-                          Case { 191.0, roll->clampScrollBeat (141.0f, 300.0f) } })
+    for (const auto c : { Case { 109.0, RollCoordinateSteps { *roll }.clampScrollBeat (59.0f, 300.0f) }, Case { 150.0, 100.0f },
+                          Case { 191.0, RollCoordinateSteps { *roll }.clampScrollBeat (141.0f, 300.0f) } })
     {
         roll->viewModel.scrollBeat = 100.0f;
         processor->hostPpq = c.hostBeat;

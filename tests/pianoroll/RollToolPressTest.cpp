@@ -9,6 +9,7 @@
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 using namespace RollTestSupport;
 
@@ -357,7 +358,7 @@ TEST_F (RollToolPress, TheSelectToolMovesTheSelectionOrStartsABox)
     EXPECT_TRUE (roll->gesture->boxSelectActive);
     EXPECT_TRUE (roll->noteSelection.selectedNoteIds.empty());
     EXPECT_EQ (roll->noteSelection.primaryNoteId, -1);
-    EXPECT_FALSE (roll->isNoteSelected (other));
+    EXPECT_FALSE (RollNoteQueries { *roll }.isNoteSelected (other));
     EXPECT_FALSE (store().canUndo());
 }
 

@@ -8,6 +8,8 @@
 #include "pianoroll/paint/RollToolbarState.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/paint/RollPaintCommands.h"
 
 using namespace RollTestSupport;
 
@@ -43,7 +45,7 @@ TEST_F (RollToolbars, ToolButtonsScaleWithTheUiButKeepTheirGapAndRightEdge)
     for (const int percent : { 100, 200 })
     {
         pinned.settings.uiScale = percent;
-        roll->updateHeaderLayout();
+        RollCoordinateSteps { *roll }.updateHeaderLayout();
         const float s = static_cast<float> (percent) / 100.0f;
         const auto image = paintFrame();
 
@@ -113,7 +115,7 @@ TEST_F (RollToolbars, TheJoinLengthStepsAlongItsLadderAndIsNamedForTheBar)
     {
         roll->quickSettings.joinLength = c.from;
         roll->setTimeSignature (c.numerator, 4);
-        roll->stepJoinLength (c.step);
+        RollPaintCommands { *roll }.stepJoinLength (c.step);
         EXPECT_DOUBLE_EQ (roll->quickSettings.joinLength, c.to) << c.from << " by " << c.step;
         EXPECT_EQ (joinLengthName (*roll), c.name);
         EXPECT_EQ (roll->hoverHints->statusText, juce::String ("Join length: ") + c.name);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "pianoroll/tools/RollToolCommands.h"
 
 using namespace RollTestSupport;
 
@@ -68,7 +69,7 @@ TEST_F (RollTune, twoNotesAndAPointOfAThirdRetuneInOneUndoStep)
     roll->noteSelection.selectedNoteIds = { d, e };
     roll->noteSelection.selectedPoints = { { c, 0 } };
 
-    roll->showTuneDialog();
+    RollToolCommands { *roll }.showTuneDialog();
     ASSERT_NE (roll->tuneDialog, nullptr);
     EXPECT_EQ (roll->tuneDialog->notes.size(), 3u);
     EXPECT_EQ (roll->tuneDialog->getWidth(), 460);
@@ -96,7 +97,7 @@ TEST_F (RollTune, aReferenceOf442AddsItsCentsAndCancelChangesNothing)
     roll->syncNotesFromModel();
     roll->noteSelection.selectedPoints = { { c, 0 } };
 
-    roll->showTunePointsDialog();
+    RollToolCommands { *roll }.showTunePointsDialog();
     ASSERT_NE (roll->tuneDialog, nullptr);
     ASSERT_EQ (roll->tuneDialog->notes.size(), 1u);
     EXPECT_EQ (roll->tuneDialog->notes[0].noteNumber, 60);
@@ -107,7 +108,7 @@ TEST_F (RollTune, aReferenceOf442AddsItsCentsAndCancelChangesNothing)
     EXPECT_FALSE (roll->tuningState.tuningApplied);
     EXPECT_DOUBLE_EQ (pointValue (c, 0), 0.3);
 
-    roll->showTunePointsDialog();
+    RollToolCommands { *roll }.showTunePointsDialog();
     applyFiveLimitFromE (442.0);
     EXPECT_NEAR (pointValue (c, 0), 0.137 + 12.0 * std::log2 (442.0 / 440.0), 1e-9);
     EXPECT_NEAR (pointValue (c, 0) - 0.137, 0.0785, 0.0001);
@@ -150,7 +151,7 @@ TEST_F (RollTune, theTuneKeyRepeatsTheLastTuningOnNotesAndAsksForPointsAlone)
     roll->tuningState.lastTuningIndex = 999;
     roll->noteSelection.selectedNoteIds = { g };
     const auto undoNow = notes.getUndoCount();
-    roll->repeatLastTuning();
+    RollToolCommands { *roll }.repeatLastTuning();
     EXPECT_EQ (notes.getUndoCount(), undoNow);
 }
 
@@ -164,7 +165,7 @@ TEST_F (RollTune, aLauncherWhoseSelectionNamesNothingStillEndsTheOpenDialog)
     {
         roll->noteSelection.selectedNoteIds = { c };
         roll->noteSelection.selectedPoints = { { c, 0 } };
-        roll->showTuneDialog();
+        RollToolCommands { *roll }.showTuneDialog();
         ASSERT_NE (roll->tuneDialog, nullptr);
         const int children = roll->getNumChildComponents();
 
@@ -173,7 +174,7 @@ TEST_F (RollTune, aLauncherWhoseSelectionNamesNothingStillEndsTheOpenDialog)
         roll->noteSelection.selectedPoints = { { c + 100, 0 } };
         if (test.points)
             roll->noteSelection.selectedPoints.insert ({ c, 7 });
-        test.points ? roll->showTunePointsDialog() : roll->showTuneDialog();
+        test.points ? RollToolCommands { *roll }.showTunePointsDialog() : RollToolCommands { *roll }.showTuneDialog();
         EXPECT_EQ (roll->tuneDialog, nullptr) << test.launcher;
         EXPECT_EQ (roll->getNumChildComponents(), children - 1) << test.launcher;
     }

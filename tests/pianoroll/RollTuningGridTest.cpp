@@ -5,6 +5,7 @@
 #include "pianoroll/core/RollCoreSteps.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 using namespace RollTestSupport;
 
@@ -151,10 +152,10 @@ TEST (RollTuningGrid, TuningTablesGiveCentsFromTheRootOrThePitchClass)
     f.roll->tuningState.tuningLoaded = true;
     f.roll->tuningState.currentTuning = ji;
     f.roll->gridState.edoDivision = 19;
-    f.roll->retuneNote (id);
+    RollNoteEditSteps { *f.roll }.retuneNote (id);
     EXPECT_TRUE (pointValues (f.sequence, id).empty()) << "an n-EDO grid and tuning snap never combine";
     f.roll->gridState.edoDivision = 12;
-    f.roll->retuneNote (id);
+    RollNoteEditSteps { *f.roll }.retuneNote (id);
     EXPECT_EQ (pointValues (f.sequence, id).size(), 2u);
 }
 
@@ -166,23 +167,23 @@ TEST (RollTuningGrid, TheGridControlTakesTwoTo128AndAsksOnlyWhenTheDivisionChang
 
     for (const int refused : { 1, 0, -12, 129 })
     {
-        EXPECT_FALSE (f.roll->choosePitchDivision (refused));
+        EXPECT_FALSE (RollNoteEditSteps { *f.roll }.choosePitchDivision (refused));
         EXPECT_EQ (f.roll->gridState.edoDivision, 12);
     }
     EXPECT_EQ (f.roll->tuningConfirmDialog, nullptr);
 
-    EXPECT_TRUE (f.roll->choosePitchDivision (12));
+    EXPECT_TRUE (RollNoteEditSteps { *f.roll }.choosePitchDivision (12));
     EXPECT_EQ (f.roll->tuningConfirmDialog, nullptr) << "the same division asks nothing";
 
-    EXPECT_TRUE (f.roll->choosePitchDivision (19));
+    EXPECT_TRUE (RollNoteEditSteps { *f.roll }.choosePitchDivision (19));
     ASSERT_NE (f.roll->tuningConfirmDialog, nullptr);
     EXPECT_EQ (f.roll->tuningConfirmDialog->getTitle(), "Grid changed to 19-EDO");
     EXPECT_EQ (f.roll->gridState.edoDivision, 19) << "the grid has changed before the answer";
 
     RollCoreSteps { *f.roll }.dismissConfirmDialog (f.roll->tuningConfirmDialog);
-    EXPECT_TRUE (f.roll->choosePitchDivision (19));
+    EXPECT_TRUE (RollNoteEditSteps { *f.roll }.choosePitchDivision (19));
     EXPECT_EQ (f.roll->tuningConfirmDialog, nullptr);
-    EXPECT_TRUE (f.roll->choosePitchDivision (128));
+    EXPECT_TRUE (RollNoteEditSteps { *f.roll }.choosePitchDivision (128));
     ASSERT_NE (f.roll->tuningConfirmDialog, nullptr);
     EXPECT_EQ (f.roll->tuningConfirmDialog->getTitle(), "Grid changed to 128-EDO");
 }
@@ -212,7 +213,7 @@ TEST (RollTuningGrid, ABatchRetunesEachNoteAsTheWholeSketchWould)
     std::set<int> ids;
     for (const auto& n : f.sequence.getNotes())
         ids.insert (n.id);
-    f.roll->retuneNotes (ids);
+    RollNoteEditSteps { *f.roll }.retuneNotes (ids);
 
     const auto context = expected.getNotes();
     for (const int id : ids)
@@ -237,7 +238,7 @@ TEST (RollTuningGrid, AKeyboardTranspositionRetunesTheMovedNoteToItsNewDegree)
     f.sequence.addNote (noteAt (60, 0.0, 2.0));
     const int e = f.sequence.addNote (noteAt (64, 0.0, 2.0));
     f.roll->syncNotesFromModel();
-    f.roll->retuneNotes ({ e });
+    RollNoteEditSteps { *f.roll }.retuneNotes ({ e });
     ASSERT_NEAR (pointValues (f.sequence, e).front(), -0.1369, 1e-9);
 
     // Shift+Up makes it F, the just fourth above C: 1.96 cents flat.

@@ -12,6 +12,10 @@
 #include "pianoroll/panels/RollSettingsPanels.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/tools/RollToolCommands.h"
+#include "pianoroll/core/RollAuditions.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 
 using namespace RollTestSupport;
 
@@ -21,10 +25,8 @@ class PanelRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::applyExpressionDefaultsToNote;
     using PianoRollEditor::noteLook;
     using PianoRollEditor::gridState;
-    using PianoRollEditor::handleNoteMenuResult;
     using PianoRollEditor::recordingPanels;
     using PianoRollEditor::panelFlags;
     using PianoRollEditor::settingsPanels;
@@ -104,7 +106,7 @@ TEST_F (TuningPanels, setPitchMovesPointsAndWholeNotesToTheTypedPitchInOneUndoSt
     const int plain = add (62, {}, 0.25);
     const int curved = add (70, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, -1.0 } });
 
-    roll->openSetPitchPanel ({ { pointed, 1 } }, { plain, curved });
+    RollPanelCommands { *roll }.openSetPitchPanel ({ { pointed, 1 } }, { plain, curved });
     ASSERT_NE (roll->settingsPanels->setPitchTargetField, nullptr);
     ASSERT_NE (tools().setPitchFrequencyField, nullptr);
     ASSERT_NE (tools().setPitchReferenceField, nullptr);
@@ -130,11 +132,11 @@ TEST_F (TuningPanels, setPitchReadsFrequenciesAgainstTheReferenceAndRemembersIt)
     const int id = add (60, { { 0.0, 0.0 }, { 1.0, 0.0 } });
 
     // Opening with nothing that resolves shows C5 at the standard reference.
-    roll->openSetPitchPanel ({ { 999, 0 } }, {});
+    RollPanelCommands { *roll }.openSetPitchPanel ({ { 999, 0 } }, {});
     EXPECT_EQ (roll->settingsPanels->setPitchTargetField->getText(), "C5");
     EXPECT_EQ (tools().setPitchFrequencyField->getText(), "261.63");
     EXPECT_EQ (tools().setPitchReferenceField->getText(), "440.0");
-    roll->closeSetPitchPanel();
+    RollPanelCommands { *roll }.closeSetPitchPanel();
 
     struct Case { const char* frequency; const char* reference; double expected; double reference2; };
     const Case cases[] = {
@@ -148,7 +150,7 @@ TEST_F (TuningPanels, setPitchReadsFrequenciesAgainstTheReferenceAndRemembersIt)
     {
         sequence().setPitchPoints (id, { { 0.0, 0.0 }, { 1.0, 0.0 } });
         roll->syncNotesFromModel();
-        roll->openSetPitchPanel ({ { id, 0 } }, {});
+        RollPanelCommands { *roll }.openSetPitchPanel ({ { id, 0 } }, {});
         paint();
         press (roll->settingsPanels->layoutSetPitchPanel().buttons[3].getCentre());   // "Frequency"
         ASSERT_EQ (roll->settingsPanels->setPitchInputMode, 1);
@@ -163,10 +165,10 @@ TEST_F (TuningPanels, setPitchReadsFrequenciesAgainstTheReferenceAndRemembersIt)
     }
 
     // An applied reference is offered again at the next opening.
-    roll->openSetPitchPanel ({ { id, 0 } }, {});
+    RollPanelCommands { *roll }.openSetPitchPanel ({ { id, 0 } }, {});
     tools().setPitchReferenceField->setText ("432");
     RollPanelSteps { *roll }.applySetPitch();
-    roll->openSetPitchPanel ({ { id, 0 } }, {});
+    RollPanelCommands { *roll }.openSetPitchPanel ({ { id, 0 } }, {});
     EXPECT_EQ (tools().setPitchReferenceField->getText(), "432.0");
 }
 
@@ -184,7 +186,7 @@ TEST_F (TuningPanels, setPitchClosesWithoutAnEditFromCancelOutsideOrANameBelowPi
     };
     for (const auto& close : closers)
     {
-        roll->openSetPitchPanel ({ { id, 0 } }, {});
+        RollPanelCommands { *roll }.openSetPitchPanel ({ { id, 0 } }, {});
         paint();
         close();
         EXPECT_FALSE (roll->panelFlags.setPitchPanelOpen);
@@ -199,7 +201,7 @@ TEST_F (TuningPanels, theNoteMenusSetPitchOpensThePanelOnTheClickedNote)
     const int id = add (64);
     NoteMenuContext context;
     context.noteId = id;
-    roll->handleNoteMenuResult (10, context);
+    RollToolCommands { *roll }.handleNoteMenuResult (10, context);
     ASSERT_TRUE (roll->panelFlags.setPitchPanelOpen);
     EXPECT_EQ (roll->settingsPanels->setPitchTargetField->getText(), "E5");
 
@@ -291,7 +293,7 @@ TEST_F (TuningPanels, expressionDefaultsGoOutAsPanSlideAndPressureOnAClampedChan
     for (const auto c : { Case { 16, 16 }, Case { 0, 1 }, Case { -3, 1 }, Case { 17, 16 }, Case { 5, 5 } })
     {
         queued();
-        roll->previewExpressionDefaults (c.channel);
+        RollAuditions { *roll }.previewExpressionDefaults (c.channel);
         const auto sent = queued();
         ASSERT_EQ (sent.size(), 3u);
         EXPECT_TRUE (sent[0].isControllerOfType (10));
@@ -324,14 +326,14 @@ TEST_F (TuningPanels, manualDefaultsFollowTheirSlidersAndReachNewNotesAndAuditio
     EXPECT_DOUBLE_EQ (roll->noteLook.manualExpressionDefaults.pan, 0.0);
 
     queued();
-    roll->previewExpressionDefaultsOnChannel16();
+    RollAuditions { *roll }.previewExpressionDefaultsOnChannel16();
     const auto sent = queued();
     ASSERT_EQ (sent.size(), 3u);
     EXPECT_EQ (sent[0].getControllerValue(), 0) << "the manual pan";
     EXPECT_EQ (sent[2].getChannelPressureValue(), 127);
 
     const int id = add (60);
-    roll->applyExpressionDefaultsToNote (id);
+    RollNoteEditSteps { *roll }.applyExpressionDefaultsToNote (id);
     EXPECT_DOUBLE_EQ (note (id).panPoints.front().value, 0.0);
     EXPECT_DOUBLE_EQ (note (id).pressurePoints.back().value, 1.0);
 

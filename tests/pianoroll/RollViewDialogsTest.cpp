@@ -9,6 +9,7 @@
 #include "pianoroll/core/RollKeyboardState.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/tools/RollToolCommands.h"
 
 using namespace RollTestSupport;
 
@@ -62,7 +63,7 @@ protected:
 
 TEST_F (ViewDialogs, SwitchingTheKeyboardOffReleasesHeldKeysOnTheirChannels)
 {
-    roll->showKeyboardMidiDialog();
+    RollToolCommands { *roll }.showKeyboardMidiDialog();
     auto* dialog = roll->getKeyboardMidiDialog();
     ASSERT_NE (dialog, nullptr);
     queued();
@@ -82,7 +83,7 @@ TEST_F (ViewDialogs, SwitchingTheKeyboardOffReleasesHeldKeysOnTheirChannels)
 
 TEST_F (ViewDialogs, AnOctaveChangeReleasesFirstAndIsClamped)
 {
-    roll->showKeyboardMidiDialog();
+    RollToolCommands { *roll }.showKeyboardMidiDialog();
     auto* dialog = roll->getKeyboardMidiDialog();
     queued();
 
@@ -99,14 +100,14 @@ TEST_F (ViewDialogs, AnOctaveChangeReleasesFirstAndIsClamped)
         EXPECT_TRUE (roll->keyboardState->heldKeyNotes.empty());
     }
 
-    roll->showKeyboardMidiDialog();
+    RollToolCommands { *roll }.showKeyboardMidiDialog();
     EXPECT_EQ (roll->getKeyboardMidiDialog(), dialog) << "asked again, the open dialog comes to the front";
 }
 
 TEST_F (ViewDialogs, TheKeyboardDialogSitsInTheCornerOfASmallRoll)
 {
     roll->setSize (300, 200);
-    roll->showKeyboardMidiDialog();
+    RollToolCommands { *roll }.showKeyboardMidiDialog();
     EXPECT_EQ (roll->getKeyboardMidiDialog()->getBounds(), juce::Rectangle<int> (10, 30, 380, 420));
 }
 
@@ -115,7 +116,7 @@ TEST_F (ViewDialogs, ScaleHighlightPreviewsEveryChangeAndKeepsItOnClose)
     pinned->settings.uiScale = 150;
     roll->gridState.scaleHighlight = true;
     roll->gridState.scaleMode = 3;
-    roll->showScaleHighlightDialog();
+    RollToolCommands { *roll }.showScaleHighlightDialog();
     auto* dialog = roll->getScaleHighlightDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getWidth(), 540);
@@ -133,7 +134,7 @@ TEST_F (ViewDialogs, ScaleHighlightPreviewsEveryChangeAndKeepsItOnClose)
 
     dialog->setTopLeftPosition (0, 0);
     roll->gridState.scaleRoot = 7;
-    roll->showScaleHighlightDialog();
+    RollToolCommands { *roll }.showScaleHighlightDialog();
     auto* fresh = roll->getScaleHighlightDialog();
     EXPECT_EQ (fresh->rootNote, 7) << "a new request shows the roll's current values";
     EXPECT_NE (fresh->getPosition(), juce::Point<int> (0, 0)) << "at the default place again";

@@ -5,6 +5,7 @@
 #include "pianoroll/mouse/RollHoverHints.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/panels/RollPanelCommands.h"
 
 using namespace RollTestSupport;
 
@@ -40,7 +41,7 @@ struct RollViewState : ::testing::Test, RollFixture<>
 TEST_F (RollViewState, ANewRollShowsItsToolsCursorBeforeTheMouseEverMoves)
 {
     ASSERT_EQ (roll->getTool(), PianoRollTool::pencil);
-    EXPECT_TRUE (roll->getMouseCursor() == roll->getToolCursor());
+    EXPECT_TRUE (roll->getMouseCursor() == RollPanelCommands { *roll }.getToolCursor());
     EXPECT_FALSE (roll->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NormalCursor));
 }
 

@@ -7,6 +7,8 @@
 #include "tuning/panels/Oscilloscope.h"
 
 #include <gtest/gtest.h>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 using namespace RollTestSupport;
 
@@ -47,7 +49,7 @@ TEST_F (RollVisualizers, sixOpenInACascadeAndASeventhIsRefused)
     ASSERT_EQ (roll().visualizerWindows.size(), 6u);
     EXPECT_TRUE (listening());
 
-    const auto grid = roll().getGridArea();
+    const auto grid = RollCoordinateSteps { roll() }.getGridArea();
     const auto first = window (0).getBounds();
     EXPECT_EQ (first.getWidth(), std::min (grid.getWidth() - 40, 420));
     EXPECT_EQ (first.getHeight(), 220);
@@ -75,7 +77,7 @@ TEST_F (RollVisualizers, closingTheLastStopsTheFeedAndALateRequestFindsNothing)
     EXPECT_TRUE (listening()) << "one is still open";
 
     auto lateClose = window (0).onCloseRequested;
-    roll().closeAllVisualizers();
+    RollToolCommands { roll() }.closeAllVisualizers();
     EXPECT_FALSE (listening());
     lateClose();
     runMessageLoop();

@@ -9,6 +9,9 @@
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollPerformTake.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/mouse/RollLfoGeometry.h"
+#include "pianoroll/tools/RollLfoCommands.h"
 
 using namespace RollTestSupport;
 
@@ -68,7 +71,7 @@ protected:
         static_cast<juce::Component&> (*roll).mouseDoubleClick (event (at, mods.withFlags (juce::ModifierKeys::leftButtonModifier), 2));
     }
 
-    float beatAt (float x) const { return (x - 46.0f) / roll->getPixelsPerBeat() + roll->viewModel.scrollBeat; }
+    float beatAt (float x) const { return (x - 46.0f) / RollCoordinateSteps { *roll }.getPixelsPerBeat() + roll->viewModel.scrollBeat; }
 
     /** Note 60 at beat 2 for 4 beats, no pitch points, with one LFO span over 0.2..0.6; selected and
         primary. */
@@ -211,7 +214,7 @@ TEST_F (ViewGestures, theWheelScrollsTheShortcutListWithinItsLength)
 
 TEST_F (ViewGestures, shiftWheelPastTheEndOvershootsAtAQuarterAndNeverBeforeBeatZero)
 {
-    const float visible = roll->getVisibleBeats();
+    const float visible = RollCoordinateSteps { *roll }.getVisibleBeats();
     const float maxStart = static_cast<float> (roll->viewModel.timelineBeats) - visible;
 
     roll->viewModel.scrollBeat = maxStart;
@@ -275,11 +278,11 @@ TEST_F (ViewGestures, theLfoWindowStaysShutForASpanOnANoteWithoutPitchPoints)
     const int id = addSelectedNoteWithOneSpan();
 
     float bx = 0.0f, top = 0.0f, bottom = 0.0f;
-    ASSERT_TRUE (roll->getLfoBadgePosition (roll->getLocalNotes().front(), 0, bx, top, bottom));
+    ASSERT_TRUE (RollLfoGeometry { *roll }.getLfoBadgePosition (roll->getLocalNotes().front(), 0, bx, top, bottom));
     const auto undoBefore = store.getUndoCount();
     doubleClick ({ bx, (top + bottom) / 2.0f });
 
-    EXPECT_EQ (roll->getLfoDialog(), nullptr);
+    EXPECT_EQ (RollLfoCommands { *roll }.getLfoDialog(), nullptr);
     EXPECT_EQ (store.getUndoCount(), undoBefore);
     EXPECT_TRUE (store.getNotes().front().pitchPoints.empty());
 }

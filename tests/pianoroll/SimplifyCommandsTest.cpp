@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "pianoroll/curves/RollCurveCommands.h"
 
 using namespace RollTestSupport;
 
@@ -85,7 +86,7 @@ TEST_F (SimplifyCommands, APitchSimplifyOpensWithABudgetAndOneUndoStepAndCancelR
     select (id);
     const auto undoBefore = sequence.getUndoCount();
 
-    roll->openPitchSimplify();
+    RollCurveCommands { *roll }.openPitchSimplify();
 
     auto* dialog = RollCoreSteps { *roll }.getSimplifyDialog();
     ASSERT_NE (dialog, nullptr);
@@ -110,7 +111,7 @@ TEST_F (SimplifyCommands, APitchSimplifyOpensWithABudgetAndOneUndoStepAndCancelR
     settle();
 
     // The remembered budget starts the next dialog; undo returns to the state before opening.
-    roll->openPitchSimplify();
+    RollCurveCommands { *roll }.openPitchSimplify();
     ASSERT_NE (RollCoreSteps { *roll }.getSimplifyDialog(), nullptr);
     EXPECT_EQ (RollCoreSteps { *roll }.getSimplifyDialog()->targetPoints, 30);
     RollCoreSteps { *roll }.getSimplifyDialog()->onApply();
@@ -126,7 +127,7 @@ TEST_F (SimplifyCommands, TheTogglesApplyEvenWhenTheBudgetKeepsEveryPoint)
     sequence.setPitchPointHandles (id, 1, -0.1, 0.0, 0.1, 0.2);
     roll->syncNotesFromModel();
     select (id);
-    roll->openPitchSimplify();
+    RollCurveCommands { *roll }.openPitchSimplify();
 
     auto* dialog = RollCoreSteps { *roll }.getSimplifyDialog();
     ASSERT_NE (dialog, nullptr);
@@ -171,7 +172,7 @@ TEST_F (SimplifyCommands, NothingToSimplifyIsSaidWithoutAnUndoStep)
     const auto undoBefore = sequence.getUndoCount();
     const auto now = juce::Time::getMillisecondCounter();
 
-    roll->openPitchSimplify();
+    RollCurveCommands { *roll }.openPitchSimplify();
 
     EXPECT_EQ (RollCoreSteps { *roll }.getSimplifyDialog(), nullptr);
     EXPECT_EQ (roll->hoverHints->statusText, "Nothing to simplify: selection has fewer than 3 pitch points");
@@ -187,7 +188,7 @@ TEST_F (SimplifyCommands, SimplePitchOpensTheFirstBusyExpressionCurveWhileTheNot
     roll->syncNotesFromModel();
     select (id);
 
-    roll->openPitchSimplify();
+    RollCurveCommands { *roll }.openPitchSimplify();
 
     EXPECT_EQ (roll->hoverHints->statusText, "Pitch is already simple - opening Expression Simplify");
     auto* dialog = RollCoreSteps { *roll }.getSimplifyDialog();
@@ -210,7 +211,7 @@ TEST_F (SimplifyCommands, ASegmentSimplifyRefitsOnlyBetweenTheSelectedPoints)
     for (int i = 10; i <= 30; ++i)
         points.insert ({ id, i });
 
-    roll->openSegmentSimplify (id, points);
+    RollCurveCommands { *roll }.openSegmentSimplify (id, points);
     auto* dialog = RollCoreSteps { *roll }.getSimplifyDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->totalPoints, 21);
@@ -235,7 +236,7 @@ TEST_F (SimplifyCommands, ASegmentSimplifyRefitsOnlyBetweenTheSelectedPoints)
     settle();
 
     // Two selected points are not enough.
-    roll->openSegmentSimplify (id, { { id, 1 }, { id, 2 } });
+    RollCurveCommands { *roll }.openSegmentSimplify (id, { { id, 1 }, { id, 2 } });
     EXPECT_EQ (RollCoreSteps { *roll }.getSimplifyDialog(), nullptr);
 }
 
@@ -261,7 +262,7 @@ TEST_F (SimplifyCommands, ALaneCancelBringsBackTheSpansAPreviewDropped)
     roll->expressionPanel.expressionPanelOpen = true;
     roll->expressionPanel.expressionTab = 4;
     roll->expressionPanel.expressionLaneId = laneId;
-    roll->openCCLaneSimplify();
+    RollCurveCommands { *roll }.openCCLaneSimplify();
 
     auto* dialog = RollCoreSteps { *roll }.getSimplifyDialog();
     ASSERT_NE (dialog, nullptr);

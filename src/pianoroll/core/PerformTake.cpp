@@ -5,15 +5,17 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollSnapSteps.h"
 
 namespace PerformTake
 {
 double lockedPitch (const PianoRollEditor& roll, double pitch, bool ctrlDown)
 {
-    if (! roll.snapsToScale (ctrlDown))
+    if (! RollCoordinateSteps { roll }.snapsToScale (ctrlDown))
         return pitch;
 
-    return roll.snapPitchToScale (static_cast<int> (std::lround (pitch)));
+    return RollSnapSteps { roll }.snapPitchToScale (static_cast<int> (std::lround (pitch)));
 }
 
 void closeAtLoopEnd (std::vector<PitchPaintPoint>& trail, double loopEnd)

@@ -4,6 +4,7 @@
 #include "theme/UiFonts.h"
 #include "pianoroll/core/RollFollowCamera.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -18,8 +19,8 @@ void PianoRollEditor::paintCameraPath (juce::Graphics& g)
     if (followCamera->cameraPath.empty() || isPlaying)
         return;
 
-    const float kh = getKeyHeight(), ppb = getPixelsPerBeat();
-    const float mid = getGridArea().toFloat().getCentreY();
+    const float kh = RollCoordinateSteps { *this }.getKeyHeight(), ppb = RollCoordinateSteps { *this }.getPixelsPerBeat();
+    const float mid = RollCoordinateSteps { *this }.getGridArea().toFloat().getCentreY();
     const bool editing = tool == PianoRollTool::camera || tool == PianoRollTool::point;
     const float a = editing ? 0.9f : 0.35f;
     const juce::Colour violet (0xffb36bff), amber (0xfffbbf24);

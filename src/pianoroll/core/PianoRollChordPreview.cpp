@@ -10,6 +10,9 @@
 #include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
+#include "pianoroll/core/RollAuditions.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollSnapSteps.h"
 
 namespace
 {
@@ -53,7 +56,7 @@ int takeBass (const PianoRollEditor& roll, bool bassMode, const std::vector<int>
     if (! bassMode || intervals.size() <= 1)
         return -1;
 
-    const int bass = roll.snapPitchToScale (juce::jlimit (0, 127, row));
+    const int bass = RollSnapSteps { roll }.snapPitchToScale (juce::jlimit (0, 127, row));
     row += 12;
     return bass;
 }
@@ -74,10 +77,10 @@ double RollCoreSteps::arpeggioStepMs (int rate, int noteType, double bpm) noexce
     return ms;
 }
 
-bool PianoRollEditor::isTransportRunning() const noexcept
+bool RollCoreSteps::isTransportRunning() const noexcept
 {
-    return processor != nullptr
-        && (processor->hostPlaying.load (std::memory_order_acquire) || processor->internalPlaying.load (std::memory_order_acquire));
+    return roll.processor != nullptr
+        && (roll.processor->hostPlaying.load (std::memory_order_acquire) || roll.processor->internalPlaying.load (std::memory_order_acquire));
 }
 
 std::int64_t RollStampTool::chordPreviewNowMs() const
@@ -130,7 +133,7 @@ void RollStampTool::releaseChordPreview (int parts)
     }
 
     // With nothing playing, whatever a dropped note-off left behind is silenced too.
-    if ((parts & previewSilenceAll) != 0 && ! roll.isTransportRunning())
+    if ((parts & previewSilenceAll) != 0 && ! RollCoreSteps { roll }.isTransportRunning())
         for (int channel = kFirstMemberChannel; channel <= kLastMemberChannel; ++channel)
         {
             p.queuePreviewMidi (juce::MidiMessage::controllerEvent (channel, kAllNotesOff, 0));
@@ -141,7 +144,7 @@ void RollStampTool::releaseChordPreview (int parts)
 void RollStampTool::sendChordPreviewNote (int note, int channel)
 {
     roll.processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
-    roll.previewExpressionDefaults (channel);
+    RollAuditions { roll }.previewExpressionDefaults (channel);
     roll.processor->queuePreviewMidi (juce::MidiMessage::noteOn (channel, note, (juce::uint8) kPreviewVelocity));
     chordPreview.heldPreviewNotes.push_back (note);
     chordPreview.heldPreviewChannels.push_back (channel);
@@ -161,7 +164,7 @@ int RollStampTool::chordPreviewRow (bool followMouse) const
             y = middle;
     }
 
-    return roll.yToPitch (y);
+    return RollCoordinateSteps { roll }.yToPitch (y);
 }
 
 int RollStampTool::soundPlainChord (int root, const std::vector<int>& intervals, int bass)
@@ -170,7 +173,7 @@ int RollStampTool::soundPlainChord (int root, const std::vector<int>& intervals,
 
     for (const auto interval : intervals)
     {
-        sendChordPreviewNote (roll.snapPitchToScale (juce::jlimit (0, 127, root + interval)), channel);
+        sendChordPreviewNote (RollSnapSteps { roll }.snapPitchToScale (juce::jlimit (0, 127, root + interval)), channel);
         channel = std::max (channel - 1, kFirstMemberChannel);
     }
 
@@ -207,7 +210,7 @@ bool RollStampTool::soundHeldChord (int row)
             notes.push_back (bass);
 
         for (const auto interval : intervals)
-            notes.push_back (roll.snapPitchToScale (juce::jlimit (0, 127, row + interval)));
+            notes.push_back (RollSnapSteps { roll }.snapPitchToScale (juce::jlimit (0, 127, row + interval)));
 
         if (stampArpDirection == orderReversed)
             std::reverse (notes.begin(), notes.end());
@@ -379,7 +382,7 @@ void RollStampTool::ghostPreviewStep()
         return;
 
     const double m = ownPlayback ? p.internalPosition.load (std::memory_order_acquire) : roll.playheadBeat.load (std::memory_order_acquire);
-    const double start = std::max (roll.snapBeat (roll.xToBeat (stampHoverPosition.x), false), 0.0);
+    const double start = std::max (RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (stampHoverPosition.x), false), 0.0);
     const double end = start + stampDefaultLength;
     const bool inside = start <= m && m < end;
     const auto intervals = chordApplyInversion (getCurrentChordIntervals(), stampInversion);
@@ -463,7 +466,7 @@ void RollStampTool::ghostPreviewStep()
 
         if (stampBassMode && intervals.size() > 1)
         {
-            bass = roll.snapPitchToScale (juce::jlimit (0, 127, root));
+            bass = RollSnapSteps { roll }.snapPitchToScale (juce::jlimit (0, 127, root));
             root += 12;
         }
 
@@ -503,7 +506,7 @@ void RollStampTool::revoiceChordPreview (int row, bool evenOnSameRow)
 
     for (const auto interval : intervals)
     {
-        sendChordPreviewNote (roll.snapPitchToScale (juce::jlimit (0, 127, row + interval)), channel);
+        sendChordPreviewNote (RollSnapSteps { roll }.snapPitchToScale (juce::jlimit (0, 127, row + interval)), channel);
         channel = std::min (channel + 1, kLastMemberChannel);
     }
 

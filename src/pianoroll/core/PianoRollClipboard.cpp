@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -128,7 +130,7 @@ void RollCoreSteps::selectAllKey()
 void RollCoreSteps::copyKey()
 {
     roll.syncNotesFromModel();
-    roll.refreshLocalCCLanes();
+    RollNoteQueries { roll }.refreshLocalCCLanes();
 
     if (roll.expressionEditor->laneCopyRange.active && roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == kLaneTab && roll.expressionPanel.expressionLaneId >= 0)
     {
@@ -163,7 +165,7 @@ void RollCoreSteps::copyKey()
     {
         const double start = std::min (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);
         const double end = std::max (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);
-        const auto* note = roll.findLocalNote (roll.expressionEditor->curveCopyNoteId);
+        const auto* note = RollNoteQueries { roll }.findLocalNote (roll.expressionEditor->curveCopyNoteId);
 
         if (note != nullptr && start < end)
         {
@@ -196,29 +198,29 @@ void RollCoreSteps::copyKey()
         }
     }
 
-    roll.copySelectedNotes();
+    RollNoteEditSteps { roll }.copySelectedNotes();
 }
 
-void PianoRollEditor::copyNotesToClipboard (const std::set<int>& ids, std::optional<double> reference)
+void RollNoteEditSteps::copyNotesToClipboard (const std::set<int>& ids, std::optional<double> reference)
 {
     double origin = 1e9;
 
     if (reference.has_value())
         origin = *reference;
     else
-        for (const auto& note : localNotes)
+        for (const auto& note : roll.localNotes)
             if (ids.count (note.id) != 0)
                 origin = std::min (origin, note.startBeat);
 
-    clipboards->noteClipboard.clear();
+    roll.clipboards->noteClipboard.clear();
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
         if (ids.count (note.id) != 0)
         {
             // Kept relative to the reference even when negative (a note that starts before the
             // ruler range it overlaps), so the pasted notes keep their timing to each other.
-            clipboards->noteClipboard.push_back (note);
-            clipboards->noteClipboard.back().startBeat = note.startBeat - origin;
+            roll.clipboards->noteClipboard.push_back (note);
+            roll.clipboards->noteClipboard.back().startBeat = note.startBeat - origin;
         }
 }
 
@@ -228,15 +230,15 @@ void RollCoreSteps::cutKey()
         return;
 
     roll.syncNotesFromModel();
-    roll.copySelectedNotes();
-    roll.deleteSelectedNotes();
+    RollNoteEditSteps { roll }.copySelectedNotes();
+    RollNoteEditSteps { roll }.deleteSelectedNotes();
     roll.noteSelection.primaryNoteId = -1;
 }
 
 void RollCoreSteps::pasteKey (bool keepStackGroups)
 {
     roll.syncNotesFromModel();
-    roll.refreshLocalCCLanes();
+    RollNoteQueries { roll }.refreshLocalCCLanes();
 
     const bool anyRange = ! roll.clipboards->laneClipboard.empty() || ! roll.clipboards->expressionClipboard.empty();
 
@@ -267,7 +269,7 @@ void RollCoreSteps::pasteKey (bool keepStackGroups)
 
             const int laneId = lane->id;
             roll.sequence->reanchorCCLaneLfos (laneId, pasteRange (lane->points, source, start, end, span, kLaneNudge, false));
-            roll.refreshLocalCCLanes();
+            RollNoteQueries { roll }.refreshLocalCCLanes();
             roll.expressionEditor->selectedLanePoints.clear();
             roll.expressionEditor->selectedLanePointsLaneId = -1;
             roll.repaint();
@@ -277,7 +279,7 @@ void RollCoreSteps::pasteKey (bool keepStackGroups)
 
     if (! roll.clipboards->expressionClipboard.empty() && roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab >= 1 && roll.expressionPanel.expressionTab <= 3 && roll.noteSelection.primaryNoteId >= 0)
     {
-        if (const auto* note = roll.findLocalNote (roll.noteSelection.primaryNoteId))
+        if (const auto* note = RollNoteQueries { roll }.findLocalNote (roll.noteSelection.primaryNoteId))
         {
             roll.sequence->pushUndoSnapshot();
             double start, end;
@@ -306,28 +308,28 @@ void RollCoreSteps::pasteKey (bool keepStackGroups)
     }
 
     if (! roll.clipboards->noteClipboard.empty())
-        roll.pasteNotes (keepStackGroups);
+        RollNoteEditSteps { roll }.pasteNotes (keepStackGroups);
 }
 
-void PianoRollEditor::pasteNotes (bool keepStackGroups)
+void RollNoteEditSteps::pasteNotes (bool keepStackGroups)
 {
-    sequence->pushUndoSnapshot();
-    auto copies = clipboards->noteClipboard;
+    roll.sequence->pushUndoSnapshot();
+    auto copies = roll.clipboards->noteClipboard;
 
     for (auto& note : copies)
     {
         const int sourceId = note.id;
         // The store does not clamp: a note copied from before a ruler range, pasted near beat 0,
         // would otherwise start before the sketch does.
-        note.startBeat = std::max (0.0, note.startBeat + playbackState.playheadMarkerBeat);
-        note.stackGroup = keepStackGroups && sequence->findNote (sourceId) != nullptr ? sequence->ensureStackGroup (sourceId) : 0;
+        note.startBeat = std::max (0.0, note.startBeat + roll.playbackState.playheadMarkerBeat);
+        note.stackGroup = keepStackGroups && roll.sequence->findNote (sourceId) != nullptr ? roll.sequence->ensureStackGroup (sourceId) : 0;
     }
 
-    addAsSelection (*sequence, std::move (copies), noteSelection.selectedNoteIds, noteSelection.primaryNoteId, noteSelection.selectedPoints, noteSelection.selectedSegments);
-    keyboardState->pointsSelectedByAll = false;
-    syncNotesFromModel();
-    retuneNotes (noteSelection.selectedNoteIds);
-    repaint();
+    addAsSelection (*roll.sequence, std::move (copies), roll.noteSelection.selectedNoteIds, roll.noteSelection.primaryNoteId, roll.noteSelection.selectedPoints, roll.noteSelection.selectedSegments);
+    roll.keyboardState->pointsSelectedByAll = false;
+    roll.syncNotesFromModel();
+    retuneNotes (roll.noteSelection.selectedNoteIds);
+    roll.repaint();
 }
 
 void RollCoreSteps::deselectAllKey()
@@ -372,6 +374,6 @@ void RollCoreSteps::duplicateAfterSelection()
     addAsSelection (*roll.sequence, std::move (copies), roll.noteSelection.selectedNoteIds, roll.noteSelection.primaryNoteId, roll.noteSelection.selectedPoints, roll.noteSelection.selectedSegments);
     roll.keyboardState->pointsSelectedByAll = false;
     roll.syncNotesFromModel();
-    roll.retuneNotes (roll.noteSelection.selectedNoteIds);
+    RollNoteEditSteps { roll }.retuneNotes (roll.noteSelection.selectedNoteIds);
     roll.repaint();
 }

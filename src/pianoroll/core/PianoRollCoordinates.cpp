@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -35,83 +36,83 @@ int roundUpToBars (double beats, double barLength) noexcept
 }
 } // namespace
 
-float PianoRollEditor::getVisibleBeats() const noexcept
+float RollCoordinateSteps::getVisibleBeats() const noexcept
 {
-    return static_cast<float> (viewModel.timelineBeats) / viewModel.horizontalZoom;
+    return static_cast<float> (roll.viewModel.timelineBeats) / roll.viewModel.horizontalZoom;
 }
 
-float PianoRollEditor::getVisibleKeyCount() const noexcept
+float RollCoordinateSteps::getVisibleKeyCount() const noexcept
 {
-    return static_cast<float> (kNumKeys) / viewModel.verticalZoom;
+    return static_cast<float> (roll.kNumKeys) / roll.viewModel.verticalZoom;
 }
 
-float PianoRollEditor::getPixelsPerBeat() const noexcept
+float RollCoordinateSteps::getPixelsPerBeat() const noexcept
 {
-    return static_cast<float> (getWidth() - viewModel.keyColumnWidth) / (static_cast<float> (viewModel.timelineBeats) / viewModel.horizontalZoom);
+    return static_cast<float> (roll.getWidth() - roll.viewModel.keyColumnWidth) / (static_cast<float> (roll.viewModel.timelineBeats) / roll.viewModel.horizontalZoom);
 }
 
-float PianoRollEditor::getKeyHeight() const noexcept
+float RollCoordinateSteps::getKeyHeight() const noexcept
 {
-    return static_cast<float> (getHeight() - viewModel.headerHeight) / (static_cast<float> (kNumKeys) / viewModel.verticalZoom);
+    return static_cast<float> (roll.getHeight() - roll.viewModel.headerHeight) / (static_cast<float> (roll.kNumKeys) / roll.viewModel.verticalZoom);
 }
 
 float PianoRollEditor::beatToX (double beat) const noexcept
 {
-    return static_cast<float> (static_cast<double> (getPixelsPerBeat()) * (beat - static_cast<double> (viewModel.scrollBeat)))
+    return static_cast<float> (static_cast<double> (RollCoordinateSteps { *this }.getPixelsPerBeat()) * (beat - static_cast<double> (viewModel.scrollBeat)))
            + static_cast<float> (viewModel.keyColumnWidth);
 }
 
-double PianoRollEditor::xToBeat (float x) const noexcept
+double RollCoordinateSteps::xToBeat (float x) const noexcept
 {
-    return static_cast<double> ((x - static_cast<float> (viewModel.keyColumnWidth)) / getPixelsPerBeat() + viewModel.scrollBeat);
+    return static_cast<double> ((x - static_cast<float> (roll.viewModel.keyColumnWidth)) / getPixelsPerBeat() + roll.viewModel.scrollBeat);
 }
 
-float PianoRollEditor::pitchToY (int note) const noexcept
+float RollCoordinateSteps::pitchToY (int note) const noexcept
 {
-    return getKeyHeight() * (static_cast<float> (127 - note) - viewModel.scrollKey) + static_cast<float> (viewModel.headerHeight);
+    return getKeyHeight() * (static_cast<float> (127 - note) - roll.viewModel.scrollKey) + static_cast<float> (roll.viewModel.headerHeight);
 }
 
-float PianoRollEditor::fractionalPitchToY (double pitch) const noexcept
+float RollCoordinateSteps::fractionalPitchToY (double pitch) const noexcept
 {
-    return getKeyHeight() * static_cast<float> (127.0 - pitch - static_cast<double> (viewModel.scrollKey))
-           + static_cast<float> (viewModel.headerHeight);
+    return getKeyHeight() * static_cast<float> (127.0 - pitch - static_cast<double> (roll.viewModel.scrollKey))
+           + static_cast<float> (roll.viewModel.headerHeight);
 }
 
-int PianoRollEditor::yToPitch (float y) const noexcept
+int RollCoordinateSteps::yToPitch (float y) const noexcept
 {
-    const auto row = static_cast<int> ((y - static_cast<float> (viewModel.headerHeight)) / getKeyHeight() + viewModel.scrollKey);
+    const auto row = static_cast<int> ((y - static_cast<float> (roll.viewModel.headerHeight)) / getKeyHeight() + roll.viewModel.scrollKey);
     return std::clamp (127 - row, 0, 127);
 }
 
-float PianoRollEditor::semitonesToPixels (double semitones) const noexcept
+float RollCoordinateSteps::semitonesToPixels (double semitones) const noexcept
 {
     return static_cast<float> (-semitones * static_cast<double> (getKeyHeight()));
 }
 
-double PianoRollEditor::yToFractionalPitch (float y) const noexcept
+double RollCoordinateSteps::yToFractionalPitch (float y) const noexcept
 {
-    const double rows = static_cast<double> ((y - static_cast<float> (viewModel.headerHeight)) / getKeyHeight());
-    return 127.0 - (rows + static_cast<double> (viewModel.scrollKey)) + 0.5;
+    const double rows = static_cast<double> ((y - static_cast<float> (roll.viewModel.headerHeight)) / getKeyHeight());
+    return 127.0 - (rows + static_cast<double> (roll.viewModel.scrollKey)) + 0.5;
 }
 
-double PianoRollEditor::pixelsToSemitones (float dy) const noexcept
+double RollCoordinateSteps::pixelsToSemitones (float dy) const noexcept
 {
     return -static_cast<double> (dy) / static_cast<double> (getKeyHeight());
 }
 
-bool PianoRollEditor::isOnKeyColumnEdge (float x, float y) const noexcept
+bool RollCoordinateSteps::isOnKeyColumnEdge (float x, float y) const noexcept
 {
-    const auto edge = static_cast<float> (viewModel.keyColumnWidth);
-    return y >= static_cast<float> (viewModel.headerHeight) && x >= edge - kKeyColumnGripWidth && x < edge;
+    const auto edge = static_cast<float> (roll.viewModel.keyColumnWidth);
+    return y >= static_cast<float> (roll.viewModel.headerHeight) && x >= edge - kKeyColumnGripWidth && x < edge;
 }
 
-juce::Rectangle<int> PianoRollEditor::getGridArea() const noexcept
+juce::Rectangle<int> RollCoordinateSteps::getGridArea() const noexcept
 {
-    const float t = expressionPanel.expressionSlide;
+    const float t = roll.expressionPanel.expressionSlide;
     const float eased = (3.0f - 2.0f * t) * t * t;
-    const auto panel = std::lround (eased * static_cast<float> (expressionPanel.expressionPanelHeight + kExpressionPanelChrome));
-    const auto h = getHeight() - viewModel.headerHeight - static_cast<int> (expressionPanel.expressionStripHeight) - static_cast<int> (panel);
-    return { viewModel.keyColumnWidth, viewModel.headerHeight, getWidth() - viewModel.keyColumnWidth, h };
+    const auto panel = std::lround (eased * static_cast<float> (roll.expressionPanel.expressionPanelHeight + roll.kExpressionPanelChrome));
+    const auto h = roll.getHeight() - roll.viewModel.headerHeight - static_cast<int> (roll.expressionPanel.expressionStripHeight) - static_cast<int> (panel);
+    return { roll.viewModel.keyColumnWidth, roll.viewModel.headerHeight, roll.getWidth() - roll.viewModel.keyColumnWidth, h };
 }
 
 float RollCoreSteps::maxHorizontalZoom() const noexcept
@@ -119,12 +120,12 @@ float RollCoreSteps::maxHorizontalZoom() const noexcept
     return static_cast<float> (std::max (roll.viewModel.timelineBeats, PianoRollEditor::kNumKeys));
 }
 
-float PianoRollEditor::getScrollMarginBeats() const noexcept
+float RollCoordinateSteps::getScrollMarginBeats() const noexcept
 {
     return UserSettings::instance().viewBeforeBarOne ? getVisibleBeats() * kScrollOvershootFraction : 0.0f;
 }
 
-float PianoRollEditor::clampScrollBeat (float value, float maxStart) const noexcept
+float RollCoordinateSteps::clampScrollBeat (float value, float maxStart) const noexcept
 {
     const float m = getScrollMarginBeats();
     const float hi = std::max (maxStart, -m);
@@ -135,11 +136,11 @@ float PianoRollEditor::clampScrollBeat (float value, float maxStart) const noexc
     return value > hi ? hi : value;
 }
 
-float PianoRollEditor::clampScrollKey (float value) const noexcept
+float RollCoordinateSteps::clampScrollKey (float value) const noexcept
 {
-    const float v = static_cast<float> (kNumKeys) / viewModel.verticalZoom;
+    const float v = static_cast<float> (roll.kNumKeys) / roll.viewModel.verticalZoom;
     float lo = -kScrollOvershootFraction * v;
-    float hi = static_cast<float> (kNumKeys) - v + kScrollOvershootFraction * v;
+    float hi = static_cast<float> (roll.kNumKeys) - v + kScrollOvershootFraction * v;
 
     // Too few visible rows to scroll at all: the view rests at the centre of the range.
     if (lo > hi)
@@ -148,54 +149,54 @@ float PianoRollEditor::clampScrollKey (float value) const noexcept
     return value < lo ? lo : std::min (hi, value);
 }
 
-int PianoRollEditor::updateTimelineLength()
+int RollCoordinateSteps::updateTimelineLength()
 {
     double contentEnd = 0.0;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
         contentEnd = std::max (contentEnd, note.startBeat + note.lengthBeats);
 
     // A scanned audio file can run past the last note; its spectrogram must stay reachable.
-    if (processor != nullptr && processor->getSpectrogramScanner().hasImage())
-        contentEnd = std::max (contentEnd, processor->getSpectrogramScanner().getEndBeat());
+    if (roll.processor != nullptr && roll.processor->getSpectrogramScanner().hasImage())
+        contentEnd = std::max (contentEnd, roll.processor->getSpectrogramScanner().getEndBeat());
 
     const int result = timelineLengthFor (contentEnd);
 
     if (UserSettings::instance().getAutoExpandTimeline())
         return result;
 
-    if (viewModel.storedTimelineBeats >= result)
-        return viewModel.storedTimelineBeats;
+    if (roll.viewModel.storedTimelineBeats >= result)
+        return roll.viewModel.storedTimelineBeats;
 
-    viewModel.storedTimelineBeats = result;
+    roll.viewModel.storedTimelineBeats = result;
     return result;
 }
 
-int PianoRollEditor::timelineLengthFor (double contentEnd) const noexcept
+int RollCoordinateSteps::timelineLengthFor (double contentEnd) const noexcept
 {
-    const double bar = gridState.timeSigNumerator * 4.0 / gridState.timeSigDenominator;
-    const int marginBeats = ceilToInt (kTimelineMarginBars * bar);
+    const double bar = roll.gridState.timeSigNumerator * 4.0 / roll.gridState.timeSigDenominator;
+    const int marginBeats = ceilToInt (roll.kTimelineMarginBars * bar);
     const int contentBeats = roundUpToBars (static_cast<double> (marginBeats + ceilToInt (contentEnd)), bar);
 
     const double longest = static_cast<double> (std::max (contentBeats, RollViewModel::kMinTimelineBeats));
-    const int visibleEnd = ceilToInt (longest / static_cast<double> (viewModel.horizontalZoom) + static_cast<double> (viewModel.scrollBeat))
-                           + kVisibleEndMarginBeats;
+    const int visibleEnd = ceilToInt (longest / static_cast<double> (roll.viewModel.horizontalZoom) + static_cast<double> (roll.viewModel.scrollBeat))
+                           + roll.kVisibleEndMarginBeats;
     const int visibleBeatsEnd = roundUpToBars (static_cast<double> (visibleEnd), bar);
 
     return std::max ({ contentBeats, visibleBeatsEnd, RollViewModel::kMinTimelineBeats });
 }
 
-void PianoRollEditor::updateHeaderLayout()
+void RollCoordinateSteps::updateHeaderLayout()
 {
     const auto& settings = UserSettings::instance();
     const int percent = (settings.isPluginInstance && settings.uiScalePlugin >= 0) ? settings.uiScalePlugin
                                                                                     : settings.uiScale;
     const float s = static_cast<float> (std::clamp (percent, kMinUiScalePercent, kMaxUiScalePercent)) / 100.0f;
 
-    viewModel.rulerHeight = static_cast<int> (static_cast<float> (RollViewModel::kUnscaledRulerHeight) * s);
-    viewModel.toolbarHeight = static_cast<int> (static_cast<float> (RollViewModel::kUnscaledToolbarHeight) * s);
-    viewModel.navStripHeight = (viewModel.navigationShown && ! viewModel.navigationFloating) ? RollViewModel::kNavStripHeight : 0;
-    viewModel.headerHeight = viewModel.rulerHeight + viewModel.navStripHeight + viewModel.toolbarHeight;
+    roll.viewModel.rulerHeight = static_cast<int> (static_cast<float> (RollViewModel::kUnscaledRulerHeight) * s);
+    roll.viewModel.toolbarHeight = static_cast<int> (static_cast<float> (RollViewModel::kUnscaledToolbarHeight) * s);
+    roll.viewModel.navStripHeight = (roll.viewModel.navigationShown && ! roll.viewModel.navigationFloating) ? RollViewModel::kNavStripHeight : 0;
+    roll.viewModel.headerHeight = roll.viewModel.rulerHeight + roll.viewModel.navStripHeight + roll.viewModel.toolbarHeight;
 }
 
 void PianoRollEditor::updateKeyColumnWidth()
@@ -213,7 +214,7 @@ void PianoRollEditor::updateKeyColumnWidth()
 
     if (tuningState.tuneSnapOn && tuningState.tuningLoaded && tuningState.currentTuning.rootDependent)
     {
-        const auto size = std::min (getKeyHeight() - 1.0f, kRatioLabelMaxFontHeight);
+        const auto size = std::min (RollCoordinateSteps { *this }.getKeyHeight() - 1.0f, kRatioLabelMaxFontHeight);
         const auto font = makeUiFontSemiBold (size);
         w = std::max (w, static_cast<int> (font.getStringWidthFloat ("G#5  11/8")) + kRatioLabelPadding);
     }
@@ -222,33 +223,33 @@ void PianoRollEditor::updateKeyColumnWidth()
     viewModel.keyColumnWidth = fixedWidth > 0 ? fixedWidth : w;
 }
 
-double PianoRollEditor::snapPitchToDivision (double pitch) const noexcept
+double RollCoordinateSteps::snapPitchToDivision (double pitch) const noexcept
 {
     if (! usesPitchDivision())
         return std::round (pitch);
 
-    const double step = getPitchDivisionStep();
+    const double step = roll.getPitchDivisionStep();
     return std::clamp (std::round ((pitch - kEdoAnchorNote) / step) * step + kEdoAnchorNote, 0.0, 127.0);
 }
 
-double PianoRollEditor::snapPitchOffsetToDivision (double base, double offset) const noexcept
+double RollCoordinateSteps::snapPitchOffsetToDivision (double base, double offset) const noexcept
 {
     return snapPitchToDivision (base + offset) - base;
 }
 
-bool PianoRollEditor::usesPitchDivision() const noexcept
+bool RollCoordinateSteps::usesPitchDivision() const noexcept
 {
-    return gridState.edoDivision >= 2 && gridState.edoDivision != kSemitonesPerOctave;
+    return roll.gridState.edoDivision >= 2 && roll.gridState.edoDivision != kSemitonesPerOctave;
 }
 
-bool PianoRollEditor::snapsToScale (bool ctrlDown) const noexcept
+bool RollCoordinateSteps::snapsToScale (bool ctrlDown) const noexcept
 {
-    return gridState.scaleLock && gridState.scaleHighlight && ! usesPitchDivision() && ! ctrlDown;
+    return roll.gridState.scaleLock && roll.gridState.scaleHighlight && ! usesPitchDivision() && ! ctrlDown;
 }
 
 double PianoRollEditor::getPitchDivisionStep() const noexcept
 {
-    return usesPitchDivision() ? static_cast<double> (kSemitonesPerOctave) / gridState.edoDivision : 1.0;
+    return RollCoordinateSteps { *this }.usesPitchDivision() ? static_cast<double> (kSemitonesPerOctave) / gridState.edoDivision : 1.0;
 }
 
 juce::String noteNameForPitch (int note)

@@ -44,6 +44,11 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/UserThemeList.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/paint/RollPaintCommands.h"
+#include "pianoroll/panels/RollPanelCommands.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
     : sequence (&noteSequence),
@@ -84,9 +89,9 @@ PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
     setWantsKeyboardFocus (true);
     setOpaque (true);
 
-    initToolbarIcons();
-    rebuildToolCursors();
-    setMouseCursor (getToolCursor());
+    RollPaintCommands { *this }.initToolbarIcons();
+    RollPanelCommands { *this }.rebuildToolCursors();
+    setMouseCursor (RollPanelCommands { *this }.getToolCursor());
     stamp->loadCustomChords();
     UserThemeList::instance().reload();
 
@@ -96,7 +101,7 @@ PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
     toolbarState->actionToolbarCollapsed = panelFlags.quickBarCollapsed;
 
     applyThemeGridLook();
-    updateHeaderLayout();
+    RollCoordinateSteps { *this }.updateHeaderLayout();
     startTimer (kTimerPeriodMs);
 }
 
@@ -105,11 +110,11 @@ PianoRollEditor::~PianoRollEditor()
     // Open previews are taken back before anything else goes, so that closing the editor never
     // leaves a half-applied quantize or groove in the sketch.
     if (! toolPreviews->quantizeSnapshot.empty())
-        restoreQuantizeSnapshot();
+        RollToolCommands { *this }.restoreQuantizeSnapshot();
 
     if (! toolPreviews->grooveSnapshot.empty())
     {
-        restoreGrooveSnapshot();
+        RollToolCommands { *this }.restoreGrooveSnapshot();
         toolPreviews->liveGrooveSettings = toolPreviews->savedGrooveSettings;
     }
 
@@ -149,16 +154,16 @@ void PianoRollEditor::syncNotesFromModel()
     localNotesVersion = version;
 }
 
-void PianoRollEditor::refreshLocalCCLanes()
+void RollNoteQueries::refreshLocalCCLanes()
 {
-    const auto version = sequence->getCCLanesVersion();
+    const auto version = roll.sequence->getCCLanesVersion();
 
-    if (version == localLanesVersion)
+    if (version == roll.localLanesVersion)
         return;
 
-    auto lanesCopy = sequence->getCCLanes();
-    localLanes.swap (lanesCopy);
-    localLanesVersion = version;
+    auto lanesCopy = roll.sequence->getCCLanes();
+    roll.localLanes.swap (lanesCopy);
+    roll.localLanesVersion = version;
 }
 
 //==================================================================================================

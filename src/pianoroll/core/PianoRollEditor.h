@@ -1,6 +1,8 @@
 // The piano roll: one component that paints and edits the sketch. Its member functions are spread
-// over src/pianoroll/ by concern (core, paint, mouse, view, panels, stamps, curves, tools); this is
-// its only declaration, and the members that several concerns share are all declared here.
+// over src/pianoroll/ by concern (core, paint, mouse, view, panels, stamps, curves, tools). This
+// header holds the class, its public interface, the layer painters and hooks that tests override and
+// the concerns' members; the steps only the roll's own folders call are declared by concern in
+// headers beside their code (core/RollCoordinateSteps.h, mouse/RollHitTestSteps.h, ...).
 //
 // Threading: message thread only. The roll reads the NoteSequence through its own copies
 // (localNotes, localLanes), taken under the sequence's mutex when the store's version moved, and
@@ -187,8 +189,6 @@ public:
         (with a status text); otherwise stores it in the processor too, and a chosen one ends following
         the host. True when the roll's meter now equals the pair. */
     bool setTimeSignature (int numerator, int denominator, bool fromHost);
-    /** The common side-panel size (420 x 480 at 100 %), centred in the roll. */
-    juce::Rectangle<int> getCentredPanelBounds() const;
 
     std::function<void()> onOpenMidiSettings;
     std::function<void (juce::Rectangle<int>)> onStatusArea;
@@ -206,14 +206,6 @@ public:
     /** The File menu's "Export...": the format follows the output mode again; the tab is kept. */
     void openExportPanelFromMenu();
     int getExportTab() const noexcept;
-    /** The chosen format, or the output mode's (MPE MIDI in MPE mode) while none is chosen. */
-    int getEffectiveExportFormat() const noexcept;
-    bool exportPanelMouseDown (const juce::MouseEvent& event);
-    bool exportPanelMouseMove (const juce::MouseEvent& event);
-    bool exportPanelMouseDrag (const juce::MouseEvent& event);
-    bool exportPanelMouseUp (const juce::MouseEvent& event);
-    /** Escape closes the open panel; Ctrl+S opens it on its Sketch tab. */
-    bool exportPanelKeyPressed (const juce::KeyPress& key);
     bool keyPressed (const juce::KeyPress& key) override;
 
     /** What the MIDI exports of this roll write: the store's notes and lanes, the processor's
@@ -240,63 +232,18 @@ public:
     // The copy of the note store.
     /** Copies notes and lanes when the store's note version moved since the last copy. */
     void syncNotesFromModel();
-    /** Copies the lanes when the store's lane version moved since the last copy. */
-    void refreshLocalCCLanes();
     const std::vector<NoteData>& getLocalNotes() const noexcept { return localNotes; }
     const std::vector<CCLane>& getLocalLanes() const noexcept { return localLanes; }
 
     //==============================================================================================
     // Coordinates and the view model.
-    float getVisibleBeats() const noexcept;
-    float getVisibleKeyCount() const noexcept;
-    float getPixelsPerBeat() const noexcept;
-    float getKeyHeight() const noexcept;
     float beatToX (double beat) const noexcept;
-    double xToBeat (float x) const noexcept;
-    float pitchToY (int note) const noexcept;
-    float fractionalPitchToY (double pitch) const noexcept;
-    int yToPitch (float y) const noexcept;
-    float semitonesToPixels (double semitones) const noexcept;
-    /** The pitch at y: its integer part the row's note, its fraction the place inside the row. */
-    double yToFractionalPitch (float y) const noexcept;
-    /** -dy / keyHeight: upward offsets give positive semitones. */
-    double pixelsToSemitones (float dy) const noexcept;
-    /** The grip along the key column's right edge, below the header. */
-    bool isOnKeyColumnEdge (float x, float y) const noexcept;
-    /** One scroll step while a drag lies in the 60 px band along an edge of the note grid. */
-    void autoScrollNearEdges (float x, float y);
-    juce::Rectangle<int> getGridArea() const noexcept;
-    float getScrollMarginBeats() const noexcept;
-    float clampScrollBeat (float value, float maxStart) const noexcept;
-    float clampScrollKey (float value) const noexcept;
-    /** The timeline length for the current notes and view; grows storedTimelineBeats unless the
-        timeline follows the content both ways. */
-    int updateTimelineLength();
-    /** The timeline length for notes ending at contentEnd: the content plus 8 bars and the visible
-        end plus 4 beats, each rounded up to a bar, at least 64 beats. */
-    int timelineLengthFor (double contentEnd) const noexcept;
-    void updateHeaderLayout();
     void updateKeyColumnWidth();
-    double snapPitchToDivision (double pitch) const noexcept;
-    double snapPitchOffsetToDivision (double base, double offset) const noexcept;
-    bool usesPitchDivision() const noexcept;
     double getPitchDivisionStep() const noexcept;
-    /** Drawn pitches snap to the highlighted scale: scale lock and highlight on, a 12-tone grid,
-        Ctrl up. */
-    bool snapsToScale (bool ctrlDown) const noexcept;
 
     //==============================================================================================
     // Grid, snapping and scale.
-    int getGridDivisionsPerBeat() const noexcept;
-    double snapBeatToGrid (double beat) const noexcept;
-    double snapBeat (double beat, bool bypass) const noexcept;
-    double snapBeatNonNegative (double beat, bool bypass) const noexcept;
-    double getBeatsPerBar() const noexcept;
-    double getCountLengthBeats() const noexcept;
-    double getBendUnitsPerSemitone() const noexcept;
-    bool isPitchInScale (int note) const noexcept;
     int getScaleMaskBits() const noexcept;
-    int snapPitchToScale (int note) const noexcept;
     /** Stores the three values unclamped and repaints the whole roll. */
     void setScaleHighlight (bool on, int root, int mode);
 
@@ -309,36 +256,7 @@ public:
     void setToolValue (PianoRollTool newTool) noexcept { tool = newTool; }
 
     // Requests of the toolbar and the panels that the press passes on.
-    /** Presses on the navigation strip and its floating panel; true when one took the press. */
-    bool handleNavigationPanelPress (const juce::MouseEvent& event);
-    void showKeyboardMidiDialog();
     KeyboardMidiDialog* getKeyboardMidiDialog() const noexcept;
-    void showGrooveDialog();
-    void showScaleHighlightDialog();
-    // The selection's edit commands (the selection menu and the Chop button).
-    void showArpDialog();
-    void showStrumDialog();
-    void applyJoinTransitions();
-    void showTuneDialog();
-    void showTunePointsDialog();
-    /** Applies the last applied tuning again to the selected notes and the notes of selected points. */
-    void repeatLastTuning();
-    void showUnisonDialog();
-    void showTimeStretchPrompt();
-    void showChopDialog (int firstPoint, int lastPoint);
-    void showRampDialog();
-    void showJoinSettingsDialog();
-    void showQuantizeDialog();
-    /** Shift on the Quantize button: the last quantize again, or its dialog when there is none. */
-    void quantizeRepeatOrOpen();
-    void invertSelectedNotes();
-    void reverseSelectedNotes();
-    void openPitchLfoDialog (int noteId, int firstPoint, int lastPoint);
-    /** Asks for one pitch ("G#5", "C4 +40") and moves every pitch point of the selected notes to it. */
-    void askSetPitchForSelection();
-    /** Turns the selected notes into plain notes without pitch curves. */
-    void convertSelectionToStandardMidi();
-    void openPlaybackSettingsPanel();
 
     /** Shows a one-line status text until durationMs from now and repaints. */
     void showStatusText (const juce::String& text, int durationMs);
@@ -350,122 +268,31 @@ public:
     const GrooveSettings& getGrooveSettings() const noexcept;
 
     //==============================================================================================
-    // Helpers shared by the painters and the mouse handlers.
-    bool isCurvePointSelected (int noteId, int pointIndex) const;
-    /** The note with the id in the roll's copy, or null; valid until the next sync. */
-    const NoteData* findLocalNote (int noteId) const noexcept;
-    float grooveAwareBeatToX (double beat) const noexcept;
-    void drawGrooveAwareGridLine (juce::Graphics& g, double beat, juce::Colour colour,
-                                  juce::Rectangle<float> area) const;
-    double getContentEndBeat() const noexcept;
-    std::vector<std::pair<int, int>> getSelectedSegmentRuns (int noteId) const;
-    float drawHueRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth, float rowHeight,
-                      float value, juce::Rectangle<float>& barOut) const;
-    float drawSaturationRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth, float rowHeight,
-                             float value, juce::Rectangle<float>& barOut) const;
-    float drawBrightnessRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth, float rowHeight,
-                             float value, juce::Rectangle<float>& barOut) const;
-
-    //==============================================================================================
     // Note edits of the roll.
     /** Inserts (time, value) before the first point at or after that time, shifting the LFO and
         chop anchors at or after it; into an empty curve it also adds the start point (0, 0) and
         an automatic end point (1, value) where they are not too close. Publishes once. */
     void insertPitchPoint (int noteId, double time, double value);
-    /** Moves the note's LFO spans onto the curve points they belong to and takes their end
-        values from the curve again, after the curve was edited. */
-    void refitNoteLfos (int noteId);
-    /** With tuning snap on (and no n-EDO grid), bends the notes onto the current tuning table. */
-    void retuneNote (int noteId);
-    void retuneNotes (const std::set<int>& noteIds);
-    /** Marquee selection of the notes that are not ghosted; replaces the selection unless additive. */
-    void selectInRect (float x1, float y1, float x2, float y2, bool additive);
-
-    //==============================================================================================
-    // Auditions on the preview channel.
-    /** The note's expression at that fraction of it: pan, slide, then pressure. */
-    void previewNoteExpressionAt (int noteId, double fraction);
-    void previewExpressionDefaultsOnChannel16();
-    /** The pan, slide and pressure a new note takes, sent ahead of a preview note on the channel. */
-    void previewExpressionDefaults (int channel);
-    /** Ends every note still held on its own channel (note-off, then the wheel centred); sets
-        sentSomething when anything was queued. */
-    void releaseHeldAuditionNotes (bool& sentSomething);
-    /** The cursor of the current tool. */
-    juce::MouseCursor getToolCursor() const;
 
     //==============================================================================================
     // The note canvas: note geometry shared by the note painters and the hit tests, in component
     // pixels. The fine pitch moves the whole note.
     using NoteGeometry = RollNoteGeometry;
-    NoteGeometry getNoteGeometry (const NoteData& note) const noexcept;
-    /** Where a pitch point of the note lies at the value v (semitones above the note). */
-    static juce::Point<float> pitchPointPosition (const NoteGeometry& geometry, double time, double v) noexcept;
-    /** The primary note or one of the selected notes. */
-    bool isNoteSelected (int noteId) const noexcept;
     /** The key's custom name when it has one, else the note name ("C5" for 60). */
     juce::String getKeyLabel (int note) const;
     /** A left-to-right gradient across the area that colours the note by its expression colour mode. */
     juce::ColourGradient buildNoteExpressionGradient (const NoteData& note, juce::Rectangle<float> area) const;
-    /** The note's end badge (a selected note with a pitch curve or a rendered LFO span) and the box
-        that takes its clicks; false when the note shows none. The painter draws at the same place. */
-    bool getNoteEndBadgeBounds (const NoteData& note, juce::Rectangle<float>& badge,
-                                juce::Rectangle<float>& hitBox) const;
 
-    // Hit tests of notes and pitch curves (src/pianoroll/mouse). Read-only; x and y in component
-    // pixels; ids -1 and pairs (-1, -1) for none.
-    int hitTestNote (float x, float y, bool curveOnly, bool includeGhosted) const;
     bool isSegmentSelected (int noteId, int segmentIndex) const { return noteSelection.selectedSegments.count ({ noteId, segmentIndex }) != 0; }
 
-    // The transform boxes around the selected notes and the selected pitch points.
-    SelectionBounds getSelectedNotesBounds() const;
-    SelectionBounds getSelectedPointsBounds() const;
-    /** Handle 0..7 (clockwise from the top-left corner) of the box around the selected notes, -1 none. */
-    int hitTestNoteBoxHandle (float x, float y) const;
-    /** Handle 0..7, or 8 its centre, of the box around more than two selected points (Pencil and
-        Point tools); -1 none. */
-    int hitTestPointBoxHandle (float x, float y) const;
-    /** The marker's handle on the ruler's lower edge or its line over the grid. */
-    bool hitTestPlayheadHandle (float x, float y) const;
-
     // What a new note takes from the roll.
-    /** Flat pressure, slide and pan curves at the expression defaults. */
-    void applyExpressionDefaultsToNote (int noteId);
     /** The theme's note colours, marked as following the current design. */
     void applyCurrentDesignToNote (int noteId);
     /** The key's colour when its notes are coloured automatically. */
     void applyKeyColourToNote (int noteId, int key);
-    /** Makes the note's design the current one (a pressed note lends its look to the next). */
-    void adoptNoteDesign (int noteId);
-    /** The 14-bit wheel that sounds the note's fine pitch plus its curve at the fraction (clamped 0..1). */
-    int pitchWheelValueForNoteAt (int noteId, double fraction) const;
-    /** With several notes selected, sounds those under x on channels 2, 3, ... and holds them. */
-    void auditionSelectionAt (float x);
 
-    /** Where the seven tool buttons sit at the current width and UI scale. */
-    ToolButtonRow getToolButtonRow() const;
-
-    // LFO region geometry and hit tests (src/pianoroll/mouse). A span index outside the note's
-    // spans gives false or the empty result.
-    bool getLfoRegionLabelAnchor (const NoteData& note, int spanIndex, float& x, float& y, double& time) const;
-    bool getLfoRegionExtent (const NoteData& note, int spanIndex, float& x0, float& x1, float& badgeY) const;
-    bool getLfoBadgePosition (const NoteData& note, int spanIndex, float& x, float& top, float& bottom) const;
-    float getLfoDepthCurveY (const NoteData& note, int spanIndex, float x) const;
-    bool getSegmentPointScreenPos (const NoteData& note, int spanIndex, int pointIndex, float& x, float& y) const;
-    bool isLfoRegionShown (const NoteData& note, int spanIndex) const;
-    // Curve tools (src/pianoroll/curves): the Brush commit and the simplify commands.
+    // Curve tools (src/pianoroll/curves).
     using BrushSample = RollBrushSample;
-
-    /** Turns brushStroke into one note (one of at least 2 samples) whose pitch curve follows the
-        stroke with as few Bezier points as "brushSimplify" allows; selects it; empties the stroke. */
-    void commitBrushStroke();
-
-    /** Each opens the simplify dialog over what it names, after one undo snapshot, and previews at
-        once; Apply keeps the preview, Cancel writes the saved points back. */
-    void openPitchSimplify();
-    void openSegmentSimplify (int noteId, const std::set<std::pair<int, int>>& selectedCurvePoints);
-    void openExpressionSimplify();
-    void openCCLaneSimplify();
 
     /** Takes the child out of its slot and off the roll, and deletes it on a later turn of the
         message loop, so that a callback running inside the child may close it. */
@@ -481,12 +308,6 @@ public:
     //==============================================================================================
     // Floating edit dialogs (src/pianoroll/tools): one owning slot per kind on the roll; the
     // templates that open, commit and cancel one are the tools' steps (tools/RollToolSteps.h).
-    void placeFloatingDialog (juce::Component& dialog, FloatingDialogs::Placement placement, int logicalWidth,
-                              int logicalHeight, FloatingDialogs::Focus focus);
-    void commitSnapshotEdit (std::vector<NoteData>& snapshot, const std::vector<NoteData>& result);
-    void cancelSnapshotEdit (std::vector<NoteData>& snapshot);
-    /** Closes every open Visualizer window of the roll at once. */
-    void closeAllVisualizers();
 
     std::vector<std::unique_ptr<juce::Component>> visualizerWindows;   // at most six
     /** Opens one more Visualizer over the note grid; refused while six are open or without a processor. */
@@ -512,9 +333,6 @@ public:
     void setSavedDesigns (std::vector<SavedNoteDesign> designs) { noteLook.savedDesigns = std::move (designs); }
     void setSavedExpressionGradients (std::vector<SavedExpressionGradient> g) { noteLook.savedGradients = std::move (g); }
     void setKeyNoteSettings (std::map<int, KeyNoteSettings> settings) { noteLook.keyNoteSettings = std::move (settings); }
-    /** Opens the "Note Settings" dialog of one key of the key column next to a right-click at (x, y),
-        replacing a dialog that is still open. Keys outside 0..127 open nothing. */
-    void openKeyNoteSettings (int note, float x, float y);
 
     using TuningSnap = RollTuningSnap;
     TuningSnap getTuningSnap() const noexcept { return { tuningState.tuneSnapOn, tuningState.tuneSnapIndex, tuningState.tuneSnapHz }; }
@@ -539,6 +357,7 @@ public:
     void advanceToast();
     void toastMaxPolyphony();
     void toastStuckNotes();
+    void toastPitchModeNeeded();
     void revertHeldPreview();
     void firePendingMenus();
     void advanceOverlayAnimation();
@@ -554,17 +373,6 @@ public:
     // the pitch grid control and the helpers other parts call on new and recorded notes.
     using TickClocks = RollTickClocks;
     void setTickClocks (TickClocks clocks) { tickClocks = std::move (clocks); }
-    /** The pitch grid control: a division of 2 to 128 becomes the grid, asking whether to conform
-        the notes when it changed; any other value changes nothing and answers false. */
-    bool choosePitchDivision (int divisions);
-    /** The expression editor has finished sliding open or closed. */
-    bool isExpressionPanelSettled() const noexcept;
-    /** Beats before the first bar of the loop region's "Start At Bar". */
-    double getLoopStartOffsetBeats() const noexcept;
-    void toastPitchModeNeeded();
-    /** Vibrato capture, reduction and polish of one recorded or extracted note, written back in
-        place; the number of vibrato spans captured. */
-    int polishTakeNote (int noteId, bool takeMode, bool captureLfos);
     /** The controller lane of a learned plug-in parameter (made once), shown in the expression editor. */
     void ensureParameterLane (int parameterIndex, const juce::String& name);
     void openRecordingPanel();
@@ -621,12 +429,10 @@ public:
     bool isLiveTraceOn() const noexcept;
     /** The "Live trace" toggle; off empties the trace. */
     void setLiveTraceOn (bool on);
-    void paintLiveTrace (juce::Graphics& g);
     /** The controller lane the expression editor shows on its lane tab. */
 
     //==============================================================================================
     // Paint timing.
-    bool isPaintTimingEnabled() const noexcept;
     std::array<float, numPaintSections> paintSectionMs {};
 
     //==============================================================================================
@@ -636,22 +442,11 @@ public:
 
     //==============================================================================================
     // The roll around the notes: scrolling, navigation, toolbars and the spectrogram trace.
-    /** Scrolls by delta x 10 % of the visible rows (the Up arrow -1, the Down arrow +1); ignored
-        while the view follows the playhead of a running playback. */
-    void scrollByRows (float delta);
-    /** Scrolls by delta beats within computeScrollLimits; ignored while following a running playback. */
-    void scrollByBeats (float delta);
     /** The 5 px column of the docked overview where `beat` lies, for repainting the playhead; empty
         while the overview floats or is hidden, or when the beat lies outside the timeline. */
     juce::Rectangle<int> getOverviewMarkerBounds (double beat) const noexcept;
-    /** Moves the join length one rung up (+1) or down (-1) the ladder and shows it in the status line. */
-    void stepJoinLength (int delta);
 
     using SpectrogramPosition = RollSpectrogramPosition;
-    /** Needs a processor (whose scanner holds the spectrogram). */
-    SpectrogramPosition pointToSpectrogramPosition (float x, float y) const;
-    /** True over the grid where a scanned spectrogram image lies. */
-    bool hitTestSpectrogram (float x, float y) const;
 
 protected:
     //==============================================================================================
@@ -670,15 +465,7 @@ protected:
     virtual void paintNoteBodies (juce::Graphics& g);
     // The note canvas: background cache, note renderer and its decorations.
     virtual void renderBackground (juce::Graphics& g);
-    void renderEquallyDividedRows (juce::Graphics& g, juce::Rectangle<float> clip);
-    void renderSubdivisionAndGrooveLines (juce::Graphics& g, int firstBeat, int endBeat);
-    std::uint64_t backgroundCacheKey() const;
     virtual void renderNote (juce::Graphics& g, const NoteData& note, bool highlighted);
-    void paintPitchPointMarkers (juce::Graphics& g);
-    void paintNoteEndBadges (juce::Graphics& g);
-    /** In Reveal Mode while playing: clips to the grid left of the playhead; false when it did not. */
-    bool clipToRevealedArea (juce::Graphics& g);
-    void paintSharedBendPreview (juce::Graphics& g, const NoteData& note, const std::vector<NoteData>& notes);
     virtual void paintPitchCurves (juce::Graphics& g);
     virtual void resetPanelHitRects();
     virtual void paintRampPanel (juce::Graphics& g);
@@ -689,11 +476,8 @@ protected:
     // The roll around the notes (src/pianoroll/paint).
     virtual void paintActionToolbar (juce::Graphics& g);
     virtual void paintTracePreview (juce::Graphics& g);
-    /** Empties the rectangles of the two buttons beside a selection of pitch segments. */
-    void clearSelectionActionBounds() noexcept;
     virtual void paintOverviewNotes (juce::Graphics& g, juce::Rectangle<float> area, double startBeat, double endBeat,
                                      int pitchLow, int pitchHigh);
-    void initToolbarIcons();
     virtual void paintFollowNoteMarker (juce::Graphics& g);
     virtual void paintTuningLabels (juce::Graphics& g);
     virtual void paintSnapToolbar (juce::Graphics& g);
@@ -753,16 +537,6 @@ protected:
     /** Returns true when the badge was drawn in this frame. */
     virtual bool paintRecordArmedBadge (juce::Graphics& g);
 
-    // Edit operations: write the notes saved when the quantize or groove preview opened back
-    // into the store, by note id.
-    void restoreQuantizeSnapshot();
-    void restoreGrooveSnapshot();
-
-    // Construction services of other concerns.
-    void rebuildToolCursors();
-    /** Shows the zoom cursor of the axis whose zoom changes most, for 450 ms after the last call. */
-    void showZoomAxisCursor (bool horizontalDominant);
-
     //==============================================================================================
     // Links to the rest of the system.
     NoteSequence* sequence;                                  // never null, never owned
@@ -770,7 +544,6 @@ protected:
     std::atomic<bool>* perfOverlayEnabled = nullptr;         // inside the processor
     std::atomic<float>* paintTotalMs = nullptr;              // inside the processor
 
-    //==============================================================================================
 public:
     // The state several concerns share, one plain struct each, declared beside the code that owns
     // it. The editor window reads and writes the values it mirrors into the plug-in state here.
@@ -802,8 +575,6 @@ protected:
     std::unique_ptr<TuneDialog> tuneDialog;     // the one Tune dialog, of either launcher
     std::unique_ptr<CustomNoteSettingsDialog> keyNoteDialog;   // the open key dialog
 
-    /** Hands a space-bar press to the host's window, for the host's transport. */
-    void handSpaceToHost();
     /** Fits the view to the selected notes, or to all notes when none is selected. */
     void zoomToFit();
 
@@ -848,19 +619,10 @@ protected:
     friend juce::String joinLengthName (const PianoRollEditor&);
 
 private:
-    // Paint steps that paint performs itself.
-    // Steps of the roll's tick (PianoRollTimer.cpp).
-    void followHostPlayhead();
-    void grabHeldNote();
-    void countInStep (std::int64_t nowMs);
-    void idleStep();
-    bool isNoteDragHoldingTimeline() const noexcept;
-    bool isTransportRunning() const noexcept;
-
     //==============================================================================================
-    // Drag and release handlers (src/pianoroll/mouse), in the order the chains try them. The steps
-    // that only the mouse code calls are declared in mouse/RollMouseHandlers.h, so that a change to
-    // them rebuilds only the mouse code.
+    // The roll's steps: functions on the roll that only its own folders call, declared by concern
+    // in headers beside their code (mouse/RollMouseHandlers.h, core/RollCoordinateSteps.h, ...), so that
+    // a change to them rebuilds only the files that include them.
     friend struct RollMouseHandlers;
     friend struct RollCoreSteps;
     friend struct RollToolSteps;
@@ -868,38 +630,29 @@ private:
     friend struct RollViewSteps;
     friend struct RollCurveSteps;
     friend struct RollPanelSteps;
+    friend struct RollCoordinateSteps;
+    friend struct RollSnapSteps;
+    friend struct RollNoteQueries;
+    friend struct RollNoteEditSteps;
+    friend struct RollHitTestSteps;
+    friend struct RollLfoGeometry;
+    friend struct RollLfoCommands;
+    friend struct RollAuditions;
+    friend struct RollExpressionGeometry;
+    friend struct RollExportSteps;
+    friend struct RollToolCommands;
+    friend struct RollPanelCommands;
+    friend struct RollCurveCommands;
+    friend struct RollPaintCommands;
     using DragPoint = RollDragPoint;
-
-    // Rules the handlers share.
-    /** The pitch-wheel value that bends an audition by the semitones from `centre`, within 0..16383. */
-    int previewBendFor (double semitones, int centre = kPitchWheelCentre) const noexcept;
-    /** Into the processor's preview ring; nothing without a processor. */
-    void queuePreview (const juce::MidiMessage& message);
 
     //==============================================================================================
     // Press handlers (src/pianoroll/mouse), in the order the chain of mouseDown offers the press.
     // A handler that returns bool answers true when the press ended there.
     using PressPoint = RollPressPoint;
-    static PressPoint pressPointOf (const juce::MouseEvent& e) noexcept;
-
-    // Panels, strips and overlays that lie over the roll.
-    bool pressRecordingControls (const juce::MouseEvent& e);
-
-    // The note grid: what every tool shares, then the tools.
-    /** The move of a note grabbed by its body; the caller has pushed the gesture's undo snapshot. */
-    void startNoteMove (const NoteData& note, juce::Point<float> pressPos, bool copying);
 
     // Right-button presses in the note area.
     void showRollMenu (const juce::PopupMenu& menu);
-    void deleteSelectedNotes();
-    void copySelectedNotes();
-    void toggleSelectionGhosted();
-    /** The Select tool's move of every selected note, the pressed one leading; one undo step. */
-    void startGroupDrag (const PressPoint& p, bool shiftAtPress);
-
-    // The Cut, Brush and Camera tools.
-    /** The Highlight Select toggle of the note under the press; on empty grid a selection box. */
-    void toggleNoteOrStartBox (const PressPoint& p);
 
     // Pieces of the Pencil chain that the Point and Select tools share.
     /** How a point drag sounds its point: at the point's value; from a selected segment, with the
@@ -908,53 +661,17 @@ private:
     enum class PointAudition { atValue, fromSelectedSegment, withFinePitch };
     std::unique_ptr<RollNoteLayerCache> noteLayerCache;   // made on the first paint of the note layer
 
-    //==============================================================================================
-    // The toolbar's snapping and grid menus, the expression editor's presses, the LFO region editor
-    // and the side panels' presses.
 public:
-    /** Flips the expression editor's open flag and repaints. */
-    void toggleExpressionPanel();
-    /** The lane tab's menu and the add-lane menu, at a screen point. */
-    void showCCLaneMenu (int laneId, juce::Point<int> screenPoint);
-    void showAddLaneMenu (juce::Point<int> screenPoint);
-    /** The add-lane menu handing the chosen lane controller (-99 for learn) to `onLane`; a dismissed
-        menu or a disabled entry calls nothing. */
-    void showAddLaneMenu (juce::Point<int> screenPoint, std::function<void (int)> onLane);
-
     // The expression editor's geometry, below the grid: the bar (lane strip), its 18 px header
     // and the body. Values 0..1 are shown over -0.1..1.0.
-    juce::Rectangle<float> getExpressionPanelHeaderBounds() const noexcept;
-    juce::Rectangle<float> getExpressionPanelBounds() const noexcept;
-    float expressionValueToY (double value, juce::Rectangle<float> body) const noexcept;
-    double yToExpressionValue (float y, juce::Rectangle<float> body) const noexcept;
-    float expressionValueToHeight (double offset, juce::Rectangle<float> body) const noexcept;
-    /** (bottom - y) / height x 126 + 1, rounded, 1..127. */
-    static int yToVelocity (float y, juce::Rectangle<float> body) noexcept;
-    /** A visible note (of the selection when there is one) whose start lies within 10 px of x. */
-    int findNoteStartNearX (float x) const;
-    /** The note whose velocity knob lies under the point: selected notes first, then the bar
-        drawn where several notes start together. -1 outside the open body. */
-    int findVelocityHandleAt (float x, float y) const;
-    /** The bar's controls while the editor is open; the painter draws from the same layout. */
-    ExpressionBarLayout layoutExpressionBar() const;
-    static double expressionPixelsToValue (float dy, juce::Rectangle<float> body) noexcept;
-    /** 0.05 for a body of 300 px or more, 0.1 from 180 px, else 0.25: value snap and value grid. */
-    static double expressionValueSnapStep (float bodyHeight) noexcept;
-    /** One slide step towards the open flag; false when already there. */
-    bool animateExpressionPanel (std::uint32_t nowMs);
-    static juce::String expressionChipText (const CCLane& lane);
-    bool isPrimaryOrSelected (int noteId) const;
     /** Told when the strip's free area changes; the editor window places its widget there. */
     std::function<void (juce::Rectangle<int>)> onStripFreeAreaChanged;
-    const CCLane* findLocalLane (int laneId) const noexcept;
     // The playback loop's painting.
     /** The loop end frozen while the plug-in's own playback records; 0 when none was captured. */
     void setCapturedLoopEndBeat (double beat) noexcept { capturedLoopEndBeat = beat; }
     double capturedLoopEndBeat = 0.0;
     // The toolbar strip above the ruler (grid button, snapping, scale and groove glyphs, the
     // playback switch, the gear and the Space switch).
-    /** The tooltip of the toolbar control under the point, or empty. */
-    juce::String toolbarHintAt (juce::Point<float> at) const;
 
     /** "Name rows 1-7": the key column names rows by their degree in the current scale. */
     // Game controller control (one reading per 16 ms from the editor, stand-alone only).
@@ -976,50 +693,18 @@ protected:
     virtual void runNoteToolButton (int index, bool shift);
 
 public:
-    /** 1 applies the start bar and the loop count, 0 only closes. */
-    void applyPlaybackSettings (int mode);
-    void closeSetPitchPanel();
     /** Closes the hosted plug-in's window before the synth link changes under it. */
     std::function<void()> onCloseHostedWindow;
     /** The editor lays itself out for a new UI scale; false: the roll resizes the editor itself. */
     std::function<bool()> onUiScaleRescale;
 
-public:
-    //==============================================================================================
-    // LFO editing from the roll (src/pianoroll/tools/PianoRollLfoEditing.cpp): the launchers of the
-    // LFO dialog for a pitch, expression or lane stretch, the span menus, the bakes and the close.
-    /** kind: 1 pressure, 2 slide, 3 pan; first < last index the curve's points. */
-    void openExpressionLfoDialog (int noteId, int kind, int first, int last);
-    void openCcLaneLfoDialog (int laneId, int first, int last);
-    void showExpressionLfoMenu (int noteId, int spanIndex, int screenX, int screenY);
-    void showCcLaneLfoMenu (int laneId, int spanIndex, int screenX, int screenY);
-    /** The menu of an LFO span: 1 "Edit LFO" ("Edit LFO..." on lanes), 2 "Bake LFO to Points", 3 "Delete LFO". */
-    static juce::PopupMenu buildLfoSpanMenu (bool lane);
-    void handleExpressionLfoMenuResult (int noteId, int spanIndex, int result);
-    void bakeCcLaneLfo (int laneId, int spanIndex);
-    LFODialog* getLfoDialog() const noexcept;
-
 protected:
     //==============================================================================================
     // The clipboard and selection keys and the note edits by keyboard.
-    /** Adds the clipboard's notes at the marker, selected; with keepStackGroups each copy joins the
-        stack group of the note it was copied from. One undo step. */
-    void pasteNotes (bool keepStackGroups);
 
     /** Schedules a call after a delay; tests replace it to run the calls themselves. */
     std::function<void (int ms, std::function<void()>)> callAfterDelay = [] (int ms, std::function<void()> f)
     { juce::Timer::callAfterDelay (ms, std::move (f)); };
-    /** The notes of the ids, starts made relative to `reference` (else to the earliest of them). */
-    void copyNotesToClipboard (const std::set<int>& ids, std::optional<double> reference);
-    void rebaseNotesToCurveStarts (const std::set<int>& ids);
-
-    //==============================================================================================
-    // The note menu and its commands.
-    void handleNoteMenuResult (int result, const NoteMenuContext& context);
-    void joinSelectedNotes();
-
-    /** Cuts every note the stroke crosses (its body, or its drawn curve) where it crosses. */
-    void sliceNotesAlongLine (float x0, float y0, float x1, float y1);
 
 public:
     void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
@@ -1055,7 +740,6 @@ public:
         (mode 1 "Stretch", 2 "Stretch" and set the tempo, 0 cancel) calls onStretchMidi with the
         two tempos when both are 1 or more and closes the panel. */
     void openStretchPanel (double tempo = 120.0);
-    void applyStretchPanel (int mode);
     std::function<void (double recordedBpm, double performedBpm, bool setTempo)> onStretchMidi;
     std::unique_ptr<juce::TextEditor> stretchFromField, stretchToField;
 
@@ -1073,40 +757,17 @@ public:
 public:
     //==============================================================================================
     // The quick LFO, the Scale Highlight dialog and the Set Pitch panel's targets.
-    /** Lays the last applied pitch LFO over the selected runs of every selected note, skipping runs
-        that a span already covers: one undo step. Nothing without a selection or a last LFO. */
-    void quickApplyLfo();
     ScaleHighlightDialog* getScaleHighlightDialog() const noexcept { return scaleHighlightDialog.get(); }
-    /** Opens the Set Pitch panel on the points and notes, its field starting at the first one's pitch. */
-    void openSetPitchPanel (const std::set<std::pair<int, int>>& points, const std::set<int>& notes);
 
 protected:
     std::unique_ptr<ScaleHighlightDialog> scaleHighlightDialog;
 
 protected:
-    //==============================================================================================
-    // Release steps of right-button presses, the ruler's time range and the Perform take.
-    /** The wall clock in ms (tickClocks.wallMs when a test set it): the quick right-click's timing. */
-    std::int64_t wallClockMs() const;
-    /** The pitch under y, between rows: the row's note plus the offset from its centre. */
-    double fractionalPitchAt (float y) const;
-
     // Labels of dragged pitch points.
     using PitchPointLabel = RollPitchPointLabel;
-    void paintPitchPointLabels (juce::Graphics& g);
 
 public:
     // The trigger setup dialog, hosted as a child of the roll (PianoRollTriggerDialog.cpp).
-    /** Opens the dialog on the processor's cues, or applies and closes it when it is open. */
-    void toggleTriggerDialog();
-    /** Pushes the dialog's state, ends any key learn and removes the dialog; nothing when closed. */
-    void closeTriggerDialog();
-
-    /** Re-renders every expression LFO span of the note over its current curve and stores them. */
-    void renderExpressionLfos (int noteId);
-
-    /** Opens the Note Design panel on a note: its own colours, else the colour notes are shown in. */
-    void openNoteDesignFor (int noteId);
 
     /** Where the Perform tool's live take reads the mouse; empty: the framework's mouse position. */
     std::function<juce::Point<float>()> performMouseSource;

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollSnapSteps.h"
 
 namespace
 {
@@ -113,17 +115,17 @@ void PianoRollEditor::fileDragExit (const juce::StringArray&)
 
 std::pair<double, int> RollDropPreview::placeDroppedNotes (int x, int y, int lowestNote) const
 {
-    double beat = roll.xToBeat ((float) x);
+    double beat = RollCoordinateSteps { roll }.xToBeat ((float) x);
     if (roll.gridState.timeSnap)
     {
         // The grid is snapped to in straight time; a groove moves the snapped beat back onto its feel.
         if (roll.toolPreviews->liveGrooveSettings.isActive())
-            beat = grooveWarpBeat (roll.snapBeatToGrid (grooveUnwarpBeat (beat, roll.toolPreviews->liveGrooveSettings)), roll.toolPreviews->liveGrooveSettings);
+            beat = grooveWarpBeat (RollSnapSteps { roll }.snapBeatToGrid (grooveUnwarpBeat (beat, roll.toolPreviews->liveGrooveSettings)), roll.toolPreviews->liveGrooveSettings);
         else
-            beat = roll.snapBeatToGrid (beat);
+            beat = RollSnapSteps { roll }.snapBeatToGrid (beat);
     }
 
-    const int row = juce::jlimit (0, PianoRollEditor::kNumKeys - 1, roll.yToPitch ((float) y));
+    const int row = juce::jlimit (0, PianoRollEditor::kNumKeys - 1, RollCoordinateSteps { roll }.yToPitch ((float) y));
     return { std::max (beat, 0.0), (row / kOctave - lowestNote / kOctave) * kOctave };
 }
 

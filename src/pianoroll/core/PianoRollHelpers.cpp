@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
 {
@@ -113,37 +115,37 @@ juce::String justIntonationRatioName (double cents)
     return bestDistance > kMaxRatioDistanceCents ? juce::String() : juce::String (best->name);
 }
 
-bool PianoRollEditor::isCurvePointSelected (int noteId, int pointIndex) const
+bool RollNoteQueries::isCurvePointSelected (int noteId, int pointIndex) const
 {
-    if (noteSelection.selectedPoints.count ({ noteId, pointIndex }) != 0)
+    if (roll.noteSelection.selectedPoints.count ({ noteId, pointIndex }) != 0)
         return true;
 
-    return noteId == gesture->pendingSegmentNoteId && gesture->pendingSegmentIndex >= 0
-           && (pointIndex == gesture->pendingSegmentIndex || pointIndex == gesture->pendingSegmentIndex + 1);
+    return noteId == roll.gesture->pendingSegmentNoteId && roll.gesture->pendingSegmentIndex >= 0
+           && (pointIndex == roll.gesture->pendingSegmentIndex || pointIndex == roll.gesture->pendingSegmentIndex + 1);
 }
 
-float PianoRollEditor::grooveAwareBeatToX (double beat) const noexcept
+float RollNoteQueries::grooveAwareBeatToX (double beat) const noexcept
 {
-    return beatToX (grooveWarpBeat (beat, toolPreviews->liveGrooveSettings));
+    return roll.beatToX (grooveWarpBeat (beat, roll.toolPreviews->liveGrooveSettings));
 }
 
-void PianoRollEditor::drawGrooveAwareGridLine (juce::Graphics& g, double beat, juce::Colour colour,
+void RollNoteQueries::drawGrooveAwareGridLine (juce::Graphics& g, double beat, juce::Colour colour,
                                                juce::Rectangle<float> area) const
 {
     const float x = grooveAwareBeatToX (beat);
 
-    if (x < static_cast<float> (viewModel.keyColumnWidth) || x > static_cast<float> (getWidth()))
+    if (x < static_cast<float> (roll.viewModel.keyColumnWidth) || x > static_cast<float> (roll.getWidth()))
         return;
 
-    if (toolPreviews->liveGrooveSettings.isActive())
+    if (roll.toolPreviews->liveGrooveSettings.isActive())
     {
-        const int n = std::max (1, static_cast<int> (toolPreviews->liveGrooveSettings.stepsPerBeat));
+        const int n = std::max (1, static_cast<int> (roll.toolPreviews->liveGrooveSettings.stepsPerBeat));
         const double f = beat / (1.0 / n);
         const double nearest = std::round (f);
         const bool onStep = std::abs (f - nearest) < kOnStepTolerance;
         const bool oddStep = (static_cast<long long> (nearest) % 2) != 0;
-        const bool moved = toolPreviews->grooveDialogOpen && onStep && oddStep
-                           && std::abs (grooveWarpBeat (beat, toolPreviews->liveGrooveSettings) - beat) > kMovedLineTolerance;
+        const bool moved = roll.toolPreviews->grooveDialogOpen && onStep && oddStep
+                           && std::abs (grooveWarpBeat (beat, roll.toolPreviews->liveGrooveSettings) - beat) > kMovedLineTolerance;
 
         if (moved)
         {
@@ -164,28 +166,28 @@ void PianoRollEditor::drawGrooveAwareGridLine (juce::Graphics& g, double beat, j
     }
 }
 
-double PianoRollEditor::getContentEndBeat() const noexcept
+double RollNoteQueries::getContentEndBeat() const noexcept
 {
-    if (playbackState.loopEndManual && playbackState.loopEndBeat > 0.0)
-        return playbackState.loopEndBeat;
+    if (roll.playbackState.loopEndManual && roll.playbackState.loopEndBeat > 0.0)
+        return roll.playbackState.loopEndBeat;
 
-    const double bar = gridState.timeSigNumerator * 4.0 / gridState.timeSigDenominator;
+    const double bar = roll.gridState.timeSigNumerator * 4.0 / roll.gridState.timeSigDenominator;
 
-    if (localNotes.empty())
+    if (roll.localNotes.empty())
         return 4.0 * bar;
 
     double end = 0.0;
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
         end = std::max (end, note.startBeat + note.lengthBeats);
 
     return std::ceil (end / bar) * bar;
 }
 
-std::vector<std::pair<int, int>> PianoRollEditor::getSelectedSegmentRuns (int noteId) const
+std::vector<std::pair<int, int>> RollNoteQueries::getSelectedSegmentRuns (int noteId) const
 {
     std::vector<int> indices;
 
-    for (const auto& segment : noteSelection.selectedSegments)
+    for (const auto& segment : roll.noteSelection.selectedSegments)
         if (segment.first == noteId)
             indices.push_back (segment.second);
 
@@ -222,23 +224,23 @@ juce::String formatPercent (float x)
     return juce::String (static_cast<int> (x * 100.0f)) + "%";
 }
 
-float PianoRollEditor::drawHueRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth, float rowHeight,
+float RollPanelCommands::drawHueRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth, float rowHeight,
                                    float value, juce::Rectangle<float>& barOut) const
 {
-    return drawPickerRow (g, PickerRow::hue, "H", rowX, y, s, rowWidth, rowHeight, value, designPanel->themePickerHue,
-                          designPanel->themePickerSaturation, designPanel->themePickerBrightness, barOut);
+    return drawPickerRow (g, PickerRow::hue, "H", rowX, y, s, rowWidth, rowHeight, value, roll.designPanel->themePickerHue,
+                          roll.designPanel->themePickerSaturation, roll.designPanel->themePickerBrightness, barOut);
 }
 
-float PianoRollEditor::drawSaturationRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth,
+float RollPanelCommands::drawSaturationRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth,
                                           float rowHeight, float value, juce::Rectangle<float>& barOut) const
 {
-    return drawPickerRow (g, PickerRow::saturation, "S", rowX, y, s, rowWidth, rowHeight, value, designPanel->themePickerHue,
-                          designPanel->themePickerSaturation, designPanel->themePickerBrightness, barOut);
+    return drawPickerRow (g, PickerRow::saturation, "S", rowX, y, s, rowWidth, rowHeight, value, roll.designPanel->themePickerHue,
+                          roll.designPanel->themePickerSaturation, roll.designPanel->themePickerBrightness, barOut);
 }
 
-float PianoRollEditor::drawBrightnessRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth,
+float RollPanelCommands::drawBrightnessRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth,
                                           float rowHeight, float value, juce::Rectangle<float>& barOut) const
 {
-    return drawPickerRow (g, PickerRow::brightness, "B", rowX, y, s, rowWidth, rowHeight, value, designPanel->themePickerHue,
-                          designPanel->themePickerSaturation, designPanel->themePickerBrightness, barOut);
+    return drawPickerRow (g, PickerRow::brightness, "B", rowX, y, s, rowWidth, rowHeight, value, roll.designPanel->themePickerHue,
+                          roll.designPanel->themePickerSaturation, roll.designPanel->themePickerBrightness, barOut);
 }

@@ -12,6 +12,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollAuditions.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/curves/RollCurveCommands.h"
 
 namespace
 {
@@ -41,7 +46,7 @@ bool RollCoreSteps::isPointEditMode() const noexcept
 void RollCoreSteps::deleteKey()
 {
     roll.syncNotesFromModel();
-    roll.refreshLocalCCLanes();
+    RollNoteQueries { roll }.refreshLocalCCLanes();
 
     if (roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == kLaneTab && roll.expressionPanel.expressionLaneId >= 0
         && roll.expressionEditor->selectedLanePointsLaneId == roll.expressionPanel.expressionLaneId && ! roll.expressionEditor->selectedLanePoints.empty())
@@ -51,7 +56,7 @@ void RollCoreSteps::deleteKey()
             {
                 roll.sequence->pushUndoSnapshot();
                 roll.sequence->reanchorCCLaneLfos (lane.id, withoutSelected (lane.points, roll.expressionEditor->selectedLanePoints));
-                roll.refreshLocalCCLanes();
+                RollNoteQueries { roll }.refreshLocalCCLanes();
                 roll.expressionEditor->selectedLanePoints.clear();
                 roll.expressionEditor->selectedLanePointsLaneId = -1;
                 roll.repaint();
@@ -61,7 +66,7 @@ void RollCoreSteps::deleteKey()
 
     if (roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab != 0 && ! roll.expressionEditor->selectedCurvePoints.empty() && roll.expressionEditor->selectedCurvePointsNote >= 0)
     {
-        if (const auto* note = roll.findLocalNote (roll.expressionEditor->selectedCurvePointsNote))
+        if (const auto* note = RollNoteQueries { roll }.findLocalNote (roll.expressionEditor->selectedCurvePointsNote))
         {
             const auto curve = roll.expressionEditor->expressionCurveOf (*note);
 
@@ -101,7 +106,7 @@ void RollCoreSteps::deleteKey()
 
     if (! roll.noteSelection.selectedNoteIds.empty())
     {
-        roll.deleteSelectedNotes();
+        RollNoteEditSteps { roll }.deleteSelectedNotes();
     }
     else if (roll.noteSelection.primaryNoteId >= 0)
     {
@@ -165,7 +170,7 @@ void RollCoreSteps::transposeKey (bool up, bool octave)
             continue;
 
         int target = note.noteNumber + (octave ? 12 * step : step);
-        while (toScale && target >= 0 && target <= 127 && ! roll.isPitchInScale (target))
+        while (toScale && target >= 0 && target <= 127 && ! RollSnapSteps { roll }.isPitchInScale (target))
             target += step;
 
         if (target < 0 || target > 127)
@@ -191,7 +196,7 @@ void RollCoreSteps::transposeKey (bool up, bool octave)
         }
 
     // A note on another degree of a root-dependent tuning needs that degree's offset, not the old one.
-    roll.retuneNotes (moved);
+    RollNoteEditSteps { roll }.retuneNotes (moved);
     roll.syncNotesFromModel();
     auditionTransposedNotes();
     roll.repaint();
@@ -228,7 +233,7 @@ void RollCoreSteps::auditionTransposedNotes()
             continue;
 
         roll.processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
-        roll.previewExpressionDefaults (channel);
+        RollAuditions { roll }.previewExpressionDefaults (channel);
         roll.processor->queuePreviewMidi (juce::MidiMessage::noteOn (channel, note.noteNumber, (juce::uint8) kAuditionVelocity));
         roll.keyboardState->auditionList.emplace_back (note.noteNumber, channel);
 
@@ -282,25 +287,25 @@ bool RollCoreSteps::alignNotesToCurveStarts()
     if (ids.empty())
         return false;
 
-    roll.rebaseNotesToCurveStarts (ids);
+    RollNoteEditSteps { roll }.rebaseNotesToCurveStarts (ids);
     return true;
 }
 
-void PianoRollEditor::rebaseNotesToCurveStarts (const std::set<int>& ids)
+void RollNoteEditSteps::rebaseNotesToCurveStarts (const std::set<int>& ids)
 {
-    sequence->pushUndoSnapshot();
+    roll.sequence->pushUndoSnapshot();
     bool changed = false;
-    sequence->beginBatch();
+    roll.sequence->beginBatch();
 
     for (const int id : ids)
-        changed = sequence->rebaseNoteToCurveStart (id) || changed;
+        changed = roll.sequence->rebaseNoteToCurveStart (id) || changed;
 
-    sequence->endBatch();
+    roll.sequence->endBatch();
 
     if (changed)
     {
-        syncNotesFromModel();
-        repaint();
+        roll.syncNotesFromModel();
+        roll.repaint();
     }
 }
 
@@ -308,7 +313,7 @@ bool RollCoreSteps::simplifyKey()
 {
     if (roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == kLaneTab && roll.expressionPanel.expressionLaneId >= 0 && roll.noteSelection.selectedNoteIds.empty() && roll.noteSelection.primaryNoteId < 0)
     {
-        roll.openCCLaneSimplify();
+        RollCurveCommands { roll }.openCCLaneSimplify();
         return true;
     }
 
@@ -321,13 +326,13 @@ bool RollCoreSteps::simplifyKey()
         if (owners.size() > 1)
         {
             roll.noteSelection.selectedNoteIds.insert (owners.begin(), owners.end());
-            roll.openPitchSimplify();
+            RollCurveCommands { roll }.openPitchSimplify();
             return true;
         }
 
         if (roll.noteSelection.selectedPoints.size() > 2)
         {
-            roll.openSegmentSimplify (*owners.begin(), roll.noteSelection.selectedPoints);
+            RollCurveCommands { roll }.openSegmentSimplify (*owners.begin(), roll.noteSelection.selectedPoints);
             return true;
         }
     }
@@ -335,9 +340,9 @@ bool RollCoreSteps::simplifyKey()
     if (! roll.noteSelection.selectedNoteIds.empty() || roll.noteSelection.primaryNoteId >= 0)
     {
         if (! roll.expressionEditor->selectedCurvePoints.empty() && roll.expressionEditor->selectedCurvePointsNote >= 0)
-            roll.openExpressionSimplify();
+            RollCurveCommands { roll }.openExpressionSimplify();
         else
-            roll.openPitchSimplify();
+            RollCurveCommands { roll }.openPitchSimplify();
         return true;
     }
 

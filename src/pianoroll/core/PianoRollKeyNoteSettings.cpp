@@ -8,44 +8,45 @@
 #include "pianoroll/core/RollCoreSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 
-void PianoRollEditor::openKeyNoteSettings (int note, float, float y)
+void RollPanelCommands::openKeyNoteSettings (int note, float, float y)
 {
-    if (note < 0 || note >= kNumKeys)
+    if (note < 0 || note >= roll.kNumKeys)
         return;
 
-    if (keyNoteDialog != nullptr)
+    if (roll.keyNoteDialog != nullptr)
     {
-        removeChildComponent (keyNoteDialog.get());
-        keyNoteDialog.reset();
+        roll.removeChildComponent (roll.keyNoteDialog.get());
+        roll.keyNoteDialog.reset();
     }
 
     KeyNoteSettings current;
-    if (const auto it = noteLook.keyNoteSettings.find (note); it != noteLook.keyNoteSettings.end())
+    if (const auto it = roll.noteLook.keyNoteSettings.find (note); it != roll.noteLook.keyNoteSettings.end())
         current = it->second;
 
-    keyNoteDialog = std::make_unique<CustomNoteSettingsDialog> (note, noteNameForPitch (note), current.customName,
+    roll.keyNoteDialog = std::make_unique<CustomNoteSettingsDialog> (note, noteNameForPitch (note), current.customName,
                                                                 current.autoColour, current.colour);
-    auto& dialog = *keyNoteDialog;
+    auto& dialog = *roll.keyNoteDialog;
 
     // The roll outlives its own child; the deferred close checks that the roll is still there.
-    dialog.onResult = [this, note] (const CustomNoteSettingsDialog::Result& r)
+    dialog.onResult = [&roll = roll, note] (const CustomNoteSettingsDialog::Result& r)
     {
-        RollCoreSteps { *this }.applyKeyNoteResult (note, r.name, r.autoColour, r.colour, r.clear);
-        RollCoreSteps { *this }.closeKeyNoteDialogLater();
+        RollCoreSteps { roll }.applyKeyNoteResult (note, r.name, r.autoColour, r.colour, r.clear);
+        RollCoreSteps { roll }.closeKeyNoteDialogLater();
     };
-    dialog.onCancel = [this] { RollCoreSteps { *this }.closeKeyNoteDialogLater(); };
-    dialog.onAutoColourChanged = [this] (bool autoColour)
+    dialog.onCancel = [&roll = roll] { RollCoreSteps { roll }.closeKeyNoteDialogLater(); };
+    dialog.onAutoColourChanged = [&roll = roll] (bool autoColour)
     {
-        if (keyNoteDialog != nullptr)
-            RollCoreSteps { *this }.placeKeyNoteDialog (keyNoteDialog->getY(), autoColour);
+        if (roll.keyNoteDialog != nullptr)
+            RollCoreSteps { roll }.placeKeyNoteDialog (roll.keyNoteDialog->getY(), autoColour);
     };
 
     const int height = CustomNoteSettingsDialog::noteSettingsDialogHeight (current.autoColour);
     const float scale = UserSettings::getUiScaleFactor (UserSettings::instance());
-    dialog.setBounds (viewModel.keyColumnWidth + 4, 0, (int) (300.0f * scale), height);
-    RollCoreSteps { *this }.placeKeyNoteDialog ((int) y - height / 2, current.autoColour);
-    addAndMakeVisible (dialog);
+    dialog.setBounds (roll.viewModel.keyColumnWidth + 4, 0, (int) (300.0f * scale), height);
+    RollCoreSteps { roll }.placeKeyNoteDialog ((int) y - height / 2, current.autoColour);
+    roll.addAndMakeVisible (dialog);
     dialog.toFront (false);
 }
 

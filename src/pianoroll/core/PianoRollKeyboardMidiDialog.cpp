@@ -5,6 +5,7 @@
 #include "pianoroll/core/RollCoreSteps.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/core/RollKeyboardState.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -12,45 +13,45 @@ constexpr float kDialogWidth = 380.0f, kDialogHeight = 420.0f;
 constexpr int kMinLeft = 10, kRightGap = 20, kMinTop = 30, kBottomGap = 70;
 } // namespace
 
-void PianoRollEditor::showKeyboardMidiDialog()
+void RollToolCommands::showKeyboardMidiDialog()
 {
-    panelFlags.helpPanelOpen = false;
+    roll.panelFlags.helpPanelOpen = false;
 
-    if (keyboardState->keyboardMidiDialog != nullptr)
+    if (roll.keyboardState->keyboardMidiDialog != nullptr)
     {
-        keyboardState->keyboardMidiDialog->toFront (true);
+        roll.keyboardState->keyboardMidiDialog->toFront (true);
         return;
     }
 
     auto dialog = std::make_unique<KeyboardMidiDialog>();
-    dialog->enabledSource = &keyboardState->keyboardMidiEnabled;
-    dialog->octaveSource = &quickSettings.keyboardOctave;
-    dialog->heldKeysSource = &keyboardState->heldKeyNotes;
+    dialog->enabledSource = &roll.keyboardState->keyboardMidiEnabled;
+    dialog->octaveSource = &roll.quickSettings.keyboardOctave;
+    dialog->heldKeysSource = &roll.keyboardState->heldKeyNotes;
 
-    dialog->onEnabledChanged = [this] (bool on)
+    dialog->onEnabledChanged = [&roll = roll] (bool on)
     {
         // Without a processor nothing sounds, so the held keys stay as they are.
-        if (keyboardState->keyboardMidiEnabled && ! on && processor != nullptr)
-            RollCoreSteps { *this }.releaseHeldKeys();
-        keyboardState->keyboardMidiEnabled = on;
-        if (keyboardState->keyboardMidiDialog != nullptr)
-            keyboardState->keyboardMidiDialog->repaint();
-        repaint();
+        if (roll.keyboardState->keyboardMidiEnabled && ! on && roll.processor != nullptr)
+            RollCoreSteps { roll }.releaseHeldKeys();
+        roll.keyboardState->keyboardMidiEnabled = on;
+        if (roll.keyboardState->keyboardMidiDialog != nullptr)
+            roll.keyboardState->keyboardMidiDialog->repaint();
+        roll.repaint();
     };
-    dialog->onOctaveChanged = [this] (int octave)
+    dialog->onOctaveChanged = [&roll = roll] (int octave)
     {
-        if (processor != nullptr)
-            RollCoreSteps { *this }.releaseHeldKeys();   // no note may hang at the old octave
-        quickSettings.keyboardOctave = juce::jlimit (KeyboardMidiDialog::kMinOctave, KeyboardMidiDialog::kMaxOctave, octave);
-        if (keyboardState->keyboardMidiDialog != nullptr)
-            keyboardState->keyboardMidiDialog->repaint();
-        repaint();
+        if (roll.processor != nullptr)
+            RollCoreSteps { roll }.releaseHeldKeys();   // no note may hang at the old octave
+        roll.quickSettings.keyboardOctave = juce::jlimit (KeyboardMidiDialog::kMinOctave, KeyboardMidiDialog::kMaxOctave, octave);
+        if (roll.keyboardState->keyboardMidiDialog != nullptr)
+            roll.keyboardState->keyboardMidiDialog->repaint();
+        roll.repaint();
     };
-    dialog->onClose = [this] { releaseChildAsync (keyboardState->keyboardMidiDialog); };
+    dialog->onClose = [&roll = roll] { roll.releaseChildAsync (roll.keyboardState->keyboardMidiDialog); };
 
     const float s = currentUiScaleFactor();
     const int w = static_cast<int> (kDialogWidth * s), h = static_cast<int> (kDialogHeight * s);
-    dialog->setBounds (juce::jmax (kMinLeft, getWidth() - w - kRightGap), juce::jmax (kMinTop, getHeight() - h - kBottomGap), w, h);
-    addAndMakeVisible (*dialog);
-    keyboardState->keyboardMidiDialog = std::move (dialog);
+    dialog->setBounds (juce::jmax (kMinLeft, roll.getWidth() - w - kRightGap), juce::jmax (kMinTop, roll.getHeight() - h - kBottomGap), w, h);
+    roll.addAndMakeVisible (*dialog);
+    roll.keyboardState->keyboardMidiDialog = std::move (dialog);
 }

@@ -30,6 +30,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/paint/RollPaintCommands.h"
+#include "pianoroll/panels/RollPanelCommands.h"
+#include "pianoroll/tools/RollToolCommands.h"
+#include "pianoroll/view/RollExportSteps.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/tools/RollLfoCommands.h"
 
 namespace
 {
@@ -122,7 +130,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return noteDesignPanel->noteDesignKeyPressed (key);
 
     if (escape && panelFlags.exportPanelOpen)
-        return exportPanelKeyPressed (key);
+        return RollExportSteps { *this }.exportPanelKeyPressed (key);
 
     if (panelFlags.designPanelOpen && designPanel->themeNameEntryOpen)
         return designPanel->designPanelKeyPressed (key);
@@ -139,7 +147,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         // One panel per Escape, in this order.
         if (panelFlags.cameraPanelOpen) panelFlags.cameraPanelOpen = false;
         else if (panelFlags.recordingPanelOpen) recordingPanels->closeRecordingPanel();
-        else closeSetPitchPanel();
+        else RollPanelCommands { *this }.closeSetPitchPanel();
         repaint();
         return true;
     }
@@ -216,7 +224,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     }
 
     if (isCtrl (key, 's'))
-        return exportPanelKeyPressed (key);
+        return RollExportSteps { *this }.exportPanelKeyPressed (key);
 
     const bool undoKey = isCtrl (key, 'z');
     if (undoKey || isCtrlShift (key, 'z') || isCtrl (key, 'y'))
@@ -253,7 +261,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     {
         if (! noteSelection.selectedNoteIds.empty())
         {
-            showRampDialog();
+            RollToolCommands { *this }.showRampDialog();
             repaint();
         }
         return true;
@@ -264,14 +272,14 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     if (is (key, 'g', juce::ModifierKeys::shiftModifier))
     {
         if (! toolPreviews->grooveDialogOpen)
-            showGrooveDialog();
+            RollToolCommands { *this }.showGrooveDialog();
         return true;
     }
 
     if (is (key, 'q', juce::ModifierKeys::shiftModifier))
     {
         if (toolState.quantizeDialog == nullptr && ! noteSelection.selectedNoteIds.empty())
-            showQuantizeDialog();
+            RollToolCommands { *this }.showQuantizeDialog();
         return true;
     }
 
@@ -285,7 +293,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         }
         else if (! noteSelection.selectedNoteIds.empty())
         {
-            quantizeRepeatOrOpen();
+            RollToolCommands { *this }.quantizeRepeatOrOpen();
         }
         return true;
     }
@@ -305,7 +313,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         if (toolState.strumConfigured)
             NoteTools::applyStrum (*this);
         else
-            showStrumDialog();
+            RollToolCommands { *this }.showStrumDialog();
         repaint();
         return true;
     }
@@ -313,7 +321,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     if (isCtrlOf (ShortcutAction::strum, key))
     {
         if (! noteSelection.selectedNoteIds.empty())
-            showStrumDialog();
+            RollToolCommands { *this }.showStrumDialog();
         return true;
     }
 
@@ -330,14 +338,14 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     if (isCtrlOf (ShortcutAction::chop, key))
     {
         if (! noteSelection.selectedNoteIds.empty())
-            showChopDialog (-1, -1);
+            RollToolCommands { *this }.showChopDialog (-1, -1);
         return true;
     }
 
     if (matches (ShortcutAction::unison, key))
     {
         if (! noteSelection.selectedNoteIds.empty())
-            showUnisonDialog();
+            RollToolCommands { *this }.showUnisonDialog();
         return true;
     }
 
@@ -348,9 +356,9 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         if (! noteSelection.selectedNoteIds.empty() || ! noteSelection.selectedPoints.empty())
         {
             if (matches (ShortcutAction::tune, key) && tuningState.tuningApplied && ! noteSelection.selectedNoteIds.empty())
-                repeatLastTuning();
+                RollToolCommands { *this }.repeatLastTuning();
             else
-                showTuneDialog();
+                RollToolCommands { *this }.showTuneDialog();
             repaint();
         }
         return true;
@@ -387,7 +395,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
                 keyboardState->previousTool = tool;
             tool = t.tool;
             keyboardState->toolHintOverride.clear();
-            setMouseCursor (getToolCursor());
+            setMouseCursor (RollPanelCommands { *this }.getToolCursor());
             repaint();
             return true;
         }
@@ -464,7 +472,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         }
         else if (playbackState.spaceBarToHost)
         {
-            handSpaceToHost();
+            RollCoreSteps { *this }.handSpaceToHost();
         }
         else if (hostPlays)
         {
@@ -485,14 +493,14 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if ((code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey) && ! mods.isCtrlDown() && ! mods.isAltDown())
     {
-        const double step = mods.isShiftDown() ? getBeatsPerBar() : getCountLengthBeats();
-        scrollByBeats ((float) (code == juce::KeyPress::leftKey ? -step : step));
+        const double step = mods.isShiftDown() ? RollSnapSteps { *this }.getBeatsPerBar() : RollSnapSteps { *this }.getCountLengthBeats();
+        RollPaintCommands { *this }.scrollByBeats ((float) (code == juce::KeyPress::leftKey ? -step : step));
         return true;
     }
 
     if ((code == juce::KeyPress::upKey || code == juce::KeyPress::downKey) && ! mods.isAnyModifierKeyDown())
     {
-        scrollByRows (code == juce::KeyPress::upKey ? -1.0f : 1.0f);
+        RollPaintCommands { *this }.scrollByRows (code == juce::KeyPress::upKey ? -1.0f : 1.0f);
         return true;
     }
 
@@ -505,13 +513,13 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     if (matches (ShortcutAction::quickJoin, key))
     {
         if (noteSelection.selectedNoteIds.size() >= 2)
-            applyJoinTransitions();
+            RollToolCommands { *this }.applyJoinTransitions();
         return true;
     }
 
     if (isCtrlOf (ShortcutAction::quickJoin, key))
     {
-        showJoinSettingsDialog();
+        RollToolCommands { *this }.showJoinSettingsDialog();
         repaint();
         return true;
     }
@@ -530,26 +538,26 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         // The plain key repeats the last applied LFO once there is one; Ctrl always asks.
         if (lfoEditing->hasLastLfo && matches (ShortcutAction::quickLFO, key))
         {
-            quickApplyLfo();
+            RollLfoCommands { *this }.quickApplyLfo();
             return true;
         }
 
         const int noteId = *noteSelection.selectedNoteIds.begin();
         syncNotesFromModel();
-        const NoteData* note = findLocalNote (noteId);
+        const NoteData* note = RollNoteQueries { *this }.findLocalNote (noteId);
 
         if (note != nullptr && giveStartPoint && note->pitchPoints.size() < 2)
         {
             sequence->ensurePitchStartPoint (noteId);
             syncNotesFromModel();
-            note = findLocalNote (noteId);
+            note = RollNoteQueries { *this }.findLocalNote (noteId);
         }
 
         if (note == nullptr || note->pitchPoints.size() <= 1)
             return true;
 
         int first = 0, last = (int) note->pitchPoints.size() - 1;
-        const auto runs = getSelectedSegmentRuns (noteId);
+        const auto runs = RollNoteQueries { *this }.getSelectedSegmentRuns (noteId);
 
         if (! runs.empty())
         {
@@ -572,7 +580,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
         // The dialog's span covers the first run; the later runs get copies when it is applied.
         lfoEditing->lfoEditSegmentRuns = runs;
-        openPitchLfoDialog (noteId, first, last);
+        RollLfoCommands { *this }.openPitchLfoDialog (noteId, first, last);
         return true;
     }
 
@@ -695,13 +703,13 @@ void PianoRollEditor::zoomToFit()
     viewModel.horizontalZoom = juce::jlimit (kMinFitZoom, std::max (kMinFitZoom, RollCoreSteps { *this }.maxHorizontalZoom()), (float) (viewModel.timelineBeats / (last - first + kFitMarginBeats)));
     viewModel.verticalZoom = juce::jlimit (kMinFitZoom, kMaxFitVerticalZoom, (float) (kNumKeys / (high - low + kFitMarginRows)));
     viewModel.scrollBeat = (float) std::max (0.0, first - 1.0);
-    viewModel.scrollKey = clampScrollKey ((float) (125 - high));
+    viewModel.scrollKey = RollCoordinateSteps { *this }.clampScrollKey ((float) (125 - high));
     repaint();
 }
 
-void PianoRollEditor::handSpaceToHost()
+void RollCoreSteps::handSpaceToHost()
 {
-    if (auto* peer = getPeer())
+    if (auto* peer = roll.getPeer())
         HostWindowKeys::postSpaceBarToHostWindow ((std::uintptr_t) peer->getNativeHandle());
 }
 

@@ -13,6 +13,9 @@
 #include "theme/ThemeManager.h"
 
 #include <algorithm>
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollAuditions.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -34,14 +37,14 @@ std::uint32_t shaded (std::uint32_t argb) noexcept
 }
 } // namespace
 
-void PianoRollEditor::applyExpressionDefaultsToNote (int noteId)
+void RollNoteEditSteps::applyExpressionDefaultsToNote (int noteId)
 {
-    const auto& defaults = noteLook.mpeDefaultsMode == 0 ? noteLook.autoExpressionDefaults : noteLook.manualExpressionDefaults;
-    sequence->beginBatch();
-    sequence->setPressurePoints (noteId, flatCurve (defaults.pressure));
-    sequence->setSlidePoints (noteId, flatCurve (defaults.slide));
-    sequence->setPanPoints (noteId, flatCurve (defaults.pan));
-    sequence->endBatch();
+    const auto& defaults = roll.noteLook.mpeDefaultsMode == 0 ? roll.noteLook.autoExpressionDefaults : roll.noteLook.manualExpressionDefaults;
+    roll.sequence->beginBatch();
+    roll.sequence->setPressurePoints (noteId, flatCurve (defaults.pressure));
+    roll.sequence->setSlidePoints (noteId, flatCurve (defaults.slide));
+    roll.sequence->setPanPoints (noteId, flatCurve (defaults.pan));
+    roll.sequence->endBatch();
 }
 
 void PianoRollEditor::applyCurrentDesignToNote (int noteId)
@@ -82,26 +85,26 @@ void PianoRollEditor::applyKeyColourToNote (int noteId, int key)
         sequence->setNoteColours (noteId, it->second.colour, it->second.colour);
 }
 
-void PianoRollEditor::adoptNoteDesign (int noteId)
+void RollNoteEditSteps::adoptNoteDesign (int noteId)
 {
-    noteDesignPanel->setCurrentDesignFromNote (noteId);
+    roll.noteDesignPanel->setCurrentDesignFromNote (noteId);
 }
 
-int PianoRollEditor::pitchWheelValueForNoteAt (int noteId, double fraction) const
+int RollNoteEditSteps::pitchWheelValueForNoteAt (int noteId, double fraction) const
 {
-    const NoteData* note = findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
 
     if (note == nullptr)
-        return kPitchWheelCentre;
+        return roll.kPitchWheelCentre;
 
     const double value = pitchCurveValueAt (note->pitchPoints, std::clamp (fraction, 0.0, 1.0));
-    return previewBendFor (note->microPitch + value);
+    return RollAuditions { roll }.previewBendFor (note->microPitch + value);
 }
 
 //==================================================================================================
-int PianoRollEditor::polishTakeNote (int noteId, bool takeMode, bool captureLfos)
+int RollNoteEditSteps::polishTakeNote (int noteId, bool takeMode, bool captureLfos)
 {
-    const NoteData* live = sequence->findNote (noteId);
+    const NoteData* live = roll.sequence->findNote (noteId);
 
     if (live == nullptr)
         return 0;
@@ -110,14 +113,14 @@ int PianoRollEditor::polishTakeNote (int noteId, bool takeMode, bool captureLfos
     note.hasRecordedCurves = true;   // the reduction runs once on a flagged note and clears the flag
 
     const auto& settings = UserSettings::instance();
-    auto options = takeCleanupOptionsFromSettings (settings, false, getPitchDivisionStep());
+    auto options = takeCleanupOptionsFromSettings (settings, false, roll.getPitchDivisionStep());
     options.captureLfos = captureLfos && settings.getRecordCaptureLfos();
     options.preserveFineTuning = false;
     options.lfoDetect = takeMode ? LfoDetectParams::strict() : LfoDetectParams::standard();
     options.levelSnapFraction = takeMode ? 0.0 : kNoteLevelSnapFraction;
 
     const int captured = cleanUpDrainedTakeNote (note, options);
-    sequence->replaceNote (noteId, note);
+    roll.sequence->replaceNote (noteId, note);
 
     if (captured > 0)
         refitNoteLfos (noteId);
@@ -127,7 +130,7 @@ int PianoRollEditor::polishTakeNote (int noteId, bool takeMode, bool captureLfos
 
 void PianoRollEditor::ensureParameterLane (int parameterIndex, const juce::String& name)
 {
-    refreshLocalCCLanes();
+    RollNoteQueries { *this }.refreshLocalCCLanes();
     const int controller = kParameterLaneBase - parameterIndex;
     int laneId = -1;
 
@@ -147,7 +150,7 @@ void PianoRollEditor::ensureParameterLane (int parameterIndex, const juce::Strin
             label = "Param " + juce::String (parameterIndex + 1);
 
         sequence->addCCLane (controller, label);
-        refreshLocalCCLanes();
+        RollNoteQueries { *this }.refreshLocalCCLanes();
         if (localLanes.empty())
             return;
         laneId = localLanes.back().id;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -117,12 +118,12 @@ void PianoRollEditor::insertPitchPoint (int noteId, double time, double value)
     sequence->replaceNote (noteId, note);
 }
 
-void PianoRollEditor::refitNoteLfos (int noteId)
+void RollNoteEditSteps::refitNoteLfos (int noteId)
 {
-    syncNotesFromModel();
-    const auto found = std::find_if (localNotes.begin(), localNotes.end(),
+    roll.syncNotesFromModel();
+    const auto found = std::find_if (roll.localNotes.begin(), roll.localNotes.end(),
                                      [noteId] (const NoteData& n) { return n.id == noteId && ! n.lfoSpans.empty(); });
-    if (found == localNotes.end())
+    if (found == roll.localNotes.end())
         return;
 
     const auto base = found->pitchPoints;
@@ -142,7 +143,7 @@ void PianoRollEditor::refitNoteLfos (int noteId)
         refitted.renderedPoints = renderLfoToPoints (refitted, baseCurve);
 
         // Each span is written on its own: the note may have lost spans since the copy was taken.
-        const NoteData* live = sequence->findNote (noteId);
+        const NoteData* live = roll.sequence->findNote (noteId);
         if (live == nullptr || i >= live->lfoSpans.size())
             continue;
 
@@ -153,16 +154,16 @@ void PianoRollEditor::refitNoteLfos (int noteId)
         target.startValue = refitted.startValue;
         target.endValue = refitted.endValue;
         target.renderedPoints = std::move (refitted.renderedPoints);
-        sequence->replaceNote (noteId, updated);
+        roll.sequence->replaceNote (noteId, updated);
     }
 }
 
-void PianoRollEditor::renderExpressionLfos (int noteId)
+void RollNoteEditSteps::renderExpressionLfos (int noteId)
 {
-    syncNotesFromModel();
-    const auto found = std::find_if (localNotes.begin(), localNotes.end(),
+    roll.syncNotesFromModel();
+    const auto found = std::find_if (roll.localNotes.begin(), roll.localNotes.end(),
                                      [noteId] (const NoteData& n) { return n.id == noteId && ! n.expressionLfoSpans.empty(); });
-    if (found == localNotes.end())
+    if (found == roll.localNotes.end())
         return;
 
     const NoteData note = *found;
@@ -183,7 +184,7 @@ void PianoRollEditor::renderExpressionLfos (int noteId)
         auto points = renderInFrame (source, c, d, expressionBaseCurve (curve));
 
         // Each span is written on its own: the note may have lost spans since the copy was taken.
-        const NoteData* live = sequence->findNote (noteId);
+        const NoteData* live = roll.sequence->findNote (noteId);
         if (live == nullptr || i >= live->expressionLfoSpans.size())
             continue;
 
@@ -194,6 +195,6 @@ void PianoRollEditor::renderExpressionLfos (int noteId)
         target.startValue = vc;
         target.endValue = vd;
         target.renderedPoints = std::move (points);
-        sequence->replaceNote (noteId, updated);
+        roll.sequence->replaceNote (noteId, updated);
     }
 }

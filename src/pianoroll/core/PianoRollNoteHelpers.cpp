@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -29,27 +31,27 @@ const std::array<juce::String, kNumNoteNames>& cachedNoteNames()
 }
 } // namespace
 
-PianoRollEditor::NoteGeometry PianoRollEditor::getNoteGeometry (const NoteData& note) const noexcept
+PianoRollEditor::NoteGeometry RollNoteQueries::getNoteGeometry (const NoteData& note) const noexcept
 {
     NoteGeometry geometry;
-    geometry.keyHeight = getKeyHeight();
-    geometry.x = beatToX (note.startBeat);
-    geometry.width = getPixelsPerBeat() * static_cast<float> (note.lengthBeats);
+    geometry.keyHeight = RollCoordinateSteps { roll }.getKeyHeight();
+    geometry.x = roll.beatToX (note.startBeat);
+    geometry.width = RollCoordinateSteps { roll }.getPixelsPerBeat() * static_cast<float> (note.lengthBeats);
     geometry.right = geometry.x + geometry.width;
-    geometry.rowTop = fractionalPitchToY (note.exactPitch());
+    geometry.rowTop = RollCoordinateSteps { roll }.fractionalPitchToY (note.exactPitch());
     geometry.rowCentre = geometry.rowTop + geometry.keyHeight / 2.0f;
     return geometry;
 }
 
-juce::Point<float> PianoRollEditor::pitchPointPosition (const NoteGeometry& geometry, double time, double v) noexcept
+juce::Point<float> RollNoteQueries::pitchPointPosition (const NoteGeometry& geometry, double time, double v) noexcept
 {
     return { geometry.x + static_cast<float> (time) * geometry.width,
              geometry.rowCentre - static_cast<float> (v) * geometry.keyHeight };
 }
 
-bool PianoRollEditor::isNoteSelected (int noteId) const noexcept
+bool RollNoteQueries::isNoteSelected (int noteId) const noexcept
 {
-    return noteId == noteSelection.primaryNoteId || noteSelection.selectedNoteIds.count (noteId) != 0;
+    return noteId == roll.noteSelection.primaryNoteId || roll.noteSelection.selectedNoteIds.count (noteId) != 0;
 }
 
 juce::String PianoRollEditor::getKeyLabel (int note) const
@@ -89,26 +91,26 @@ std::vector<GradientPreset> PianoRollEditor::buildGradientPresets()
     };
 }
 
-const NoteData* PianoRollEditor::findLocalNote (int noteId) const noexcept
+const NoteData* RollNoteQueries::findLocalNote (int noteId) const noexcept
 {
-    const auto it = std::find_if (localNotes.begin(), localNotes.end(), [noteId] (const NoteData& n) { return n.id == noteId; });
-    return it != localNotes.end() ? &*it : nullptr;
+    const auto it = std::find_if (roll.localNotes.begin(), roll.localNotes.end(), [noteId] (const NoteData& n) { return n.id == noteId; });
+    return it != roll.localNotes.end() ? &*it : nullptr;
 }
 
-void PianoRollEditor::selectInRect (float x1, float y1, float x2, float y2, bool additive)
+void RollNoteQueries::selectInRect (float x1, float y1, float x2, float y2, bool additive)
 {
     if (! additive)
     {
-        noteSelection.selectedNoteIds.clear();
-        noteSelection.selectedPoints.clear();
-        noteSelection.selectedSegments.clear();
+        roll.noteSelection.selectedNoteIds.clear();
+        roll.noteSelection.selectedPoints.clear();
+        roll.noteSelection.selectedSegments.clear();
     }
 
     const float left = std::min (x1, x2), right = std::max (x1, x2);
     const float top = std::min (y1, y2), bottom = std::max (y1, y2);
-    const double firstBeat = xToBeat (left), lastBeat = xToBeat (right);
+    const double firstBeat = RollCoordinateSteps { roll }.xToBeat (left), lastBeat = RollCoordinateSteps { roll }.xToBeat (right);
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         if (note.ghosted || firstBeat >= note.endBeat() || lastBeat <= note.startBeat)
             continue;
@@ -130,15 +132,15 @@ void PianoRollEditor::selectInRect (float x1, float y1, float x2, float y2, bool
             for (int i = 0; i <= count && ! hit; ++i)
             {
                 const double beat = note.startBeat + note.lengthBeats * i / count;
-                const float x = beatToX (beat);
+                const float x = roll.beatToX (beat);
                 const float y = geo.rowCentre - kh * static_cast<float> (note.pitchAtBeat (beat));
                 hit = x >= left && x <= right && top < y + kMarqueeRowReach * kh && bottom > y - kMarqueeRowReach * kh;
             }
         }
 
         if (hit)
-            noteSelection.selectedNoteIds.insert (note.id);
+            roll.noteSelection.selectedNoteIds.insert (note.id);
     }
 
-    noteSelection.primaryNoteId = noteSelection.selectedNoteIds.empty() ? -1 : *noteSelection.selectedNoteIds.begin();
+    roll.noteSelection.primaryNoteId = roll.noteSelection.selectedNoteIds.empty() ? -1 : *roll.noteSelection.selectedNoteIds.begin();
 }

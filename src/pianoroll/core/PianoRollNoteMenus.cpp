@@ -13,6 +13,8 @@
 #include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -41,7 +43,7 @@ NoteMenuContext RollCoreSteps::makeNoteMenuContext (int noteId, float x) const
 {
     NoteMenuContext context;
     context.noteId = noteId;
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
 
     if (note == nullptr)
         return context;
@@ -78,7 +80,7 @@ NoteMenuContext RollCoreSteps::makeNoteMenuContext (int noteId, float x) const
 
 juce::PopupMenu RollCoreSteps::buildNoteContextMenu (const NoteMenuContext& context) const
 {
-    const NoteData* clicked = roll.findLocalNote (context.noteId);
+    const NoteData* clicked = RollNoteQueries { roll }.findLocalNote (context.noteId);
     const int n = std::max (1, (int) roll.noteSelection.selectedNoteIds.size());
     const juce::String count = juce::String (n) + (n == 1 ? " note" : " notes");
     const bool chopped = clicked != nullptr && clicked->hasChop;
@@ -188,6 +190,6 @@ void PianoRollEditor::showNoteContextMenu()
                   [weak = juce::Component::SafePointer<juce::Component> (this), context] (int result)
                   {
                       if (auto* roll = getPianoRollEditor (weak))
-                          roll->handleNoteMenuResult (result, context);
+                          RollToolCommands { *roll }.handleNoteMenuResult (result, context);
                   });
 }

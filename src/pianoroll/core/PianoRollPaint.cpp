@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/paint/RollPaintCommands.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -62,15 +64,15 @@ constexpr float kHelpFadeDone = 0.999f;
 } // namespace
 
 //==================================================================================================
-bool PianoRollEditor::isPaintTimingEnabled() const noexcept
+bool RollPaintCommands::isPaintTimingEnabled() const noexcept
 {
-    return processor != nullptr && perfOverlayEnabled != nullptr && perfOverlayEnabled->load (std::memory_order_acquire);
+    return roll.processor != nullptr && roll.perfOverlayEnabled != nullptr && roll.perfOverlayEnabled->load (std::memory_order_acquire);
 }
 
 void PianoRollEditor::paint (juce::Graphics& g)
 {
     const double totalStart = juce::Time::getMillisecondCounterHiRes();
-    const bool timing = isPaintTimingEnabled();
+    const bool timing = RollPaintCommands { *this }.isPaintTimingEnabled();
     std::atomic<float>* totalTarget = timing ? paintTotalMs : nullptr;
 
     {
@@ -119,7 +121,7 @@ void PianoRollEditor::paint (juce::Graphics& g)
         paintSpectrogramOverlay (g);
 
     paintPitchCurves (g);
-    clearSelectionActionBounds();
+    RollPaintCommands { *this }.clearSelectionActionBounds();
     paintActionToolbar (g);
 
     {
@@ -152,9 +154,9 @@ void RollCoreSteps::prepareFrame (juce::Graphics&)
 {
     roll.syncNotesFromModel();
 
-    if (! roll.isNoteDragHoldingTimeline())
+    if (! RollCoreSteps { roll }.isNoteDragHoldingTimeline())
     {
-        const int grown = roll.updateTimelineLength();
+        const int grown = RollCoordinateSteps { roll }.updateTimelineLength();
 
         // A timeline that only grows keeps the number of visible beats: the zoom grows with it.
         if (! UserSettings::instance().getAutoExpandTimeline() && roll.viewModel.timelineBeats > 0 && roll.viewModel.timelineBeats < grown)
@@ -185,7 +187,7 @@ void RollCoreSteps::prepareFrame (juce::Graphics&)
         }
     }
 
-    roll.viewModel.scrollBeat = roll.clampScrollBeat (roll.viewModel.scrollBeat, maxScroll);
+    roll.viewModel.scrollBeat = RollCoordinateSteps { roll }.clampScrollBeat (roll.viewModel.scrollBeat, maxScroll);
 }
 
 void RollCoreSteps::followFrame (float visibleBeats)
@@ -194,7 +196,7 @@ void RollCoreSteps::followFrame (float visibleBeats)
     roll.viewModel.scrollBeat = static_cast<float> (playhead - static_cast<double> (visibleBeats) / 2.0);
 
     if (roll.playbackState.followMode == followCameraPath && roll.followCamera->cameraPath.size() >= 2)
-        roll.viewModel.scrollKey = roll.clampScrollKey (evaluateCameraPath (playhead) + RollViewModel::kDefaultScrollKey);
+        roll.viewModel.scrollKey = RollCoordinateSteps { roll }.clampScrollKey (evaluateCameraPath (playhead) + RollViewModel::kDefaultScrollKey);
 
     if (roll.playbackState.followMode == followNote && roll.followCamera->followNoteId >= 0)
     {
@@ -205,7 +207,7 @@ void RollCoreSteps::followFrame (float visibleBeats)
             && playhead <= it->startBeat + it->lengthBeats + kFollowNoteReach)
         {
             const double pitch = it->noteNumber + it->pitchAtBeat (playhead);
-            const float visibleKeys = roll.getVisibleKeyCount();
+            const float visibleKeys = RollCoordinateSteps { roll }.getVisibleKeyCount();
             const float target = std::clamp (static_cast<float> (127.0 - pitch) - visibleKeys / 2.0f, 0.0f,
                                              std::max (0.0f, static_cast<float> (PianoRollEditor::kNumKeys) - visibleKeys));
             const float smoothing = UserSettings::instance().getCameraFollowSmoothing();
@@ -282,7 +284,7 @@ void RollCoreSteps::paintControlLayer (juce::Graphics& g)
     roll.paintStampPanel (g);
     roll.paintBrushSettingsPanel (g);
     roll.paintPositionMarkers (g);
-    roll.paintPitchPointLabels (g);
+    RollPaintCommands { roll }.paintPitchPointLabels (g);
     roll.paintKeyColumn (g);
 
     if (roll.panelFlags.saveAsPatternOpen)
@@ -396,7 +398,7 @@ void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
 //==================================================================================================
 void RollCoreSteps::paintKeyColumnShadow (juce::Graphics& g)
 {
-    const auto grid = roll.getGridArea();
+    const auto grid = RollCoordinateSteps { roll }.getGridArea();
     const auto left = static_cast<float> (roll.viewModel.keyColumnWidth);
 
     g.setGradientFill (juce::ColourGradient (kKeyShadowColour, left, 0.0f, kKeyShadowColour.withAlpha ((juce::uint8) 0),
@@ -406,7 +408,7 @@ void RollCoreSteps::paintKeyColumnShadow (juce::Graphics& g)
 
 void RollCoreSteps::paintBottomShadow (juce::Graphics& g)
 {
-    const auto grid = roll.getGridArea();
+    const auto grid = RollCoordinateSteps { roll }.getGridArea();
     const auto bottom = static_cast<float> (grid.getBottom());
     const auto top = bottom - kBottomShadowHeight;
 
@@ -424,19 +426,19 @@ void RollCoreSteps::paintImageOverlay (juce::Graphics& g)
         return;
 
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (roll.getGridArea());
+    g.reduceClipRegion (RollCoordinateSteps { roll }.getGridArea());
 
     const float x = roll.beatToX (roll.imageOverlay->overlayBeat);
-    const float y = roll.pitchToY (static_cast<int> (roll.imageOverlay->overlayPitch));
+    const float y = RollCoordinateSteps { roll }.pitchToY (static_cast<int> (roll.imageOverlay->overlayPitch));
 
     const float refPixelsPerBeat = static_cast<float> (roll.getWidth() - roll.viewModel.keyColumnWidth)
                                    / (static_cast<float> (roll.viewModel.timelineBeats) / roll.imageOverlay->overlayRefZoomX);
     const float refKeyHeight = static_cast<float> (roll.getHeight() - roll.viewModel.headerHeight)
                                / (static_cast<float> (PianoRollEditor::kNumKeys) / roll.imageOverlay->overlayRefZoomY);
 
-    const float w = static_cast<float> (roll.imageOverlay->overlayImage.getWidth()) * roll.imageOverlay->overlayScaleW * roll.getPixelsPerBeat()
+    const float w = static_cast<float> (roll.imageOverlay->overlayImage.getWidth()) * roll.imageOverlay->overlayScaleW * RollCoordinateSteps { roll }.getPixelsPerBeat()
                     / refPixelsPerBeat;
-    const float h = static_cast<float> (roll.imageOverlay->overlayImage.getHeight()) * roll.imageOverlay->overlayScaleH * roll.getKeyHeight() / refKeyHeight;
+    const float h = static_cast<float> (roll.imageOverlay->overlayImage.getHeight()) * roll.imageOverlay->overlayScaleH * RollCoordinateSteps { roll }.getKeyHeight() / refKeyHeight;
 
     g.setOpacity (roll.imageOverlay->overlayOpacity);
     g.drawImage (roll.imageOverlay->overlayImage, static_cast<int> (x), static_cast<int> (y), static_cast<int> (w), static_cast<int> (h),
@@ -449,7 +451,7 @@ void RollCoreSteps::paintGuideLines (juce::Graphics& g)
     if (! roll.paintOverlays->snapGuideVisible)
         return;
 
-    const auto grid = roll.getGridArea();
+    const auto grid = RollCoordinateSteps { roll }.getGridArea();
     g.setColour (kGuideColour.withAlpha (kGuideAlpha));
 
     if (static_cast<float> (roll.viewModel.keyColumnWidth) <= roll.paintOverlays->snapGuideX && roll.paintOverlays->snapGuideX <= static_cast<float> (roll.getWidth()))
@@ -461,7 +463,7 @@ void RollCoreSteps::paintGuideLines (juce::Graphics& g)
 
 void RollCoreSteps::drawPitchMarker (juce::Graphics& g, double pitch, bool voice, double rawPitch)
 {
-    const float keyHeight = roll.getKeyHeight();
+    const float keyHeight = RollCoordinateSteps { roll }.getKeyHeight();
     const auto rowCentre = [this, keyHeight] (double p)
     {
         return static_cast<float> (127.0 - p - static_cast<double> (roll.viewModel.scrollKey)) * keyHeight
@@ -555,7 +557,7 @@ void RollCoreSteps::paintHeldSegmentPoints (juce::Graphics& g)
     if (it == roll.localNotes.end())
         return;
 
-    const float h = roll.getKeyHeight();
+    const float h = RollCoordinateSteps { roll }.getKeyHeight();
 
     for (const int index : { roll.paintOverlays->holdPointA, roll.paintOverlays->holdPointB })
     {
@@ -564,8 +566,8 @@ void RollCoreSteps::paintHeldSegmentPoints (juce::Graphics& g)
 
         const auto& point = it->pitchPoints[static_cast<size_t> (index)];
         const float x = roll.beatToX (it->startBeat)
-                        + static_cast<float> (point.time) * roll.getPixelsPerBeat() * static_cast<float> (it->lengthBeats);
-        const float y = roll.fractionalPitchToY (it->noteNumber + it->microPitch) + h / 2.0f
+                        + static_cast<float> (point.time) * RollCoordinateSteps { roll }.getPixelsPerBeat() * static_cast<float> (it->lengthBeats);
+        const float y = RollCoordinateSteps { roll }.fractionalPitchToY (it->noteNumber + it->microPitch) + h / 2.0f
                         - static_cast<float> (point.value) * h;
 
         g.setColour (kHeldPointHaloColour);

@@ -9,6 +9,10 @@
 #include "pianoroll/core/RollClipboards.h"
 
 #include <algorithm>
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/panels/RollPanelCommands.h"
+#include "pianoroll/tools/RollLfoCommands.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -61,7 +65,7 @@ void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
         {
             menu.addItem (addLfoItem, "Add LFO...");
             run.noteId = noteId;
-            const auto runs = getSelectedSegmentRuns (noteId);
+            const auto runs = RollNoteQueries { *this }.getSelectedSegmentRuns (noteId);
 
             if (! runs.empty())
             {
@@ -122,13 +126,13 @@ void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
                 break;
             }
             case setPitchItem:
-                roll->openSetPitchPanel (points, {});
+                RollPanelCommands { *roll }.openSetPitchPanel (points, {});
                 break;
             case copyPitchItem:
                 if (! points.empty())
                 {
                     const auto [id, index] = *points.begin();
-                    const NoteData* note = roll->findLocalNote (id);
+                    const NoteData* note = RollNoteQueries { *roll }.findLocalNote (id);
                     if (hasPoint (note, index))
                         roll->clipboards->pitchClipboard = note->noteNumber + note->pitchPoints[static_cast<size_t> (index)].value;
                 }
@@ -157,13 +161,13 @@ void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
                 break;
             }
             case tunePointsItem:
-                roll->showTunePointsDialog();
+                RollToolCommands { *roll }.showTunePointsDialog();
                 break;
             case addLfoItem:
                 if (run.noteId >= 0)
                 {
                     roll->lfoEditing->lfoEditSegmentRuns.clear();
-                    roll->openPitchLfoDialog (run.noteId, run.first, run.last);
+                    RollLfoCommands { *roll }.openPitchLfoDialog (run.noteId, run.first, run.last);
                 }
                 break;
             default:

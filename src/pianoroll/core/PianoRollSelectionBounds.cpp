@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -88,10 +91,10 @@ void drawDashedEdges (juce::Graphics& g, juce::Rectangle<float> box)
 /** The selected points' box before its minimum size: the markers' extents plus a margin. */
 juce::Rectangle<float> pointBoxOf (const PianoRollEditor& roll)
 {
-    const auto b = roll.getSelectedPointsBounds();
+    const auto b = RollNoteQueries { roll }.getSelectedPointsBounds();
     const float pad = roll.getLookSettings().pitchPointSize / 2.0f + kPointBoxPadding;
-    const float kh = roll.getKeyHeight();
-    const auto middleOf = [&roll, kh] (double pitch) { return roll.fractionalPitchToY (pitch) + kh / 2.0f; };
+    const float kh = RollCoordinateSteps { roll }.getKeyHeight();
+    const auto middleOf = [&roll, kh] (double pitch) { return RollCoordinateSteps { roll }.fractionalPitchToY (pitch) + kh / 2.0f; };
 
     return juce::Rectangle<float>::leftTopRightBottom (roll.beatToX (b.beatMin) - pad, middleOf (b.pitchMax) - pad,
                                                       roll.beatToX (b.beatMax) + pad, middleOf (b.pitchMin) + pad);
@@ -100,10 +103,10 @@ juce::Rectangle<float> pointBoxOf (const PianoRollEditor& roll)
 /** The selected notes' box: from the top of the highest row to the bottom of the lowest, inset. */
 juce::Rectangle<float> noteBoxOf (const PianoRollEditor& roll)
 {
-    const auto b = roll.getSelectedNotesBounds();
-    const float kh = roll.getKeyHeight();
-    return juce::Rectangle<float>::leftTopRightBottom (roll.beatToX (b.beatMin), roll.fractionalPitchToY (b.pitchMax) + kNoteBoxTopInset * kh,
-                                                      roll.beatToX (b.beatMax), roll.fractionalPitchToY (b.pitchMin) + kNoteBoxBottomInset * kh);
+    const auto b = RollNoteQueries { roll }.getSelectedNotesBounds();
+    const float kh = RollCoordinateSteps { roll }.getKeyHeight();
+    return juce::Rectangle<float>::leftTopRightBottom (roll.beatToX (b.beatMin), RollCoordinateSteps { roll }.fractionalPitchToY (b.pitchMax) + kNoteBoxTopInset * kh,
+                                                      roll.beatToX (b.beatMax), RollCoordinateSteps { roll }.fractionalPitchToY (b.pitchMin) + kNoteBoxBottomInset * kh);
 }
 
 /** Handles 0..7 clockwise from the top-left corner, then 8 the centre when asked for. */
@@ -129,12 +132,12 @@ int handleNear (juce::Rectangle<float> box, float x, float y, bool withCentre)
 }
 } // namespace
 
-SelectionBounds PianoRollEditor::getSelectedPointsBounds() const
+SelectionBounds RollNoteQueries::getSelectedPointsBounds() const
 {
     SelectionBounds bounds;
     bool first = true;
 
-    for (const auto& [noteId, index] : noteSelection.selectedPoints)
+    for (const auto& [noteId, index] : roll.noteSelection.selectedPoints)
     {
         const NoteData* note = findLocalNote (noteId);
 
@@ -148,14 +151,14 @@ SelectionBounds PianoRollEditor::getSelectedPointsBounds() const
     return bounds;
 }
 
-SelectionBounds PianoRollEditor::getSelectedNotesBounds() const
+SelectionBounds RollNoteQueries::getSelectedNotesBounds() const
 {
     SelectionBounds bounds;
     bool first = true;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
-        if (noteSelection.selectedNoteIds.count (note.id) == 0)
+        if (roll.noteSelection.selectedNoteIds.count (note.id) == 0)
             continue;
 
         const double start = note.startBeat, end = note.startBeat + note.lengthBeats;
@@ -187,20 +190,20 @@ SelectionBounds PianoRollEditor::getSelectedNotesBounds() const
     return bounds;
 }
 
-int PianoRollEditor::hitTestPointBoxHandle (float x, float y) const
+int RollHitTestSteps::hitTestPointBoxHandle (float x, float y) const
 {
-    if ((tool != PianoRollTool::pencil && tool != PianoRollTool::point) || noteSelection.selectedPoints.size() <= 2)
+    if ((roll.tool != PianoRollTool::pencil && roll.tool != PianoRollTool::point) || roll.noteSelection.selectedPoints.size() <= 2)
         return -1;
 
-    return handleNear (atLeastMinimumSides (pointBoxOf (*this)), x, y, true);
+    return handleNear (atLeastMinimumSides (pointBoxOf (roll)), x, y, true);
 }
 
-int PianoRollEditor::hitTestNoteBoxHandle (float x, float y) const
+int RollHitTestSteps::hitTestNoteBoxHandle (float x, float y) const
 {
-    if (noteSelection.selectedNoteIds.empty())
+    if (roll.noteSelection.selectedNoteIds.empty())
         return -1;
 
-    return handleNear (noteBoxOf (*this), x, y, false);
+    return handleNear (noteBoxOf (roll), x, y, false);
 }
 
 //==================================================================================================
@@ -210,7 +213,7 @@ void PianoRollEditor::paintPointTransformBox (juce::Graphics& g)
         || (tickState->wholeNoteGrab && ! noteSelection.selectedNoteIds.empty()))
         return;
 
-    const auto grid = getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
     auto box = pointBoxOf (*this);
     box = juce::Rectangle<float>::leftTopRightBottom (std::max (grid.getX(), box.getX()), std::max (grid.getY(), box.getY()),
                                                       std::min ((float) getWidth(), box.getRight()), std::min (grid.getBottom(), box.getBottom()));
@@ -255,7 +258,7 @@ void PianoRollEditor::paintNoteTransformBox (juce::Graphics& g)
     if (noteSelection.selectedNoteIds.empty() || gesture->boxSelectActive || ! shownForTool)
         return;
 
-    const auto grid = getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
     const auto box = noteBoxOf (*this).getIntersection (grid);
     if (box.isEmpty())
         return;
@@ -280,7 +283,7 @@ void PianoRollEditor::paintBoxSelection (juce::Graphics& g)
     if (! gesture->boxSelectActive)
         return;
 
-    const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat), (gesture->boxAnchorRow - viewModel.scrollKey) * getKeyHeight() + (float) viewModel.headerHeight);
+    const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat), (gesture->boxAnchorRow - viewModel.scrollKey) * RollCoordinateSteps { *this }.getKeyHeight() + (float) viewModel.headerHeight);
     const auto area = juce::Rectangle<float> (anchor, gesture->boxCurrentPos);
     const auto colour = gesture->boxSelectPointMode ? juce::Colour (0x21fbbf24) : juce::Colour (0x2052a0ff);
     g.setColour (colour);
@@ -289,14 +292,14 @@ void PianoRollEditor::paintBoxSelection (juce::Graphics& g)
     g.drawRect (area, 1.5f);
 }
 
-bool PianoRollEditor::hitTestPlayheadHandle (float x, float y) const
+bool RollHitTestSteps::hitTestPlayheadHandle (float x, float y) const
 {
-    const float cx = beatToX (playbackState.playheadMarkerBeat);
+    const float cx = roll.beatToX (roll.playbackState.playheadMarkerBeat);
 
-    if (cx < static_cast<float> (viewModel.keyColumnWidth) || cx > static_cast<float> (getWidth()))
+    if (cx < static_cast<float> (roll.viewModel.keyColumnWidth) || cx > static_cast<float> (roll.getWidth()))
         return false;
 
-    const float header = static_cast<float> (viewModel.headerHeight);
+    const float header = static_cast<float> (roll.viewModel.headerHeight);
     const float dx = std::abs (x - cx);
     return (dx <= 7.0f && y >= header - 10.0f && y <= header + 4.0f) || (dx <= 3.0f && y > header);
 }

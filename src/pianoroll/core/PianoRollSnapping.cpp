@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -46,19 +48,19 @@ int degreeRank (int degree) noexcept
 }
 } // namespace
 
-int PianoRollEditor::getGridDivisionsPerBeat() const noexcept
+int RollSnapSteps::getGridDivisionsPerBeat() const noexcept
 {
-    if (gridState.gridDivision >= 0)
+    if (roll.gridState.gridDivision >= 0)
     {
-        if (gridState.gridDivision <= 1)
-            return gridState.gridDivision;
+        if (roll.gridState.gridDivision <= 1)
+            return roll.gridState.gridDivision;
 
-        return (gridState.tripletGrid ? 3 : 2) << (gridState.gridDivision - 2);
+        return (roll.gridState.tripletGrid ? 3 : 2) << (roll.gridState.gridDivision - 2);
     }
 
-    const float p = getPixelsPerBeat();
+    const float p = RollCoordinateSteps { roll }.getPixelsPerBeat();
 
-    if (gridState.tripletGrid)
+    if (roll.gridState.tripletGrid)
     {
         for (const auto& row : kTripletRows)
             if (p > row.minPixelsPerBeat)
@@ -74,7 +76,7 @@ int PianoRollEditor::getGridDivisionsPerBeat() const noexcept
     return p >= kMinPixelsForBeatGrid ? 1 : 0;
 }
 
-double PianoRollEditor::snapBeatToGrid (double beat) const noexcept
+double RollSnapSteps::snapBeatToGrid (double beat) const noexcept
 {
     const int n = getGridDivisionsPerBeat();
 
@@ -85,37 +87,37 @@ double PianoRollEditor::snapBeatToGrid (double beat) const noexcept
     return std::round (beat / bar) * bar;
 }
 
-double PianoRollEditor::snapBeat (double beat, bool bypass) const noexcept
+double RollSnapSteps::snapBeat (double beat, bool bypass) const noexcept
 {
-    if (bypass || ! gridState.timeSnap)
+    if (bypass || ! roll.gridState.timeSnap)
         return beat;
 
     // Snapped in straight time and grooved again, so snapped notes land on grooved grid points.
-    if (toolPreviews->liveGrooveSettings.isActive())
-        return grooveWarpBeat (snapBeatToGrid (grooveUnwarpBeat (beat, toolPreviews->liveGrooveSettings)), toolPreviews->liveGrooveSettings);
+    if (roll.toolPreviews->liveGrooveSettings.isActive())
+        return grooveWarpBeat (snapBeatToGrid (grooveUnwarpBeat (beat, roll.toolPreviews->liveGrooveSettings)), roll.toolPreviews->liveGrooveSettings);
 
     return snapBeatToGrid (beat);
 }
 
-double PianoRollEditor::snapBeatNonNegative (double beat, bool bypass) const noexcept
+double RollSnapSteps::snapBeatNonNegative (double beat, bool bypass) const noexcept
 {
     const double snapped = snapBeat (beat, bypass);
     return snapped < 0.0 ? 0.0 : snapped;
 }
 
-double PianoRollEditor::getBeatsPerBar() const noexcept
+double RollSnapSteps::getBeatsPerBar() const noexcept
 {
-    return gridState.timeSigNumerator * 4.0 / gridState.timeSigDenominator;
+    return roll.gridState.timeSigNumerator * 4.0 / roll.gridState.timeSigDenominator;
 }
 
-double PianoRollEditor::getCountLengthBeats() const noexcept
+double RollSnapSteps::getCountLengthBeats() const noexcept
 {
-    return 4.0 / gridState.timeSigDenominator;
+    return 4.0 / roll.gridState.timeSigDenominator;
 }
 
-double PianoRollEditor::getBendUnitsPerSemitone() const noexcept
+double RollSnapSteps::getBendUnitsPerSemitone() const noexcept
 {
-    const int range = processor != nullptr ? processor->mpePitchBendRange.load (std::memory_order_acquire)
+    const int range = roll.processor != nullptr ? roll.processor->mpePitchBendRange.load (std::memory_order_acquire)
                                            : kDefaultBendRange;
 
     if (range <= 0)
@@ -124,9 +126,9 @@ double PianoRollEditor::getBendUnitsPerSemitone() const noexcept
     return kBendUnitsPerSide / std::min (range, kMaxBendRange);
 }
 
-bool PianoRollEditor::isPitchInScale (int note) const noexcept
+bool RollSnapSteps::isPitchInScale (int note) const noexcept
 {
-    return getBuiltInScale (gridState.scaleMode).inScale[static_cast<size_t> (degreeAboveRoot (note, gridState.scaleRoot))] != 0;
+    return getBuiltInScale (roll.gridState.scaleMode).inScale[static_cast<size_t> (degreeAboveRoot (note, roll.gridState.scaleRoot))] != 0;
 }
 
 int PianoRollEditor::getScaleMaskBits() const noexcept
@@ -141,9 +143,9 @@ int PianoRollEditor::getScaleMaskBits() const noexcept
     return mask;
 }
 
-int PianoRollEditor::snapPitchToScale (int note) const noexcept
+int RollSnapSteps::snapPitchToScale (int note) const noexcept
 {
-    if (! gridState.scaleHighlight || ! gridState.scaleLock || isPitchInScale (note))
+    if (! roll.gridState.scaleHighlight || ! roll.gridState.scaleLock || isPitchInScale (note))
         return note;
 
     int below = -1;
@@ -172,7 +174,7 @@ int PianoRollEditor::snapPitchToScale (int note) const noexcept
     if (downDistance != upDistance)
         return downDistance < upDistance ? below : above;
 
-    const auto rankOf = [this] (int n) { return degreeRank (degreeAboveRoot (n, gridState.scaleRoot)); };
+    const auto rankOf = [&roll = roll] (int n) { return degreeRank (degreeAboveRoot (n, roll.gridState.scaleRoot)); };
     return rankOf (above) > rankOf (below) ? above : below;
 }
 

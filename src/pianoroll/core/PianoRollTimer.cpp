@@ -24,6 +24,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoreSteps.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/panels/RollPanelCommands.h"
+#include "pianoroll/view/RollExpressionGeometry.h"
+#include "pianoroll/core/RollAuditions.h"
 
 namespace
 {
@@ -44,14 +52,14 @@ constexpr int kSlideController = 74, kPanController = 10;
 } // namespace
 
 //==================================================================================================
-bool PianoRollEditor::isExpressionPanelSettled() const noexcept
+bool RollCoreSteps::isExpressionPanelSettled() const noexcept
 {
-    return expressionPanel.expressionPanelOpen ? expressionPanel.expressionSlide == 1.0f : expressionPanel.expressionSlide == 0.0f;
+    return roll.expressionPanel.expressionPanelOpen ? roll.expressionPanel.expressionSlide == 1.0f : roll.expressionPanel.expressionSlide == 0.0f;
 }
 
-double PianoRollEditor::getLoopStartOffsetBeats() const noexcept
+double RollCoreSteps::getLoopStartOffsetBeats() const noexcept
 {
-    return (playbackState.loopStartBar - 1.0) * gridState.timeSigNumerator * 4.0 / gridState.timeSigDenominator;
+    return (roll.playbackState.loopStartBar - 1.0) * roll.gridState.timeSigNumerator * 4.0 / roll.gridState.timeSigDenominator;
 }
 
 //==================================================================================================
@@ -64,7 +72,7 @@ void PianoRollEditor::timerCallback()
         return tickClocks.isKeyDown ? tickClocks.isKeyDown (keyCode) : juce::KeyPress::isKeyCurrentlyDown (keyCode);
     };
 
-    animateExpressionPanel (counterNow());
+    RollExpressionGeometry { *this }.animateExpressionPanel (counterNow());
 
     // A layer laid from its image moved by a rounded distance while the view scrolled is painted
     // exactly once the view has rested for a whole tick. Both layers are asked: each counts ticks.
@@ -79,7 +87,7 @@ void PianoRollEditor::timerCallback()
     // Tool cursors follow the theme's note colour.
     if (const auto colour = ThemeManager::instance().getNoteColour().getARGB(); colour != tickState->toolCursorColour)
     {
-        rebuildToolCursors();
+        RollPanelCommands { *this }.rebuildToolCursors();
         tickState->toolCursorColour = colour;
     }
 
@@ -106,16 +114,16 @@ void PianoRollEditor::timerCallback()
             panelFlags.ccRecordPanelOpen = false;
         tickState->recordArmedSeen = armed;
 
-        followHostPlayhead();
+        RollCoreSteps { *this }.followHostPlayhead();
     }
 
     sequence->housekeep();
-    tickState->cachedBeatsPerBar = getBeatsPerBar();
+    tickState->cachedBeatsPerBar = RollSnapSteps { *this }.getBeatsPerBar();
 
     if (processor != nullptr)
     {
         const auto packed = processor->hostTimeSignaturePacked.load (std::memory_order_acquire);
-        if (processor->timeSigFollowHost && packed != 0 && ! isTransportRunning())
+        if (processor->timeSigFollowHost && packed != 0 && ! RollCoreSteps { *this }.isTransportRunning())
         {
             const auto signature = unpackTimeSignature (packed);
             if (signature.numerator != gridState.timeSigNumerator || signature.denominator != gridState.timeSigDenominator)
@@ -138,7 +146,7 @@ void PianoRollEditor::timerCallback()
     // After a change of the store a stacked primary note is re-based, once no drag holds it.
     if (const auto version = sequence->getNotesVersion(); version != tickState->lastNotesSnapshot && gesture->dragMode == kDragIdle)
     {
-        if (const auto* primary = noteSelection.primaryNoteId >= 0 ? findLocalNote (noteSelection.primaryNoteId) : nullptr; primary != nullptr && primary->stackGroup > 0)
+        if (const auto* primary = noteSelection.primaryNoteId >= 0 ? RollNoteQueries { *this }.findLocalNote (noteSelection.primaryNoteId) : nullptr; primary != nullptr && primary->stackGroup > 0)
         {
             sequence->rebaseNoteToNearestSemitone (noteSelection.primaryNoteId);
             sequence->propagateToStackGroup (noteSelection.primaryNoteId);
@@ -148,7 +156,7 @@ void PianoRollEditor::timerCallback()
         tickState->lastNotesSnapshot = sequence->getNotesVersion();
     }
 
-    refreshLocalCCLanes();
+    RollNoteQueries { *this }.refreshLocalCCLanes();
     const double uiScale = UserSettings::getUiScaleFactor (UserSettings::instance());
     expressionPanel.expressionStripHeight = (float) (int) (std::max (1.0 + (uiScale - 1.0) * kStripScaleShare, 1.0) * kStripHeightUnscaled);
 
@@ -202,13 +210,13 @@ void PianoRollEditor::timerCallback()
     }
 
     if (paintOverlays->holdRingActive && paintOverlays->holdNoteId >= 0 && counterNow() - paintOverlays->holdStartMs >= kHoldGrabMs)
-        grabHeldNote();
+        RollCoreSteps { *this }.grabHeldNote();
 
     if (processor != nullptr)
         stamp->chordPreviewStep (wallNow(), keyDown (' '));
 
     if (tickState->countIn.active && processor != nullptr && wallNow() >= tickState->countIn.nextClickMs)
-        countInStep (wallNow());
+        RollCoreSteps { *this }.countInStep (wallNow());
 
     // The Perform tool's live take: a press held while the transport was stopped starts it once the
     // transport runs; while it records, every tick samples the pitch under the mouse.
@@ -224,7 +232,7 @@ void PianoRollEditor::timerCallback()
         const bool ctrl = juce::ModifierKeys::currentModifiers.isCtrlDown();
         performTake->performTrail.clear();
         performTake->performTrail.push_back ({ playheadBeat.load (std::memory_order_acquire),
-                                  PerformTake::lockedPitch (*this, fractionalPitchAt (mouse.y), ctrl), performTake->performExpressionValue });
+                                  PerformTake::lockedPitch (*this, RollCoordinateSteps { *this }.fractionalPitchAt (mouse.y), ctrl), performTake->performExpressionValue });
         performTake->performRecording = true;
     }
 
@@ -233,7 +241,7 @@ void PianoRollEditor::timerCallback()
         const double beat = playheadBeat.load (std::memory_order_acquire);
         const auto mouse = PerformTake::mousePosition (*this);
         const auto mods = juce::ModifierKeys::currentModifiers;
-        const double pitchUnderMouse = PerformTake::lockedPitch (*this, fractionalPitchAt (mouse.y), mods.isCtrlDown());
+        const double pitchUnderMouse = PerformTake::lockedPitch (*this, RollCoordinateSteps { *this }.fractionalPitchAt (mouse.y), mods.isCtrlDown());
 
         // Playback jumped back at the loop end: the pass so far becomes a note, the next pass a new take.
         if (! performTake->performTrail.empty() && performTake->performTrail.back().beat - PerformTake::kLoopWrapBeats > beat)
@@ -241,7 +249,7 @@ void PianoRollEditor::timerCallback()
             PerformTake::closeAtLoopEnd (performTake->performTrail, getLoopEndBeat());
             if (const int id = PerformTake::addTrailAsNote (*sequence, performTake->performTrail, performTake->performExpressionTarget); id >= 0)
             {
-                polishTakeNote (id, false, true);
+                RollNoteEditSteps { *this }.polishTakeNote (id, false, true);
                 syncNotesFromModel();
             }
             performTake->performTrail = { { beat, pitchUnderMouse, performTake->performExpressionValue } };
@@ -251,7 +259,7 @@ void PianoRollEditor::timerCallback()
             && (performTake->performTrail.empty() || beat > performTake->performTrail.back().beat + kTakeSampleSpacing))
         {
             // Shift or the right button holds the take on whole semitones.
-            double pitch = fractionalPitchAt (mouse.y);
+            double pitch = RollCoordinateSteps { *this }.fractionalPitchAt (mouse.y);
             if (mods.isShiftDown() || mods.isRightButtonDown())
                 pitch = std::round (pitch);
             pitch = PerformTake::lockedPitch (*this, pitch, mods.isCtrlDown());
@@ -259,14 +267,14 @@ void PianoRollEditor::timerCallback()
 
             if (processor != nullptr && gesture->auditionNote >= 0)
             {
-                const int wheel = juce::jlimit (0, kPitchWheelMax, (int) (getBendUnitsPerSemitone() * (pitch - gesture->auditionNote)) + kPitchWheelCentre);
-                queuePreview (juce::MidiMessage::pitchWheel (kPerformChannel, wheel));
+                const int wheel = juce::jlimit (0, kPitchWheelMax, (int) (RollSnapSteps { *this }.getBendUnitsPerSemitone() * (pitch - gesture->auditionNote)) + kPitchWheelCentre);
+                RollAuditions { *this }.queuePreview (juce::MidiMessage::pitchWheel (kPerformChannel, wheel));
 
                 const auto level = (juce::uint8) juce::jlimit (0, 127, (int) (performTake->performExpressionValue * 127.0));
                 if (performTake->performExpressionTarget == 1)
-                    queuePreview (juce::MidiMessage::channelPressureChange (kPerformChannel, level));
+                    RollAuditions { *this }.queuePreview (juce::MidiMessage::channelPressureChange (kPerformChannel, level));
                 else if (performTake->performExpressionTarget == 2 || performTake->performExpressionTarget == 3)
-                    queuePreview (juce::MidiMessage::controllerEvent (kPerformChannel, performTake->performExpressionTarget == 2 ? kSlideController
+                    RollAuditions { *this }.queuePreview (juce::MidiMessage::controllerEvent (kPerformChannel, performTake->performExpressionTarget == 2 ? kSlideController
                                                                                                                   : kPanController, level));
             }
         }
@@ -298,132 +306,132 @@ void PianoRollEditor::timerCallback()
         }
     }
 
-    idleStep();
+    RollCoreSteps { *this }.idleStep();
 }
 
-void PianoRollEditor::followHostPlayhead()
+void RollCoreSteps::followHostPlayhead()
 {
-    if (isPlaying.load (std::memory_order_acquire) || processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone
-        || ! processor->hostPpqSeen.load (std::memory_order_acquire))
+    if (roll.isPlaying.load (std::memory_order_acquire) || roll.processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone
+        || ! roll.processor->hostPpqSeen.load (std::memory_order_acquire))
         return;
 
-    const double beat = processor->hostPpq.load (std::memory_order_acquire) - getLoopStartOffsetBeats();
+    const double beat = roll.processor->hostPpq.load (std::memory_order_acquire) - getLoopStartOffsetBeats();
 
-    if (std::abs (beat - tickState->lastPlayheadBeat) > kPlayheadEpsilon)
+    if (std::abs (beat - roll.tickState->lastPlayheadBeat) > kPlayheadEpsilon)
     {
-        const auto grid = getGridArea();
-        for (const double b : { tickState->lastPlayheadBeat, beat })
+        const auto grid = RollCoordinateSteps { roll }.getGridArea();
+        for (const double b : { roll.tickState->lastPlayheadBeat, beat })
         {
-            repaint (juce::Rectangle<float> (beatToX (b) - kPlayheadStripWidth / 2.0f, (float) grid.getY(), kPlayheadStripWidth,
+            roll.repaint (juce::Rectangle<float> (roll.beatToX (b) - kPlayheadStripWidth / 2.0f, (float) grid.getY(), kPlayheadStripWidth,
                                              (float) grid.getHeight()).getSmallestIntegerContainer());
-            repaint (getOverviewMarkerBounds (b));
+            roll.repaint (roll.getOverviewMarkerBounds (b));
         }
-        tickState->lastPlayheadBeat = beat;
+        roll.tickState->lastPlayheadBeat = beat;
     }
 
-    if (playbackState.followMode == followOff || beat < 0.0)
+    if (roll.playbackState.followMode == followOff || beat < 0.0)
         return;
 
-    const double visible = viewModel.timelineBeats / viewModel.horizontalZoom;
-    if (beat < viewModel.scrollBeat + kFollowLow * visible || beat > viewModel.scrollBeat + kFollowHigh * visible)
+    const double visible = roll.viewModel.timelineBeats / roll.viewModel.horizontalZoom;
+    if (beat < roll.viewModel.scrollBeat + kFollowLow * visible || beat > roll.viewModel.scrollBeat + kFollowHigh * visible)
     {
-        viewModel.scrollBeat = clampScrollBeat ((float) (beat - kFollowCentre * visible), (float) std::max (viewModel.timelineBeats - visible, 0.0));
-        repaint();
+        roll.viewModel.scrollBeat = RollCoordinateSteps { roll }.clampScrollBeat ((float) (beat - kFollowCentre * visible), (float) std::max (roll.viewModel.timelineBeats - visible, 0.0));
+        roll.repaint();
     }
 }
 
-void PianoRollEditor::grabHeldNote()
+void RollCoreSteps::grabHeldNote()
 {
-    paintOverlays->holdRingActive = false;
-    noteSelection.selectedPoints.clear();
-    noteSelection.selectedSegments.clear();
+    roll.paintOverlays->holdRingActive = false;
+    roll.noteSelection.selectedPoints.clear();
+    roll.noteSelection.selectedSegments.clear();
 
-    const NoteData* held = findLocalNote (paintOverlays->holdNoteId);
+    const NoteData* held = RollNoteQueries { roll }.findLocalNote (roll.paintOverlays->holdNoteId);
     if (held != nullptr)
         for (int j = 0; j < (int) held->pitchPoints.size(); ++j)
-            noteSelection.selectedPoints.insert ({ paintOverlays->holdNoteId, j });
+            roll.noteSelection.selectedPoints.insert ({ roll.paintOverlays->holdNoteId, j });
 
-    paintOverlays->holdSegmentActive = false;
-    gesture->noteMovePressPos = { paintOverlays->holdX, paintOverlays->holdY };
+    roll.paintOverlays->holdSegmentActive = false;
+    roll.gesture->noteMovePressPos = { roll.paintOverlays->holdX, roll.paintOverlays->holdY };
     if (held != nullptr)
     {
-        gesture->noteMovePrimaryNote = held->noteNumber;
-        gesture->noteMovePrimaryStart = held->startBeat;
+        roll.gesture->noteMovePrimaryNote = held->noteNumber;
+        roll.gesture->noteMovePrimaryStart = held->startBeat;
     }
 
-    tickState->wholeNoteGrab = true;
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-    repaint();
+    roll.tickState->wholeNoteGrab = true;
+    roll.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    roll.repaint();
 }
 
-void PianoRollEditor::countInStep (std::int64_t now)
+void RollCoreSteps::countInStep (std::int64_t now)
 {
-    if (tickState->countIn.beatsLeft >= 1)
+    if (roll.tickState->countIn.beatsLeft >= 1)
     {
-        processor->metronome.beatClickVoice.start (0);
-        --tickState->countIn.beatsLeft;
-        tickState->countIn.nextClickMs = now + (std::int64_t) tickState->countIn.beatMs;
+        roll.processor->metronome.beatClickVoice.start (0);
+        --roll.tickState->countIn.beatsLeft;
+        roll.tickState->countIn.nextClickMs = now + (std::int64_t) roll.tickState->countIn.beatMs;
     }
     else
     {
-        tickState->countIn.active = false;
+        roll.tickState->countIn.active = false;
 
-        if (tickState->countIn.forHost)
+        if (roll.tickState->countIn.forHost)
         {
-            tickState->countIn.forHost = false;
+            roll.tickState->countIn.forHost = false;
             handSpaceToHost();
         }
-        else if (onTogglePlayback)
+        else if (roll.onTogglePlayback)
         {
-            onTogglePlayback (tickState->countIn.startBeat);
+            roll.onTogglePlayback (roll.tickState->countIn.startBeat);
         }
     }
 
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::idleStep()
+void RollCoreSteps::idleStep()
 {
     bool midiKeysHeld = false;
 
-    if (processor != nullptr && processor->midiInputsOpen.load (std::memory_order_acquire))
+    if (roll.processor != nullptr && roll.processor->midiInputsOpen.load (std::memory_order_acquire))
     {
-        const auto low = processor->soundingNoteMask[0].load (std::memory_order_acquire);
-        const auto high = processor->soundingNoteMask[1].load (std::memory_order_acquire);
+        const auto low = roll.processor->soundingNoteMask[0].load (std::memory_order_acquire);
+        const auto high = roll.processor->soundingNoteMask[1].load (std::memory_order_acquire);
         midiKeysHeld = (low | high) != 0;
 
-        if (low != tickState->midiInKeyMaskLow || high != tickState->midiInKeyMaskHigh)
+        if (low != roll.tickState->midiInKeyMaskLow || high != roll.tickState->midiInKeyMaskHigh)
         {
-            tickState->midiInKeyMaskLow = low;
-            tickState->midiInKeyMaskHigh = high;
-            repaint (0, viewModel.headerHeight, viewModel.keyColumnWidth + kKeyColumnMargin, getHeight() - viewModel.headerHeight);
+            roll.tickState->midiInKeyMaskLow = low;
+            roll.tickState->midiInKeyMaskHigh = high;
+            roll.repaint (0, roll.viewModel.headerHeight, roll.viewModel.keyColumnWidth + kKeyColumnMargin, roll.getHeight() - roll.viewModel.headerHeight);
         }
     }
 
     // A take waits for the transport or the Perform tool to come back until the mouse-up ends it.
-    if (performTake->performRecording)
+    if (roll.performTake->performRecording)
         return;
 
     // The links' duties above (the push to a note-linked instance, whatever edited the notes, and the
     // repaint that lets ghosts and counts follow the other instances) need the ticks while they last.
-    const bool linksOpen = processor != nullptr && (panelFlags.linkPanelOpen || processor->getNoteLinkTarget() != nullptr
-                                                    || InstanceLinkRegistry::instance().countOtherInstances (processor) > 0);
-    const auto& preview = stamp->chordPreview;
-    const bool busy = linksOpen || midiKeysHeld || performTake->pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld
-                   || preview.spaceHoldPending || tickState->countIn.active || paintOverlays->holdRingActive || tickState->linkMessageAlpha > 0.0f
-                   || tickState->zoomCursorDeadline != 0 || ! isExpressionPanelSettled()
-                   || (layerShifts != nullptr && layerShifts->approximate())
-                   || (processor != nullptr && (processor->getSpectrogramScanner().isScanning() || ScanPanelsState::of (*this).scanWasRunning
-                                                || ScanPanelsState::of (*this).isExtracting()));
+    const bool linksOpen = roll.processor != nullptr && (roll.panelFlags.linkPanelOpen || roll.processor->getNoteLinkTarget() != nullptr
+                                                    || InstanceLinkRegistry::instance().countOtherInstances (roll.processor) > 0);
+    const auto& preview = roll.stamp->chordPreview;
+    const bool busy = linksOpen || midiKeysHeld || roll.performTake->pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld
+                   || preview.spaceHoldPending || roll.tickState->countIn.active || roll.paintOverlays->holdRingActive || roll.tickState->linkMessageAlpha > 0.0f
+                   || roll.tickState->zoomCursorDeadline != 0 || ! isExpressionPanelSettled()
+                   || (roll.layerShifts != nullptr && roll.layerShifts->approximate())
+                   || (roll.processor != nullptr && (roll.processor->getSpectrogramScanner().isScanning() || ScanPanelsState::of (roll).scanWasRunning
+                                                || ScanPanelsState::of (roll).isExtracting()));
 
     if (! busy)
     {
-        stopTimer();
-        repaint();
+        roll.stopTimer();
+        roll.repaint();
     }
 }
 
-bool PianoRollEditor::isNoteDragHoldingTimeline() const noexcept
+bool RollCoreSteps::isNoteDragHoldingTimeline() const noexcept
 {
-    return gesture->groupDragActive || gesture->pencilDragActive;
+    return roll.gesture->groupDragActive || roll.gesture->pencilDragActive;
 }

@@ -9,6 +9,7 @@
 #include "pianoroll/core/RollTickState.h"
 #include "pianoroll/paint/RollPaintOverlays.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
 {
@@ -114,7 +115,7 @@ void PianoRollEditor::revertHeldPreview()
         paintOverlays->holdRingActive = false;
         paintOverlays->holdSegmentActive = false;
         paintOverlays->holdNoteId = paintOverlays->holdPointA = paintOverlays->holdPointB = -1;
-        setMouseCursor (getToolCursor());
+        setMouseCursor (RollPanelCommands { *this }.getToolCursor());
     }
 
     repaint();

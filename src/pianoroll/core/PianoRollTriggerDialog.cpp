@@ -10,6 +10,7 @@
 #include "pianoroll/paint/RollToolbarState.h"
 
 #include <algorithm>
+#include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
 {
@@ -31,36 +32,36 @@ TriggerCue defaultCue()
 }
 } // namespace
 
-void PianoRollEditor::toggleTriggerDialog()
+void RollPanelCommands::toggleTriggerDialog()
 {
-    if (toolbarState->cueEditor != nullptr)
+    if (roll.toolbarState->cueEditor != nullptr)
     {
         closeTriggerDialog();
         return;
     }
 
     auto dialog = std::make_unique<MidiTriggerDialog>();
-    if (processor != nullptr)
+    if (roll.processor != nullptr)
     {
-        dialog->processor = processor;
-        dialog->cues = processor->getTriggerCues();
-        dialog->triggerEnabled = processor->triggerEnabled.load (std::memory_order_acquire);
-        dialog->loopWhileHeld = processor->triggerLoopWhileHeld.load (std::memory_order_acquire);
+        dialog->processor = roll.processor;
+        dialog->cues = roll.processor->getTriggerCues();
+        dialog->triggerEnabled = roll.processor->triggerEnabled.load (std::memory_order_acquire);
+        dialog->loopWhileHeld = roll.processor->triggerLoopWhileHeld.load (std::memory_order_acquire);
     }
     if (dialog->cues.empty())
         dialog->cues.push_back (defaultCue());
 
-    dialog->rangeForNewCue = [this] { return RollCoreSteps { *this }.getRangeForNewCue(); };
-    dialog->onClose = [this] { closeTriggerDialog(); };
-    dialog->onChange = [this] { RollCoreSteps { *this }.applyTriggerDialog(); };
+    dialog->rangeForNewCue = [&roll = roll] { return RollCoreSteps { roll }.getRangeForNewCue(); };
+    dialog->onClose = [&roll = roll] { RollPanelCommands { roll }.closeTriggerDialog(); };
+    dialog->onChange = [&roll = roll] { RollCoreSteps { roll }.applyTriggerDialog(); };
 
-    toolbarState->cueEditor = dialog.get();
-    addAndMakeVisible (*dialog);
-    dialog->setBounds (getWidth() - dialog->getWidth() - kDialogRightGap, (getHeight() - dialog->getHeight()) / 2,
+    roll.toolbarState->cueEditor = dialog.get();
+    roll.addAndMakeVisible (*dialog);
+    dialog->setBounds (roll.getWidth() - dialog->getWidth() - kDialogRightGap, (roll.getHeight() - dialog->getHeight()) / 2,
                        dialog->getWidth(), dialog->getHeight());
     dialog->toFront (true);
-    triggerDialog = std::move (dialog);
-    repaint();
+    roll.triggerDialog = std::move (dialog);
+    roll.repaint();
 }
 
 void RollCoreSteps::applyTriggerDialog()
@@ -82,31 +83,31 @@ void RollCoreSteps::applyTriggerDialog()
     roll.repaint();
 }
 
-void PianoRollEditor::closeTriggerDialog()
+void RollPanelCommands::closeTriggerDialog()
 {
-    if (toolbarState->cueEditor == nullptr)
+    if (roll.toolbarState->cueEditor == nullptr)
         return;
 
-    if (processor != nullptr)
+    if (roll.processor != nullptr)
     {
-        processor->getTriggerCues() = toolbarState->cueEditor->cues;
-        processor->triggerEnabled.exchange (toolbarState->cueEditor->triggerEnabled);
-        processor->triggerLoopWhileHeld.exchange (toolbarState->cueEditor->loopWhileHeld);
-        processor->cancelTriggerLearn();
-        processor->refreshTriggerSnapshots();
-        playbackState.playbackMode = toolbarState->cueEditor->triggerEnabled ? kTriggerMode : kAutoMode;
-        processor->playbackMode.exchange (playbackState.playbackMode);
+        roll.processor->getTriggerCues() = roll.toolbarState->cueEditor->cues;
+        roll.processor->triggerEnabled.exchange (roll.toolbarState->cueEditor->triggerEnabled);
+        roll.processor->triggerLoopWhileHeld.exchange (roll.toolbarState->cueEditor->loopWhileHeld);
+        roll.processor->cancelTriggerLearn();
+        roll.processor->refreshTriggerSnapshots();
+        roll.playbackState.playbackMode = roll.toolbarState->cueEditor->triggerEnabled ? kTriggerMode : kAutoMode;
+        roll.processor->playbackMode.exchange (roll.playbackState.playbackMode);
     }
 
     // The close may come from the dialog's own callback: it is freed on a later turn, and until then
     // its timer must not reach the processor, which may be gone by then.
-    toolbarState->cueEditor->processor = nullptr;
-    toolbarState->cueEditor = nullptr;
-    auto* dialog = triggerDialog.release();
-    removeChildComponent (dialog);
+    roll.toolbarState->cueEditor->processor = nullptr;
+    roll.toolbarState->cueEditor = nullptr;
+    auto* dialog = roll.triggerDialog.release();
+    roll.removeChildComponent (dialog);
     dialog->setVisible (false);
     juce::MessageManager::callAsync ([dialog] { delete dialog; });
-    repaint();
+    roll.repaint();
 }
 
 std::pair<double, double> RollCoreSteps::getRangeForNewCue() const

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -60,18 +62,18 @@ double nearestEqualDivisionValue (double absolutePitch, int noteNumber, int step
 }
 }
 
-bool PianoRollEditor::choosePitchDivision (int divisions)
+bool RollNoteEditSteps::choosePitchDivision (int divisions)
 {
     if (divisions < kMinPitchDivisions || divisions > kMaxPitchDivisions)
         return false;
 
-    const int old = gridState.edoDivision;
-    gridState.edoDivision = divisions;
+    const int old = roll.gridState.edoDivision;
+    roll.gridState.edoDivision = divisions;
 
     if (divisions != old)
-        RollCoreSteps { *this }.changeTuningGrid();
+        RollCoreSteps { roll }.changeTuningGrid();
 
-    repaint();
+    roll.repaint();
     return true;
 }
 
@@ -111,7 +113,7 @@ void RollCoreSteps::conformNotesToGrid()
     roll.sequence->beginBatch();
     for (const auto& note : notes)
     {
-        const double snapped = roll.snapPitchToDivision (note.exactPitch());
+        const double snapped = RollCoordinateSteps { roll }.snapPitchToDivision (note.exactPitch());
         const auto whole = (int) std::clamp<long> (std::lround (snapped), 0, 127);
         roll.sequence->moveNote (note.id, whole, note.startBeat);
         roll.sequence->setNoteMicroPitch (note.id, snapped - whole);
@@ -134,24 +136,24 @@ void RollCoreSteps::dismissConfirmDialog (std::unique_ptr<ConfirmDialog>& dialog
 }
 
 //==================================================================================================
-void PianoRollEditor::retuneNote (int noteId)
+void RollNoteEditSteps::retuneNote (int noteId)
 {
     retuneNotes ({ noteId });
 }
 
-void PianoRollEditor::retuneNotes (const std::set<int>& noteIds)
+void RollNoteEditSteps::retuneNotes (const std::set<int>& noteIds)
 {
-    const bool equalDivisionGrid = gridState.edoDivision >= 2 && gridState.edoDivision != kSemitonesPerOctave;
-    if (equalDivisionGrid || ! tuningState.tuneSnapOn || noteIds.empty())
+    const bool equalDivisionGrid = roll.gridState.edoDivision >= 2 && roll.gridState.edoDivision != kSemitonesPerOctave;
+    if (equalDivisionGrid || ! roll.tuningState.tuneSnapOn || noteIds.empty())
         return;
 
-    if (! tuningState.tuningLoaded)
-        applyTuningPreset();
-    if (! tuningState.tuningLoaded)
+    if (! roll.tuningState.tuningLoaded)
+        roll.applyTuningPreset();
+    if (! roll.tuningState.tuningLoaded)
         return;
 
-    auto context = sequence->getNotes();
-    const int root = UserSettings::instance().jiRootSource == 1 ? gridState.scaleRoot : -1;
+    auto context = roll.sequence->getNotes();
+    const int root = UserSettings::instance().jiRootSource == 1 ? roll.gridState.scaleRoot : -1;
 
     // Only notes that overlap a note can sound at one of its moments, so each note is tuned
     // against those alone (found by start in the sorted context), plus one other note when none
@@ -167,7 +169,7 @@ void PianoRollEditor::retuneNotes (const std::set<int>& noteIds)
         indexOfId.emplace (context[i].id, i);
 
     std::vector<NoteData> overlapping;
-    sequence->beginBatch();
+    roll.sequence->beginBatch();
     for (const int id : noteIds)
     {
         const auto found = indexOfId.find (id);
@@ -185,9 +187,9 @@ void PianoRollEditor::retuneNotes (const std::set<int>& noteIds)
         if (overlapping.size() == 1 && context.size() > 1)
             overlapping.push_back (context.front().id != id ? context.front() : context.back());
 
-        RollCoreSteps::retuneNoteToTuning (*sequence, id, tuningState.currentTuning, overlapping, tuningState.tuneSnapHz, root);
+        RollCoreSteps::retuneNoteToTuning (*roll.sequence, id, roll.tuningState.currentTuning, overlapping, roll.tuningState.tuneSnapHz, root);
     }
-    sequence->endBatch();
+    roll.sequence->endBatch();
 }
 
 bool RollCoreSteps::retuneNoteToTuning (NoteSequence& seq, int id, const Tuning& tuning,

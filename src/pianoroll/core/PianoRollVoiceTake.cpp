@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -509,7 +510,7 @@ int PianoRollEditor::placeVoiceTakeNotes (const std::vector<VoiceFrameIn>& frame
     {
         if (UserSettings::instance().getVoicePolishPass())
             for (const auto id : placedIds)
-                polishTakeNote (id, true, true);
+                RollNoteEditSteps { *this }.polishTakeNote (id, true, true);
         syncNotesFromModel();
         repaint();
     }

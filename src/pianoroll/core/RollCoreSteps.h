@@ -128,4 +128,18 @@ struct RollCoreSteps
 
     // Shortcut overlay: its lists' scroll bar, stored for the mouse code (PianoRollHelpOverlay.cpp).
     void paintPanelScrollbar (juce::Graphics& g, float x, float y, float visibleHeight, float contentHeight, float scale);
+
+    // The roll's tick (PianoRollTimer.cpp) and the Space key's hand-over to the host.
+    /** The expression editor has finished sliding open or closed. */
+    bool isExpressionPanelSettled() const noexcept;
+    /** Beats before the first bar of the loop region's "Start At Bar". */
+    double getLoopStartOffsetBeats() const noexcept;
+    /** Hands a space-bar press to the host's window, for the host's transport. */
+    void handSpaceToHost();
+    void followHostPlayhead();
+    void grabHeldNote();
+    void countInStep (std::int64_t nowMs);
+    void idleStep();
+    bool isNoteDragHoldingTimeline() const noexcept;
+    bool isTransportRunning() const noexcept;
 };

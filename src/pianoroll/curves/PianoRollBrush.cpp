@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/curves/RollCurveCommands.h"
+#include "pianoroll/core/RollSnapSteps.h"
 
 namespace
 {
@@ -109,34 +111,34 @@ bool refineOnce (std::vector<PitchPoint>& curve, const std::vector<CurveSample>&
 }
 } // namespace
 
-void PianoRollEditor::commitBrushStroke()
+void RollCurveCommands::commitBrushStroke()
 {
-    if (curveTools->brushStroke.size() < 2)
+    if (roll.curveTools->brushStroke.size() < 2)
     {
-        curveTools->brushStroke.clear();
+        roll.curveTools->brushStroke.clear();
         return;
     }
 
     const auto& settings = UserSettings::instance();
     const double simplify = settings.brushSimplify;
-    const auto [lowest, highest] = std::minmax_element (curveTools->brushStroke.begin(), curveTools->brushStroke.end(),
+    const auto [lowest, highest] = std::minmax_element (roll.curveTools->brushStroke.begin(), roll.curveTools->brushStroke.end(),
                                                         [] (const BrushSample& a, const BrushSample& b) { return a.beat < b.beat; });
     const double b0 = lowest->beat, b1 = highest->beat;
 
     // snapBeat leaves the beat alone while the grid snap is off and snaps on the grooved grid
     // while a groove is active.
-    double start = settings.getBrushSnapStart() ? snapBeat (b0, false) : b0;
+    double start = settings.getBrushSnapStart() ? RollSnapSteps { roll }.snapBeat (b0, false) : b0;
     start = std::max (start, 0.0);
 
     double pitchSum = 0.0;
 
-    for (const auto& sample : curveTools->brushStroke)
+    for (const auto& sample : roll.curveTools->brushStroke)
         pitchSum += sample.pitch;
 
-    const int noteNumber = std::clamp ((int) std::round (pitchSum / (double) curveTools->brushStroke.size()), 0, 127);
+    const int noteNumber = std::clamp ((int) std::round (pitchSum / (double) roll.curveTools->brushStroke.size()), 0, 127);
     const double length = std::max (b1 - b0, kMinBrushNoteBeats);
 
-    auto sorted = curveTools->brushStroke;
+    auto sorted = roll.curveTools->brushStroke;
     std::stable_sort (sorted.begin(), sorted.end(), [] (const BrushSample& a, const BrushSample& b) { return a.beat < b.beat; });
 
     std::vector<CurveSample> samples;
@@ -173,14 +175,14 @@ void PianoRollEditor::commitBrushStroke()
         if (! refineOnce (curve, samples, kRefineShare * simplify))
             break;
 
-    const int id = sequence->addNoteAt (noteNumber, start, length);
-    applyKeyColourToNote (id, noteNumber);
+    const int id = roll.sequence->addNoteAt (noteNumber, start, length);
+    roll.applyKeyColourToNote (id, noteNumber);
 
-    sequence->setPitchPoints (id, curve);
+    roll.sequence->setPitchPoints (id, curve);
 
-    noteSelection.selectedNoteIds.clear();
-    noteSelection.selectedNoteIds.insert (id);
-    noteSelection.primaryNoteId = id;
-    curveTools->brushStroke.clear();
-    syncNotesFromModel();
+    roll.noteSelection.selectedNoteIds.clear();
+    roll.noteSelection.selectedNoteIds.insert (id);
+    roll.noteSelection.primaryNoteId = id;
+    roll.curveTools->brushStroke.clear();
+    roll.syncNotesFromModel();
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -74,7 +75,7 @@ void PianoRollEditor::paintBrushSettingsPanel (juce::Graphics& g)
     const float height = kPanelScaledHeight * s + kPanelFixedHeight;
     const auto rollWidth = (float) getWidth();
     const auto rollHeight = (float) getHeight();
-    const auto gridTop = (float) getGridArea().getY();
+    const auto gridTop = (float) RollCoordinateSteps { *this }.getGridArea().getY();
 
     const float xMax = rollWidth - width - kRightMargin * s + curveTools->brushPanelOffset.x;
     const float x = xMax < 0.0f ? 0.0f : std::min (std::max (rollWidth - width, 0.0f), xMax);

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/curves/RollCurveCommands.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -136,14 +138,14 @@ void RollCurveTools::closeSimplifyDialog()
 
 //==================================================================================================
 // Pitch curves of the selected notes.
-void PianoRollEditor::openPitchSimplify()
+void RollCurveCommands::openPitchSimplify()
 {
-    syncNotesFromModel();
+    roll.syncNotesFromModel();
 
     std::vector<const NoteData*> selected;
 
-    for (const auto& note : localNotes)
-        if (note.id == noteSelection.primaryNoteId || noteSelection.selectedNoteIds.count (note.id) != 0)
+    for (const auto& note : roll.localNotes)
+        if (note.id == roll.noteSelection.primaryNoteId || roll.noteSelection.selectedNoteIds.count (note.id) != 0)
             selected.push_back (&note);
 
     int largest = 0, curves = 0, total = 0;
@@ -171,30 +173,30 @@ void PianoRollEditor::openPitchSimplify()
 
         if (firstExpressionMode == 0)
         {
-            showStatusText ("Nothing to simplify: selection has fewer than 3 pitch points", kStatusMs);
+            roll.showStatusText ("Nothing to simplify: selection has fewer than 3 pitch points", kStatusMs);
             return;
         }
 
-        showStatusText ("Pitch is already simple - opening Expression Simplify", kStatusMs);
+        roll.showStatusText ("Pitch is already simple - opening Expression Simplify", kStatusMs);
 
         // While the notes (or a lane) are under edit there is no expression curve to take from
         // the editor: the first curve that has something to simplify is the one meant.
-        const int mode = curveTools->simplifyCurveMode();
-        curveTools->openExpressionSimplifyFor (mode >= kModePressure && mode <= kModePan ? mode : firstExpressionMode);
+        const int mode = roll.curveTools->simplifyCurveMode();
+        roll.curveTools->openExpressionSimplifyFor (mode >= kModePressure && mode <= kModePan ? mode : firstExpressionMode);
         return;
     }
 
-    sequence->pushUndoSnapshot();
-    curveTools->simplifyPitchBackup.clear();
+    roll.sequence->pushUndoSnapshot();
+    roll.curveTools->simplifyPitchBackup.clear();
 
     for (const auto* note : selected)
         if (! note->pitchPoints.empty())
-            curveTools->simplifyPitchBackup[note->id] = note->pitchPoints;
+            roll.curveTools->simplifyPitchBackup[note->id] = note->pitchPoints;
 
-    curveTools->showSimplifyDialog (largest, curves, total,
-                        [this] (int budget) { curveTools->previewPitchSimplify (budget); },
-                        [this] { curveTools->applyPitchSimplify(); },
-                        [this] { curveTools->cancelPitchSimplify(); });
+    roll.curveTools->showSimplifyDialog (largest, curves, total,
+                        [&roll = roll] (int budget) { roll.curveTools->previewPitchSimplify (budget); },
+                        [&roll = roll] { roll.curveTools->applyPitchSimplify(); },
+                        [&roll = roll] { roll.curveTools->cancelPitchSimplify(); });
 }
 
 void RollCurveTools::previewPitchSimplify (int budget)
@@ -239,10 +241,10 @@ void RollCurveTools::cancelPitchSimplify()
 
 //==================================================================================================
 // The selected pitch points of one note.
-void PianoRollEditor::openSegmentSimplify (int noteId, const std::set<std::pair<int, int>>& selectedCurvePoints)
+void RollCurveCommands::openSegmentSimplify (int noteId, const std::set<std::pair<int, int>>& selectedCurvePoints)
 {
-    syncNotesFromModel();
-    const auto* note = findNote (localNotes, noteId);
+    roll.syncNotesFromModel();
+    const auto* note = findNote (roll.localNotes, noteId);
 
     if (note == nullptr || note->pitchPoints.empty())
         return;
@@ -258,15 +260,15 @@ void PianoRollEditor::openSegmentSimplify (int noteId, const std::set<std::pair<
     if ((int) indices.size() < kMinCurvePoints)
         return;
 
-    sequence->pushUndoSnapshot();
-    curveTools->simplifyPitchBackup.clear();
-    curveTools->simplifyPitchBackup[noteId] = note->pitchPoints;
+    roll.sequence->pushUndoSnapshot();
+    roll.curveTools->simplifyPitchBackup.clear();
+    roll.curveTools->simplifyPitchBackup[noteId] = note->pitchPoints;
 
     const int first = indices.front(), last = indices.back(), count = (int) indices.size();
-    curveTools->showSimplifyDialog (count, 1, count,
-                        [this, noteId, first, last, count] (int budget) { curveTools->previewSegmentSimplify (noteId, first, last, count, budget); },
-                        [this] { curveTools->applySegmentSimplify(); },
-                        [this, noteId] { curveTools->cancelSegmentSimplify (noteId); });
+    roll.curveTools->showSimplifyDialog (count, 1, count,
+                        [&roll = roll, noteId, first, last, count] (int budget) { roll.curveTools->previewSegmentSimplify (noteId, first, last, count, budget); },
+                        [&roll = roll] { roll.curveTools->applySegmentSimplify(); },
+                        [&roll = roll, noteId] { roll.curveTools->cancelSegmentSimplify (noteId); });
 }
 
 void RollCurveTools::previewSegmentSimplify (int noteId, int firstIndex, int lastIndex, int selectedCount, int budget)
@@ -318,9 +320,9 @@ void RollCurveTools::cancelSegmentSimplify (int noteId)
 
 //==================================================================================================
 // One expression curve of the selected notes.
-void PianoRollEditor::openExpressionSimplify()
+void RollCurveCommands::openExpressionSimplify()
 {
-    curveTools->openExpressionSimplifyFor (curveTools->simplifyCurveMode());
+    roll.curveTools->openExpressionSimplifyFor (roll.curveTools->simplifyCurveMode());
 }
 
 void RollCurveSteps::refreshExpressionSimplify()
@@ -411,27 +413,27 @@ void RollCurveTools::cancelExpressionSimplify (int mode)
 
 //==================================================================================================
 // The selected controller lane.
-void PianoRollEditor::openCCLaneSimplify()
+void RollCurveCommands::openCCLaneSimplify()
 {
-    if (curveTools->simplifyCurveMode() != kModeLanes || expressionPanel.expressionLaneId < 0)
+    if (roll.curveTools->simplifyCurveMode() != kModeLanes || roll.expressionPanel.expressionLaneId < 0)
         return;
 
-    const int laneId = expressionPanel.expressionLaneId;
-    const auto* lane = sequence->editCCLane (laneId);
+    const int laneId = roll.expressionPanel.expressionLaneId;
+    const auto* lane = roll.sequence->editCCLane (laneId);
 
     if (lane == nullptr || (int) lane->points.size() < kMinCurvePoints)
         return;
 
-    curveTools->simplifyLaneBackup = lane->points;
-    curveTools->simplifyLaneSpansBackup = lane->lfoSpans;
-    curveTools->simplifyLaneId = laneId;
-    sequence->pushUndoSnapshot();
+    roll.curveTools->simplifyLaneBackup = lane->points;
+    roll.curveTools->simplifyLaneSpansBackup = lane->lfoSpans;
+    roll.curveTools->simplifyLaneId = laneId;
+    roll.sequence->pushUndoSnapshot();
 
-    const int count = (int) curveTools->simplifyLaneBackup.size();
-    curveTools->showSimplifyDialog (count, 1, count,
-                        [this, laneId] (int budget) { curveTools->previewCCLaneSimplify (laneId, budget); },
-                        [this] { curveTools->applyCCLaneSimplify(); },
-                        [this, laneId] { curveTools->cancelCCLaneSimplify (laneId); });
+    const int count = (int) roll.curveTools->simplifyLaneBackup.size();
+    roll.curveTools->showSimplifyDialog (count, 1, count,
+                        [&roll = roll, laneId] (int budget) { roll.curveTools->previewCCLaneSimplify (laneId, budget); },
+                        [&roll = roll] { roll.curveTools->applyCCLaneSimplify(); },
+                        [&roll = roll, laneId] { roll.curveTools->cancelCCLaneSimplify (laneId); });
 }
 
 void RollCurveTools::previewCCLaneSimplify (int laneId, int budget)
@@ -439,7 +441,7 @@ void RollCurveTools::previewCCLaneSimplify (int laneId, int budget)
     rememberSimplifyChoices (budget);
     const bool reduce = budget < (int) simplifyLaneBackup.size();
     roll.sequence->reanchorCCLaneLfos (laneId, reduce ? reduceCurveToBudget (simplifyLaneBackup, budget) : simplifyLaneBackup);
-    roll.refreshLocalCCLanes();
+    RollNoteQueries { roll }.refreshLocalCCLanes();
     roll.repaint();
 }
 
@@ -449,7 +451,7 @@ void RollCurveTools::applyCCLaneSimplify()
     simplifyLaneSpansBackup.clear();
     simplifyLaneId = -1;
     closeSimplifyDialog();
-    roll.refreshLocalCCLanes();
+    RollNoteQueries { roll }.refreshLocalCCLanes();
     roll.repaint();
 }
 

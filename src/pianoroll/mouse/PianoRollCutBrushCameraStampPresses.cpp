@@ -20,6 +20,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
+#include "pianoroll/core/RollAuditions.h"
 
 namespace
 {
@@ -30,7 +34,7 @@ constexpr PianoRollDragMode kDragBrushStroke = 14;
 
 void RollMouseHandlers::pressCutBrushCamera (const juce::MouseEvent& e)
 {
-    const auto p = roll.pressPointOf (e);
+    const auto p = RollMouseHandlers::pressPointOf (e);
     // A pitch point, its handle, or (with Alt) a curve segment under a Brush press.
     const auto onCurve = [this, &p]
     {
@@ -48,7 +52,7 @@ void RollMouseHandlers::pressCutBrushCamera (const juce::MouseEvent& e)
         pressPencil (p);   // the Brush edits a curve's points and handles as the Pencil does
     else if (ShortcutRegistry::instance().isModifierHeld (kHighlightSelectModifier, p.mods))
     {
-        roll.toggleNoteOrStartBox (p);
+        RollMouseHandlers { roll }.toggleNoteOrStartBox (p);
         roll.repaint();
     }
     else if (roll.processor != nullptr && ScanPanels::startTrace (roll, roll.processor->getSpectrogramScanner(), e))
@@ -67,10 +71,10 @@ void RollMouseHandlers::pressCutLine (const PressPoint& p)
     juce::Point<float> start = p.position();
 
     if (! p.alt())
-        start.x = roll.beatToX (roll.snapBeat (roll.xToBeat (p.x), false));
+        start.x = roll.beatToX (RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (p.x), false));
 
     if (p.shift())
-        start.y = roll.pitchToY (roll.yToPitch (p.y)) + roll.getKeyHeight() / 2.0f;
+        start.y = RollCoordinateSteps { roll }.pitchToY (RollCoordinateSteps { roll }.yToPitch (p.y)) + RollCoordinateSteps { roll }.getKeyHeight() / 2.0f;
 
     roll.gesture->cutLineActive = true;
     roll.gesture->cutLineStart = start;
@@ -137,31 +141,31 @@ bool RollMouseHandlers::pressBrushPanel (const PressPoint& p)
     return true;
 }
 
-void PianoRollEditor::toggleNoteOrStartBox (const PressPoint& p)
+void RollMouseHandlers::toggleNoteOrStartBox (const PressPoint& p)
 {
-    const int noteId = hitTestNote (p.x, p.y, false, false);
+    const int noteId = RollHitTestSteps { roll }.hitTestNote (p.x, p.y, false, false);
 
     if (noteId < 0)
     {
         if (! p.shift())
-            noteSelection.selectedNoteIds.clear();
+            roll.noteSelection.selectedNoteIds.clear();
 
-        RollMouseHandlers { *this }.startSelectionBox (p);
-        setMouseCursor (cursors->selectCursor);
+        RollMouseHandlers { roll }.startSelectionBox (p);
+        roll.setMouseCursor (roll.cursors->selectCursor);
         return;
     }
 
-    if (noteSelection.selectedNoteIds.count (noteId) != 0)
+    if (roll.noteSelection.selectedNoteIds.count (noteId) != 0)
     {
-        noteSelection.selectedNoteIds.erase (noteId);
+        roll.noteSelection.selectedNoteIds.erase (noteId);
 
-        if (noteSelection.primaryNoteId == noteId)
-            noteSelection.primaryNoteId = noteSelection.selectedNoteIds.empty() ? -1 : *noteSelection.selectedNoteIds.begin();
+        if (roll.noteSelection.primaryNoteId == noteId)
+            roll.noteSelection.primaryNoteId = roll.noteSelection.selectedNoteIds.empty() ? -1 : *roll.noteSelection.selectedNoteIds.begin();
     }
     else
     {
-        noteSelection.selectedNoteIds.insert (noteId);
-        noteSelection.primaryNoteId = noteId;
+        roll.noteSelection.selectedNoteIds.insert (noteId);
+        roll.noteSelection.primaryNoteId = noteId;
     }
 }
 
@@ -172,12 +176,12 @@ void RollMouseHandlers::pressBrushStroke (const PressPoint& p)
     setDragMode (kDragBrushStroke);
     roll.curveTools->brushStroke.clear();
 
-    const int row = roll.yToPitch (p.y);
-    const double pitch = row + roll.pixelsToSemitones (p.y - (roll.pitchToY (row) + roll.getKeyHeight() / 2.0f));
-    roll.curveTools->brushStroke.push_back ({ roll.xToBeat (p.x), pitch });
+    const int row = RollCoordinateSteps { roll }.yToPitch (p.y);
+    const double pitch = row + RollCoordinateSteps { roll }.pixelsToSemitones (p.y - (RollCoordinateSteps { roll }.pitchToY (row) + RollCoordinateSteps { roll }.getKeyHeight() / 2.0f));
+    roll.curveTools->brushStroke.push_back ({ RollCoordinateSteps { roll }.xToBeat (p.x), pitch });
 
     const int number = std::clamp (static_cast<int> (std::lround (pitch)), 0, 127);
-    auditionOnPreviewChannel (number, PianoRollEditor::kPitchWheelCentre, [this] { roll.previewExpressionDefaultsOnChannel16(); });
+    auditionOnPreviewChannel (number, PianoRollEditor::kPitchWheelCentre, [this] { RollAuditions { roll }.previewExpressionDefaultsOnChannel16(); });
     roll.repaint();
 }
 
@@ -194,13 +198,13 @@ void RollMouseHandlers::pressCamera (const PressPoint& p)
     }
 
     PitchPoint point;
-    point.time = std::max (0.0, roll.xToBeat (p.x));
+    point.time = std::max (0.0, RollCoordinateSteps { roll }.xToBeat (p.x));
 
     if (! p.alt())
-        point.time = roll.snapBeat (point.time, false);
+        point.time = RollSnapSteps { roll }.snapBeat (point.time, false);
 
-    const float centreY = static_cast<float> (roll.getGridArea().getCentreY());
-    point.value = (centreY - p.y) / roll.getKeyHeight();
+    const float centreY = static_cast<float> (RollCoordinateSteps { roll }.getGridArea().getCentreY());
+    point.value = (centreY - p.y) / RollCoordinateSteps { roll }.getKeyHeight();
 
     auto& path = roll.followCamera->cameraPath;
     const auto at = std::find_if (path.begin(), path.end(), [&] (const PitchPoint& existing) { return existing.time >= point.time; });

@@ -16,6 +16,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
+#include "pianoroll/tools/RollLfoCommands.h"
 
 namespace
 {
@@ -72,7 +78,7 @@ void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
             sequence->pushUndoSnapshot();
             sequence->setPitchPointHandle (noteId, segment, false, 0.0, 0.0);
             sequence->setPitchPointHandle (noteId, segment + 1, true, 0.0, 0.0);
-            refitNoteLfos (noteId);
+            RollNoteEditSteps { *this }.refitNoteLfos (noteId);
             syncNotesFromModel();
             repaint();
             return;
@@ -88,11 +94,11 @@ bool RollMouseHandlers::doubleClickLfoEnvelope (const juce::MouseEvent& e)
         return false;
 
     const auto [noteId, spanIndex] = roll.gesture->activeLfoSpan;
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     if (note == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (note->lfoSpans.size()))
         return false;
 
-    const auto geo = roll.getNoteGeometry (*note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (*note);
     if (geo.width <= 1.0f)
         return false;
 
@@ -112,7 +118,7 @@ bool RollMouseHandlers::doubleClickLfoEnvelope (const juce::MouseEvent& e)
 
     double u = insideSpan (static_cast<double> ((x - geo.x) / geo.width), span);
     if (note->lengthBeats > kTiny)
-        u = insideSpan ((roll.snapBeat (note->startBeat + note->lengthBeats * u, e.mods.isCtrlDown()) - note->startBeat) / note->lengthBeats, span);
+        u = insideSpan ((RollSnapSteps { roll }.snapBeat (note->startBeat + note->lengthBeats * u, e.mods.isCtrlDown()) - note->startBeat) / note->lengthBeats, span);
 
     const double s = (u - span.t0) / std::max (span.t1 - span.t0, kTiny);
     auto envelope = span.depthEnv.empty() ? std::vector<PitchPoint> { PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) } : span.depthEnv;
@@ -132,7 +138,7 @@ bool RollMouseHandlers::doubleClickLfoWindow (const juce::MouseEvent& e)
     if (noteId < 0)
         std::tie (noteId, spanIndex) = hitTestLfoBadge (e.position.x, e.position.y);
 
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     if (note == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (note->lfoSpans.size()))
         return false;
 
@@ -150,9 +156,9 @@ bool RollMouseHandlers::doubleClickLfoWindow (const juce::MouseEvent& e)
         return true;
 
     const LfoSpan taken = span;
-    roll.openPitchLfoDialog (noteId, a, b);
+    RollLfoCommands { roll }.openPitchLfoDialog (noteId, a, b);
     roll.lfoOverlay->lfoEditSpanIndex = spanIndex;
-    if (auto* dialog = roll.getLfoDialog())
+    if (auto* dialog = RollLfoCommands { roll }.getLfoDialog())
         dialog->loadSpan (taken);
     return true;
 }
@@ -160,16 +166,16 @@ bool RollMouseHandlers::doubleClickLfoWindow (const juce::MouseEvent& e)
 bool RollMouseHandlers::doubleClickPitchPoint (const juce::MouseEvent& e)
 {
     const float x = e.position.x, y = e.position.y;
-    int noteId = roll.hitTestNote (x, y, false, false);
+    int noteId = RollHitTestSteps { roll }.hitTestNote (x, y, false, false);
 
     // A thin curve is hard to hit: the primary note is also found a few pixels beside the click.
     if (noteId < 0 && roll.noteSelection.primaryNoteId >= 0)
         for (const float ox : { -kNeighbourReach, 0.0f, kNeighbourReach })
             for (const float oy : { -kNeighbourReach, 0.0f, kNeighbourReach })
-                if (noteId < 0 && roll.hitTestNote (x + ox, y + oy, false, false) == roll.noteSelection.primaryNoteId)
+                if (noteId < 0 && RollHitTestSteps { roll }.hitTestNote (x + ox, y + oy, false, false) == roll.noteSelection.primaryNoteId)
                     noteId = roll.noteSelection.primaryNoteId;
 
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     if (note == nullptr)
         return false;
 
@@ -178,7 +184,7 @@ bool RollMouseHandlers::doubleClickPitchPoint (const juce::MouseEvent& e)
 
     if (pointNote < 0)
     {
-        if (! roll.isNoteSelected (noteId) || roll.gesture->pressOnUnselectedNote || e.mods.isAltDown())
+        if (! RollNoteQueries { roll }.isNoteSelected (noteId) || roll.gesture->pressOnUnselectedNote || e.mods.isAltDown())
             return false;
 
         roll.noteSelection.primaryNoteId = noteId;
@@ -186,15 +192,15 @@ bool RollMouseHandlers::doubleClickPitchPoint (const juce::MouseEvent& e)
         roll.noteSelection.selectedPoints.clear();
         roll.noteSelection.selectedSegments.clear();
 
-        const auto geo = roll.getNoteGeometry (*note);
+        const auto geo = RollNoteQueries { roll }.getNoteGeometry (*note);
         double t = std::clamp (static_cast<double> ((x - geo.x) / geo.width), 0.0, 1.0);
-        t = std::clamp ((roll.snapBeat (note->startBeat + note->lengthBeats * t, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
+        t = std::clamp ((RollSnapSteps { roll }.snapBeat (note->startBeat + note->lengthBeats * t, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
         double value = -(y - geo.rowCentre) / geo.keyHeight;
         const bool ctrl = e.mods.isCtrlDown();
         if (! ctrl && roll.gridState.pitchSnap)
             value = note->pitchAtBeat (note->startBeat + note->lengthBeats * t);
-        if (roll.snapsToScale (ctrl))
-            value = roll.snapPitchToScale (note->noteNumber + static_cast<int> (std::round (value))) - note->noteNumber;
+        if (RollCoordinateSteps { roll }.snapsToScale (ctrl))
+            value = RollSnapSteps { roll }.snapPitchToScale (note->noteNumber + static_cast<int> (std::round (value))) - note->noteNumber;
 
         roll.sequence->pushUndoSnapshot();
         roll.insertPitchPoint (noteId, t, value);
@@ -209,7 +215,7 @@ bool RollMouseHandlers::doubleClickPitchPoint (const juce::MouseEvent& e)
 
     roll.sequence->pushUndoSnapshot();
     roll.sequence->removePitchPoint (pointNote, pointIndex);
-    roll.refitNoteLfos (pointNote);
+    RollNoteEditSteps { roll }.refitNoteLfos (pointNote);
     roll.noteSelection.selectedPoints.erase ({ pointNote, pointIndex });
     roll.syncNotesFromModel();
     roll.repaint();

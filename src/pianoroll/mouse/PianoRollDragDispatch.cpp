@@ -36,6 +36,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollAuditions.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/view/RollExportSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
 {
@@ -153,7 +160,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     // The previous step's edit of a stacked note reaches the rest of its stack group.
     if (noteSelection.primaryNoteId >= 0 && propagatesStackGroup (gesture->dragMode))
     {
-        const NoteData* primary = findLocalNote (noteSelection.primaryNoteId);
+        const NoteData* primary = RollNoteQueries { *this }.findLocalNote (noteSelection.primaryNoteId);
 
         if (primary != nullptr && primary->stackGroup > 0)
         {
@@ -190,7 +197,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (gesture->pendingPitchPointPress && gesture->pendingPointNote >= 0 && ! RollMouseHandlers { *this }.dragPitchPointPress (e))
         return;
 
-    if (exportPanelMouseDrag (e) || panelFlags.setPitchPanelOpen)
+    if (RollExportSteps { *this }.exportPanelMouseDrag (e) || panelFlags.setPitchPanelOpen)
         return;
 
     // A Manual MPE default follows its slider's drag, clamped to the track.
@@ -209,14 +216,14 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
         if (gesture->keyAuditionNote >= 0 && processor != nullptr && x < static_cast<float> (viewModel.keyColumnWidth))
         {
-            const int row = yToPitch (y);
+            const int row = RollCoordinateSteps { *this }.yToPitch (y);
             if (row < 0 || row >= kNumKeys || row == gesture->keyAuditionNote)
                 return true;
 
-            queuePreview (juce::MidiMessage::noteOff (GlimmerodeAudioProcessor::kPreviewChannel, gesture->keyAuditionNote, (juce::uint8) 0));
+            RollAuditions { *this }.queuePreview (juce::MidiMessage::noteOff (GlimmerodeAudioProcessor::kPreviewChannel, gesture->keyAuditionNote, (juce::uint8) 0));
             gesture->keyAuditionNote = row;
-            queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, kWheelCentre));
-            queuePreview (juce::MidiMessage::noteOn (GlimmerodeAudioProcessor::kPreviewChannel, row, (juce::uint8) kAuditionVelocity));
+            RollAuditions { *this }.queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, kWheelCentre));
+            RollAuditions { *this }.queuePreview (juce::MidiMessage::noteOn (GlimmerodeAudioProcessor::kPreviewChannel, row, (juce::uint8) kAuditionVelocity));
             repaint();
             return true;
         }
@@ -224,10 +231,10 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         if (! gesture->brushStrokeActive)
             return false;
 
-        autoScrollNearEdges (x, y);
-        const double beat = xToBeat (x);
-        const int row = yToPitch (y);
-        double pitch = row + pixelsToSemitones (y - (pitchToY (row) + getKeyHeight() / 2.0f));
+        RollMouseHandlers { *this }.autoScrollNearEdges (x, y);
+        const double beat = RollCoordinateSteps { *this }.xToBeat (x);
+        const int row = RollCoordinateSteps { *this }.yToPitch (y);
+        double pitch = row + RollCoordinateSteps { *this }.pixelsToSemitones (y - (RollCoordinateSteps { *this }.pitchToY (row) + RollCoordinateSteps { *this }.getKeyHeight() / 2.0f));
 
         // Shift or the right button holds the stroke on the semitone it reached.
         if (! curveTools->brushStroke.empty() && (juce::ModifierKeys::currentModifiers.isRightButtonDown() || e.mods.isShiftDown()))
@@ -239,8 +246,8 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
         if (processor != nullptr && gesture->auditionNote >= 0 && ! curveTools->brushStroke.empty())
         {
-            const double bend = std::trunc (getBendUnitsPerSemitone() * (pitch - gesture->auditionNote)) + kWheelCentre;
-            queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel,
+            const double bend = std::trunc (RollSnapSteps { *this }.getBendUnitsPerSemitone() * (pitch - gesture->auditionNote)) + kWheelCentre;
+            RollAuditions { *this }.queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel,
                                                          static_cast<int> (std::clamp (bend, 0.0, static_cast<double> (kMaxBend)))));
         }
 
@@ -282,7 +289,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         const float z0 = viewModel.horizontalZoom, b0 = viewModel.scrollBeat, t0 = static_cast<float> (viewModel.timelineBeats);
 
         viewModel.horizontalZoom = std::clamp ((1.0f + s) * z0, kMinHorizontalZoom, std::max (kMinTimelineZoomCeiling, t0));
-        viewModel.timelineBeats = updateTimelineLength();
+        viewModel.timelineBeats = RollCoordinateSteps { *this }.updateTimelineLength();
         const float visible = static_cast<float> (viewModel.timelineBeats) / viewModel.horizontalZoom;
         const float beatAtFocus = (focusX - keyColumn) / (gridWidth / (t0 / z0)) + b0;
         const float m = UserSettings::instance().viewBeforeBarOne ? visible * kOvershootFraction : 0.0f;
@@ -297,7 +304,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         viewModel.verticalZoom = std::clamp ((1.0f + s) * zv, kMinVerticalZoom, kMaxVerticalZoom);
         const int row = static_cast<int> ((focusY - header) / (gridHeight / (static_cast<float> (kNumKeys) / zv)) + ks);
         const float rows = static_cast<float> (kNumKeys) / viewModel.verticalZoom;
-        viewModel.scrollKey = clampScrollKey (static_cast<float> (std::clamp (row, 0, kNumKeys - 1))
+        viewModel.scrollKey = RollCoordinateSteps { *this }.clampScrollKey (static_cast<float> (std::clamp (row, 0, kNumKeys - 1))
                                     - rows * std::clamp ((focusY - header) / gridHeight, 0.0f, 1.0f));
     };
     const auto dragTimelineAndViewRows = [&]
@@ -307,14 +314,14 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
         if (gesture->playheadMarkerDragging)
         {
-            playbackState.playheadMarkerBeat = snapBeat (std::max (0.0, xToBeat (x)), alt);
+            playbackState.playheadMarkerBeat = RollSnapSteps { *this }.snapBeat (std::max (0.0, RollCoordinateSteps { *this }.xToBeat (x)), alt);
             repaint();
             return true;
         }
 
         if (gesture->timeRangeSelecting)
         {
-            const double b = snapBeatNonNegative (xToBeat (x), alt);
+            const double b = RollSnapSteps { *this }.snapBeatNonNegative (RollCoordinateSteps { *this }.xToBeat (x), alt);
             toolbarState->timeRangeStart = std::min (b, gesture->timeRangeAnchor);
             toolbarState->timeRangeEnd = std::max (b, gesture->timeRangeAnchor);
             repaint();
@@ -323,8 +330,8 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
         if (gesture->loopStartDragging)
         {
-            const double b = snapBeat (std::max (0.0, xToBeat (x)), alt);
-            playbackState.loopWrapStart = std::max (0.0, std::min (b, getContentEndBeat() - 1.0));
+            const double b = RollSnapSteps { *this }.snapBeat (std::max (0.0, RollCoordinateSteps { *this }.xToBeat (x)), alt);
+            playbackState.loopWrapStart = std::max (0.0, std::min (b, RollNoteQueries { *this }.getContentEndBeat() - 1.0));
             repaint();
             return true;
         }
@@ -332,7 +339,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         if (gesture->loopEndDragging)
         {
             // Never beyond the visible right edge, never before the first beat.
-            playbackState.loopEndBeat = snapBeat (std::min (std::max (1.0, xToBeat (x)), xToBeat (static_cast<float> (getWidth()))), alt);
+            playbackState.loopEndBeat = RollSnapSteps { *this }.snapBeat (std::min (std::max (1.0, RollCoordinateSteps { *this }.xToBeat (x)), RollCoordinateSteps { *this }.xToBeat (static_cast<float> (getWidth()))), alt);
             playbackState.loopEndManual = true;
             repaint();
             return true;
@@ -345,7 +352,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             if (selected >= 0 && selected < static_cast<int> (cues.size()))
             {
                 auto& cue = cues[(size_t) selected];
-                const double b = snapBeat (xToBeat (x), alt);
+                const double b = RollSnapSteps { *this }.snapBeat (RollCoordinateSteps { *this }.xToBeat (x), alt);
                 if (gesture->cueDragPart == 0)
                 {
                     cue.startBeat = std::max (0.0, b);
@@ -362,7 +369,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
                 }
                 else
                 {
-                    cue.loopBack = std::min (std::max (cue.startBeat + kShortestReturn, b), cue.endBeat > 0.0 ? cue.endBeat : getContentEndBeat());
+                    cue.loopBack = std::min (std::max (cue.startBeat + kShortestReturn, b), cue.endBeat > 0.0 ? cue.endBeat : RollNoteQueries { *this }.getContentEndBeat());
                 }
 
                 if (processor != nullptr)
@@ -396,15 +403,15 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
                     zoomTimeAround (focus.x, -dy * kZoomPerPixel);
                     zoomPitchAround (focus.y, dx * kZoomPerPixel);
                 }
-                showZoomAxisCursor (ctrl ? std::abs (dx) > std::abs (dy) : std::abs (dy) >= std::abs (dx));
+                RollPanelCommands { *this }.showZoomAxisCursor (ctrl ? std::abs (dx) > std::abs (dy) : std::abs (dy) >= std::abs (dx));
                 gesture->panPressPos = e.position;
                 gesture->panScrollAtPress = { viewModel.scrollBeat, viewModel.scrollKey };
             }
             else
             {
-                viewModel.scrollBeat = clampScrollBeat (gesture->panScrollAtPress.x - dx / getPixelsPerBeat(),
-                                              std::max (0.0f, static_cast<float> (viewModel.timelineBeats) - getVisibleBeats()));
-                viewModel.scrollKey = clampScrollKey (gesture->panScrollAtPress.y - dy / getKeyHeight());
+                viewModel.scrollBeat = RollCoordinateSteps { *this }.clampScrollBeat (gesture->panScrollAtPress.x - dx / RollCoordinateSteps { *this }.getPixelsPerBeat(),
+                                              std::max (0.0f, static_cast<float> (viewModel.timelineBeats) - RollCoordinateSteps { *this }.getVisibleBeats()));
+                viewModel.scrollKey = RollCoordinateSteps { *this }.clampScrollKey (gesture->panScrollAtPress.y - dy / RollCoordinateSteps { *this }.getKeyHeight());
             }
             repaint();
             return true;
@@ -416,7 +423,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
                 setMouseCursor (cursors->pointSelectCursor);
 
             const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat),
-                                             getKeyHeight() * (gesture->boxAnchorRow - viewModel.scrollKey) + static_cast<float> (viewModel.headerHeight));
+                                             RollCoordinateSteps { *this }.getKeyHeight() * (gesture->boxAnchorRow - viewModel.scrollKey) + static_cast<float> (viewModel.headerHeight));
             gesture->boxCurrentPos = e.position;
 
             if (gesture->boxSelectPointMode || tool == PianoRollTool::point)
@@ -432,10 +439,10 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
                 {
                     if (note.ghosted)
                         continue;
-                    const auto geo = getNoteGeometry (note);
+                    const auto geo = RollNoteQueries { *this }.getNoteGeometry (note);
                     for (size_t i = 0; i < note.pitchPoints.size(); ++i)
                     {
-                        const auto at = pitchPointPosition (geo, note.pitchPoints[i].time, note.pitchPoints[i].value);
+                        const auto at = RollNoteQueries::pitchPointPosition (geo, note.pitchPoints[i].time, note.pitchPoints[i].value);
                         if (at.x >= box.getX() && at.x <= box.getRight() && at.y >= box.getY() && at.y <= box.getBottom())
                             noteSelection.selectedPoints.insert ({ note.id, static_cast<int> (i) });
                     }
@@ -443,19 +450,19 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             }
             else
             {
-                selectInRect (anchor.x, anchor.y, x, y, e.mods.isShiftDown());
+                RollNoteQueries { *this }.selectInRect (anchor.x, anchor.y, x, y, e.mods.isShiftDown());
             }
 
-            autoScrollNearEdges (x, y);
+            RollMouseHandlers { *this }.autoScrollNearEdges (x, y);
             repaint();
             return true;
         }
 
         if (tool == PianoRollTool::camera && gesture->cameraPointDragged >= 0 && gesture->cameraPointDragged < static_cast<int> (followCamera->cameraPath.size()))
         {
-            const float centreY = static_cast<float> (getGridArea().getCentreY());
-            const double beat = snapBeat (std::max (0.0, xToBeat (x)), alt);
-            const double value = (centreY - y) / getKeyHeight();
+            const float centreY = static_cast<float> (RollCoordinateSteps { *this }.getGridArea().getCentreY());
+            const double beat = RollSnapSteps { *this }.snapBeat (std::max (0.0, RollCoordinateSteps { *this }.xToBeat (x)), alt);
+            const double value = (centreY - y) / RollCoordinateSteps { *this }.getKeyHeight();
             auto& point = followCamera->cameraPath[(size_t) gesture->cameraPointDragged];
             point.time = beat;
             point.value = value;
@@ -478,7 +485,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
             auto& point = followCamera->cameraPath[(size_t) gesture->cameraHandlePoint];
             const auto at = RollMouseHandlers { *this }.cameraPointPosition (point);
-            double hx = (x - at.x) / getPixelsPerBeat(), hy = -(y - at.y) / getKeyHeight();
+            double hx = (x - at.x) / RollCoordinateSteps { *this }.getPixelsPerBeat(), hy = -(y - at.y) / RollCoordinateSteps { *this }.getKeyHeight();
             if (e.mods.isShiftDown())
             {
                 // Shift keeps the handle on the longer screen axis.
@@ -520,8 +527,8 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     if (gesture->cutLineActive)
     {
-        gesture->cutLineEnd = { p.alt ? p.x : beatToX (snapBeat (xToBeat (p.x), false)),
-                       p.shift ? pitchToY (yToPitch (p.y)) + getKeyHeight() / 2.0f : p.y };
+        gesture->cutLineEnd = { p.alt ? p.x : beatToX (RollSnapSteps { *this }.snapBeat (RollCoordinateSteps { *this }.xToBeat (p.x), false)),
+                       p.shift ? RollCoordinateSteps { *this }.pitchToY (RollCoordinateSteps { *this }.yToPitch (p.y)) + RollCoordinateSteps { *this }.getKeyHeight() / 2.0f : p.y };
         repaint();
         return;
     }
@@ -561,9 +568,9 @@ void RollMouseHandlers::dragNewLfoDepth (const DragPoint& p)
 {
     // The depth is the distance from the press, whichever way the mouse goes.
     const auto [noteId, spanIndex] = roll.gesture->newLfoDepthDrag;
-    const double depth = std::max (kMinLfoDepth, snapToWholeIfClose (std::abs (roll.pixelsToSemitones (roll.gesture->lfoPressPos.y - p.y))));
+    const double depth = std::max (kMinLfoDepth, snapToWholeIfClose (std::abs (RollCoordinateSteps { roll }.pixelsToSemitones (roll.gesture->lfoPressPos.y - p.y))));
     roll.sequence->setNoteLfoDepth (noteId, spanIndex, depth);
-    roll.refitNoteLfos (noteId);
+    RollNoteEditSteps { roll }.refitNoteLfos (noteId);
     roll.syncNotesFromModel();
     roll.repaint();
 }
@@ -589,9 +596,9 @@ void RollMouseHandlers::showBendRangeHint (bool clamped)
                        : juce::String();
 }
 
-int PianoRollEditor::previewBendFor (double semitones, int centre) const noexcept
+int RollAuditions::previewBendFor (double semitones, int centre) const noexcept
 {
-    const auto bend = std::lround (getBendUnitsPerSemitone() * semitones) + centre;
+    const auto bend = std::lround (RollSnapSteps { roll }.getBendUnitsPerSemitone() * semitones) + centre;
     return static_cast<int> (juce::jlimit (0L, static_cast<long> (kMaxBend), bend));
 }
 
@@ -600,30 +607,30 @@ void RollMouseHandlers::followAudition (double pitch)
     if (roll.processor == nullptr || roll.gesture->auditionNote < 0)
         return;
 
-    roll.queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, roll.previewBendFor (pitch - roll.gesture->auditionNote)));
+    RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, RollAuditions { roll }.previewBendFor (pitch - roll.gesture->auditionNote)));
     roll.gesture->lastAuditionPitch = static_cast<int> (std::lround (pitch));
 }
 
 void RollMouseHandlers::autoScrollKeepingAnchor (float x, float y, juce::Point<float>& anchor)
 {
     const float beatBefore = roll.viewModel.scrollBeat, keyBefore = roll.viewModel.scrollKey;
-    roll.autoScrollNearEdges (x, y);
-    anchor.x -= roll.getPixelsPerBeat() * (roll.viewModel.scrollBeat - beatBefore);
-    anchor.y -= roll.getKeyHeight() * (roll.viewModel.scrollKey - keyBefore);
+    RollMouseHandlers { roll }.autoScrollNearEdges (x, y);
+    anchor.x -= RollCoordinateSteps { roll }.getPixelsPerBeat() * (roll.viewModel.scrollBeat - beatBefore);
+    anchor.y -= RollCoordinateSteps { roll }.getKeyHeight() * (roll.viewModel.scrollKey - keyBefore);
 }
 
 void RollMouseHandlers::followUpNoteLfos (int noteId)
 {
     // While the LFO dialog previews this note, its copy of the curve is what follows the edit.
     if (roll.lfoOverlay->lfoEditNoteId != noteId)
-        roll.refitNoteLfos (noteId);
+        RollNoteEditSteps { roll }.refitNoteLfos (noteId);
     else
         roll.lfoEditing->followPitchEdit (noteId);
-    roll.renderExpressionLfos (noteId);
+    RollNoteEditSteps { roll }.renderExpressionLfos (noteId);
 }
 
-void PianoRollEditor::queuePreview (const juce::MidiMessage& message)
+void RollAuditions::queuePreview (const juce::MidiMessage& message)
 {
-    if (processor != nullptr)
-        processor->queuePreviewMidi (message);
+    if (roll.processor != nullptr)
+        roll.processor->queuePreviewMidi (message);
 }

@@ -10,6 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "pianoroll/view/RollExpressionGeometry.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -89,7 +94,7 @@ double RollExpressionEditor::noteFractionAt (const NoteData& note, float x, bool
     const float x0 = roll.beatToX (note.startBeat), x1 = roll.beatToX (note.startBeat + note.lengthBeats);
     double f = x1 > x0 ? std::clamp ((double) ((x - x0) / (x1 - x0)), 0.0, 1.0) : 0.0;
     if (snap && note.lengthBeats > 0.0)
-        f = std::clamp ((roll.snapBeat (note.startBeat + f * note.lengthBeats, false) - note.startBeat) / note.lengthBeats, 0.0, 1.0);
+        f = std::clamp ((RollSnapSteps { roll }.snapBeat (note.startBeat + f * note.lengthBeats, false) - note.startBeat) / note.lengthBeats, 0.0, 1.0);
     return f;
 }
 
@@ -97,13 +102,13 @@ void RollExpressionEditor::dragExpressionRuler (const PianoRollEditor::DragPoint
 {
     if (laneCopyRange.dragging || lanePaste.dragging)
     {
-        const double beat = std::max (0.0, p.alt ? roll.xToBeat (p.x) : roll.snapBeat (roll.xToBeat (p.x), false));
+        const double beat = std::max (0.0, p.alt ? RollCoordinateSteps { roll }.xToBeat (p.x) : RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (p.x), false));
         (laneCopyRange.dragging ? laneCopyRange.end : lanePaste.at) = beat;
         roll.repaint();
         return;
     }
     const int noteId = curveCopyRange.dragging ? curveCopyNoteId : curvePasteNoteId;
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     if (note == nullptr)
         return;
     (curveCopyRange.dragging ? curveCopyRange.end : curvePaste.at) = noteFractionAt (*note, p.x, ! p.alt);
@@ -118,38 +123,38 @@ void RollExpressionEditor::dragExpressionMarquee (const PianoRollEditor::DragPoi
     {
         return at.x >= box.getX() && at.x <= box.getRight() && at.y >= box.getY() && at.y <= box.getBottom();
     };
-    const auto body = roll.getExpressionPanelBounds();
+    const auto body = RollExpressionGeometry { roll }.getExpressionPanelBounds();
 
     if (roll.expressionPanel.expressionTab == kTabLane)
     {
-        if (const CCLane* lane = roll.findLocalLane (roll.expressionPanel.expressionLaneId))
+        if (const CCLane* lane = RollExpressionGeometry { roll }.findLocalLane (roll.expressionPanel.expressionLaneId))
         {
             selectedLanePoints.clear();
             selectedLanePointsLaneId = lane->id;
             for (int i = 0; i < (int) lane->points.size(); ++i)
             {
                 const auto& pt = lane->points[(size_t) i];
-                if (inside ({ roll.beatToX (pt.time), roll.expressionValueToY (pt.value, body) }))
+                if (inside ({ roll.beatToX (pt.time), RollExpressionGeometry { roll }.expressionValueToY (pt.value, body) }))
                     selectedLanePoints.insert (i);
             }
         }
     }
-    else if (const NoteData* note = roll.findLocalNote (roll.noteSelection.primaryNoteId))
+    else if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (roll.noteSelection.primaryNoteId))
     {
         selectedCurvePoints.clear();
         selectedCurvePointsNote = note->id;
         const float x0 = roll.beatToX (note->startBeat), width = roll.beatToX (note->startBeat + note->lengthBeats) - x0;
         const auto curve = expressionCurveOf (*note);
         for (int i = 0; i < (int) curve.size(); ++i)
-            if (inside ({ x0 + width * (float) curve[(size_t) i].time, roll.expressionValueToY (curve[(size_t) i].value, body) }))
+            if (inside ({ x0 + width * (float) curve[(size_t) i].time, RollExpressionGeometry { roll }.expressionValueToY (curve[(size_t) i].value, body) }))
                 selectedCurvePoints.insert (i);
     }
     roll.repaint();
 }
 
-const CCLane* PianoRollEditor::findLocalLane (int laneId) const noexcept
+const CCLane* RollExpressionGeometry::findLocalLane (int laneId) const noexcept
 {
-    for (const auto& lane : localLanes)
+    for (const auto& lane : roll.localLanes)
         if (lane.id == laneId)
             return &lane;
     return nullptr;
@@ -159,8 +164,8 @@ const CCLane* PianoRollEditor::findLocalLane (int laneId) const noexcept
 void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p)
 {
     auto& drag = curvePointDrag;
-    const NoteData* note = roll.findLocalNote (drag.owner);
-    const auto body = roll.getExpressionPanelBounds();
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (drag.owner);
+    const auto body = RollExpressionGeometry { roll }.getExpressionPanelBounds();
     if (note == nullptr)
     {
         roll.repaint();
@@ -185,7 +190,7 @@ void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p
         if (d <= 1.0e-6 || width <= 1.0f || body.getHeight() <= 1.0f)
             return;
         const double c = std::clamp (((p.x - x0) / width - a.time) / d, kBendLow, kBendHigh);
-        const double tc = a.time + c * d, vc = roll.yToExpressionValue (p.y, body);
+        const double tc = a.time + c * d, vc = RollExpressionGeometry { roll }.yToExpressionValue (p.y, body);
         a.handlesBroken = b.handlesBroken = true;
         a.handleOutX = tc - a.time;
         a.handleOutY = vc - a.value;
@@ -197,16 +202,16 @@ void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p
         if (! dragHandleSide (drag, p))
             return;
         auto& point = curve[(size_t) drag.index];
-        const juce::Point<float> at (x0 + width * (float) point.time, roll.expressionValueToY (point.value, body));
+        const juce::Point<float> at (x0 + width * (float) point.time, RollExpressionGeometry { roll }.expressionValueToY (point.value, body));
         float dx = p.x - at.x, dy = p.y - at.y;
         if (p.shift)
             keepLargerAxis (dx, dy);
-        setHandle (point, drag.inHandle, width > 0.0f ? dx / width : 0.0, -roll.expressionPixelsToValue (dy, body), drag.altHeld && ! drag.createHandles);
+        setHandle (point, drag.inHandle, width > 0.0f ? dx / width : 0.0, -RollExpressionGeometry::expressionPixelsToValue (dy, body), drag.altHeld && ! drag.createHandles);
     }
     else
     {
         const double t = width > 1.0f ? std::clamp ((double) ((p.x - x0) / width), 0.0, 1.0) : 0.0;
-        const double v = roll.yToExpressionValue (y, body);
+        const double v = RollExpressionGeometry { roll }.yToExpressionValue (y, body);
         if (drag.multi)
         {
             takeDragOrigins (drag, curve);
@@ -224,7 +229,7 @@ void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p
             if (expressionSnap && ! p.alt)
             {
                 time = noteFractionAt (*note, p.x, true);
-                const double step = roll.expressionValueSnapStep (body.getHeight());
+                const double step = RollExpressionGeometry::expressionValueSnapStep (body.getHeight());
                 value = std::clamp (std::round (value / step) * step, 0.0, 1.0);
             }
             curve[(size_t) drag.index].time = clampBetweenNeighbours (curve, drag.index, time, 0.0, 1.0);
@@ -249,7 +254,7 @@ bool RollExpressionEditor::renderExpressionLfosIfDue (int noteId)
     const auto now = roll.tickClocks.counterMs ? roll.tickClocks.counterMs() : juce::Time::getMillisecondCounter();
     if (curveLfosRendered && now - curveLfosRenderedMs < kLfoRenderIntervalMs)
         return false;
-    roll.renderExpressionLfos (noteId);
+    RollNoteEditSteps { roll }.renderExpressionLfos (noteId);
     curveLfosRendered = true;
     curveLfosRenderedMs = now;
     return true;
@@ -306,7 +311,7 @@ bool RollExpressionEditor::releaseExpressionEditor()
     {
         const double start = std::min (laneCopyRange.start, laneCopyRange.end), end = std::max (laneCopyRange.start, laneCopyRange.end);
         laneCopyRange.active = end - start >= kMinLaneRange;
-        if (laneCopyRange.active && roll.findLocalLane (roll.expressionPanel.expressionLaneId) != nullptr)
+        if (laneCopyRange.active && RollExpressionGeometry { roll }.findLocalLane (roll.expressionPanel.expressionLaneId) != nullptr)
         {
             selectedLanePoints.clear();
             selectedLanePointsLaneId = roll.expressionPanel.expressionLaneId;
@@ -318,7 +323,7 @@ bool RollExpressionEditor::releaseExpressionEditor()
     {
         const double start = std::min (curveCopyRange.start, curveCopyRange.end), end = std::max (curveCopyRange.start, curveCopyRange.end);
         curveCopyRange.active = end - start >= kMinCurveRange;
-        if (const NoteData* note = roll.findLocalNote (curveCopyNoteId); note != nullptr && curveCopyRange.active)
+        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (curveCopyNoteId); note != nullptr && curveCopyRange.active)
         {
             selectedCurvePoints.clear();
             selectedCurvePointsNote = note->id;
@@ -330,7 +335,7 @@ bool RollExpressionEditor::releaseExpressionEditor()
     }
     // A drag whose last steps skipped the LFO render leaves them following the final curve.
     if (curveLfosPending)
-        roll.renderExpressionLfos (curvePointDrag.owner);
+        RollNoteEditSteps { roll }.renderExpressionLfos (curvePointDrag.owner);
     curveLfosRendered = curveLfosPending = false;
     laneCopyRange.dragging = lanePaste.dragging = curveCopyRange.dragging = curvePaste.dragging = false;
     expressionResizing = false;

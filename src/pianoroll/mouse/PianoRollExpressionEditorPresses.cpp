@@ -12,6 +12,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/curves/RollCurveCommands.h"
+#include "pianoroll/tools/RollToolCommands.h"
+#include "pianoroll/view/RollExpressionGeometry.h"
 
 namespace
 {
@@ -24,8 +29,8 @@ bool hit (const juce::Rectangle<float>& r, juce::Point<float> at) noexcept { ret
 
 bool RollMouseHandlers::pressExpressionEditor (const juce::MouseEvent& e)
 {
-    const auto p = roll.pressPointOf (e);
-    const float barTop = (float) roll.getGridArea().getBottom();
+    const auto p = RollMouseHandlers::pressPointOf (e);
+    const float barTop = (float) RollCoordinateSteps { roll }.getGridArea().getBottom();
     const float barBottom = barTop + roll.expressionPanel.expressionStripHeight;
 
     if (roll.expressionEditor->pressExpressionResizeEdge (p))
@@ -48,7 +53,7 @@ bool RollMouseHandlers::pressExpressionEditor (const juce::MouseEvent& e)
 
 bool RollExpressionEditor::pressExpressionResizeEdge (const PianoRollEditor::PressPoint& p)
 {
-    if (! roll.expressionPanel.expressionPanelOpen || std::abs (p.y - (float) roll.getGridArea().getBottom()) >= kResizeReach)
+    if (! roll.expressionPanel.expressionPanelOpen || std::abs (p.y - (float) RollCoordinateSteps { roll }.getGridArea().getBottom()) >= kResizeReach)
         return false;
     expressionResizing = true;
     expressionResizeStartY = p.y;
@@ -63,7 +68,7 @@ bool RollExpressionEditor::pressExpressionBarClosed (const juce::MouseEvent& e, 
     const auto at = p.position();
     if (hit (roll.toolbarState->scaleLockButtonBounds, at))
     {
-        roll.showScaleHighlightDialog();
+        RollToolCommands { roll }.showScaleHighlightDialog();
         roll.repaint();
         return true;
     }
@@ -82,14 +87,14 @@ bool RollExpressionEditor::pressExpressionBarClosed (const juce::MouseEvent& e, 
         return true;
     }
     if (hit (expressionHandleBounds, at))
-        roll.toggleExpressionPanel();
+        RollExpressionGeometry { roll }.toggleExpressionPanel();
     return true;
 }
 
 bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, const PianoRollEditor::PressPoint& p)
 {
     const auto at = p.position();
-    const auto layout = roll.layoutExpressionBar();
+    const auto layout = RollExpressionGeometry { roll }.layoutExpressionBar();
 
     for (int i = 0; i < ExpressionBarLayout::numTabs; ++i)
     {
@@ -110,7 +115,7 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
         {
             if (p.right())
             {
-                roll.showCCLaneMenu (roll.localLanes[i].id, e.getScreenPosition());
+                RollExpressionGeometry { roll }.showCCLaneMenu (roll.localLanes[i].id, e.getScreenPosition());
             }
             else
             {
@@ -124,7 +129,7 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
 
     if (hit (addLaneChipBounds, at))
     {
-        roll.showAddLaneMenu (e.getScreenPosition());
+        RollExpressionGeometry { roll }.showAddLaneMenu (e.getScreenPosition());
         return true;
     }
 
@@ -138,9 +143,9 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
     if (hit (layout.simplify, at))
     {
         if (roll.expressionPanel.expressionTab == kTabLane)
-            roll.openCCLaneSimplify();
+            RollCurveCommands { roll }.openCCLaneSimplify();
         else
-            roll.openExpressionSimplify();
+            RollCurveCommands { roll }.openExpressionSimplify();
         return true;
     }
 
@@ -168,19 +173,19 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
     }
 
     if (hit (expressionHandleBounds, at))
-        roll.toggleExpressionPanel();
+        RollExpressionGeometry { roll }.toggleExpressionPanel();
     return true;
 }
 
 bool RollExpressionEditor::pressExpressionHeader (const PianoRollEditor::PressPoint& p)
 {
-    const auto header = roll.getExpressionPanelHeaderBounds();
+    const auto header = RollExpressionGeometry { roll }.getExpressionPanelHeaderBounds();
     if (p.x < header.getX() || p.x > header.getRight() || p.y < header.getY() || p.y >= header.getBottom())
         return false;
 
     if (roll.expressionPanel.expressionTab == kTabLane)
     {
-        const double beat = std::max (0.0, p.alt() ? roll.xToBeat (p.x) : roll.snapBeat (roll.xToBeat (p.x), false));
+        const double beat = std::max (0.0, p.alt() ? RollCoordinateSteps { roll }.xToBeat (p.x) : RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (p.x), false));
         if (p.right())
         {
             laneCopyRange = { true, beat, beat, true };
@@ -203,7 +208,7 @@ bool RollExpressionEditor::pressExpressionHeader (const PianoRollEditor::PressPo
     const float x0 = roll.beatToX (note->startBeat), x1 = roll.beatToX (note->startBeat + note->lengthBeats);
     double f = x1 > x0 ? std::clamp ((double) ((p.x - x0) / (x1 - x0)), 0.0, 1.0) : 0.0;
     if (! p.alt() && note->lengthBeats > 0.0)
-        f = std::clamp ((roll.snapBeat (note->startBeat + f * note->lengthBeats, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
+        f = std::clamp ((RollSnapSteps { roll }.snapBeat (note->startBeat + f * note->lengthBeats, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
     if (p.right())
     {
         curveCopyRange = { true, f, f, true };
@@ -227,9 +232,9 @@ void RollExpressionEditor::pressVelocityBody (const PianoRollEditor::PressPoint&
     velocityUndoTaken = false;
     RollMouseHandlers { roll }.setDragMode (kDragLanePoint);
 
-    int noteId = roll.findNoteStartNearX (p.x);
+    int noteId = RollExpressionGeometry { roll }.findNoteStartNearX (p.x);
     if (noteId < 0)
-        noteId = roll.findVelocityHandleAt (p.x, p.y);
+        noteId = RollExpressionGeometry { roll }.findVelocityHandleAt (p.x, p.y);
     if (noteId >= 0)
         paintVelocityOf (noteId, p.y);
     roll.repaint();
@@ -237,7 +242,7 @@ void RollExpressionEditor::pressVelocityBody (const PianoRollEditor::PressPoint&
 
 void RollExpressionEditor::paintVelocityOf (int noteId, float y)
 {
-    const int velocity = roll.yToVelocity (y, roll.getExpressionPanelBounds());
+    const int velocity = RollExpressionGeometry::yToVelocity (y, RollExpressionGeometry { roll }.getExpressionPanelBounds());
     if (! velocityUndoTaken)
     {
         roll.sequence->holdUndoSnapshot();
@@ -253,7 +258,7 @@ void RollExpressionEditor::paintVelocityOf (int noteId, float y)
 
 void RollExpressionEditor::dragVelocityStroke (float x, float y)
 {
-    if (const int noteId = roll.findNoteStartNearX (x); noteId >= 0)
+    if (const int noteId = RollExpressionGeometry { roll }.findNoteStartNearX (x); noteId >= 0)
         paintVelocityOf (noteId, y);
     roll.repaint();
 }

@@ -12,6 +12,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "pianoroll/core/RollAuditions.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 namespace
 {
@@ -53,13 +59,13 @@ float RollMouseHandlers::expressionBaseline (const NoteData& note) const
         lowest = std::min (lowest, note.noteNumber + point.value);
 
     const double row = std::round (lowest);
-    return roll.pitchToY (static_cast<int> (row)) + roll.semitonesToPixels (lowest - row) + roll.getKeyHeight() / 2.0f;
+    return RollCoordinateSteps { roll }.pitchToY (static_cast<int> (row)) + RollCoordinateSteps { roll }.semitonesToPixels (lowest - row) + RollCoordinateSteps { roll }.getKeyHeight() / 2.0f;
 }
 
 std::pair<int, int> RollMouseHandlers::hitTestExpressionPoint (int lane, float x, float y) const
 {
     const auto& kind = laneKind (lane);
-    const float kh = roll.getKeyHeight();
+    const float kh = RollCoordinateSteps { roll }.getKeyHeight();
     std::pair<int, int> best { -1, -1 };
     float bestDistance = std::numeric_limits<float>::max();
 
@@ -68,7 +74,7 @@ std::pair<int, int> RollMouseHandlers::hitTestExpressionPoint (int lane, float x
         if (note.ghosted)
             continue;
 
-        const auto geo = roll.getNoteGeometry (note);
+        const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
         const float baseline = expressionBaseline (note);
         const auto& curve = note.*kind.curve;
 
@@ -94,7 +100,7 @@ std::pair<int, int> RollMouseHandlers::hitTestExpressionPoint (int lane, float x
 
 void RollMouseHandlers::pressExpressionLane (const juce::MouseEvent& e)
 {
-    const auto p = roll.pressPointOf (e);
+    const auto p = RollMouseHandlers::pressPointOf (e);
     const int lane = roll.quickSettings.curveLayer;
     const auto& kind = laneKind (lane);
     auto& drag = lane == 1 ? roll.gesture->panPointDrag : lane == 2 ? roll.gesture->pressurePointDrag : roll.gesture->slidePointDrag;
@@ -108,7 +114,7 @@ void RollMouseHandlers::pressExpressionLane (const juce::MouseEvent& e)
 
     if (const auto [pointNote, index] = hitTestExpressionPoint (lane, p.x, p.y); pointNote >= 0)
     {
-        const NoteData* note = roll.findLocalNote (pointNote);
+        const NoteData* note = RollNoteQueries { roll }.findLocalNote (pointNote);
 
         if (note == nullptr || pointNote != roll.noteSelection.primaryNoteId)
         {
@@ -135,13 +141,13 @@ void RollMouseHandlers::pressExpressionLane (const juce::MouseEvent& e)
         const double time = index < static_cast<int> (curve.size()) ? curve[(size_t) index].time : 0.0;
         // A structured binding cannot be captured before C++20 (clang refuses it).
         auditionOnPreviewChannel (note->noteNumber, PianoRollEditor::kPitchWheelCentre,
-                                  [this, previewNote = pointNote, time] { roll.previewNoteExpressionAt (previewNote, time); });
+                                  [this, previewNote = pointNote, time] { RollAuditions { roll }.previewNoteExpressionAt (previewNote, time); });
 
         roll.repaint();
         return;
     }
 
-    int noteId = roll.hitTestNote (p.x, p.y, ! kind.segmentTest, false);
+    int noteId = RollHitTestSteps { roll }.hitTestNote (p.x, p.y, ! kind.segmentTest, false);
 
     if (noteId >= 0 && p.clicks == 1 && ! p.shift())
     {
@@ -149,7 +155,7 @@ void RollMouseHandlers::pressExpressionLane (const juce::MouseEvent& e)
         return;
     }
 
-    const float kh = roll.getKeyHeight();
+    const float kh = RollCoordinateSteps { roll }.getKeyHeight();
 
     for (size_t i = 0; noteId < 0 && i < roll.localNotes.size(); ++i)
     {
@@ -158,7 +164,7 @@ void RollMouseHandlers::pressExpressionLane (const juce::MouseEvent& e)
         if (note.ghosted)
             continue;
 
-        const auto geo = roll.getNoteGeometry (note);
+        const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
         const float baseline = expressionBaseline (note);
         const bool inBand = geo.x <= p.x && p.x <= geo.right && baseline - kh * kLaneRows <= p.y && p.y <= baseline + kh / 2.0f;
 
@@ -166,7 +172,7 @@ void RollMouseHandlers::pressExpressionLane (const juce::MouseEvent& e)
             noteId = note.id;
     }
 
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
 
     if (note == nullptr)
     {
@@ -180,12 +186,12 @@ void RollMouseHandlers::pressExpressionLane (const juce::MouseEvent& e)
         return;
     }
 
-    const auto geo = roll.getNoteGeometry (*note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (*note);
     const double start = note->startBeat, length = note->lengthBeats;
     double t = geo.width > 0.0f ? std::clamp (static_cast<double> ((p.x - geo.x) / geo.width), 0.0, 1.0) : 0.0;
 
     if (! p.alt() && length > 0.0)
-        t = std::clamp ((roll.snapBeat (t * length + start, false) - start) / length, 0.0, 1.0);
+        t = std::clamp ((RollSnapSteps { roll }.snapBeat (t * length + start, false) - start) / length, 0.0, 1.0);
 
     const double value = valueFromOffset (p.y - expressionBaseline (*note), kh);
     roll.sequence->holdUndoSnapshot();

@@ -11,6 +11,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/tools/RollLfoCommands.h"
+#include "pianoroll/view/RollExpressionGeometry.h"
+#include "pianoroll/curves/RollCurveCommands.h"
 
 namespace
 {
@@ -99,8 +105,8 @@ std::pair<double, double> RollExpressionEditor::snapExpressionInsert (double bea
 {
     if (! expressionSnap || alt)
         return { beat, value };
-    const double step = roll.expressionValueSnapStep (body.getHeight());
-    return { roll.snapBeat (beat, false), std::clamp (std::round (value / step) * step, 0.0, 1.0) };
+    const double step = RollExpressionGeometry::expressionValueSnapStep (body.getHeight());
+    return { RollSnapSteps { roll }.snapBeat (beat, false), std::clamp (std::round (value / step) * step, 0.0, 1.0) };
 }
 
 std::vector<PitchPoint> RollExpressionEditor::expressionCurveOf (const NoteData& note) const
@@ -126,10 +132,10 @@ void RollExpressionEditor::writeExpressionCurvePoints (int noteId, const std::ve
 //==================================================================================================
 void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const PianoRollEditor::PressPoint& p)
 {
-    const auto body = roll.getExpressionPanelBounds();
+    const auto body = RollExpressionGeometry { roll }.getExpressionPanelBounds();
     // Read from the roll's copy: the store's edit accessor marks the lanes changed, which would
     // republish every lane for a press that edits nothing.
-    roll.refreshLocalCCLanes();
+    RollNoteQueries { roll }.refreshLocalCCLanes();
     const CCLane* lane = nullptr;
     for (const auto& candidate : roll.localLanes)
         if (candidate.id == roll.expressionPanel.expressionLaneId)
@@ -143,7 +149,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
     const int laneId = lane->id;
     const auto& points = lane->points;
     const auto positionOf = [this, body] (const PitchPoint& pt)
-    { return juce::Point<float> (roll.beatToX (pt.time), roll.expressionValueToY (pt.value, body)); };
+    { return juce::Point<float> (roll.beatToX (pt.time), RollExpressionGeometry { roll }.expressionValueToY (pt.value, body)); };
     const auto [nearest, distance] = nearestPoint (points, p.position(), positionOf);
     const bool ownSelection = selectedLanePointsLaneId == laneId;
 
@@ -151,7 +157,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
     {
         const float pixelsPerBeat = roll.beatToX (1.0) - roll.beatToX (0.0);
         const auto [handlePoint, inHandle] = selectedHandleAt (points, selectedLanePoints, p.position(), positionOf, pixelsPerBeat,
-                                                               roll.expressionValueToHeight (1.0, body));
+                                                               RollExpressionGeometry { roll }.expressionValueToHeight (1.0, body));
         if (handlePoint >= 0)
         {
             roll.sequence->holdUndoSnapshot();
@@ -166,7 +172,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
     {
         roll.sequence->holdUndoSnapshot();
         roll.sequence->removeCCLanePoint (laneId, index);
-        roll.refreshLocalCCLanes();
+        RollNoteQueries { roll }.refreshLocalCCLanes();
         selectedLanePoints.clear();
         roll.repaint();
     };
@@ -191,12 +197,12 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
             roll.repaint();
             return;
         }
-        const double beat = std::max (0.0, roll.xToBeat (p.x));
+        const double beat = std::max (0.0, RollCoordinateSteps { roll }.xToBeat (p.x));
         for (int i = 0; i < (int) lane->lfoSpans.size(); ++i)
             if (lane->lfoSpans[(size_t) i].t0 <= beat && beat <= lane->lfoSpans[(size_t) i].t1)
             {
                 const auto screen = roll.localPointToGlobal (e.getPosition());
-                roll.showCcLaneLfoMenu (laneId, i, screen.x, screen.y);
+                RollLfoCommands { roll }.showCcLaneLfoMenu (laneId, i, screen.x, screen.y);
                 return;
             }
         if (const int segment = segmentUnderPress (points, p.position(), positionOf); segment >= 0)
@@ -206,7 +212,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
             roll.showRollMenu (menu, e.getPosition(), 0, [this, laneId, segment] (int r)
             {
                 if (r == pointMenuAddLfo)
-                    roll.openCcLaneLfoDialog (laneId, segment, segment + 1);
+                    RollLfoCommands { roll }.openCcLaneLfoDialog (laneId, segment, segment + 1);
             });
             return;
         }
@@ -232,7 +238,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
             if (point.hasHandles() && ownSelection && selectedLanePoints.count (nearest) != 0 && p.alt())
             {
                 roll.sequence->editCCLane (laneId)->points[(size_t) nearest] = PitchPoint (point.time, point.value);
-                roll.refreshLocalCCLanes();
+                RollNoteQueries { roll }.refreshLocalCCLanes();
                 roll.repaint();
                 return;
             }
@@ -285,7 +291,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
                 edited->points[(size_t) segment].handlesBroken = true;
                 edited->points[(size_t) segment + 1].handlesBroken = true;
             }
-            roll.refreshLocalCCLanes();
+            RollNoteQueries { roll }.refreshLocalCCLanes();
             selectedLanePoints = { segment, segment + 1 };
             selectedLanePointsLaneId = laneId;
             lanePointDrag = {};
@@ -299,11 +305,11 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
         }
     }
 
-    const auto [beat, value] = snapExpressionInsert (roll.xToBeat (p.x), roll.yToExpressionValue (p.y, body), p.alt(), body);
+    const auto [beat, value] = snapExpressionInsert (RollCoordinateSteps { roll }.xToBeat (p.x), RollExpressionGeometry { roll }.yToExpressionValue (p.y, body), p.alt(), body);
     selectedLanePoints.clear();
     roll.sequence->holdUndoSnapshot();
     roll.sequence->insertCCLanePoint (laneId, beat, value);
-    roll.refreshLocalCCLanes();
+    RollNoteQueries { roll }.refreshLocalCCLanes();
     lanePointDrag = {};
     if (const CCLane* updated = roll.sequence->editCCLane (laneId))
     {
@@ -331,7 +337,7 @@ juce::PopupMenu RollMouseHandlers::buildLanePointMenu() const
     menu.addItem (pointMenuDelete, "Delete " + plural (n, "point"));
     menu.addSeparator();
     if (n == 1)
-        if (const CCLane* lane = roll.findLocalLane (roll.expressionEditor->selectedLanePointsLaneId))
+        if (const CCLane* lane = RollExpressionGeometry { roll }.findLocalLane (roll.expressionEditor->selectedLanePointsLaneId))
             if (const int index = *selected.begin(); index >= 0 && index < (int) lane->points.size())
                 menu.addItem (pointMenuCopy, "Copy value (" + juce::String (juce::roundToInt (lane->points[(size_t) index].value * 127.0)) + ")");
     if (roll.expressionEditor->laneCopiedValue >= 0.0)
@@ -362,7 +368,7 @@ void RollMouseHandlers::handleLanePointMenuResult (int result)
             if (*it < (int) current->points.size())
                 roll.sequence->removeCCLanePoint (laneId, *it);
         }
-        roll.refreshLocalCCLanes();
+        RollNoteQueries { roll }.refreshLocalCCLanes();
         roll.expressionEditor->selectedLanePoints.clear();
         roll.repaint();
     }
@@ -375,7 +381,7 @@ void RollMouseHandlers::handleLanePointMenuResult (int result)
     {
         const int first = *roll.expressionEditor->selectedLanePoints.begin(), last = *roll.expressionEditor->selectedLanePoints.rbegin();
         if (last < (int) lane->points.size())
-            roll.openCcLaneLfoDialog (laneId, first, last);
+            RollLfoCommands { roll }.openCcLaneLfoDialog (laneId, first, last);
     }
     else if (result == pointMenuPaste && roll.expressionEditor->laneCopiedValue >= 0.0)
     {
@@ -384,7 +390,7 @@ void RollMouseHandlers::handleLanePointMenuResult (int result)
             if (index < (int) lane->points.size())
                 roll.sequence->moveCCLanePoint (laneId, index, roll.sequence->editCCLane (laneId)->points[(size_t) index].time,
                                            roll.expressionEditor->laneCopiedValue);
-        roll.refreshLocalCCLanes();
+        RollNoteQueries { roll }.refreshLocalCCLanes();
         roll.repaint();
     }
 }
@@ -392,19 +398,19 @@ void RollMouseHandlers::handleLanePointMenuResult (int result)
 //==================================================================================================
 void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const PianoRollEditor::PressPoint& p)
 {
-    const auto body = roll.getExpressionPanelBounds();
+    const auto body = RollExpressionGeometry { roll }.getExpressionPanelBounds();
 
     // A press near a handle of a selected point grabs the handle (steps before any point test).
     const auto pressSelectedCurveHandle = [&] (int nearestNote, int nearestIndex, float nearestDistance)
     {
-        const NoteData* note = roll.findLocalNote (selectedCurvePointsNote);
+        const NoteData* note = RollNoteQueries { roll }.findLocalNote (selectedCurvePointsNote);
         if (note == nullptr || selectedCurvePoints.empty())
             return false;
 
         const auto curve = expressionCurveOf (*note);
         const float x0 = roll.beatToX (note->startBeat), x1 = roll.beatToX (note->startBeat + note->lengthBeats);
         const auto positionOf = [&] (const PitchPoint& pt)
-        { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), roll.expressionValueToY (pt.value, body)); };
+        { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), RollExpressionGeometry { roll }.expressionValueToY (pt.value, body)); };
 
         // A point of the note under the press wins over the handles, unless it is the nearest point,
         // selected, yet not under the press.
@@ -416,7 +422,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
             return false;
 
         const auto [index, inHandle] = selectedHandleAt (curve, selectedCurvePoints, p.position(), positionOf, x1 - x0,
-                                                         roll.expressionValueToHeight (1.0, body));
+                                                         RollExpressionGeometry { roll }.expressionValueToHeight (1.0, body));
         if (index < 0)
             return false;
 
@@ -436,7 +442,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
             return false;
 
         const int segment = segmentUnderPress (curve, p.position(), [&] (const PitchPoint& pt)
-                                               { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), roll.expressionValueToY (pt.value, body)); });
+                                               { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), RollExpressionGeometry { roll }.expressionValueToY (pt.value, body)); });
         if (segment < 0)
             return false;
 
@@ -467,7 +473,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
             continue;
         const float x0 = roll.beatToX (note.startBeat), x1 = roll.beatToX (note.startBeat + note.lengthBeats);
         const auto [index, d] = nearestPoint (expressionCurveOf (note), p.position(), [&] (const PitchPoint& pt)
-                                              { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), roll.expressionValueToY (pt.value, body)); });
+                                              { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), RollExpressionGeometry { roll }.expressionValueToY (pt.value, body)); });
         if (index >= 0 && d < nearestDistance)
         {
             nearestNote = note.id;
@@ -481,7 +487,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
 
     if (nearestIndex < 0)
     {
-        const NoteData* primary = roll.findLocalNote (roll.noteSelection.primaryNoteId);
+        const NoteData* primary = RollNoteQueries { roll }.findLocalNote (roll.noteSelection.primaryNoteId);
         if (p.alt() && ! p.right() && primary != nullptr && pressCurveSegmentAlt (*primary))
             return;
         if (p.right())
@@ -512,7 +518,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
             return;
 
         const double t = (p.x - x0) / (x1 - x0);
-        auto [beat, value] = snapExpressionInsert (primary->startBeat + t * primary->lengthBeats, roll.yToExpressionValue (p.y, body),
+        auto [beat, value] = snapExpressionInsert (primary->startBeat + t * primary->lengthBeats, RollExpressionGeometry { roll }.yToExpressionValue (p.y, body),
                                                    p.alt(), body);
         const double time = std::clamp ((beat - primary->startBeat) / primary->lengthBeats, 0.0, 1.0);
         auto curve = expressionCurveOf (*primary);
@@ -542,7 +548,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         return;
     }
 
-    const NoteData* note = roll.findLocalNote (nearestNote);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (nearestNote);
     const auto curve = expressionCurveOf (*note);
     const bool ownSelection = selectedCurvePointsNote == nearestNote;
     const bool inMultiSelection = ownSelection && selectedCurvePoints.size() > 1 && selectedCurvePoints.count (nearestIndex) != 0;
@@ -629,14 +635,14 @@ bool RollMouseHandlers::pressCurveLfoRightButton (const juce::MouseEvent& e, con
         if (span.type == kind - 1 && span.t0 <= t && t <= span.t1)
         {
             const auto screen = roll.localPointToGlobal (e.getPosition());
-            roll.showExpressionLfoMenu (noteId, i, screen.x, screen.y);
+            RollLfoCommands { roll }.showExpressionLfoMenu (noteId, i, screen.x, screen.y);
             return true;
         }
     }
 
-    const auto body = roll.getExpressionPanelBounds();
+    const auto body = RollExpressionGeometry { roll }.getExpressionPanelBounds();
     const int segment = segmentUnderPress (roll.expressionEditor->expressionCurveOf (primary), p.position(), [&] (const PitchPoint& pt)
-    { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), roll.expressionValueToY (pt.value, body)); });
+    { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), RollExpressionGeometry { roll }.expressionValueToY (pt.value, body)); });
     if (segment < 0)
         return false;
 
@@ -645,7 +651,7 @@ bool RollMouseHandlers::pressCurveLfoRightButton (const juce::MouseEvent& e, con
     roll.showRollMenu (menu, e.getPosition(), 0, [&roll = roll, noteId, kind, segment] (int r)
     {
         if (r == pointMenuAddLfo)
-            roll.openExpressionLfoDialog (noteId, kind, segment, segment + 1);
+            RollLfoCommands { roll }.openExpressionLfoDialog (noteId, kind, segment, segment + 1);
     });
     return true;
 }
@@ -707,11 +713,11 @@ void RollMouseHandlers::handleCurvePointMenuResult (int result)
             roll.expressionEditor->writeExpressionCurvePoints (noteId, curve);
             break;
         case pointMenuSimplify:
-            roll.openExpressionSimplify();
+            RollCurveCommands { roll }.openExpressionSimplify();
             return;
         case pointMenuAddLfo:
             if (roll.expressionEditor->selectedCurvePoints.size() >= 2)
-                roll.openExpressionLfoDialog (noteId, roll.expressionPanel.expressionTab, *roll.expressionEditor->selectedCurvePoints.begin(), *roll.expressionEditor->selectedCurvePoints.rbegin());
+                RollLfoCommands { roll }.openExpressionLfoDialog (noteId, roll.expressionPanel.expressionTab, *roll.expressionEditor->selectedCurvePoints.begin(), *roll.expressionEditor->selectedCurvePoints.rbegin());
             return;
         default:
             return;

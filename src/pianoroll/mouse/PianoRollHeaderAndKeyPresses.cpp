@@ -11,6 +11,11 @@
 #include "pianoroll/mouse/RollGesture.h"
 
 #include <cmath>
+#include "pianoroll/core/RollAuditions.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
 {
@@ -30,7 +35,7 @@ constexpr int kWheelCentre = 8192;
 
 bool RollMouseHandlers::pressHeaderAndKeys (const juce::MouseEvent& e)
 {
-    const auto p = roll.pressPointOf (e);
+    const auto p = RollMouseHandlers::pressPointOf (e);
     return pressHeaderBand (p) || pressKeyColumn (p);
 }
 
@@ -46,7 +51,7 @@ std::vector<double> RollMouseHandlers::selectedCueMarkerBeats() const
         return {};
 
     const auto& cue = cues[(size_t) index];
-    std::vector<double> beats { cue.startBeat, cue.endBeat > 0.0 ? cue.endBeat : roll.getContentEndBeat() };
+    std::vector<double> beats { cue.startBeat, cue.endBeat > 0.0 ? cue.endBeat : RollNoteQueries { roll }.getContentEndBeat() };
 
     if (cue.loopBack >= 0.0)
         beats.push_back (cue.loopBack);
@@ -60,7 +65,7 @@ bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
         || p.x < static_cast<float> (roll.viewModel.keyColumnWidth))
         return false;
 
-    const float toLoopEnd = std::abs (p.x - roll.beatToX (roll.getContentEndBeat()));
+    const float toLoopEnd = std::abs (p.x - roll.beatToX (RollNoteQueries { roll }.getContentEndBeat()));
 
     if (p.right() && toLoopEnd < kLoopMarkerReach)
     {
@@ -76,7 +81,7 @@ bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
 
     if (roll.tool == PianoRollTool::select || (p.right() && (roll.tool == PianoRollTool::pencil || roll.tool == PianoRollTool::point)))
     {
-        const double beat = roll.snapBeatNonNegative (roll.xToBeat (p.x), p.alt());
+        const double beat = RollSnapSteps { roll }.snapBeatNonNegative (RollCoordinateSteps { roll }.xToBeat (p.x), p.alt());
         roll.gesture->timeRangeSelecting = true;
         roll.toolbarState->timeRangeShown = true;
         roll.toolbarState->timeRangeStart = roll.toolbarState->timeRangeEnd = roll.gesture->timeRangeAnchor = beat;
@@ -122,7 +127,7 @@ bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
     if (pressCueMarkers (p, false))
         return true;
 
-    roll.playbackState.playheadMarkerBeat = roll.snapBeat (std::max (0.0, roll.xToBeat (p.x)), p.alt());
+    roll.playbackState.playheadMarkerBeat = RollSnapSteps { roll }.snapBeat (std::max (0.0, RollCoordinateSteps { roll }.xToBeat (p.x)), p.alt());
     roll.gesture->playheadMarkerDragging = true;
     setDragMode (kDragPlayhead);
     roll.repaint();
@@ -147,7 +152,7 @@ bool RollMouseHandlers::pressCueMarkers (const PressPoint& p, bool near)
                 nearest = i;
 
         auto& cue = cues[(size_t) selected];
-        const double beat = roll.snapBeat (roll.xToBeat (p.x), p.alt());
+        const double beat = RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (p.x), p.alt());
 
         if (nearest == 0)
             cue.startBeat = std::max (0.0, beat);
@@ -186,7 +191,7 @@ bool RollMouseHandlers::pressCueMarkers (const PressPoint& p, bool near)
 
 bool RollMouseHandlers::pressKeyColumn (const PressPoint& p)
 {
-    if (roll.isOnKeyColumnEdge (p.x, p.y) && ! p.right())
+    if (RollCoordinateSteps { roll }.isOnKeyColumnEdge (p.x, p.y) && ! p.right())
     {
         if (p.clicks >= 2)
         {
@@ -206,8 +211,8 @@ bool RollMouseHandlers::pressKeyColumn (const PressPoint& p)
 
     if (p.right())
     {
-        if (const int key = roll.yToPitch (p.y); key >= 0 && key < PianoRollEditor::kNumKeys)
-            roll.openKeyNoteSettings (key, p.x, p.y);
+        if (const int key = RollCoordinateSteps { roll }.yToPitch (p.y); key >= 0 && key < PianoRollEditor::kNumKeys)
+            RollPanelCommands { roll }.openKeyNoteSettings (key, p.x, p.y);
 
         return true;
     }
@@ -215,13 +220,13 @@ bool RollMouseHandlers::pressKeyColumn (const PressPoint& p)
     if (roll.processor == nullptr)
         return true;
 
-    const int pitch = roll.yToPitch (p.y);
+    const int pitch = RollCoordinateSteps { roll }.yToPitch (p.y);
 
     if (roll.gesture->keyAuditionNote >= 0 && roll.gesture->keyAuditionNote != pitch)
-        roll.queuePreview (juce::MidiMessage::noteOff (GlimmerodeAudioProcessor::kPreviewChannel, roll.gesture->keyAuditionNote, (juce::uint8) 0));
+        RollAuditions { roll }.queuePreview (juce::MidiMessage::noteOff (GlimmerodeAudioProcessor::kPreviewChannel, roll.gesture->keyAuditionNote, (juce::uint8) 0));
 
-    roll.queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, kWheelCentre));
-    roll.queuePreview (juce::MidiMessage::noteOn (GlimmerodeAudioProcessor::kPreviewChannel, pitch, (juce::uint8) kKeyAuditionVelocity));
+    RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, kWheelCentre));
+    RollAuditions { roll }.queuePreview (juce::MidiMessage::noteOn (GlimmerodeAudioProcessor::kPreviewChannel, pitch, (juce::uint8) kKeyAuditionVelocity));
     roll.gesture->keyAuditionNote = pitch;
     roll.repaint();
     return true;

@@ -39,6 +39,13 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
+#include "pianoroll/paint/RollPaintCommands.h"
+#include "pianoroll/view/RollExportSteps.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/view/RollExpressionGeometry.h"
 
 namespace
 {
@@ -112,8 +119,8 @@ void followPerformRow (PianoRollEditor& roll, int keyColumn, int& storedRow, juc
 {
     const auto band = [&roll, keyColumn] (int r)
     {
-        return juce::Rectangle<int> (keyColumn, static_cast<int> (roll.pitchToY (r) - 2.0f), roll.getWidth() - keyColumn,
-                                     static_cast<int> (roll.getKeyHeight()) + 5);
+        return juce::Rectangle<int> (keyColumn, static_cast<int> (RollCoordinateSteps { roll }.pitchToY (r) - 2.0f), roll.getWidth() - keyColumn,
+                                     static_cast<int> (RollCoordinateSteps { roll }.getKeyHeight()) + 5);
     };
     const auto label = [] (juce::Point<int> p) { return juce::Rectangle<int> (p.x + 8, p.y - 20, 220, 42); };
 
@@ -183,7 +190,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     const auto inHeaderBand = [this] (juce::Point<float> at)
     { return at.y >= static_cast<float> (viewModel.toolbarHeight) && at.y < static_cast<float> (viewModel.headerHeight); };
     const auto overLoopMarkerAt = [this, &inHeaderBand] (juce::Point<float> at)
-    { return inHeaderBand (at) && std::abs (at.x - beatToX (playbackState.loopMarkerGhosted ? getContentEndBeat() : getLoopEndBeat())) < kLoopMarkerReach; };
+    { return inHeaderBand (at) && std::abs (at.x - beatToX (playbackState.loopMarkerGhosted ? RollNoteQueries { *this }.getContentEndBeat() : getLoopEndBeat())) < kLoopMarkerReach; };
     const auto cueMarkerAt = [this, &inHeaderBand] (juce::Point<float> at)
     {
         if (playbackState.playbackMode != 1 || processor == nullptr || ! inHeaderBand (at) || at.x < static_cast<float> (viewModel.keyColumnWidth))
@@ -291,14 +298,14 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     if (! panelFlags.designPanelOpen && ! overLoopMarker && cueMarkerAt (e.position) < 0 && navigation->navigationMouseMove (e))
         return;
 
-    if (isOnKeyColumnEdge (mouse.x, mouse.y) || gesture->keyColumnResizing)
+    if (RollCoordinateSteps { *this }.isOnKeyColumnEdge (mouse.x, mouse.y) || gesture->keyColumnResizing)
     {
         setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
         hoverHints->hoverHint = "Drag: resize key column  |  Double-click: auto-fit";
         return;
     }
 
-    if (exportPanelMouseMove (e))
+    if (RollExportSteps { *this }.exportPanelMouseMove (e))
         return;
 
     if (RollMouseHandlers { *this }.hoverLfoFurniture (e))
@@ -412,7 +419,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         hoverHints->hoverHint.clear();
 
-        const auto row = getToolButtonRow();
+        const auto row = RollPaintCommands { *this }.getToolButtonRow();
         for (int i = 0; i < ToolButtonRow::numButtons; ++i)
         {
             if (! row.button (i).contains (mouse))
@@ -431,7 +438,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     {
         const float s = UserSettings::getUiScaleFactor (UserSettings::instance());
         const float x = mouse.x, y = mouse.y;
-        const auto tools = getToolButtonRow();
+        const auto tools = RollPaintCommands { *this }.getToolButtonRow();
         const float toolsRight = tools.x0 + static_cast<float> (ToolButtonRow::numButtons) * (tools.buttonWidth + ToolButtonRow::gap);
         const bool onToolBand = y >= tools.y && y < tools.y + tools.height;
 
@@ -450,7 +457,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (hoverHints->hoverHint.isEmpty() && y >= 0.0f && y < static_cast<float> (viewModel.toolbarHeight)
             && ! (x >= tools.x0 && x <= static_cast<float> (getWidth()) - 6.0f && onToolBand))
         {
-            hoverHints->hoverHint = toolbarHintAt (mouse);
+            hoverHints->hoverHint = RollPaintCommands { *this }.toolbarHintAt (mouse);
             setMouseCursor (handOrArrow (hoverHints->hoverHint.isNotEmpty()));
             return true;
         }
@@ -474,7 +481,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (panelFlags.shortcutOverlayOpen && ! helpOverlay->shortcutCapturing && settingsPanels->layoutShortcutOverlay().customize.contains (mouse))
             return hand();
 
-        const auto grid = getGridArea().toFloat();
+        const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
         const juce::Rectangle<float> shortcutButton (grid.getX() + 6.0f * s, grid.getBottom() - 25.0f * s, 18.0f * s, 20.0f * s);
         if (shortcutButton.contains (mouse) || cardBounds->keyboardBannerBounds.contains (mouse))
             return hand();
@@ -492,7 +499,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (tool == PianoRollTool::stamp)
         {
             stamp->stampHoverPosition = at;
-            stamp->revoiceChordPreview (yToPitch (y), false);
+            stamp->revoiceChordPreview (RollCoordinateSteps { *this }.yToPitch (y), false);
             repaint();   // the chord or pattern ghost follows the mouse
         }
 
@@ -516,7 +523,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         if (tool == PianoRollTool::select || (tool == PianoRollTool::pencil && tickState->wholeNoteGrab))
         {
-            if (hitTestNoteBoxHandle (x, y) >= 0)
+            if (RollHitTestSteps { *this }.hitTestNoteBoxHandle (x, y) >= 0)
             {
                 setMouseCursor (juce::MouseCursor::PointingHandCursor);
                 repaint();
@@ -524,18 +531,18 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             }
         }
 
-        if (const int handle = hitTestPointBoxHandle (x, y); handle >= 0)
+        if (const int handle = RollHitTestSteps { *this }.hitTestPointBoxHandle (x, y); handle >= 0)
         {
             setMouseCursor (boxHandleCursor (handle));
             hoverHints->itemHint = handle == 8 ? "Drag to move selected points" : "Drag to scale selected points";
             return true;
         }
 
-        const float kh = getKeyHeight();
-        const auto rowCentreY = [this, kh, y] { return pitchToY (yToPitch (y)) + kh / 2.0f; };
+        const float kh = RollCoordinateSteps { *this }.getKeyHeight();
+        const auto rowCentreY = [this, kh, y] { return RollCoordinateSteps { *this }.pitchToY (RollCoordinateSteps { *this }.yToPitch (y)) + kh / 2.0f; };
         // The tools' own cursors, guides and hints belong to the note grid; the key column, the header
         // and the strips around it keep the plain arrow.
-        const bool overGrid = getGridArea().toFloat().contains (at);
+        const bool overGrid = RollCoordinateSteps { *this }.getGridArea().toFloat().contains (at);
 
         if (tool == PianoRollTool::point && overGrid)
         {
@@ -546,8 +553,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             {
                 if (note.pitchPoints.empty() || note.ghosted)
                     continue;
-                const auto geo = getNoteGeometry (note);
-                const auto last = pitchPointPosition (geo, note.pitchPoints.back().time, note.pitchPoints.back().value);
+                const auto geo = RollNoteQueries { *this }.getNoteGeometry (note);
+                const auto last = RollNoteQueries::pitchPointPosition (geo, note.pitchPoints.back().time, note.pitchPoints.back().value);
                 if (last.x >= x - kCurveEndFar && last.x <= x - kCurveEndNear && std::abs (last.y - y) <= kCurveEndRows * kh)
                 {
                     curveEnd = note.id;
@@ -568,11 +575,11 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 setMouseCursor (juce::MouseCursor::PointingHandCursor);
                 hoverHints->itemHint = kBezierHandleHint;
             }
-            else if (hitTestNote (x, y, false, false) >= 0)
+            else if (RollHitTestSteps { *this }.hitTestNote (x, y, false, false) >= 0)
                 setMouseCursor (cursors->grabCursor);
 
             const bool ctrl = e.mods.isCtrlDown(), alt = e.mods.isAltDown();
-            const float guide = ctrl ? beatToX (snapBeat (xToBeat (x), false)) : x;
+            const float guide = ctrl ? beatToX (RollSnapSteps { *this }.snapBeat (RollCoordinateSteps { *this }.xToBeat (x), false)) : x;
             paintOverlays->snapGuideVisible = alt || ctrl;
             if (paintOverlays->snapGuideVisible)
             {
@@ -617,14 +624,14 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             return true;
         }
 
-        const auto overNote = [this, x, y] { return hitTestNote (x, y, false, false) >= 0; };
+        const auto overNote = [this, x, y] { return RollHitTestSteps { *this }.hitTestNote (x, y, false, false) >= 0; };
 
         switch (tool)
         {
             case PianoRollTool::select:
             {
-                const int id = hitTestNote (x, y, false, false);
-                setMouseCursor (id >= 0 && ! noteSelection.selectedNoteIds.empty() && isNoteSelected (id) ? cursors->grabCursor : cursors->selectCursor);
+                const int id = RollHitTestSteps { *this }.hitTestNote (x, y, false, false);
+                setMouseCursor (id >= 0 && ! noteSelection.selectedNoteIds.empty() && RollNoteQueries { *this }.isNoteSelected (id) ? cursors->grabCursor : cursors->selectCursor);
                 return true;
             }
             case PianoRollTool::cut:
@@ -634,7 +641,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 paintOverlays->snapGuideVisible = shift || ! alt;
                 if (paintOverlays->snapGuideVisible)
                 {
-                    paintOverlays->snapGuideX = alt ? x : beatToX (snapBeat (xToBeat (x), false));
+                    paintOverlays->snapGuideX = alt ? x : beatToX (RollSnapSteps { *this }.snapBeat (RollCoordinateSteps { *this }.xToBeat (x), false));
                     paintOverlays->snapGuideY = shift ? rowCentreY() : y;
                     repaint();
                 }
@@ -675,7 +682,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 const bool overButton = b.toggle.contains (at) || anyContains (b.modeButtons, at) || b.pitchSlider.contains (at)
                                      || b.expressionSlider.contains (at) || b.captureLfosToggle.contains (at);
                 setMouseCursor (overButton ? juce::MouseCursor (juce::MouseCursor::PointingHandCursor) : cursors->performCursor);
-                followPerformRow (*this, viewModel.keyColumnWidth, performTake->performHoverRow, performTake->performHoverPos, yToPitch (y), e.getPosition());
+                followPerformRow (*this, viewModel.keyColumnWidth, performTake->performHoverRow, performTake->performHoverPos, RollCoordinateSteps { *this }.yToPitch (y), e.getPosition());
                 return true;
             }
             case PianoRollTool::point:      // took the move above
@@ -690,11 +697,11 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     const auto hoverExpressionCurveOf = [this] (const NoteData& note, juce::Point<float> at)
     {
         const float noteX = beatToX (note.startBeat);
-        const float noteW = getPixelsPerBeat() * static_cast<float> (note.lengthBeats);
+        const float noteW = RollCoordinateSteps { *this }.getPixelsPerBeat() * static_cast<float> (note.lengthBeats);
         if (noteW < 1.0f)
             return false;
 
-        const auto body = getExpressionPanelBounds();
+        const auto body = RollExpressionGeometry { *this }.getExpressionPanelBounds();
         const auto& points = curveOfTab (note, expressionPanel.expressionTab);
         const auto hit = [this] (const char* hint)
         {
@@ -705,23 +712,23 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         };
 
         for (const auto& point : points)
-            if (at.getDistanceFrom ({ noteX + static_cast<float> (point.time) * noteW, expressionValueToY (point.value, body) }) <= kPointReach)
+            if (at.getDistanceFrom ({ noteX + static_cast<float> (point.time) * noteW, RollExpressionGeometry { *this }.expressionValueToY (point.value, body) }) <= kPointReach)
                 return hit (kMovePointHint);
 
         if (points.size() >= 2 && at.x >= noteX && at.x <= noteX + noteW)
         {
             const double u = std::clamp (static_cast<double> ((at.x - noteX) / noteW), 0.0, 1.0);
-            if (std::abs (expressionValueToY (expressionCurveValueAt (points, u), body) - at.y) <= kCurveReach)
+            if (std::abs (RollExpressionGeometry { *this }.expressionValueToY (expressionCurveValueAt (points, u), body) - at.y) <= kCurveReach)
                 return hit ("Segment  |  Alt+Drag: Bend curve  |  Click: Add point");
         }
         return false;
     };
     const auto hoverExpressionEditor = [&] (juce::Point<float> at)
     {
-        const float stripTop = static_cast<float> (getGridArea().getBottom());
+        const float stripTop = static_cast<float> (RollCoordinateSteps { *this }.getGridArea().getBottom());
         const float stripBottom = stripTop + expressionPanel.expressionStripHeight;
         const bool open = expressionPanel.expressionPanelOpen;
-        const NoteData* primary = findLocalNote (noteSelection.primaryNoteId);
+        const NoteData* primary = RollNoteQueries { *this }.findLocalNote (noteSelection.primaryNoteId);
         const auto hand = [this] (const juce::String& hint)
         {
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -736,11 +743,11 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             return true;
         }
 
-        if (open && expressionPanel.expressionTab != 0 && primary != nullptr && getExpressionPanelHeaderBounds().contains (at))
+        if (open && expressionPanel.expressionTab != 0 && primary != nullptr && RollExpressionGeometry { *this }.getExpressionPanelHeaderBounds().contains (at))
             return hand ("Ruler  |  LClick: Set paste cursor  |  RDrag: Select range  |  Ctrl+C: Copy selection");
 
         const bool inStrip = at.y >= stripTop && at.y < stripBottom;
-        const auto bar = layoutExpressionBar();
+        const auto bar = RollExpressionGeometry { *this }.layoutExpressionBar();
 
         if (open && inStrip)
         {
@@ -822,7 +829,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             const juce::String name = expressionPanel.expressionTab == 1 ? "Pressure / Z (Aftertouch)"
                                     : expressionPanel.expressionTab == 2 ? "Slide / Y (CC74)"
                                     : expressionPanel.expressionTab == 3 || lane == nullptr ? "Pan / X (CC10)"
-                                                                            : expressionChipText (*lane);
+                                                                            : RollExpressionGeometry::expressionChipText (*lane);
             const int selected = expressionPanel.expressionTab == 4 ? (expressionEditor->selectedLanePointsLaneId == expressionPanel.expressionLaneId ? (int) expressionEditor->selectedLanePoints.size() : 0)
                                                     : (expressionEditor->selectedCurvePointsNote == noteSelection.primaryNoteId ? (int) expressionEditor->selectedCurvePoints.size() : 0);
             if (primary == nullptr)
@@ -833,9 +840,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 hoverHints->itemHint = name + "  |  " + juce::String (selected) + " pts selected  |  RClick: Add LFO  |  Del: Delete  |  Ctrl+C: Copy  |  Drag: Move";
         }
 
-        const auto body = getExpressionPanelBounds();
+        const auto body = RollExpressionGeometry { *this }.getExpressionPanelBounds();
         const auto handleEnd = [this, &body] (juce::Point<float> from, double hx, double hy, float xScale)
-        { return juce::Point<float> (from.x + static_cast<float> (hx) * xScale, from.y - expressionValueToHeight (hy, body)); };
+        { return juce::Point<float> (from.x + static_cast<float> (hx) * xScale, from.y - RollExpressionGeometry { *this }.expressionValueToHeight (hy, body)); };
         const auto take = [this] (juce::MouseCursor shape, const char* hint)
         {
             setMouseCursor (shape);
@@ -846,8 +853,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         if (expressionPanel.expressionTab == 4 && lane != nullptr)
         {
-            const float ppb = getPixelsPerBeat();
-            const auto laneAt = [this, &body] (const PitchPoint& p) { return juce::Point<float> (beatToX (p.time), expressionValueToY (p.value, body)); };
+            const float ppb = RollCoordinateSteps { *this }.getPixelsPerBeat();
+            const auto laneAt = [this, &body] (const PitchPoint& p) { return juce::Point<float> (beatToX (p.time), RollExpressionGeometry { *this }.expressionValueToY (p.value, body)); };
 
             if (expressionEditor->selectedLanePointsLaneId == lane->id)
                 for (const int index : expressionEditor->selectedLanePoints)
@@ -873,7 +880,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         }
         else if (expressionPanel.expressionTab >= 1 && expressionPanel.expressionTab <= 3 && primary != nullptr)
         {
-            const float noteX = beatToX (primary->startBeat), noteW = getPixelsPerBeat() * static_cast<float> (primary->lengthBeats);
+            const float noteX = beatToX (primary->startBeat), noteW = RollCoordinateSteps { *this }.getPixelsPerBeat() * static_cast<float> (primary->lengthBeats);
             const auto& points = curveOfTab (*primary, expressionPanel.expressionTab);
             if (noteW > 1.0f && expressionEditor->selectedCurvePointsNote == primary->id)
                 for (const int index : expressionEditor->selectedCurvePoints)
@@ -881,7 +888,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                     if (index < 0 || index >= (int) points.size())
                         continue;
                     const auto& p = points[(size_t) index];
-                    const juce::Point<float> pointAt (noteX + static_cast<float> (p.time) * noteW, expressionValueToY (p.value, body));
+                    const juce::Point<float> pointAt (noteX + static_cast<float> (p.time) * noteW, RollExpressionGeometry { *this }.expressionValueToY (p.value, body));
                     if (((p.handleInX != 0.0 || p.handleInY != 0.0) && at.getDistanceFrom (handleEnd (pointAt, p.handleInX, p.handleInY, noteW)) <= kHandleReach)
                         || ((p.handleOutX != 0.0 || p.handleOutY != 0.0) && at.getDistanceFrom (handleEnd (pointAt, p.handleOutX, p.handleOutY, noteW)) <= kHandleReach))
                         return take (juce::MouseCursor::PointingHandCursor, kMirroredHandleHint);
@@ -907,7 +914,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             return;
 
         // What a press would grab lies on the note grid; the key column and the header keep the arrow.
-        if (! getGridArea().toFloat().contains (at))
+        if (! RollCoordinateSteps { *this }.getGridArea().toFloat().contains (at))
         {
             if (! (y >= static_cast<float> (viewModel.toolbarHeight) && y < static_cast<float> (viewModel.headerHeight) && x >= static_cast<float> (viewModel.keyColumnWidth)))
                 setMouseCursor (juce::MouseCursor::NormalCursor);
@@ -945,7 +952,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 if (! note.pitchPoints.empty() || note.ghosted
                     || std::any_of (note.lfoSpans.begin(), note.lfoSpans.end(), [] (const LfoSpan& s) { return ! s.renderedPoints.empty(); }))
                     continue;
-                const auto geo = getNoteGeometry (note);
+                const auto geo = RollNoteQueries { *this }.getNoteGeometry (note);
                 const float reach = std::clamp (0.15f * geo.width, 3.0f, 6.0f);
                 if (std::abs (geo.right - x) <= reach && y >= geo.rowTop && y < geo.rowTop + geo.keyHeight)
                 {
@@ -975,7 +982,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             bool endWins = startHandle < 0;
             if (! endWins)
             {
-                const NoteData* other = findLocalNote (startHandle);
+                const NoteData* other = RollNoteQueries { *this }.findLocalNote (startHandle);
                 const float startX = other != nullptr ? beatToX (other->startBeat) : trimEndX;
                 if (std::abs (startX - trimEndX) <= kTouchingEnds)
                     hoverHints->trimEndPreferred = x < (startX + trimEndX) / 2.0f;
@@ -1012,11 +1019,11 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             show (cursors->grabCursor, pencil + "Pitch Point: Drag to bend  |  Alt/MidBtn+Drag: Bezier  |  Alt/MidBtn Click: Remove bezier  |  Ctrl+Drag: Free (unsnapped)");
         else if (startHandle >= 0)
             show (cursors->trimCursor, "Drag: Trim start  |  Alt+Drag: Unsnapped");
-        else if (hitTestPlayheadHandle (x, y))
+        else if (RollHitTestSteps { *this }.hitTestPlayheadHandle (x, y))
             show (cursors->grabCursor, {});
         else if (RollMouseHandlers { *this }.hitTestPitchSegment (x, y).first >= 0 || RollMouseHandlers { *this }.hitTestLfoBaseSegment (x, y).first >= 0)
             show (cursors->grabCursor, pencil + "Segment: Hold+Drag to move note  |  Alt/MidBtn+Drag: Bend curve");
-        else if (hitTestNote (x, y, false, false) >= 0)
+        else if (RollHitTestSteps { *this }.hitTestNote (x, y, false, false) >= 0)
             show (cursors->grabCursor, pencil + "Note: Drag to move  |  Shift+Drag: Duplicate  |  DblClick: Add pitch point");
         else
             show (cursors->pencilCursor, pencil + "Click: Place note  |  DblClick note: Add pitch point");

@@ -16,6 +16,8 @@
 #include <limits>
 #include <map>
 #include <set>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/view/RollExpressionGeometry.h"
 
 namespace
 {
@@ -75,8 +77,8 @@ bool RollMouseHandlers::dragControllerLane (const DragPoint& p)
 
 std::pair<double, double> RollMouseHandlers::laneDragTarget (const DragPoint& p) const
 {
-    const auto body = roll.getExpressionPanelBounds();
-    return roll.expressionEditor->snapExpressionInsert (roll.xToBeat (p.x), roll.yToExpressionValue (p.y, body), p.alt, body);
+    const auto body = RollExpressionGeometry { roll }.getExpressionPanelBounds();
+    return roll.expressionEditor->snapExpressionInsert (RollCoordinateSteps { roll }.xToBeat (p.x), RollExpressionGeometry { roll }.yToExpressionValue (p.y, body), p.alt, body);
 }
 
 void RollMouseHandlers::dragLanePoint (const DragPoint& p)
@@ -172,15 +174,15 @@ void RollMouseHandlers::dragLaneHandle (const DragPoint& p)
         return;
     }
 
-    const auto body = roll.getExpressionPanelBounds();
+    const auto body = RollExpressionGeometry { roll }.getExpressionPanelBounds();
     auto& point = lane->points[(size_t) drag.index];
-    float dx = p.x - roll.beatToX (point.time), dy = p.y - roll.expressionValueToY (point.value, body);
+    float dx = p.x - roll.beatToX (point.time), dy = p.y - RollExpressionGeometry { roll }.expressionValueToY (point.value, body);
 
     if (p.shift)
         (std::abs (dx) >= std::abs (dy) ? dy : dx) = 0.0f;
 
-    const double hx = dx / std::max (1.0f, roll.getPixelsPerBeat());
-    const double hy = -dy / std::max (1.0f, roll.expressionValueToHeight (1.0, body));
+    const double hx = dx / std::max (1.0f, RollCoordinateSteps { roll }.getPixelsPerBeat());
+    const double hy = -dy / std::max (1.0f, RollExpressionGeometry { roll }.expressionValueToHeight (1.0, body));
 
     if (drag.altHeld && ! drag.createHandles)
         point.handlesBroken = true;
@@ -213,13 +215,13 @@ void RollMouseHandlers::dragLaneSegmentBend (const DragPoint& p)
 
         if (d >= kShortestSegment)
         {
-            const auto body = roll.getExpressionPanelBounds();
-            const double perValue = std::max (1.0f, roll.expressionValueToHeight (1.0, body));
-            const double f = juce::jlimit (kBendMin, kBendMax, (roll.xToBeat (p.x) - a.time) / d);
+            const auto body = RollExpressionGeometry { roll }.getExpressionPanelBounds();
+            const double perValue = std::max (1.0f, RollExpressionGeometry { roll }.expressionValueToHeight (1.0, body));
+            const double f = juce::jlimit (kBendMin, kBendMax, (RollCoordinateSteps { roll }.xToBeat (p.x) - a.time) / d);
             a.handleOutX = f * d;
-            a.handleOutY = (roll.expressionValueToY (a.value, body) - p.y) / perValue;
+            a.handleOutY = (RollExpressionGeometry { roll }.expressionValueToY (a.value, body) - p.y) / perValue;
             b.handleInX = f * d - d;
-            b.handleInY = (roll.expressionValueToY (b.value, body) - p.y) / perValue;
+            b.handleInY = (RollExpressionGeometry { roll }.expressionValueToY (b.value, body) - p.y) / perValue;
             takeLanesFromStore();
         }
     }

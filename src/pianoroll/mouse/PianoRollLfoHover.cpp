@@ -12,6 +12,9 @@
 #include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollLfoGeometry.h"
 
 namespace
 {
@@ -59,19 +62,19 @@ bool RollMouseHandlers::hoverLfoFurniture (const juce::MouseEvent& e)
     }
 
     // The envelope points and handles of the span being edited, found the way the painter places them.
-    const NoteData* activeNote = roll.findLocalNote (roll.gesture->activeLfoSpan.first);
+    const NoteData* activeNote = RollNoteQueries { roll }.findLocalNote (roll.gesture->activeLfoSpan.first);
     const LfoSpan* activeSpan = activeNote != nullptr && roll.gesture->activeLfoSpan.second >= 0
                                         && roll.gesture->activeLfoSpan.second < static_cast<int> (activeNote->lfoSpans.size())
                                     ? &activeNote->lfoSpans[(size_t) roll.gesture->activeLfoSpan.second] : nullptr;
     const auto envelopeHit = [&] (float pointReach, float handleReach, bool allHandles)
     {
-        const float w = roll.getPixelsPerBeat() * static_cast<float> ((activeSpan->t1 - activeSpan->t0) * activeNote->lengthBeats);
-        const float kh = roll.getKeyHeight();
+        const float w = RollCoordinateSteps { roll }.getPixelsPerBeat() * static_cast<float> ((activeSpan->t1 - activeSpan->t0) * activeNote->lengthBeats);
+        const float kh = RollCoordinateSteps { roll }.getKeyHeight();
         const int count = static_cast<int> (activeSpan->depthEnv.size());
         for (int k = 0; k < count; ++k)
         {
             float px, py;
-            if (! roll.getSegmentPointScreenPos (*activeNote, roll.gesture->activeLfoSpan.second, k, px, py))
+            if (! RollLfoGeometry { roll }.getSegmentPointScreenPos (*activeNote, roll.gesture->activeLfoSpan.second, k, px, py))
                 continue;
             if (within ({ px, py }, mouse, pointReach))
                 return true;

@@ -18,6 +18,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/mouse/RollLfoGeometry.h"
+#include "pianoroll/tools/RollLfoCommands.h"
 
 namespace
 {
@@ -61,14 +67,14 @@ PianoRollEditor::LfoRegionControls RollMouseHandlers::layoutLfoRegionControls (c
 
     const float s = currentUiScaleFactor();
     const auto& span = note.lfoSpans[(size_t) spanIndex];
-    const auto geo = roll.getNoteGeometry (note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
 
     const auto anchor = [&] (int index)
     {
         if (index < 0 || index >= static_cast<int> (note.pitchPoints.size()))
             return juce::Rectangle<float>();
         const auto& point = note.pitchPoints[(size_t) index];
-        return juce::Rectangle<float> (kAnchorSide * s, kAnchorSide * s).withCentre (roll.pitchPointPosition (geo, point.time, point.value));
+        return juce::Rectangle<float> (kAnchorSide * s, kAnchorSide * s).withCentre (RollNoteQueries::pitchPointPosition (geo, point.time, point.value));
     };
     // The badge, the buttons and the speed bar are placed by the paint and stay empty here.
     c.startAnchor = anchor (span.ai0);
@@ -82,9 +88,9 @@ bool RollMouseHandlers::pressLfoRegionEdit (const juce::MouseEvent& e)
     if (roll.gesture->activeLfoSpan.first < 0)
         return false;
 
-    const auto p = roll.pressPointOf (e);
+    const auto p = RollMouseHandlers::pressPointOf (e);
     const auto [noteId, spanIndex] = roll.gesture->activeLfoSpan;
-    const NoteData* found = roll.findLocalNote (noteId);
+    const NoteData* found = RollNoteQueries { roll }.findLocalNote (noteId);
 
     if (found == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (found->lfoSpans.size()))
         return roll.lfoOverlay->leaveLfoRegionEdit (p);
@@ -100,13 +106,13 @@ bool RollMouseHandlers::pressLfoRegionEdit (const juce::MouseEvent& e)
         return false;
 
     float bx = 0.0f, top = 0.0f, bottom = 0.0f;
-    const bool onStem = roll.getLfoBadgePosition (note, spanIndex, bx, top, bottom) && std::abs (p.x - bx) <= kStemReachX
+    const bool onStem = RollLfoGeometry { roll }.getLfoBadgePosition (note, spanIndex, bx, top, bottom) && std::abs (p.x - bx) <= kStemReachX
                         && top - kStemReachY <= p.y && p.y <= bottom + kStemReachY;
 
     if (! p.right() && ! p.middle() && ! onStem)
     {
         float x0, x1, barY;
-        if (roll.getLfoRegionExtent (note, spanIndex, x0, x1, barY) && std::abs (p.y - barY) <= kBarReachY
+        if (RollLfoGeometry { roll }.getLfoRegionExtent (note, spanIndex, x0, x1, barY) && std::abs (p.y - barY) <= kBarReachY
             && x0 - kBarReachX <= p.x && p.x <= x1 + kBarReachX)
         {
             roll.sequence->holdUndoSnapshot();
@@ -128,13 +134,13 @@ bool RollMouseHandlers::pressLfoRegionEdit (const juce::MouseEvent& e)
 
     // A press just beside the envelope is taken as a miss of it, not as a press on empty space.
     const auto& span = note.lfoSpans[(size_t) spanIndex];
-    const auto geo = roll.getNoteGeometry (note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
     const float regionWidth = geo.width * static_cast<float> (span.t1 - span.t0);
 
     for (int i = 0; i < static_cast<int> (span.depthEnv.size()); ++i)
     {
         float px, py;
-        if (! roll.getSegmentPointScreenPos (note, spanIndex, i, px, py))
+        if (! RollLfoGeometry { roll }.getSegmentPointScreenPos (note, spanIndex, i, px, py))
             continue;
 
         bool near = distance ({ px, py }, p.x, p.y) <= kNearMissReach;
@@ -142,8 +148,8 @@ bool RollMouseHandlers::pressLfoRegionEdit (const juce::MouseEvent& e)
 
         if (! near && point.hasHandles() && regionWidth > 1.0f)
         {
-            const juce::Point<float> in (px + regionWidth * (float) point.handleInX, py + roll.semitonesToPixels (point.handleInY * span.depth));
-            const juce::Point<float> out (px + regionWidth * (float) point.handleOutX, py + roll.semitonesToPixels (point.handleOutY * span.depth));
+            const juce::Point<float> in (px + regionWidth * (float) point.handleInX, py + RollCoordinateSteps { roll }.semitonesToPixels (point.handleInY * span.depth));
+            const juce::Point<float> out (px + regionWidth * (float) point.handleOutX, py + RollCoordinateSteps { roll }.semitonesToPixels (point.handleOutY * span.depth));
             near = distance (in, p.x, p.y) <= kNearMissReach || distance (out, p.x, p.y) <= kNearMissReach;
         }
 
@@ -161,17 +167,17 @@ bool RollLfoOverlay::pressLfoDepthHandle (const PianoRollEditor::PressPoint& p, 
 {
     const auto& span = note.lfoSpans[(size_t) spanIndex];
     const int count = static_cast<int> (span.depthEnv.size());
-    const float regionWidth = roll.getNoteGeometry (note).width * static_cast<float> (span.t1 - span.t0);
+    const float regionWidth = RollNoteQueries { roll }.getNoteGeometry (note).width * static_cast<float> (span.t1 - span.t0);
 
     for (int i = 0; i < count; ++i)
     {
         const auto& point = span.depthEnv[(size_t) i];
         float px, py;
-        if (! point.hasHandles() || ! roll.getSegmentPointScreenPos (note, spanIndex, i, px, py))
+        if (! point.hasHandles() || ! RollLfoGeometry { roll }.getSegmentPointScreenPos (note, spanIndex, i, px, py))
             continue;
 
-        const juce::Point<float> in (px + regionWidth * (float) point.handleInX, py + roll.semitonesToPixels (point.handleInY * span.depth));
-        const juce::Point<float> out (px + regionWidth * (float) point.handleOutX, py + roll.semitonesToPixels (point.handleOutY * span.depth));
+        const juce::Point<float> in (px + regionWidth * (float) point.handleInX, py + RollCoordinateSteps { roll }.semitonesToPixels (point.handleInY * span.depth));
+        const juce::Point<float> out (px + regionWidth * (float) point.handleOutX, py + RollCoordinateSteps { roll }.semitonesToPixels (point.handleOutY * span.depth));
         const bool hitIn = i > 0 && distance (in, p.x, p.y) <= kHandleReach;
         const bool hitOut = i < count - 1 && distance (out, p.x, p.y) <= kHandleReach;
 
@@ -214,7 +220,7 @@ bool RollLfoOverlay::pressLfoDepthPoint (const PianoRollEditor::PressPoint& p, c
     for (int i = 0; i < count; ++i)
     {
         float px, py;
-        if (! roll.getSegmentPointScreenPos (note, spanIndex, i, px, py) || distance ({ px, py }, p.x, p.y) > kPointReach)
+        if (! RollLfoGeometry { roll }.getSegmentPointScreenPos (note, spanIndex, i, px, py) || distance ({ px, py }, p.x, p.y) > kPointReach)
             continue;
 
         auto points = span.depthEnv;
@@ -315,7 +321,7 @@ bool RollLfoOverlay::pressLfoRegionControls (const PianoRollEditor::PressPoint& 
 
         roll.sequence->holdUndoSnapshot();
         roll.sequence->setNoteLfoShapePoints (note.id, spanIndex, shape);
-        roll.refitNoteLfos (note.id);
+        RollNoteEditSteps { roll }.refitNoteLfos (note.id);
         roll.syncNotesFromModel();
         roll.repaint();
         return true;
@@ -332,7 +338,7 @@ bool RollLfoOverlay::pressLfoRegionControls (const PianoRollEditor::PressPoint& 
 
         // The dialog shows the region's own LFO, also when its anchors no longer name its points.
         const LfoSpan copy = span;
-        roll.openPitchLfoDialog (note.id, a, b);
+        RollLfoCommands { roll }.openPitchLfoDialog (note.id, a, b);
         roll.lfoOverlay->lfoEditSpanIndex = spanIndex;
         if (roll.lfoEditing->lfoDialog != nullptr)
             roll.lfoEditing->lfoDialog->loadSpan (copy);
@@ -366,7 +372,7 @@ bool RollLfoOverlay::pressLfoSpeedBox (const PianoRollEditor::PressPoint& p, con
                 roll.sequence->holdUndoSnapshot();
                 points.erase (points.begin() + i);
                 roll.sequence->setNoteLfoSpeedPoints (note.id, spanIndex, points);
-                roll.refitNoteLfos (note.id);
+                RollNoteEditSteps { roll }.refitNoteLfos (note.id);
                 roll.syncNotesFromModel();
                 roll.repaint();
             }
@@ -388,7 +394,7 @@ bool RollLfoOverlay::pressLfoSpeedBox (const PianoRollEditor::PressPoint& p, con
     if (regionBeats > kSameTime && note.lengthBeats > kSameTime)
     {
         const double beat = note.startBeat + (span.t0 + time * (span.t1 - span.t0)) * note.lengthBeats;
-        time = ((roll.snapBeat (beat, p.alt()) - note.startBeat) / note.lengthBeats - span.t0) / (span.t1 - span.t0);
+        time = ((RollSnapSteps { roll }.snapBeat (beat, p.alt()) - note.startBeat) / note.lengthBeats - span.t0) / (span.t1 - span.t0);
     }
 
     PitchPoint added (std::clamp (time, kSpeedTimeMin, kSpeedTimeMax),
@@ -397,7 +403,7 @@ bool RollLfoOverlay::pressLfoSpeedBox (const PianoRollEditor::PressPoint& p, con
     roll.sequence->holdUndoSnapshot();
     insertInTimeOrder (points, added);
     roll.sequence->setNoteLfoSpeedPoints (note.id, spanIndex, points);
-    roll.refitNoteLfos (note.id);
+    RollNoteEditSteps { roll }.refitNoteLfos (note.id);
     roll.syncNotesFromModel();
     roll.repaint();
 
@@ -411,7 +417,7 @@ bool RollLfoOverlay::pressLfoSpeedBox (const PianoRollEditor::PressPoint& p, con
 
 bool RollLfoOverlay::pressLfoRegionBody (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex)
 {
-    const auto geo = roll.getNoteGeometry (note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
     if (geo.width <= 1.0f || RollMouseHandlers { roll }.hitTestLfoRegion (p.x, p.y) != std::pair<int, int> { note.id, spanIndex })
         return false;
 
@@ -437,7 +443,7 @@ bool RollLfoOverlay::pressLfoRegionBody (const PianoRollEditor::PressPoint& p, c
         return true;
     }
 
-    f = clampIntoBody ((roll.snapBeat (note.startBeat + f * note.lengthBeats, p.ctrl()) - note.startBeat) / note.lengthBeats);
+    f = clampIntoBody ((RollSnapSteps { roll }.snapBeat (note.startBeat + f * note.lengthBeats, p.ctrl()) - note.startBeat) / note.lengthBeats);
     const double u = (f - span.t0) / std::max (kSameTime, span.t1 - span.t0);
 
     auto points = span.depthEnv;
@@ -490,6 +496,6 @@ void RollLfoOverlay::startLfoRegionMove (const NoteData& note, int spanIndex, co
 void RollLfoOverlay::writeLfoDepthPoints (int noteId, int spanIndex, const std::vector<PitchPoint>& points)
 {
     roll.sequence->setNoteLfoDepthPoints (noteId, spanIndex, points);
-    roll.refitNoteLfos (noteId);
+    RollNoteEditSteps { roll }.refitNoteLfos (noteId);
     roll.syncNotesFromModel();
 }

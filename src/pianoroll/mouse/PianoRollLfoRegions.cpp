@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/mouse/RollLfoGeometry.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -57,13 +60,13 @@ float depthCurveLift (const NoteData& note, const LfoSpan& span, float rowCentre
 } // namespace
 
 //==================================================================================================
-bool PianoRollEditor::getLfoRegionLabelAnchor (const NoteData& note, int spanIndex, float& x, float& y, double& time) const
+bool RollLfoGeometry::getLfoRegionLabelAnchor (const NoteData& note, int spanIndex, float& x, float& y, double& time) const
 {
     const auto* span = spanAt (note, spanIndex);
     if (span == nullptr || span->renderedPoints.empty())
         return false;
 
-    const auto geo = getNoteGeometry (note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
     const PitchPoint* highest = nullptr;
     float highestY = 0.0f;
 
@@ -81,14 +84,14 @@ bool PianoRollEditor::getLfoRegionLabelAnchor (const NoteData& note, int spanInd
     y = highestY - kLabelLift;
     time = highest->time;
 
-    const float leftLimit = static_cast<float> (viewModel.keyColumnWidth) + kEdgeInset;
-    if (x < leftLimit && geo.x + geo.width * static_cast<float> (span->t1) > static_cast<float> (viewModel.keyColumnWidth) + kEdgeReach)
+    const float leftLimit = static_cast<float> (roll.viewModel.keyColumnWidth) + kEdgeInset;
+    if (x < leftLimit && geo.x + geo.width * static_cast<float> (span->t1) > static_cast<float> (roll.viewModel.keyColumnWidth) + kEdgeReach)
         x = leftLimit;
 
     return true;
 }
 
-bool PianoRollEditor::getLfoRegionExtent (const NoteData& note, int spanIndex, float& x0, float& x1, float& badgeY) const
+bool RollLfoGeometry::getLfoRegionExtent (const NoteData& note, int spanIndex, float& x0, float& x1, float& badgeY) const
 {
     float ax, ay;
     double at;
@@ -96,32 +99,32 @@ bool PianoRollEditor::getLfoRegionExtent (const NoteData& note, int spanIndex, f
         return false;
 
     const auto& span = note.lfoSpans[(size_t) spanIndex];
-    const auto geo = getNoteGeometry (note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
     x0 = geo.x + geo.width * static_cast<float> (span.t0);
     x1 = geo.x + geo.width * static_cast<float> (span.t1);
 
-    const auto recorded = lfoOverlay->lfoBadgeYOverrides.find ({ note.id, spanIndex });
-    if (recorded != lfoOverlay->lfoBadgeYOverrides.end())
+    const auto recorded = roll.lfoOverlay->lfoBadgeYOverrides.find ({ note.id, spanIndex });
+    if (recorded != roll.lfoOverlay->lfoBadgeYOverrides.end())
     {
         badgeY = recorded->second;
     }
     else
     {
-        const float lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : displaySettings.noteWidthFactor;
+        const float lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : roll.displaySettings.noteWidthFactor;
         badgeY = ay - geo.keyHeight * lineWidth / 2.0f;
     }
 
     return true;
 }
 
-bool PianoRollEditor::getLfoBadgePosition (const NoteData& note, int spanIndex, float& x, float& top, float& bottom) const
+bool RollLfoGeometry::getLfoBadgePosition (const NoteData& note, int spanIndex, float& x, float& top, float& bottom) const
 {
     float x0, x1, badgeY;
     if (! getLfoRegionExtent (note, spanIndex, x0, x1, badgeY))
         return false;
 
-    const float left = static_cast<float> (viewModel.keyColumnWidth) + kEdgeInset;
-    const float right = static_cast<float> (getWidth()) - kEdgeInset;
+    const float left = static_cast<float> (roll.viewModel.keyColumnWidth) + kEdgeInset;
+    const float right = static_cast<float> (roll.getWidth()) - kEdgeInset;
     if (x1 < left || x0 > right)
         return false;
 
@@ -132,16 +135,16 @@ bool PianoRollEditor::getLfoBadgePosition (const NoteData& note, int spanIndex, 
     top = y - kBadgeHeight;
     bottom = y;
 
-    if (! lfoOverlay->lfoSpeedBarBounds.isEmpty() && top < lfoOverlay->lfoSpeedBarBounds.getBottom() + kSpeedBarGap)
+    if (! roll.lfoOverlay->lfoSpeedBarBounds.isEmpty() && top < roll.lfoOverlay->lfoSpeedBarBounds.getBottom() + kSpeedBarGap)
     {
-        top = std::min (lfoOverlay->lfoSpeedBarBounds.getBottom() + kSpeedBarGap, y - kBadgeMinLift);
+        top = std::min (roll.lfoOverlay->lfoSpeedBarBounds.getBottom() + kSpeedBarGap, y - kBadgeMinLift);
         bottom = std::max (top + kBadgeMinHeight, y);
     }
 
     return true;
 }
 
-float PianoRollEditor::getLfoDepthCurveY (const NoteData& note, int spanIndex, float x) const
+float RollLfoGeometry::getLfoDepthCurveY (const NoteData& note, int spanIndex, float x) const
 {
     float x0, x1, badgeY;
     if (! getLfoRegionExtent (note, spanIndex, x0, x1, badgeY))
@@ -151,19 +154,19 @@ float PianoRollEditor::getLfoDepthCurveY (const NoteData& note, int spanIndex, f
     if (span.depthEnv.empty() || x1 <= x0 + kMinSpanPixels)
         return badgeY;
 
-    const auto geo = getNoteGeometry (note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
     const double u = std::clamp (static_cast<double> ((x - x0) / (x1 - x0)), 0.0, 1.0);
     return depthCurveAt (note, span, geo.rowCentre, geo.keyHeight, u)
            + depthCurveLift (note, span, geo.rowCentre, geo.keyHeight, badgeY);
 }
 
-bool PianoRollEditor::getSegmentPointScreenPos (const NoteData& note, int spanIndex, int pointIndex, float& x, float& y) const
+bool RollLfoGeometry::getSegmentPointScreenPos (const NoteData& note, int spanIndex, int pointIndex, float& x, float& y) const
 {
     const auto* span = spanAt (note, spanIndex);
     if (span == nullptr || pointIndex < 0 || pointIndex >= static_cast<int> (span->depthEnv.size()))
         return false;
 
-    const auto geo = getNoteGeometry (note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
     const auto& point = span->depthEnv[(size_t) pointIndex];
     const double c = span->t0 + (span->t1 - span->t0) * std::clamp (point.time, 0.0, 1.0);
     x = geo.x + geo.width * static_cast<float> (c);
@@ -177,17 +180,17 @@ bool PianoRollEditor::getSegmentPointScreenPos (const NoteData& note, int spanIn
     return true;
 }
 
-bool PianoRollEditor::isLfoRegionShown (const NoteData& note, int spanIndex) const
+bool RollLfoGeometry::isLfoRegionShown (const NoteData& note, int spanIndex) const
 {
     const auto* span = spanAt (note, spanIndex);
     if (span == nullptr)
         return false;
 
     const std::pair<int, int> key { note.id, spanIndex };
-    if (key == gesture->activeLfoSpan || key == gesture->draggedLfoSpan)
+    if (key == roll.gesture->activeLfoSpan || key == roll.gesture->draggedLfoSpan)
         return true;
 
-    if (noteSelection.selectedSegments.empty())
+    if (roll.noteSelection.selectedSegments.empty())
         return false;
 
     int first = -1, end = -1;
@@ -215,7 +218,7 @@ bool PianoRollEditor::isLfoRegionShown (const NoteData& note, int spanIndex) con
     }
 
     for (int s = first; s < end; ++s)
-        if (noteSelection.selectedSegments.count ({ note.id, s }) != 0)
+        if (roll.noteSelection.selectedSegments.count ({ note.id, s }) != 0)
             return true;
 
     return false;
@@ -223,13 +226,13 @@ bool PianoRollEditor::isLfoRegionShown (const NoteData& note, int spanIndex) con
 
 std::pair<int, int> RollMouseHandlers::hitTestLfoBadge (float x, float y) const
 {
-    if (roll.getPixelsPerBeat() < kMinRegionZoom)
+    if (RollCoordinateSteps { roll }.getPixelsPerBeat() < kMinRegionZoom)
         return { -1, -1 };
 
     const auto badgeHit = [&] (const NoteData& note, int spanIndex)
     {
         float bx, top, bottom;
-        return roll.getLfoBadgePosition (note, spanIndex, bx, top, bottom) && std::abs (x - bx) <= kBadgeReachX
+        return RollLfoGeometry { roll }.getLfoBadgePosition (note, spanIndex, bx, top, bottom) && std::abs (x - bx) <= kBadgeReachX
                && top - kBadgeReachY <= y && y <= bottom + kBadgeReachY;
     };
 
@@ -241,7 +244,7 @@ std::pair<int, int> RollMouseHandlers::hitTestLfoBadge (float x, float y) const
 
     for (const auto& note : roll.localNotes)
     {
-        if (note.ghosted || (activeNote >= 0 && note.id == activeNote) || ! roll.isNoteSelected (note.id))
+        if (note.ghosted || (activeNote >= 0 && note.id == activeNote) || ! RollNoteQueries { roll }.isNoteSelected (note.id))
             continue;
 
         for (int i = 0; i < static_cast<int> (note.lfoSpans.size()); ++i)
@@ -254,7 +257,7 @@ std::pair<int, int> RollMouseHandlers::hitTestLfoBadge (float x, float y) const
 
 std::pair<int, int> RollMouseHandlers::hitTestLfoRegion (float x, float y) const
 {
-    if (roll.getPixelsPerBeat() < kMinRegionZoom)
+    if (RollCoordinateSteps { roll }.getPixelsPerBeat() < kMinRegionZoom)
         return { -1, -1 };
 
     const auto regionHit = [&] (const NoteData& note, int spanIndex)
@@ -264,7 +267,7 @@ std::pair<int, int> RollMouseHandlers::hitTestLfoRegion (float x, float y) const
         if (span == nullptr || note.ghosted)
             return false;
 
-        const auto geo = roll.getNoteGeometry (note);
+        const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
 
         if (x < geo.x + geo.width * static_cast<float> (span->t0) - kRegionReachX
             || x > geo.x + geo.width * static_cast<float> (span->t1) + kRegionReachX || geo.width <= 0.0f)
@@ -277,7 +280,7 @@ std::pair<int, int> RollMouseHandlers::hitTestLfoRegion (float x, float y) const
     };
 
     if (roll.gesture->activeLfoSpan.first >= 0)
-        if (const NoteData* note = roll.findLocalNote (roll.gesture->activeLfoSpan.first); note != nullptr && regionHit (*note, roll.gesture->activeLfoSpan.second))
+        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (roll.gesture->activeLfoSpan.first); note != nullptr && regionHit (*note, roll.gesture->activeLfoSpan.second))
             return roll.gesture->activeLfoSpan;
 
     for (const auto& note : roll.localNotes)
@@ -290,7 +293,7 @@ std::pair<int, int> RollMouseHandlers::hitTestLfoRegion (float x, float y) const
 
 std::pair<int, int> RollMouseHandlers::hitTestLfoDepthCurve (float x, float y) const
 {
-    if (roll.getPixelsPerBeat() < kMinRegionZoom)
+    if (RollCoordinateSteps { roll }.getPixelsPerBeat() < kMinRegionZoom)
         return { -1, -1 };
 
     for (const auto& note : roll.localNotes)
@@ -303,9 +306,9 @@ std::pair<int, int> RollMouseHandlers::hitTestLfoDepthCurve (float x, float y) c
             const bool active = roll.gesture->activeLfoSpan == std::pair<int, int> { note.id, i };
             float x0, x1, badgeY;
 
-            if ((active || roll.isLfoRegionShown (note, i)) && roll.getLfoRegionExtent (note, i, x0, x1, badgeY)
+            if ((active || RollLfoGeometry { roll }.isLfoRegionShown (note, i)) && RollLfoGeometry { roll }.getLfoRegionExtent (note, i, x0, x1, badgeY)
                 && x0 - kDepthCurveReachX <= x && x <= x1 + kDepthCurveReachX
-                && std::abs (y - roll.getLfoDepthCurveY (note, i, x)) <= kDepthCurveReachY)
+                && std::abs (y - RollLfoGeometry { roll }.getLfoDepthCurveY (note, i, x)) <= kDepthCurveReachY)
                 return { note.id, i };
         }
     }
@@ -317,7 +320,7 @@ std::pair<int, int> RollMouseHandlers::hitTestLfoRegionBand (float x, float y) c
 {
     for (const auto& note : roll.localNotes)
     {
-        const auto geo = roll.getNoteGeometry (note);
+        const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
 
         for (size_t i = 0; i < note.lfoSpans.size(); ++i)
         {
@@ -348,7 +351,7 @@ std::pair<int, int> RollMouseHandlers::hitTestLfoBaseSegment (float x, float y) 
         if (note.lfoSpans.empty() || points.size() < 2)
             continue;
 
-        const auto geo = roll.getNoteGeometry (note);
+        const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
         if (std::abs (y - geo.rowCentre) > kBaseRowsReach * geo.keyHeight)
             continue;
 

@@ -14,6 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/mouse/RollLfoGeometry.h"
 
 namespace
 {
@@ -88,21 +93,21 @@ void RollLfoOverlay::dragLfoDepthHandle (const juce::MouseEvent& e)
 {
     roll.setMouseCursor (roll.cursors->moveCursor);
     const auto [noteId, spanIndex] = roll.gesture->activeLfoSpan;
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     const LfoSpan* span = spanOf (note, spanIndex);
     if (span == nullptr || roll.gesture->lfoDepthPointDragged >= static_cast<int> (span->depthEnv.size()))
         return;
 
-    const double w = roll.getPixelsPerBeat() * (span->t1 - span->t0) * note->lengthBeats;
+    const double w = RollCoordinateSteps { roll }.getPixelsPerBeat() * (span->t1 - span->t0) * note->lengthBeats;
     float px, py;
-    if (w <= kMinSpanPixels || span->depth <= kMinDepth || ! roll.getSegmentPointScreenPos (*note, spanIndex, roll.gesture->lfoDepthPointDragged, px, py))
+    if (w <= kMinSpanPixels || span->depth <= kMinDepth || ! RollLfoGeometry { roll }.getSegmentPointScreenPos (*note, spanIndex, roll.gesture->lfoDepthPointDragged, px, py))
         return;
 
     auto points = span->depthEnv;
     auto& point = points[(size_t) roll.gesture->lfoDepthPointDragged];
     const bool first = roll.gesture->lfoDepthPointDragged == 0, last = roll.gesture->lfoDepthPointDragged == static_cast<int> (points.size()) - 1;
     double hx = (static_cast<double> (e.position.x) - px) / w;
-    double hy = roll.pixelsToSemitones (e.position.y - py) / span->depth;
+    double hy = RollCoordinateSteps { roll }.pixelsToSemitones (e.position.y - py) / span->depth;
 
     if (roll.gesture->lfoDepthHandleSide < 0)
     {
@@ -150,7 +155,7 @@ bool RollLfoOverlay::dragLfoSpeedPoint (const juce::MouseEvent& e)
         return false;
 
     const auto [noteId, spanIndex] = roll.gesture->activeLfoSpan;
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     const LfoSpan* span = spanOf (note, spanIndex);
     if (span == nullptr || roll.gesture->lfoSpeedPointDragged >= static_cast<int> (span->speedEnv.size()))
         return true;
@@ -163,7 +168,7 @@ bool RollLfoOverlay::dragLfoSpeedPoint (const juce::MouseEvent& e)
     if (spanLength > kTiny && note->lengthBeats > kTiny)
     {
         const double beat = (spanLength * u + span->t0) * note->lengthBeats + note->startBeat;
-        u = ((roll.snapBeat (beat, e.mods.isAltDown()) - note->startBeat) / note->lengthBeats - span->t0) / spanLength;
+        u = ((RollSnapSteps { roll }.snapBeat (beat, e.mods.isAltDown()) - note->startBeat) / note->lengthBeats - span->t0) / spanLength;
     }
 
     auto& point = points[(size_t) roll.gesture->lfoSpeedPointDragged];
@@ -171,7 +176,7 @@ bool RollLfoOverlay::dragLfoSpeedPoint (const juce::MouseEvent& e)
     point.value = std::clamp ((static_cast<double> (bar.getBottom()) - e.position.y) / bar.getHeight(), 0.0, 1.0);
 
     roll.sequence->setNoteLfoSpeedPoints (noteId, spanIndex, points);
-    roll.refitNoteLfos (noteId);
+    RollNoteEditSteps { roll }.refitNoteLfos (noteId);
     roll.syncNotesFromModel();
     roll.repaint();
     return true;
@@ -180,27 +185,27 @@ bool RollLfoOverlay::dragLfoSpeedPoint (const juce::MouseEvent& e)
 void RollLfoOverlay::dragLfoDepthPoint (const juce::MouseEvent& e)
 {
     const auto [noteId, spanIndex] = roll.gesture->activeLfoSpan;
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     const LfoSpan* span = spanOf (note, spanIndex);
     if (span == nullptr || roll.gesture->lfoDepthPointDragged >= static_cast<int> (span->depthEnv.size()))
         return;
 
-    const auto geo = roll.getNoteGeometry (*note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (*note);
     if (geo.width <= kMinSpanPixels || span->depth <= kMinDepth)
         return;
 
     const bool alt = e.mods.isAltDown(), ctrl = e.mods.isCtrlDown();
     double u = (static_cast<double> (e.position.x) - geo.x) / geo.width;
     if (note->lengthBeats > kTiny && ! alt && ! ctrl)
-        u = (roll.snapBeat (u * note->lengthBeats + note->startBeat, false) - note->startBeat) / note->lengthBeats;
+        u = (RollSnapSteps { roll }.snapBeat (u * note->lengthBeats + note->startBeat, false) - note->startBeat) / note->lengthBeats;
 
     auto points = span->depthEnv;
     auto& point = points[(size_t) roll.gesture->lfoDepthPointDragged];
     point.time = timeBetweenNeighbours (points, roll.gesture->lfoDepthPointDragged, (u - span->t0) / std::max (kTiny, span->t1 - span->t0));
 
-    const float baseY = roll.fractionalPitchToY (note->noteNumber + note->microPitch) + roll.getKeyHeight() / 2.0f;
+    const float baseY = RollCoordinateSteps { roll }.fractionalPitchToY (note->noteNumber + note->microPitch) + RollCoordinateSteps { roll }.getKeyHeight() / 2.0f;
     const double base = pitchCurveValueAt (note->pitchPoints, (span->t1 - span->t0) * point.time + span->t0);
-    const double raw = (roll.pixelsToSemitones (e.position.y - baseY) - base) / span->depth;
+    const double raw = (RollCoordinateSteps { roll }.pixelsToSemitones (e.position.y - baseY) - base) / span->depth;
     point.value = std::clamp (raw, 0.0, 1.0);
     if (! ctrl)
         point.value = std::clamp (snapToWholeIfClose (point.value * span->depth) / span->depth, 0.0, 1.0);
@@ -210,7 +215,7 @@ void RollLfoOverlay::dragLfoDepthPoint (const juce::MouseEvent& e)
     if (raw > kDepthGrowThreshold)
         roll.sequence->setNoteLfoDepth (noteId, spanIndex, std::max (kMinSetDepth, raw * depth));
 
-    roll.refitNoteLfos (noteId);
+    RollNoteEditSteps { roll }.refitNoteLfos (noteId);
     roll.syncNotesFromModel();
     roll.repaint();
 }
@@ -233,13 +238,13 @@ void RollLfoOverlay::dragLfoSpanBodyOrBadge (const juce::MouseEvent& e)
         if (! e.mods.isAltDown())
             cycles = std::round (cycles);
         roll.sequence->setNoteLfoCycles (noteId, spanIndex, std::clamp (cycles, kMinCycles, kMaxCycles));
-        roll.refitNoteLfos (noteId);
+        RollNoteEditSteps { roll }.refitNoteLfos (noteId);
         roll.syncNotesFromModel();
         roll.repaint();
         return;
     }
 
-    if (roll.findLocalNote (noteId) == nullptr || roll.gesture->lfoRegionSpanAtPress.renderedPoints.empty())
+    if (RollNoteQueries { roll }.findLocalNote (noteId) == nullptr || roll.gesture->lfoRegionSpanAtPress.renderedPoints.empty())
         return;
 
     const auto& pressPoints = roll.gesture->lfoRegionSpanAtPress.renderedPoints;
@@ -250,7 +255,7 @@ void RollLfoOverlay::dragLfoSpanBodyOrBadge (const juce::MouseEvent& e)
         return;
 
     const double depth0 = roll.gesture->lfoRegionSpanAtPress.depth;
-    double factor = std::clamp ((roll.pixelsToSemitones (e.position.y - roll.gesture->lfoPressPos.y) + amplitude) / amplitude, kMinFactor, kMaxFactor);
+    double factor = std::clamp ((RollCoordinateSteps { roll }.pixelsToSemitones (e.position.y - roll.gesture->lfoPressPos.y) + amplitude) / amplitude, kMinFactor, kMaxFactor);
     if (depth0 > kMinDepth)
         factor = std::clamp (snapToWholeIfClose (depth0 * factor) / depth0, kMinFactor, kMaxFactor);
 

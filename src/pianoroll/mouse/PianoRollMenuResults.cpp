@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -32,7 +33,7 @@ void RollMouseHandlers::receiveExtractedNotes (std::vector<NoteData> notes)
     for (auto& note : notes)
     {
         const int id = roll.sequence->addNote (std::move (note));
-        roll.polishTakeNote (id, true, false);
+        RollNoteEditSteps { roll }.polishTakeNote (id, true, false);
         roll.noteSelection.selectedNoteIds.insert (id);
     }
 

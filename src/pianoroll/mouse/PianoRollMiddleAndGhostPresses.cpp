@@ -8,6 +8,9 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 namespace
 {
@@ -44,7 +47,7 @@ void RollMouseHandlers::straightenPressedSegment (int noteId, int segment, juce:
     roll.sequence->setPitchPointHandle (noteId, segment, false, 0.0, 0.0);
     roll.sequence->setPitchPointHandle (noteId, segment + 1, true, 0.0, 0.0);
     roll.syncNotesFromModel();
-    roll.refitNoteLfos (noteId);
+    RollNoteEditSteps { roll }.refitNoteLfos (noteId);
 }
 
 void RollMouseHandlers::startHandlePullOut (int noteId, int pointIndex, const PressPoint& p)
@@ -58,7 +61,7 @@ void RollMouseHandlers::startHandlePullOut (int noteId, int pointIndex, const Pr
 
 bool RollMouseHandlers::pressMiddleButton (const juce::MouseEvent& e)
 {
-    const auto p = roll.pressPointOf (e);
+    const auto p = RollMouseHandlers::pressPointOf (e);
 
     if (! p.middle())
         return false;
@@ -94,7 +97,7 @@ bool RollMouseHandlers::pressMiddleButton (const juce::MouseEvent& e)
 
 bool RollMouseHandlers::pressGhostPainting (const juce::MouseEvent& e)
 {
-    const auto p = roll.pressPointOf (e);
+    const auto p = RollMouseHandlers::pressPointOf (e);
 
     if (! p.right() || p.clicks < 2 || p.y < static_cast<float> (roll.viewModel.headerHeight) || p.x < static_cast<float> (roll.viewModel.keyColumnWidth))
         return false;
@@ -108,9 +111,9 @@ bool RollMouseHandlers::pressGhostPainting (const juce::MouseEvent& e)
     // The stroke is one undo step even when it starts on empty grid; one that toggles nothing leaves none.
     roll.sequence->holdUndoSnapshot();
 
-    if (const int noteId = roll.hitTestNote (p.x, p.y, false, true); noteId >= 0)
+    if (const int noteId = RollHitTestSteps { roll }.hitTestNote (p.x, p.y, false, true); noteId >= 0)
     {
-        if (const NoteData* note = roll.findLocalNote (noteId))
+        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId))
         {
             roll.gesture->ghostTargetState = ! note->ghosted;
             roll.gesture->ghostTargetDecided = true;

@@ -15,6 +15,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollAuditions.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
+#include "pianoroll/tools/RollLfoCommands.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -28,13 +36,13 @@ constexpr double kEndZoneBeyondCurve = 0.02, kLastPointNearEnd = 0.95;
 
 bool RollMouseHandlers::isYOutsideKeyRange (float y) const noexcept
 {
-    const float row = (y - static_cast<float> (roll.viewModel.headerHeight)) / roll.getKeyHeight() + roll.viewModel.scrollKey;
+    const float row = (y - static_cast<float> (roll.viewModel.headerHeight)) / RollCoordinateSteps { roll }.getKeyHeight() + roll.viewModel.scrollKey;
     return row < 0.0f || row >= 128.0f;
 }
 
 bool RollMouseHandlers::pressNoteAreaBeforeTools (const juce::MouseEvent& e)
 {
-    const auto p = roll.pressPointOf (e);
+    const auto p = RollMouseHandlers::pressPointOf (e);
 
     if (pressOutsideTheRows (p))
         return true;
@@ -51,7 +59,7 @@ bool RollMouseHandlers::pressNoteAreaBeforeTools (const juce::MouseEvent& e)
 
 bool RollMouseHandlers::pressOutsideTheRows (const PressPoint& p)
 {
-    const bool beforeBarOne = roll.xToBeat (p.x) < 0.0;
+    const bool beforeBarOne = RollCoordinateSteps { roll }.xToBeat (p.x) < 0.0;
 
     if (! beforeBarOne && ! isYOutsideKeyRange (p.y))
         return false;
@@ -67,7 +75,7 @@ bool RollMouseHandlers::pressPencilBoxes (const PressPoint& p)
 {
     if (roll.gesture->transformBoxVisible)
     {
-        if (const int handle = roll.hitTestNoteBoxHandle (p.x, p.y); handle >= 0)
+        if (const int handle = RollHitTestSteps { roll }.hitTestNoteBoxHandle (p.x, p.y); handle >= 0)
         {
             startNoteBoxDrag (handle);
             return true;
@@ -76,7 +84,7 @@ bool RollMouseHandlers::pressPencilBoxes (const PressPoint& p)
 
     if (roll.noteSelection.selectedPoints.size() >= 3)
     {
-        if (const int handle = roll.hitTestPointBoxHandle (p.x, p.y); handle >= 0)
+        if (const int handle = RollHitTestSteps { roll }.hitTestPointBoxHandle (p.x, p.y); handle >= 0)
         {
             startPointBoxDrag (handle);
             return true;
@@ -86,10 +94,10 @@ bool RollMouseHandlers::pressPencilBoxes (const PressPoint& p)
     if (! roll.gesture->transformBoxVisible)
         return false;
 
-    const int noteId = roll.hitTestNote (p.x, p.y, false, false);
-    const NoteData* pressed = roll.findLocalNote (noteId);
+    const int noteId = RollHitTestSteps { roll }.hitTestNote (p.x, p.y, false, false);
+    const NoteData* pressed = RollNoteQueries { roll }.findLocalNote (noteId);
 
-    if (pressed == nullptr || ! roll.isNoteSelected (noteId))
+    if (pressed == nullptr || ! RollNoteQueries { roll }.isNoteSelected (noteId))
     {
         roll.gesture->transformBoxVisible = false;
         return false;
@@ -110,7 +118,7 @@ bool RollMouseHandlers::pressPencilBoxes (const PressPoint& p)
             roll.gesture->boxMoveStartNotes.emplace_hint (roll.gesture->boxMoveStartNotes.end(), note.id,
                                             NoteTransformBox::Note { note.startBeat, note.lengthBeats, note.noteNumber, {} });
 
-    roll.auditionSelectionAt (p.x);
+    RollAuditions { roll }.auditionSelectionAt (p.x);
     roll.gesture->boxMoveShiftAtPress = p.shift();
     roll.gesture->boxMoved = false;
     roll.gesture->boxMoveOffset = {};
@@ -121,10 +129,10 @@ bool RollMouseHandlers::pressPencilBoxes (const PressPoint& p)
 
     if (roll.noteSelection.selectedNoteIds.size() < 2)
     {
-        const auto geo = roll.getNoteGeometry (*pressed);
+        const auto geo = RollNoteQueries { roll }.getNoteGeometry (*pressed);
         const double fraction = geo.width > 0.0f ? std::clamp (static_cast<double> ((p.x - geo.x) / geo.width), 0.0, 1.0) : 0.0;
-        auditionOnPreviewChannel (pressed->noteNumber, roll.pitchWheelValueForNoteAt (noteId, fraction),
-                                  [this] { roll.previewExpressionDefaultsOnChannel16(); });
+        auditionOnPreviewChannel (pressed->noteNumber, RollNoteEditSteps { roll }.pitchWheelValueForNoteAt (noteId, fraction),
+                                  [this] { RollAuditions { roll }.previewExpressionDefaultsOnChannel16(); });
     }
 
     roll.repaint();
@@ -138,14 +146,14 @@ bool RollMouseHandlers::isOnSelectedNoteEndZone (const PressPoint& p) const
 
     // Past the last point of a curve counts only on the note under the press: the Pencil then
     // resizes that note, and a note elsewhere on the screen must not stop the move.
-    const int pressed = roll.hitTestNote (p.x, p.y, false, false);
+    const int pressed = RollHitTestSteps { roll }.hitTestNote (p.x, p.y, false, false);
 
     for (const auto& note : roll.localNotes)
     {
         if (roll.noteSelection.selectedNoteIds.count (note.id) == 0 || (! note.pitchPoints.empty() && note.id != pressed))
             continue;
 
-        const auto geo = roll.getNoteGeometry (note);
+        const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
 
         if (note.pitchPoints.empty())
         {
@@ -196,34 +204,34 @@ bool RollMouseHandlers::pressAddPitchPoint (const PressPoint& p)
     const auto& shortcuts = ShortcutRegistry::instance();
 
     if (roll.tool != PianoRollTool::pencil || roll.quickSettings.curveLayer != 0 || p.right() || ! shortcuts.isModifierHeld (kAddPitchPointsModifier, p.mods)
-        || shortcuts.isModifierHeld (kHighlightSelectModifier, p.mods) || roll.hitTestNote (p.x, p.y, false, false) >= 0)
+        || shortcuts.isModifierHeld (kHighlightSelectModifier, p.mods) || RollHitTestSteps { roll }.hitTestNote (p.x, p.y, false, false) >= 0)
         return false;
 
     if (hitTestPitchPoint (p.x, p.y).first >= 0 || hitTestAnySegment (p.x, p.y).first >= 0 || hitTestAnyNoteHandle (p.x, p.y))
         return false;
 
-    double beat = std::max (0.0, roll.xToBeat (p.x));
+    double beat = std::max (0.0, RollCoordinateSteps { roll }.xToBeat (p.x));
 
     if (! p.shift())
-        beat = roll.snapBeat (beat, false);
+        beat = RollSnapSteps { roll }.snapBeat (beat, false);
 
-    const NoteData* primary = roll.findLocalNote (roll.noteSelection.primaryNoteId);
+    const NoteData* primary = RollNoteQueries { roll }.findLocalNote (roll.noteSelection.primaryNoteId);
 
     if (primary == nullptr)
     {
-        const double pitch = roll.usesPitchDivision() ? roll.snapPitchToDivision (roll.yToFractionalPitch (p.y))
-                                                 : static_cast<double> (roll.snapPitchToScale (roll.yToPitch (p.y)));
+        const double pitch = RollCoordinateSteps { roll }.usesPitchDivision() ? RollCoordinateSteps { roll }.snapPitchToDivision (RollCoordinateSteps { roll }.yToFractionalPitch (p.y))
+                                                 : static_cast<double> (RollSnapSteps { roll }.snapPitchToScale (RollCoordinateSteps { roll }.yToPitch (p.y)));
         const int number = std::clamp (static_cast<int> (std::lround (pitch)), 0, 127);
         roll.sequence->holdUndoSnapshot();
         const int noteId = roll.sequence->addNoteAt (number, beat, kInsertedNoteLength);
 
-        if (roll.usesPitchDivision())
+        if (RollCoordinateSteps { roll }.usesPitchDivision())
             roll.sequence->setNoteMicroPitch (noteId, pitch - number);
 
-        roll.applyExpressionDefaultsToNote (noteId);
+        RollNoteEditSteps { roll }.applyExpressionDefaultsToNote (noteId);
         roll.applyCurrentDesignToNote (noteId);
         roll.applyKeyColourToNote (noteId, number);
-        roll.retuneNote (noteId);
+        RollNoteEditSteps { roll }.retuneNote (noteId);
         roll.noteSelection.primaryNoteId = noteId;
         roll.sequence->insertPitchPoint (noteId, 0.0, 0.0);
         roll.syncNotesFromModel();
@@ -243,13 +251,13 @@ bool RollMouseHandlers::pressAddPitchPoint (const PressPoint& p)
     roll.insertPitchPoint (note.id, t, offset);
 
     if (roll.tuningState.tuneSnapOn)
-        roll.retuneNote (note.id);
+        RollNoteEditSteps { roll }.retuneNote (note.id);
 
     roll.syncNotesFromModel();
 
     int nearest = -1;
 
-    if (const NoteData* updated = roll.findLocalNote (note.id))
+    if (const NoteData* updated = RollNoteQueries { roll }.findLocalNote (note.id))
         for (size_t i = 0; i < updated->pitchPoints.size(); ++i)
             if (nearest < 0 || std::abs (updated->pitchPoints[i].time - t) < std::abs (updated->pitchPoints[(size_t) nearest].time - t))
                 nearest = static_cast<int> (i);
@@ -282,20 +290,20 @@ bool RollMouseHandlers::pressSelectionButtons (const PressPoint& p)
 
         if (onLfo)
         {
-            roll.openPitchLfoDialog (noteId, segment, segment + 1);
+            RollLfoCommands { roll }.openPitchLfoDialog (noteId, segment, segment + 1);
         }
-        else if (const NoteData* note = roll.findLocalNote (noteId);
+        else if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
                  note != nullptr && segment + 1 < static_cast<int> (note->pitchPoints.size()))
         {
             roll.noteSelection.primaryNoteId = noteId;
             roll.noteSelection.selectedNoteIds = { noteId };
-            roll.showChopDialog (segment, segment + 1);
+            RollToolCommands { roll }.showChopDialog (segment, segment + 1);
         }
 
         return true;
     }
 
-    const NoteData* primary = roll.findLocalNote (roll.noteSelection.primaryNoteId);
+    const NoteData* primary = RollNoteQueries { roll }.findLocalNote (roll.noteSelection.primaryNoteId);
 
     if (primary == nullptr)
         return true;
@@ -304,7 +312,7 @@ bool RollMouseHandlers::pressSelectionButtons (const PressPoint& p)
     {
         roll.sequence->ensurePitchStartPoint (roll.noteSelection.primaryNoteId);
         roll.syncNotesFromModel();
-        roll.openPitchLfoDialog (roll.noteSelection.primaryNoteId, 0, 1);
+        RollLfoCommands { roll }.openPitchLfoDialog (roll.noteSelection.primaryNoteId, 0, 1);
         return true;
     }
 
@@ -312,9 +320,9 @@ bool RollMouseHandlers::pressSelectionButtons (const PressPoint& p)
     roll.noteSelection.selectedNoteIds = { roll.noteSelection.primaryNoteId };
 
     if (points >= 2)
-        roll.showChopDialog (0, points - 1);
+        RollToolCommands { roll }.showChopDialog (0, points - 1);
     else
-        roll.showChopDialog (-1, -1);
+        RollToolCommands { roll }.showChopDialog (-1, -1);
 
     return true;
 }
@@ -331,7 +339,7 @@ bool RollMouseHandlers::pressLinkBadge (const PressPoint& p)
 
     std::set<int> candidates { badgeNote };
 
-    if (roll.isNoteSelected (badgeNote) || badgeNote == roll.noteSelection.primaryNoteId)
+    if (RollNoteQueries { roll }.isNoteSelected (badgeNote) || badgeNote == roll.noteSelection.primaryNoteId)
     {
         candidates.insert (roll.noteSelection.selectedNoteIds.begin(), roll.noteSelection.selectedNoteIds.end());
         candidates.insert (roll.noteSelection.primaryNoteId);
@@ -418,8 +426,8 @@ bool RollMouseHandlers::pressSmartCopy (const PressPoint& p)
     if (! p.shift() || ! p.right())
         return false;
 
-    const int noteId = roll.hitTestNote (p.x, p.y, false, false);
-    const NoteData* found = roll.findLocalNote (noteId);
+    const int noteId = RollHitTestSteps { roll }.hitTestNote (p.x, p.y, false, false);
+    const NoteData* found = RollNoteQueries { roll }.findLocalNote (noteId);
 
     if (found == nullptr)
         return false;
@@ -433,7 +441,7 @@ bool RollMouseHandlers::pressSmartCopy (const PressPoint& p)
     roll.noteSelection.primaryNoteId = copyId;
     roll.noteSelection.selectedNoteIds = { copyId };
     copy.id = copyId;
-    roll.startNoteMove (copy, p.position(), false);
+    RollMouseHandlers { roll }.startNoteMove (copy, p.position(), false);
     roll.gesture->noteMoveOrigins = { { copyId, { copy.noteNumber, copy.startBeat } } };
     roll.gesture->noteMoveMicroOrigins = { { copyId, copy.microPitch } };
     roll.repaint();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -33,7 +34,7 @@ void sortStops (std::vector<GradientStop>& stops)
 
 std::vector<GradientStop> RollNoteDesignPanel::workingGradientStops (int noteId) const
 {
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     if (note == nullptr)
         return {};
     if (! note->gradientStops.empty())
@@ -306,7 +307,7 @@ void RollNoteDesignPanel::saveNamedGradient()
 
 bool RollNoteDesignPanel::pressNoteDesignStyle (const NoteDesignLayout& l, juce::Point<float> p)
 {
-    const NoteData* note = roll.findLocalNote (noteDesignNoteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteDesignNoteId);
     if (note == nullptr)
         return false;
     const float width = note->lineWidth;
@@ -349,7 +350,7 @@ bool RollNoteDesignPanel::pressNoteDesignStyle (const NoteDesignLayout& l, juce:
 bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, const juce::MouseEvent& e)
 {
     const auto p = e.position;
-    const NoteData* note = roll.findLocalNote (noteDesignNoteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteDesignNoteId);
     if (note == nullptr)
         return false;
     const int mode = note->expressionColourMode, index = note->expressionGradient;
@@ -375,7 +376,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
         roll.noteLook.expressionPitchGlobal = l.global.contains (p);
     else if (l.ccLane.contains (p))
     {
-        roll.refreshLocalCCLanes();
+        RollNoteQueries { roll }.refreshLocalCCLanes();
         juce::PopupMenu menu;
         for (const auto& lane : roll.localLanes)
             menu.addItem (lane.id + 1, lane.name, true, lane.id == note->exprCCLane);

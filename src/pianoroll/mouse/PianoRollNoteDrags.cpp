@@ -13,6 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollAuditions.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 namespace
 {
@@ -53,7 +59,7 @@ void RollMouseHandlers::dragPencilNote (const DragPoint& p)
 {
     if (p.shift)
     {
-        const double beat = roll.snapBeat (roll.xToBeat (p.x), p.alt);
+        const double beat = RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (p.x), p.alt);
         const auto notes = roll.sequence->getNotes();
         const auto it = std::find_if (notes.begin(), notes.end(), [this] (const NoteData& n) { return n.id == roll.gesture->pencilNoteId; });
 
@@ -61,23 +67,23 @@ void RollMouseHandlers::dragPencilNote (const DragPoint& p)
         {
             const double length = p.alt ? std::max (kMinDrawnLength, beat - it->startBeat)
                                         : std::max (kMinDrawnLength,
-                                                    roll.snapBeatToGrid (std::max (roll.snapBeatToGrid (kShortestSnappedLength),
+                                                    RollSnapSteps { roll }.snapBeatToGrid (std::max (RollSnapSteps { roll }.snapBeatToGrid (kShortestSnappedLength),
                                                                               beat - it->startBeat)));
             roll.sequence->setNoteLength (roll.gesture->pencilNoteId, length);
             roll.gesture->pencilLengthChanged = true;
         }
 
         roll.syncNotesFromModel();
-        roll.autoScrollNearEdges (p.x, p.y);
+        RollMouseHandlers { roll }.autoScrollNearEdges (p.x, p.y);
         roll.repaint();
         return;
     }
 
-    const bool division = roll.usesPitchDivision();
-    const double pitch = division ? roll.snapPitchToDivision (roll.yToFractionalPitch (p.y))
-                                  : static_cast<double> (roll.snapPitchToScale (roll.yToPitch (p.y)));
+    const bool division = RollCoordinateSteps { roll }.usesPitchDivision();
+    const double pitch = division ? RollCoordinateSteps { roll }.snapPitchToDivision (RollCoordinateSteps { roll }.yToFractionalPitch (p.y))
+                                  : static_cast<double> (RollSnapSteps { roll }.snapPitchToScale (RollCoordinateSteps { roll }.yToPitch (p.y)));
     const int row = clampRow (pitch);
-    const double beat = std::max (0.0, roll.snapBeat (roll.xToBeat (p.x), p.alt));
+    const double beat = std::max (0.0, RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (p.x), p.alt));
 
     roll.sequence->moveNote (roll.gesture->pencilNoteId, row, beat);
 
@@ -86,26 +92,26 @@ void RollMouseHandlers::dragPencilNote (const DragPoint& p)
 
     if (roll.processor != nullptr)
     {
-        const auto wheel = juce::MidiMessage::pitchWheel (kPreviewChannel, roll.previewBendFor (pitch - row));
+        const auto wheel = juce::MidiMessage::pitchWheel (kPreviewChannel, RollAuditions { roll }.previewBendFor (pitch - row));
 
         if (row != roll.gesture->auditionNote)
         {
             if (roll.gesture->auditionNote >= 0)
-                roll.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->auditionNote, (juce::uint8) 0));
+                RollAuditions { roll }.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->auditionNote, (juce::uint8) 0));
 
             roll.gesture->auditionNote = row;
-            roll.queuePreview (wheel);
-            roll.previewExpressionDefaultsOnChannel16();
-            roll.queuePreview (juce::MidiMessage::noteOn (kPreviewChannel, row, kAuditionVelocity));
+            RollAuditions { roll }.queuePreview (wheel);
+            RollAuditions { roll }.previewExpressionDefaultsOnChannel16();
+            RollAuditions { roll }.queuePreview (juce::MidiMessage::noteOn (kPreviewChannel, row, kAuditionVelocity));
         }
         else if (division)
         {
-            roll.queuePreview (wheel);
+            RollAuditions { roll }.queuePreview (wheel);
         }
     }
 
     roll.syncNotesFromModel();
-    roll.autoScrollNearEdges (p.x, p.y);
+    RollMouseHandlers { roll }.autoScrollNearEdges (p.x, p.y);
     roll.repaint();
 }
 
@@ -132,7 +138,7 @@ void RollMouseHandlers::dragNoteMove (const DragPoint& p)
 
         for (const auto& note : roll.localNotes)
         {
-            if (! roll.isNoteSelected (note.id))
+            if (! RollNoteQueries { roll }.isNoteSelected (note.id))
                 continue;
 
             const int copy = roll.sequence->addNote (note);
@@ -152,8 +158,8 @@ void RollMouseHandlers::dragNoteMove (const DragPoint& p)
         roll.gesture->pendingPitchPointPress = false;
     }
 
-    const double rawDeltaBeats = dx / roll.getPixelsPerBeat();
-    const double deltaRows = -(dy / roll.getKeyHeight());
+    const double rawDeltaBeats = dx / RollCoordinateSteps { roll }.getPixelsPerBeat();
+    const double deltaRows = -(dy / RollCoordinateSteps { roll }.getKeyHeight());
     const bool severalSelected = roll.noteSelection.selectedNoteIds.size() >= 2;
 
     int rowShift = 0;
@@ -180,27 +186,27 @@ void RollMouseHandlers::dragNoteMove (const DragPoint& p)
         }
     }
 
-    const bool divisionMove = roll.usesPitchDivision() && ! p.ctrl;
+    const bool divisionMove = RollCoordinateSteps { roll }.usesPitchDivision() && ! p.ctrl;
 
     // Places a note at its new start and at the pitch the drag gives its pitch at the press.
     const auto place = [&] (int id, int noteAtPress, double microAtPress, double start)
     {
         if (divisionMove)
         {
-            const double pitch = roll.snapPitchToDivision (noteAtPress + microAtPress + deltaRows);
+            const double pitch = RollCoordinateSteps { roll }.snapPitchToDivision (noteAtPress + microAtPress + deltaRows);
             const int row = clampRow (pitch);
             roll.sequence->moveNote (id, row, start);
             roll.sequence->setNoteMicroPitch (id, pitch - row);
             return row;
         }
 
-        const int row = roll.snapPitchToScale (juce::jlimit (0, 127, rowShift + noteAtPress));
+        const int row = RollSnapSteps { roll }.snapPitchToScale (juce::jlimit (0, 127, rowShift + noteAtPress));
         roll.sequence->moveNote (id, row, start);
         return row;
     };
 
     const double deltaBeats = p.alt ? rawDeltaBeats
-                                    : roll.snapBeat (roll.gesture->noteMovePrimaryStart + rawDeltaBeats, false) - roll.gesture->noteMovePrimaryStart;
+                                    : RollSnapSteps { roll }.snapBeat (roll.gesture->noteMovePrimaryStart + rawDeltaBeats, false) - roll.gesture->noteMovePrimaryStart;
 
     if (roll.gesture->altDuplicateActive && ! roll.gesture->altDuplicateIds.empty())
     {
@@ -217,7 +223,7 @@ void RollMouseHandlers::dragNoteMove (const DragPoint& p)
         }
 
         roll.syncNotesFromModel();
-        roll.autoScrollNearEdges (p.x, p.y);
+        RollMouseHandlers { roll }.autoScrollNearEdges (p.x, p.y);
         roll.repaint();
         return;
     }
@@ -234,7 +240,7 @@ void RollMouseHandlers::dragNoteMove (const DragPoint& p)
             roll.sequence->offsetPitchCurve (roll.gesture->noteMovePrimary, fineNow);
 
         if (roll.tuningState.tuneSnapOn)
-            roll.retuneNote (roll.gesture->noteMovePrimary);
+            RollNoteEditSteps { roll }.retuneNote (roll.gesture->noteMovePrimary);
 
         if (! severalSelected && roll.processor != nullptr && roll.gesture->auditionNote >= 0)
             followAudition (soundingPitch (row, roll.sequence->findNote (roll.gesture->noteMovePrimary)));
@@ -261,7 +267,7 @@ void RollMouseHandlers::dragNoteMove (const DragPoint& p)
         roll.sequence->endBatch();
 
         if (roll.tuningState.tuneSnapOn)
-            roll.retuneNotes (roll.noteSelection.selectedNoteIds);
+            RollNoteEditSteps { roll }.retuneNotes (roll.noteSelection.selectedNoteIds);
     }
 
     if (p.ctrl)
@@ -306,7 +312,7 @@ void RollMouseHandlers::followLanePoints (double deltaBeats, const std::vector<s
 
         for (const auto& [id, start] : ranges)
         {
-            const NoteData* note = roll.findLocalNote (id);
+            const NoteData* note = RollNoteQueries { roll }.findLocalNote (id);
             const double length = note != nullptr ? note->lengthBeats : 1.0;
 
             for (const auto& ref : roll.sequence->findCCLanePointsInRange (roll.expressionPanel.expressionLaneId, start, start + length))
@@ -321,7 +327,7 @@ void RollMouseHandlers::followLanePoints (double deltaBeats, const std::vector<s
     const double shift = std::max (deltaBeats, -minStart);
     roll.sequence->commitCCLanePointDrag (roll.expressionPanel.expressionLaneId, roll.gesture->lanePointsCaptured, roll.gesture->laneShiftApplied, shift);
     roll.gesture->laneShiftApplied = shift;
-    roll.refreshLocalCCLanes();
+    RollNoteQueries { roll }.refreshLocalCCLanes();
 }
 
 //==================================================================================================
@@ -339,7 +345,7 @@ void RollMouseHandlers::dragGroup (const DragPoint& p)
 
         for (const auto& note : roll.localNotes)
         {
-            if (! roll.isNoteSelected (note.id))
+            if (! RollNoteQueries { roll }.isNoteSelected (note.id))
                 continue;
 
             const int copy = roll.sequence->addNote (note);
@@ -362,12 +368,12 @@ void RollMouseHandlers::dragGroup (const DragPoint& p)
         roll.syncNotesFromModel();
     }
 
-    double deltaBeats = roll.xToBeat (p.x) - roll.xToBeat (roll.gesture->groupDragPressPos.x);
+    double deltaBeats = RollCoordinateSteps { roll }.xToBeat (p.x) - RollCoordinateSteps { roll }.xToBeat (roll.gesture->groupDragPressPos.x);
 
     if (! p.alt)
-        deltaBeats = roll.snapBeatToGrid (deltaBeats);
+        deltaBeats = RollSnapSteps { roll }.snapBeatToGrid (deltaBeats);
 
-    const int deltaRows = roll.yToPitch (p.y) - roll.yToPitch (roll.gesture->groupDragPressPos.y);
+    const int deltaRows = RollCoordinateSteps { roll }.yToPitch (p.y) - RollCoordinateSteps { roll }.yToPitch (roll.gesture->groupDragPressPos.y);
 
     roll.sequence->beginBatch();
 
@@ -377,7 +383,7 @@ void RollMouseHandlers::dragGroup (const DragPoint& p)
     roll.sequence->endBatch();
 
     if (roll.tuningState.tuneSnapOn && ! roll.noteSelection.selectedNoteIds.empty())
-        roll.retuneNotes (roll.noteSelection.selectedNoteIds);
+        RollNoteEditSteps { roll }.retuneNotes (roll.noteSelection.selectedNoteIds);
 
     std::vector<std::pair<int, double>> ranges;
     double minStart = 0.0;
@@ -393,16 +399,16 @@ void RollMouseHandlers::dragGroup (const DragPoint& p)
 
     for (const auto& held : roll.gesture->heldAuditionNotes)
     {
-        roll.queuePreview (juce::MidiMessage::pitchWheel (held.channel, roll.previewBendFor (deltaRows, held.baseBend)));
+        RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (held.channel, RollAuditions { roll }.previewBendFor (deltaRows, held.baseBend)));
     }
 
     roll.setMouseCursor (roll.cursors->moveCursor);
 
     if (roll.noteSelection.selectedNoteIds.size() <= 1 && roll.processor != nullptr && roll.gesture->auditionNote >= 0)
-        if (const NoteData* primary = roll.findLocalNote (roll.noteSelection.primaryNoteId))
+        if (const NoteData* primary = RollNoteQueries { roll }.findLocalNote (roll.noteSelection.primaryNoteId))
             followAudition (soundingPitch (primary->noteNumber, primary));
 
-    roll.autoScrollNearEdges (p.x, p.y);
+    RollMouseHandlers { roll }.autoScrollNearEdges (p.x, p.y);
     roll.repaint();
 }
 
@@ -412,7 +418,7 @@ void RollMouseHandlers::dragEndBadge (const juce::MouseEvent& e)
     if (e.getDistanceFromDragStart() <= kEndBadgeDragDistance)
         return;
 
-    const NoteData* note = roll.findLocalNote (roll.gesture->endBadgePressNoteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (roll.gesture->endBadgePressNoteId);
 
     if (note == nullptr)
         return;
@@ -442,7 +448,7 @@ void RollMouseHandlers::dragEndBadge (const juce::MouseEvent& e)
 
 void RollMouseHandlers::dragResize (const DragPoint& p)
 {
-    const double beat = roll.snapBeat (roll.xToBeat (p.x), p.alt);
+    const double beat = RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (p.x), p.alt);
 
     if (roll.gesture->resizeFromLeft)
     {
@@ -471,7 +477,7 @@ void RollMouseHandlers::dragResize (const DragPoint& p)
         return;
     }
 
-    const NoteData* grabbed = roll.findLocalNote (roll.gesture->resizeNoteId);
+    const NoteData* grabbed = RollNoteQueries { roll }.findLocalNote (roll.gesture->resizeNoteId);
 
     if (grabbed == nullptr)
         return;
@@ -480,7 +486,7 @@ void RollMouseHandlers::dragResize (const DragPoint& p)
     double lengthNow = beat - start;
 
     if (! p.alt)
-        lengthNow = roll.snapBeat (start + lengthNow, false) - start;
+        lengthNow = RollSnapSteps { roll }.snapBeat (start + lengthNow, false) - start;
 
     const auto pressLength = roll.gesture->resizeGroup.find (roll.gesture->resizeNoteId);
     const double delta = std::max (kMinNoteLength, lengthNow)
@@ -488,7 +494,7 @@ void RollMouseHandlers::dragResize (const DragPoint& p)
 
     if (roll.gesture->resizeGroupEndPitches.empty())
         for (const auto& [id, length] : roll.gesture->resizeGroup)
-            if (const NoteData* note = roll.findLocalNote (id); note != nullptr && ! note->pitchPoints.empty())
+            if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (id); note != nullptr && ! note->pitchPoints.empty())
                 roll.gesture->resizeGroupEndPitches[id] = note->pitchAtBeat (length + note->startBeat);
 
     roll.sequence->beginBatch();
@@ -499,17 +505,17 @@ void RollMouseHandlers::dragResize (const DragPoint& p)
     roll.sequence->endBatch();
     roll.syncNotesFromModel();
 
-    grabbed = roll.findLocalNote (roll.gesture->resizeNoteId);
+    grabbed = RollNoteQueries { roll }.findLocalNote (roll.gesture->resizeNoteId);
 
     if (grabbed != nullptr && ! grabbed->pitchPoints.empty())
     {
         // The end of the curve follows the mouse pitch, and the other resized notes keep their
         // interval to the grabbed one.
         const bool snapPitch = ! p.ctrl && roll.gridState.pitchSnap;
-        double target = roll.pixelsToSemitones (p.y - (roll.fractionalPitchToY (grabbed->exactPitch()) + roll.getKeyHeight() / 2.0f));
+        double target = RollCoordinateSteps { roll }.pixelsToSemitones (p.y - (RollCoordinateSteps { roll }.fractionalPitchToY (grabbed->exactPitch()) + RollCoordinateSteps { roll }.getKeyHeight() / 2.0f));
 
         if (snapPitch)
-            target = roll.snapPitchOffsetToDivision (grabbed->exactPitch(), target);
+            target = RollCoordinateSteps { roll }.snapPitchOffsetToDivision (grabbed->exactPitch(), target);
 
         const auto grabbedEnd = roll.gesture->resizeGroupEndPitches.find (roll.gesture->resizeNoteId);
         const double grabbedEndPitch = grabbedEnd != roll.gesture->resizeGroupEndPitches.end() ? grabbedEnd->second : 0.0;
@@ -520,7 +526,7 @@ void RollMouseHandlers::dragResize (const DragPoint& p)
         for (const auto& entry : roll.gesture->resizeGroup)
         {
             const int id = entry.first;
-            const NoteData* note = roll.findLocalNote (id);
+            const NoteData* note = RollNoteQueries { roll }.findLocalNote (id);
 
             if (note == nullptr || note->pitchPoints.empty())
                 continue;
@@ -533,7 +539,7 @@ void RollMouseHandlers::dragResize (const DragPoint& p)
                 value = target - grabbedEndPitch + (end != roll.gesture->resizeGroupEndPitches.end() ? end->second : 0.0);
 
                 if (snapPitch)
-                    value = roll.snapPitchOffsetToDivision (note->exactPitch(), value);
+                    value = RollCoordinateSteps { roll }.snapPitchOffsetToDivision (note->exactPitch(), value);
             }
 
             value = juce::jlimit (static_cast<double> (-note->noteNumber), static_cast<double> (127 - note->noteNumber), value);
@@ -581,8 +587,8 @@ void RollMouseHandlers::dragNoteTransformBox (const DragPoint& p)
 {
     const auto& box = roll.gesture->noteBox;
     const int h = box.handle;
-    const double beat = roll.snapBeat (roll.xToBeat (p.x), p.ctrl);
-    const double pitch = 127.0 - ((p.y - static_cast<float> (roll.viewModel.headerHeight)) / roll.getKeyHeight() + roll.viewModel.scrollKey);
+    const double beat = RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (p.x), p.ctrl);
+    const double pitch = 127.0 - ((p.y - static_cast<float> (roll.viewModel.headerHeight)) / RollCoordinateSteps { roll }.getKeyHeight() + roll.viewModel.scrollKey);
 
     const double oldWidth = box.endBeat - box.startBeat;
     const double oldHeight = box.highPitch - box.lowPitch;
@@ -653,7 +659,7 @@ void RollMouseHandlers::dragNoteTransformBox (const DragPoint& p)
 //==================================================================================================
 void RollMouseHandlers::dragGhostPaint (const DragPoint& p)
 {
-    const int id = roll.hitTestNote (p.x, p.y, false, true);
+    const int id = RollHitTestSteps { roll }.hitTestNote (p.x, p.y, false, true);
 
     if (id < 0 || roll.gesture->ghostVisited.count (id) != 0)
         return;
@@ -661,7 +667,7 @@ void RollMouseHandlers::dragGhostPaint (const DragPoint& p)
     // The first note the stroke touches decides whether the stroke ghosts or unghosts.
     if (! roll.gesture->ghostTargetDecided)
     {
-        const NoteData* note = roll.findLocalNote (id);
+        const NoteData* note = RollNoteQueries { roll }.findLocalNote (id);
         roll.gesture->ghostTargetState = note == nullptr || ! note->ghosted;
         roll.gesture->ghostTargetDecided = true;
     }
@@ -675,7 +681,7 @@ void RollMouseHandlers::dragGhostPaint (const DragPoint& p)
 void RollMouseHandlers::dragEraseStroke (const DragPoint& p)
 {
     roll.setMouseCursor (roll.cursors->eraseCursor);
-    const int id = roll.hitTestNote (p.x, p.y, true, false);
+    const int id = RollHitTestSteps { roll }.hitTestNote (p.x, p.y, true, false);
 
     if (id < 0)
         return;

@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/mouse/RollHitTestSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -44,17 +47,17 @@ float distance (juce::Point<float> a, float x, float y)
 } // namespace
 
 //==================================================================================================
-int PianoRollEditor::hitTestNote (float x, float y, bool curveOnly, bool includeGhosted) const
+int RollHitTestSteps::hitTestNote (float x, float y, bool curveOnly, bool includeGhosted) const
 {
     int firstHit = -1;
     const juce::Point<float> mouse (x, y);
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         if (note.ghosted && ! includeGhosted)
             continue;
 
-        const auto geo = getNoteGeometry (note);
+        const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
         if (! (geo.x <= x && x <= geo.right))
             continue;
 
@@ -75,8 +78,8 @@ int PianoRollEditor::hitTestNote (float x, float y, bool curveOnly, bool include
             const auto& points = note.pitchPoints;
             for (size_t i = 0; ! hit && ! curveOnly && i + 1 < points.size(); ++i)
             {
-                const auto a = pitchPointPosition (geo, points[i].time, points[i].value);
-                const auto b = pitchPointPosition (geo, points[i + 1].time, points[i + 1].value);
+                const auto a = RollNoteQueries::pitchPointPosition (geo, points[i].time, points[i].value);
+                const auto b = RollNoteQueries::pitchPointPosition (geo, points[i + 1].time, points[i + 1].value);
                 const auto d = b - a;
                 const float lengthSquared = d.x * d.x + d.y * d.y;
 
@@ -91,7 +94,7 @@ int PianoRollEditor::hitTestNote (float x, float y, bool curveOnly, bool include
         if (! hit)
             continue;
 
-        if (note.id == noteSelection.primaryNoteId)
+        if (note.id == roll.noteSelection.primaryNoteId)
             return note.id;
 
         if (firstHit < 0)
@@ -107,10 +110,10 @@ int RollMouseHandlers::hitTestNoteStartHandle (float x, float y) const
     {
         for (const auto& note : roll.localNotes)
         {
-            if (roll.isNoteSelected (note.id) != selectedPass)
+            if (RollNoteQueries { roll }.isNoteSelected (note.id) != selectedPass)
                 continue;
 
-            const auto geo = roll.getNoteGeometry (note);
+            const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
             const float t = std::clamp (kStartHandleFraction * geo.width, kMinStartHandle, kMaxStartHandle);
 
             if (! (geo.x - t <= x && x <= geo.x + t))
@@ -134,15 +137,15 @@ std::pair<int, int> RollMouseHandlers::hitTestPitchPoint (float x, float y) cons
     {
         for (const auto& note : roll.localNotes)
         {
-            if (note.ghosted || note.pitchPoints.empty() || roll.isNoteSelected (note.id) != selectedPass)
+            if (note.ghosted || note.pitchPoints.empty() || RollNoteQueries { roll }.isNoteSelected (note.id) != selectedPass)
                 continue;
 
             // The end badge sits over the last points of a short note; it takes the click.
             juce::Rectangle<float> badge, hitBox;
-            if (roll.getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (x, y))
+            if (RollHitTestSteps { roll }.getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (x, y))
                 continue;
 
-            const auto geo = roll.getNoteGeometry (note);
+            const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
             const auto& points = note.pitchPoints;
 
             // Points are kept in time order: a mouse beyond the first or last point by the grab
@@ -154,7 +157,7 @@ std::pair<int, int> RollMouseHandlers::hitTestPitchPoint (float x, float y) cons
             for (size_t i = 0; i < points.size(); ++i)
             {
                 const double value = points[i].origin ? pitchCurveValueAt (points, points[i].time) : points[i].value;
-                if (distance (roll.pitchPointPosition (geo, points[i].time, value), x, y) < kPointGrab)
+                if (distance (RollNoteQueries::pitchPointPosition (geo, points[i].time, value), x, y) < kPointGrab)
                     return { note.id, static_cast<int> (i) };
             }
         }
@@ -171,7 +174,7 @@ int RollMouseHandlers::hitTestPitchPointHandle (int noteId, float x, float y, bo
 
 int RollMouseHandlers::hitTestPitchPointHandle (const NoteData& note, float x, float y, bool& isIncoming) const
 {
-    const auto geo = roll.getNoteGeometry (note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
     const auto& points = note.pitchPoints;
 
     for (size_t i = 0; i < points.size(); ++i)
@@ -180,7 +183,7 @@ int RollMouseHandlers::hitTestPitchPointHandle (const NoteData& note, float x, f
         if (! p.hasHandles())
             continue;
 
-        const auto at = roll.pitchPointPosition (geo, p.time, p.value);
+        const auto at = RollNoteQueries::pitchPointPosition (geo, p.time, p.value);
         const auto handleEnd = [&] (double hx, double hy)
         {
             return juce::Point<float> (at.x + static_cast<float> (hx) * geo.width, at.y - static_cast<float> (hy) * geo.keyHeight);
@@ -233,10 +236,10 @@ std::pair<int, int> RollMouseHandlers::hitTestPitchSegment (float x, float y) co
             continue;
 
         juce::Rectangle<float> badge, hitBox;
-        if (roll.getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (x, y))
+        if (RollHitTestSteps { roll }.getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (x, y))
             continue;
 
-        const auto geo = roll.getNoteGeometry (note);
+        const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
         if (! (geo.x - kSegmentReach <= x && x <= geo.right + kSegmentReach))
             continue;
 
@@ -250,15 +253,15 @@ std::pair<int, int> RollMouseHandlers::hitTestPitchSegment (float x, float y) co
             if (x < std::min (xa, xb) - bestDistance || x > std::max (xa, xb) + bestDistance)
                 continue;
 
-            const float chord = roll.pitchPointPosition (geo, t0, points[i].value)
-                                    .getDistanceFrom (roll.pitchPointPosition (geo, t1, points[i + 1].value));
+            const float chord = RollNoteQueries::pitchPointPosition (geo, t0, points[i].value)
+                                    .getDistanceFrom (RollNoteQueries::pitchPointPosition (geo, t1, points[i + 1].value));
             const int n = std::clamp (clampedIntCast (chord * kSegmentSamplesPerPixel, 0, kMaxSegmentSamples),
                                       kMinSegmentSamples, kMaxSegmentSamples);
 
             for (int j = 0; j <= n; ++j)
             {
                 const double t = t0 + static_cast<double> (j) / n * (t1 - t0);
-                const float d = distance (roll.pitchPointPosition (geo, t, drawnPitch (note, t)), x, y);
+                const float d = distance (RollNoteQueries::pitchPointPosition (geo, t, drawnPitch (note, t)), x, y);
                 if (d < bestDistance)
                 {
                     bestDistance = d;
@@ -285,11 +288,11 @@ std::pair<int, int> RollMouseHandlers::hitTestPointTimeRail (float x, float y) c
         if (note.ghosted || points.empty())
             continue;
 
-        const auto geo = roll.getNoteGeometry (note);
+        const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
 
         for (size_t i = 0; i < points.size(); ++i)
         {
-            const auto at = roll.pitchPointPosition (geo, points[i].time, points[i].value);
+            const auto at = RollNoteQueries::pitchPointPosition (geo, points[i].time, points[i].value);
             if (std::abs (y - at.y) > r + kRailRowSlack)
                 continue;
 
@@ -306,16 +309,16 @@ std::pair<int, int> RollMouseHandlers::hitTestPointTimeRail (float x, float y) c
     return { -1, -1 };
 }
 
-bool PianoRollEditor::getNoteEndBadgeBounds (const NoteData& note, juce::Rectangle<float>& badge,
+bool RollHitTestSteps::getNoteEndBadgeBounds (const NoteData& note, juce::Rectangle<float>& badge,
                                              juce::Rectangle<float>& hitBox) const
 {
     const bool hasRenderedLfo = std::any_of (note.lfoSpans.begin(), note.lfoSpans.end(),
                                              [] (const LfoSpan& s) { return ! s.renderedPoints.empty(); });
 
-    if (! isNoteSelected (note.id) || (note.pitchPoints.empty() && ! hasRenderedLfo))
+    if (! RollNoteQueries { roll }.isNoteSelected (note.id) || (note.pitchPoints.empty() && ! hasRenderedLfo))
         return false;
 
-    const auto geo = getNoteGeometry (note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
     const float s = std::min (geo.keyHeight + 2.0f, kMaxBadgeSize);
     const float x = geo.right + kBadgeGap;
     // A note bent only by an LFO keeps its badge on its own row.
@@ -338,7 +341,7 @@ int RollMouseHandlers::hitTestNoteEndBadge (float x, float y) const
     for (const auto& note : roll.localNotes)
     {
         juce::Rectangle<float> badge, hitBox;
-        if (roll.getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (x, y))
+        if (RollHitTestSteps { roll }.getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (x, y))
             return note.id;
     }
 
@@ -347,7 +350,7 @@ int RollMouseHandlers::hitTestNoteEndBadge (float x, float y) const
 
 int RollMouseHandlers::hitTestStackGroupBadge (float x, float y) const
 {
-    if (roll.getPixelsPerBeat() < kMinStackBadgeZoom)
+    if (RollCoordinateSteps { roll }.getPixelsPerBeat() < kMinStackBadgeZoom)
         return -1;
 
     for (const auto& note : roll.localNotes)
@@ -355,7 +358,7 @@ int RollMouseHandlers::hitTestStackGroupBadge (float x, float y) const
         if (note.stackGroup <= 0 || note.ghosted)
             continue;
 
-        const auto geo = roll.getNoteGeometry (note);
+        const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
         const float y0 = note.pitchPoints.empty() ? geo.rowCentre
                                                   : geo.rowCentre - static_cast<float> (note.pitchPoints.front().value) * geo.keyHeight;
         const juce::Rectangle<float> square (geo.x - kStackBadgeLeft, y0 - kStackBadgeSize / 2.0f, kStackBadgeSize, kStackBadgeSize);

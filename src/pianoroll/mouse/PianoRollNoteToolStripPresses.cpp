@@ -13,6 +13,10 @@
 #include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/paint/RollPaintCommands.h"
+#include "pianoroll/tools/RollLfoCommands.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -23,7 +27,7 @@ constexpr float kNameRowX = 20.0f, kNameRowY = 128.0f, kNameRowWidth = 280.0f, k
 
 bool RollMouseHandlers::pressNoteToolStrip (const juce::MouseEvent& e)
 {
-    const auto p = roll.pressPointOf (e);
+    const auto p = RollMouseHandlers::pressPointOf (e);
     if (! p.left())
         return false;
 
@@ -42,7 +46,7 @@ bool RollMouseHandlers::pressNoteToolStrip (const juce::MouseEvent& e)
 
     if (roll.toolbarState->joinStepDownBounds.contains (at) || roll.toolbarState->joinStepUpBounds.contains (at))
     {
-        roll.stepJoinLength (roll.toolbarState->joinStepDownBounds.contains (at) ? -1 : 1);
+        RollPaintCommands { roll }.stepJoinLength (roll.toolbarState->joinStepDownBounds.contains (at) ? -1 : 1);
         return true;
     }
 
@@ -87,13 +91,13 @@ void PianoRollEditor::runNoteToolButton (int index, bool shift)
 {
     switch (index)
     {
-        case actionRamp:          showRampDialog(); break;
+        case actionRamp:          RollToolCommands { *this }.showRampDialog(); break;
         case actionLfo:           RollMouseHandlers { *this }.openLfoDialogForSelection(); break;
-        case actionStrum:         showStrumDialog(); break;
-        case actionJoin:          showJoinSettingsDialog(); break;
-        case actionChop:          showChopDialog (-1, -1); break;
-        case actionDetunedUnison: showUnisonDialog(); break;
-        case actionArpeggiate:    showArpDialog(); break;
+        case actionStrum:         RollToolCommands { *this }.showStrumDialog(); break;
+        case actionJoin:          RollToolCommands { *this }.showJoinSettingsDialog(); break;
+        case actionChop:          RollToolCommands { *this }.showChopDialog (-1, -1); break;
+        case actionDetunedUnison: RollToolCommands { *this }.showUnisonDialog(); break;
+        case actionArpeggiate:    RollToolCommands { *this }.showArpDialog(); break;
         case actionQuantize:      NoteTools::quantizeButton (*this, shift); break;
         default: break;
     }
@@ -102,9 +106,9 @@ void PianoRollEditor::runNoteToolButton (int index, bool shift)
 void RollMouseHandlers::flipSelection (bool vertical)
 {
     if (vertical)
-        roll.invertSelectedNotes();
+        RollToolCommands { roll }.invertSelectedNotes();
     else
-        roll.reverseSelectedNotes();
+        RollToolCommands { roll }.reverseSelectedNotes();
 }
 
 void RollMouseHandlers::openLfoDialogForSelection()
@@ -130,12 +134,12 @@ void RollMouseHandlers::openLfoDialogForSelection()
         roll.syncNotesFromModel();
     }
 
-    const NoteData* local = roll.findLocalNote (id);
+    const NoteData* local = RollNoteQueries { roll }.findLocalNote (id);
     if (local == nullptr || local->pitchPoints.size() < 2)
         return;
 
     const int count = static_cast<int> (local->pitchPoints.size());
-    const auto runs = roll.getSelectedSegmentRuns (id);
+    const auto runs = RollNoteQueries { roll }.getSelectedSegmentRuns (id);
     int first = 0, last = count - 1;
 
     if (! runs.empty())
@@ -159,7 +163,7 @@ void RollMouseHandlers::openLfoDialogForSelection()
     }
 
     roll.lfoOverlay->lfoDialogSegmentRuns = runs;
-    roll.openPitchLfoDialog (id, first, last);
+    RollLfoCommands { roll }.openPitchLfoDialog (id, first, last);
 }
 
 //==================================================================================================

@@ -8,6 +8,8 @@
 #include "pianoroll/panels/RollCardBounds.h"
 
 #include <algorithm>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -21,7 +23,7 @@ bool RollMouseHandlers::pressCustomChordRow (const juce::MouseEvent& e) { return
 bool RollMouseHandlers::pressHelpOverlayButtons (const juce::MouseEvent& e)
 {
     const float s = UserSettings::getUiScaleFactor (UserSettings::instance());
-    const auto grid = roll.getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { roll }.getGridArea().toFloat();
     const juce::Rectangle<float> button (grid.getX() + kHelpButtonInset * s, grid.getBottom() - kHelpButtonLift * s,
                                          kHelpButtonWidth * s, kHelpButtonHeight * s);
 
@@ -34,7 +36,7 @@ bool RollMouseHandlers::pressHelpOverlayButtons (const juce::MouseEvent& e)
 
     if (roll.cardBounds->keyboardBannerBounds.contains (e.position))
     {
-        roll.showKeyboardMidiDialog();
+        RollToolCommands { roll }.showKeyboardMidiDialog();
         return true;
     }
 

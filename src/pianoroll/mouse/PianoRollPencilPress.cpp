@@ -21,6 +21,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
+#include "pianoroll/core/RollAuditions.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollSnapSteps.h"
 
 namespace
 {
@@ -94,14 +100,14 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
         if (chip != roll.lfoOverlay->segmentBrackets.end())
         {
             const SegmentBracket bracket = *chip;
-            const NoteData* before = roll.findLocalNote (bracket.noteId);
+            const NoteData* before = RollNoteQueries { roll }.findLocalNote (bracket.noteId);
             const auto countBefore = before != nullptr ? before->pitchPoints.size() : 0;
 
             roll.sequence->holdUndoSnapshot();
             roll.sequence->ensurePitchStartPoint (bracket.noteId);
             roll.syncNotesFromModel();
 
-            const NoteData* note = roll.findLocalNote (bracket.noteId);
+            const NoteData* note = RollNoteQueries { roll }.findLocalNote (bracket.noteId);
 
             if (note == nullptr)
                 return;
@@ -141,7 +147,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
             roll.sequence->addNoteLfoSpan (noteId, span);
             roll.syncNotesFromModel();
 
-            const NoteData* withSpan = roll.findLocalNote (noteId);
+            const NoteData* withSpan = RollNoteQueries { roll }.findLocalNote (noteId);
 
             if (withSpan != nullptr && ! withSpan->lfoSpans.empty())
             {
@@ -171,7 +177,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
         roll.gesture->lfoBadgeDragged = badge;
         roll.gesture->lfoPressPos = p.position();
 
-        if (const NoteData* note = roll.findLocalNote (noteId); note != nullptr && spanIndex < static_cast<int> (note->lfoSpans.size()))
+        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId); note != nullptr && spanIndex < static_cast<int> (note->lfoSpans.size()))
         {
             roll.gesture->lfoRegionSpanAtPress = note->lfoSpans[(size_t) spanIndex];
             roll.gesture->lfoRegionBaseCurve = note->pitchPoints;
@@ -265,7 +271,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
         roll.noteSelection.selectedPoints.insert (pointUnder);
         roll.sequence->holdUndoSnapshot();
 
-        if (const NoteData* note = roll.findLocalNote (noteId);
+        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
             note != nullptr && index < static_cast<int> (note->pitchPoints.size()) && note->pitchPoints[(size_t) index].origin)
         {
             roll.sequence->setPitchPointValue (noteId, index, pitchCurveValueAt (note->pitchPoints, note->pitchPoints[(size_t) index].time));
@@ -280,7 +286,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
     // The Point tool drags the selected points of the note under the press from any of its places.
     if (roll.tool == PianoRollTool::point && ! roll.noteSelection.selectedPoints.empty() && roll.quickSettings.curveLayer == 0)
     {
-        const int noteId = roll.hitTestNote (x, y, false, false);
+        const int noteId = RollHitTestSteps { roll }.hitTestNote (x, y, false, false);
         const auto firstOfNote = std::find_if (roll.noteSelection.selectedPoints.begin(), roll.noteSelection.selectedPoints.end(),
                                                [noteId] (const auto& point) { return point.first == noteId; });
 
@@ -296,7 +302,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
     if (pressPencilNoteEdges (p))
         return;
 
-    const int noteId = roll.hitTestNote (x, y, false, false);
+    const int noteId = RollHitTestSteps { roll }.hitTestNote (x, y, false, false);
 
     if (noteId >= 0)
     {
@@ -340,7 +346,7 @@ bool RollMouseHandlers::pressPencilNoteEdges (const PressPoint& p)
         if (! note.pitchPoints.empty() || rendersLfo)
             continue;
 
-        const auto geo = roll.getNoteGeometry (note);
+        const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
 
         if (std::abs (x - geo.right) <= edgeZone (geo.width) && y >= geo.rowTop && y <= geo.rowTop + geo.keyHeight)
         {
@@ -355,9 +361,9 @@ bool RollMouseHandlers::pressPencilNoteEdges (const PressPoint& p)
     // Where one note ends just where the next starts, the side of the seam decides.
     if (startNote >= 0 && endNote >= 0 && startNote != endNote)
     {
-        if (const NoteData* a = roll.findLocalNote (startNote))
+        if (const NoteData* a = RollNoteQueries { roll }.findLocalNote (startNote))
         {
-            const float startX = roll.getNoteGeometry (*a).x;
+            const float startX = RollNoteQueries { roll }.getNoteGeometry (*a).x;
 
             if (std::abs (endX - startX) < kTouchingEdges)
                 (x < (endX + startX) / 2.0f ? startNote : endNote) = -1;
@@ -366,7 +372,7 @@ bool RollMouseHandlers::pressPencilNoteEdges (const PressPoint& p)
 
     const bool somethingSelected = roll.noteSelection.primaryNoteId >= 0 || ! roll.noteSelection.selectedNoteIds.empty();
 
-    if (startNote >= 0 && (! somethingSelected || roll.isNoteSelected (startNote)))
+    if (startNote >= 0 && (! somethingSelected || RollNoteQueries { roll }.isNoteSelected (startNote)))
     {
         roll.sequence->holdUndoSnapshot();
         roll.gesture->resizeActive = true;
@@ -402,7 +408,7 @@ bool RollMouseHandlers::pressPencilNoteEdges (const PressPoint& p)
 
     if (endNote >= 0)
     {
-        const bool wholeSelection = roll.isNoteSelected (endNote) && roll.noteSelection.selectedNoteIds.size() > 1;
+        const bool wholeSelection = RollNoteQueries { roll }.isNoteSelected (endNote) && roll.noteSelection.selectedNoteIds.size() > 1;
         startNoteResizeFromEnd (endNote, ! wholeSelection);
         roll.setMouseCursor (roll.cursors->trimCursor);
         roll.repaint();
@@ -429,30 +435,30 @@ void RollMouseHandlers::startNoteResizeFromEnd (int noteId, bool selectAlone)
     roll.gesture->resizeGroupStarts.clear();
     setDragMode (kDragNoteResize);
 
-    const bool wholeSelection = roll.noteSelection.selectedNoteIds.size() > 1 && roll.isNoteSelected (noteId);
+    const bool wholeSelection = roll.noteSelection.selectedNoteIds.size() > 1 && RollNoteQueries { roll }.isNoteSelected (noteId);
 
     for (const auto& note : roll.localNotes)
-        if (wholeSelection ? roll.isNoteSelected (note.id) : note.id == noteId)
+        if (wholeSelection ? RollNoteQueries { roll }.isNoteSelected (note.id) : note.id == noteId)
             roll.gesture->resizeGroup[note.id] = note.lengthBeats;
 }
 
 //==================================================================================================
-void PianoRollEditor::startNoteMove (const NoteData& note, juce::Point<float> pressPos, bool copying)
+void RollMouseHandlers::startNoteMove (const NoteData& note, juce::Point<float> pressPos, bool copying)
 {
-    gesture->noteMoveActive = true;
-    gesture->noteMovePrimary = note.id;
-    gesture->pressedNoteId = note.id;
-    gesture->altDuplicatePending = copying;
-    gesture->altDuplicateActive = false;
-    gesture->noteMovePrimaryNote = note.noteNumber;
-    gesture->noteMovePrimaryMicro = note.microPitch;
-    gesture->noteMovePrimaryStart = note.startBeat;
-    gesture->noteMovePressPos = pressPos;
-    gesture->fineOffsetApplied = 0.0;
-    gesture->laneShiftApplied = 0.0;
-    gesture->lanePointsCaptured.clear();
-    RollMouseHandlers { *this }.setDragMode (kDragNoteMove);
-    setMouseCursor (cursors->moveCursor);
+    roll.gesture->noteMoveActive = true;
+    roll.gesture->noteMovePrimary = note.id;
+    roll.gesture->pressedNoteId = note.id;
+    roll.gesture->altDuplicatePending = copying;
+    roll.gesture->altDuplicateActive = false;
+    roll.gesture->noteMovePrimaryNote = note.noteNumber;
+    roll.gesture->noteMovePrimaryMicro = note.microPitch;
+    roll.gesture->noteMovePrimaryStart = note.startBeat;
+    roll.gesture->noteMovePressPos = pressPos;
+    roll.gesture->fineOffsetApplied = 0.0;
+    roll.gesture->laneShiftApplied = 0.0;
+    roll.gesture->lanePointsCaptured.clear();
+    RollMouseHandlers { roll }.setDragMode (kDragNoteMove);
+    roll.setMouseCursor (roll.cursors->moveCursor);
 }
 
 void RollMouseHandlers::pressNoteBody (const PressPoint& p, int noteId)
@@ -462,9 +468,9 @@ void RollMouseHandlers::pressNoteBody (const PressPoint& p, int noteId)
     // With the Add Pitch Points modifier a click on the note adds a point there on release.
     if (ShortcutRegistry::instance().isModifierHeld (kAddPitchPointsModifier, p.mods) && ! p.ctrl())
     {
-        if (const NoteData* note = roll.findLocalNote (noteId))
+        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId))
         {
-            const auto geo = roll.getNoteGeometry (*note);
+            const auto geo = RollNoteQueries { roll }.getNoteGeometry (*note);
             const double t = geo.width > 0.0f ? std::clamp (static_cast<double> ((x - geo.x) / geo.width), 0.0, 1.0) : 0.0;
             const auto& points = note->pitchPoints;
             roll.gesture->pendingClickTarget = noteId;
@@ -495,20 +501,20 @@ void RollMouseHandlers::pressNoteBody (const PressPoint& p, int noteId)
         }
     }
 
-    const NoteData* found = roll.findLocalNote (noteId);
+    const NoteData* found = RollNoteQueries { roll }.findLocalNote (noteId);
 
     if (found == nullptr)
         return;
 
     const NoteData note = *found;
-    const auto geo = roll.getNoteGeometry (note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
     const double fraction = geo.width > 0.0f ? (x - geo.x) / geo.width : 0.0;
     const double clampedFraction = std::clamp (fraction, 0.0, 1.0);
 
     const auto startMove = [&] (bool copying)
     {
         roll.sequence->holdUndoSnapshot();
-        roll.startNoteMove (note, p.position(), copying);
+        RollMouseHandlers { roll }.startNoteMove (note, p.position(), copying);
     };
 
     const auto recordSelection = [this] (std::map<int, std::pair<int, double>>& origins, std::map<int, double>& micros)
@@ -518,7 +524,7 @@ void RollMouseHandlers::pressNoteBody (const PressPoint& p, int noteId)
 
         for (const auto& n : roll.localNotes)
         {
-            if (! roll.isNoteSelected (n.id))
+            if (! RollNoteQueries { roll }.isNoteSelected (n.id))
                 continue;
 
             origins[n.id] = { n.noteNumber, n.startBeat };
@@ -529,7 +535,7 @@ void RollMouseHandlers::pressNoteBody (const PressPoint& p, int noteId)
     if (p.shift())
     {
         // Shift copies: the drag makes the copies and moves them.
-        if (! roll.isNoteSelected (noteId))
+        if (! RollNoteQueries { roll }.isNoteSelected (noteId))
         {
             if (roll.noteSelection.primaryNoteId >= 0)
                 roll.noteSelection.selectedNoteIds.insert (roll.noteSelection.primaryNoteId);
@@ -542,8 +548,8 @@ void RollMouseHandlers::pressNoteBody (const PressPoint& p, int noteId)
         recordSelection (roll.gesture->altDuplicateOrigins, roll.gesture->altDuplicateMicroOrigins);
 
         if (roll.processor != nullptr && roll.noteSelection.selectedNoteIds.size() < 2)
-            auditionOnPreviewChannel (note.noteNumber, roll.pitchWheelValueForNoteAt (noteId, clampedFraction),
-                                      [this] { roll.previewExpressionDefaultsOnChannel16(); });
+            auditionOnPreviewChannel (note.noteNumber, RollNoteEditSteps { roll }.pitchWheelValueForNoteAt (noteId, clampedFraction),
+                                      [this] { RollAuditions { roll }.previewExpressionDefaultsOnChannel16(); });
 
         roll.repaint();
         return;
@@ -562,7 +568,7 @@ void RollMouseHandlers::pressNoteBody (const PressPoint& p, int noteId)
     }
 
     roll.quickSettings.lastNoteLength = std::max (kShortestDrawnLength, note.lengthBeats);
-    roll.adoptNoteDesign (noteId);
+    RollNoteEditSteps { roll }.adoptNoteDesign (noteId);
 
     const auto& points = note.pitchPoints;
 
@@ -597,11 +603,11 @@ void RollMouseHandlers::pressNoteBody (const PressPoint& p, int noteId)
 
     if (roll.processor != nullptr && roll.noteSelection.selectedNoteIds.size() < 2)
     {
-        const int wheel = points.empty() ? PianoRollEditor::kPitchWheelCentre : roll.previewBendFor (linearCurveValue (points, clampedFraction));
+        const int wheel = points.empty() ? PianoRollEditor::kPitchWheelCentre : RollAuditions { roll }.previewBendFor (linearCurveValue (points, clampedFraction));
         roll.noteLook.autoExpressionDefaults = { firstValueOr (note.pressurePoints, NoteData::defaultPressure),
                                    firstValueOr (note.slidePoints, NoteData::defaultSlide),
                                    firstValueOr (note.panPoints, NoteData::defaultPan) };
-        auditionOnPreviewChannel (note.noteNumber, wheel, [this] { roll.previewExpressionDefaultsOnChannel16(); });
+        auditionOnPreviewChannel (note.noteNumber, wheel, [this] { RollAuditions { roll }.previewExpressionDefaultsOnChannel16(); });
     }
 
     if (points.size() >= 2 && roll.noteSelection.selectedNoteIds.size() <= 1)
@@ -665,7 +671,7 @@ void RollMouseHandlers::startHoldOnCurve (const NoteData& note, const PressPoint
 
     if (roll.processor != nullptr && roll.gesture->auditionNote >= 0)
     {
-        roll.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, roll.previewBendFor (a.value)));
+        RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, RollAuditions { roll }.previewBendFor (a.value)));
         roll.gesture->lastAuditionPitch = static_cast<int> (std::lround (a.value)) + note.noteNumber;
     }
 }
@@ -673,14 +679,14 @@ void RollMouseHandlers::startHoldOnCurve (const NoteData& note, const PressPoint
 //==================================================================================================
 void RollMouseHandlers::pressNewNote (const PressPoint& p)
 {
-    const bool division = roll.usesPitchDivision();
-    const double pitch = division ? roll.snapPitchToDivision (roll.yToFractionalPitch (p.y))
-                                  : static_cast<double> (roll.snapPitchToScale (roll.yToPitch (p.y)));
+    const bool division = RollCoordinateSteps { roll }.usesPitchDivision();
+    const double pitch = division ? RollCoordinateSteps { roll }.snapPitchToDivision (RollCoordinateSteps { roll }.yToFractionalPitch (p.y))
+                                  : static_cast<double> (RollSnapSteps { roll }.snapPitchToScale (RollCoordinateSteps { roll }.yToPitch (p.y)));
     const int key = static_cast<int> (juce::jlimit (0LL, 127LL, std::llround (pitch)));
-    double beat = roll.xToBeat (p.x);
+    double beat = RollCoordinateSteps { roll }.xToBeat (p.x);
 
     if (! p.alt())
-        beat = roll.snapBeat (beat, false);
+        beat = RollSnapSteps { roll }.snapBeat (beat, false);
 
     beat = std::max (0.0, beat);
 
@@ -700,10 +706,10 @@ void RollMouseHandlers::pressNewNote (const PressPoint& p)
     if (division)
         roll.sequence->setNoteMicroPitch (id, pitch - key);
 
-    roll.applyExpressionDefaultsToNote (id);
+    RollNoteEditSteps { roll }.applyExpressionDefaultsToNote (id);
     roll.applyCurrentDesignToNote (id);
     roll.applyKeyColourToNote (id, key);
-    roll.retuneNote (id);
+    RollNoteEditSteps { roll }.retuneNote (id);
     roll.syncNotesFromModel();
 
     roll.noteSelection.primaryNoteId = id;
@@ -717,7 +723,7 @@ void RollMouseHandlers::pressNewNote (const PressPoint& p)
     roll.setMouseCursor (roll.cursors->moveCursor);
 
     if (roll.processor != nullptr)
-        auditionOnPreviewChannel (key, roll.previewBendFor (pitch - key), [this] { roll.previewExpressionDefaultsOnChannel16(); });
+        auditionOnPreviewChannel (key, RollAuditions { roll }.previewBendFor (pitch - key), [this] { RollAuditions { roll }.previewExpressionDefaultsOnChannel16(); });
 
     roll.repaint();
 }
@@ -729,12 +735,12 @@ void RollMouseHandlers::auditionOnPreviewChannel (int noteNumber, int wheel, con
         return;
 
     if (roll.gesture->auditionNote >= 0)
-        roll.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->auditionNote, (juce::uint8) 0));
+        RollAuditions { roll }.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->auditionNote, (juce::uint8) 0));
 
     roll.gesture->auditionNote = noteNumber;
-    roll.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, wheel));
+    RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, wheel));
     expression();
-    roll.queuePreview (juce::MidiMessage::noteOn (kPreviewChannel, noteNumber, kAuditionVelocity));
+    RollAuditions { roll }.queuePreview (juce::MidiMessage::noteOn (kPreviewChannel, noteNumber, kAuditionVelocity));
 }
 
 void RollMouseHandlers::startHandleDrag (int noteId, int pointIndex, bool incoming, bool pullOut, const PressPoint& p)
@@ -772,7 +778,7 @@ bool RollMouseHandlers::pressNoteEndBadge (const PressPoint& p)
     {
         juce::Rectangle<float> badge, hitBox;
 
-        if (roll.getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (p.x, p.y))
+        if (RollHitTestSteps { roll }.getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (p.x, p.y))
         {
             roll.gesture->endBadgePressNoteId = note.id;
             roll.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
@@ -819,7 +825,7 @@ void RollMouseHandlers::startPointDrag (int noteId, int pointIndex, const PressP
     roll.gesture->pointGroupOrigins.clear();
     roll.gesture->pointGroupNoteOrigins.clear();
 
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
 
     if (note != nullptr && pointIndex >= 0 && pointIndex < static_cast<int> (note->pitchPoints.size()))
     {
@@ -832,12 +838,12 @@ void RollMouseHandlers::startPointDrag (int noteId, int pointIndex, const PressP
             const bool segmentPress = audition == PointAudition::fromSelectedSegment;
             const double sounding = audition == PointAudition::withFinePitch ? point.value + note->microPitch : point.value;
 
-            auditionOnPreviewChannel (note->noteNumber, roll.previewBendFor (sounding), [this, segmentPress, noteId, point]
+            auditionOnPreviewChannel (note->noteNumber, RollAuditions { roll }.previewBendFor (sounding), [this, segmentPress, noteId, point]
             {
                 if (segmentPress)
-                    roll.previewExpressionDefaultsOnChannel16();
+                    RollAuditions { roll }.previewExpressionDefaultsOnChannel16();
 
-                roll.previewNoteExpressionAt (noteId, point.time);
+                RollAuditions { roll }.previewNoteExpressionAt (noteId, point.time);
             });
 
             if (! segmentPress)
@@ -870,7 +876,7 @@ void RollMouseHandlers::materialiseSelectedPoints()
 
     for (const auto& [noteId, index] : roll.noteSelection.selectedPoints)
     {
-        const NoteData* note = roll.findLocalNote (noteId);
+        const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
 
         if (note == nullptr || index < 0 || index >= static_cast<int> (note->pitchPoints.size())
             || ! note->pitchPoints[(size_t) index].origin)

@@ -15,6 +15,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include "pianoroll/core/RollAuditions.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -103,7 +108,7 @@ void RollMouseHandlers::dragPointHandle (const DragPoint& p)
         roll.gesture->pointHandleIsIn = roll.gesture->pointHandlePressPos.x > p.x;
     }
 
-    const NoteData* note = roll.findLocalNote (roll.gesture->pointHandleNoteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (roll.gesture->pointHandleNoteId);
     const int index = roll.gesture->pointHandlePointIndex;
 
     if (note == nullptr || index < 0 || index >= static_cast<int> (note->pitchPoints.size()))
@@ -111,16 +116,16 @@ void RollMouseHandlers::dragPointHandle (const DragPoint& p)
 
     const int id = note->id;
     const PitchPoint point = note->pitchPoints[(size_t) index];
-    const auto geo = roll.getNoteGeometry (*note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (*note);
     const float px = geo.x + geo.width * static_cast<float> (point.time);
-    const float py = roll.fractionalPitchToY (note->exactPitch()) + geo.keyHeight / 2.0f + roll.semitonesToPixels (point.value);
+    const float py = RollCoordinateSteps { roll }.fractionalPitchToY (note->exactPitch()) + geo.keyHeight / 2.0f + RollCoordinateSteps { roll }.semitonesToPixels (point.value);
     float dx = p.x - px, dy = p.y - py;
 
     if (p.shift)
         (std::abs (dx) >= std::abs (dy) ? dy : dx) = 0.0f;
 
     const double hx = geo.width > 0.0f ? dx / geo.width : 0.0;
-    const double hy = roll.pixelsToSemitones (dy);
+    const double hy = RollCoordinateSteps { roll }.pixelsToSemitones (dy);
     const bool in = roll.gesture->pointHandleIsIn;
 
     const auto setMirrored = [this, in, hx, hy] (int noteId, int pointIndex)
@@ -222,7 +227,7 @@ bool RollMouseHandlers::dragSegmentBend (const DragPoint& p)
         return false;
 
     const auto [noteId, segment] = roll.gesture->segmentBendTarget;
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
 
     if (note == nullptr || segment < 0 || segment + 1 >= static_cast<int> (note->pitchPoints.size()))
         return true;
@@ -252,8 +257,8 @@ bool RollMouseHandlers::dragSegmentBend (const DragPoint& p)
         return true;
     }
 
-    const double f = juce::jlimit (kMinBendPlace, kMaxBendPlace, ((roll.xToBeat (p.x) - start) / length - left.time) / span);
-    const double m = roll.pixelsToSemitones (p.y - (roll.fractionalPitchToY (exact) + roll.getKeyHeight() / 2.0f));
+    const double f = juce::jlimit (kMinBendPlace, kMaxBendPlace, ((RollCoordinateSteps { roll }.xToBeat (p.x) - start) / length - left.time) / span);
+    const double m = RollCoordinateSteps { roll }.pixelsToSemitones (p.y - (RollCoordinateSteps { roll }.fractionalPitchToY (exact) + RollCoordinateSteps { roll }.getKeyHeight() / 2.0f));
 
     roll.sequence->setPitchPointHandles (noteId, segment, left.handleInX, left.handleInY, f * span, m - leftValue);
     roll.sequence->setPitchPointHandles (noteId, segment + 1, -(1.0 - f) * span, m - rightValue, right.handleOutX, right.handleOutY);
@@ -275,15 +280,15 @@ void RollMouseHandlers::dragSegmentMove (const DragPoint& p)
     const int first = roll.gesture->segmentMoveFirst, second = roll.gesture->segmentMoveSecond;
     const auto count = static_cast<int> (roll.gesture->segmentMoveOrigins.size());
 
-    double dv = roll.pixelsToSemitones (p.y - roll.gesture->segmentMovePressPos.y);
+    double dv = RollCoordinateSteps { roll }.pixelsToSemitones (p.y - roll.gesture->segmentMovePressPos.y);
 
     if (! p.ctrl)
         dv = std::round (dv);
 
-    double db = (p.x - roll.gesture->segmentMovePressPos.x) / roll.getPixelsPerBeat();
+    double db = (p.x - roll.gesture->segmentMovePressPos.x) / RollCoordinateSteps { roll }.getPixelsPerBeat();
 
     if (! p.alt)
-        db = roll.snapBeatToGrid (db);
+        db = RollSnapSteps { roll }.snapBeatToGrid (db);
 
     const double s0 = roll.gesture->segmentMoveNoteStart, l0 = roll.gesture->segmentMoveNoteLength;
     const double beatA = std::max (0.0, l0 * roll.gesture->segmentMoveTimeA + s0 + db);
@@ -294,13 +299,13 @@ void RollMouseHandlers::dragSegmentMove (const DragPoint& p)
     const bool clampedB = limitToBendRange (valueB);
     showBendRangeHint (clampedA || clampedB);
 
-    const NoteData* local = roll.findLocalNote (id);
+    const NoteData* local = RollNoteQueries { roll }.findLocalNote (id);
     const int noteNumber = local != nullptr ? local->noteNumber : kFallbackNoteNumber;
 
-    if (roll.gridState.scaleLock && ! roll.usesPitchDivision() && ! p.ctrl)
+    if (roll.gridState.scaleLock && ! RollCoordinateSteps { roll }.usesPitchDivision() && ! p.ctrl)
     {
-        valueA = roll.snapPitchToScale (noteNumber + static_cast<int> (std::lround (valueA))) - noteNumber;
-        valueB = roll.snapPitchToScale (noteNumber + static_cast<int> (std::lround (valueB))) - noteNumber;
+        valueA = RollSnapSteps { roll }.snapPitchToScale (noteNumber + static_cast<int> (std::lround (valueA))) - noteNumber;
+        valueB = RollSnapSteps { roll }.snapPitchToScale (noteNumber + static_cast<int> (std::lround (valueB))) - noteNumber;
     }
 
     // The note grows to hold the moved points; its own ends move only with its end points.
@@ -371,7 +376,7 @@ void RollMouseHandlers::dragSegmentMove (const DragPoint& p)
 
     if (roll.processor != nullptr && roll.gesture->auditionNote >= 0)
     {
-        roll.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, roll.previewBendFor (valueA)));
+        RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, RollAuditions { roll }.previewBendFor (valueA)));
         roll.gesture->lastAuditionPitch = noteNumber + static_cast<int> (std::lround (valueA));
     }
 
@@ -383,7 +388,7 @@ void RollMouseHandlers::dragSegmentMove (const DragPoint& p)
 //==================================================================================================
 void RollMouseHandlers::dragPitchPoint (const DragPoint& p)
 {
-    const NoteData* found = roll.findLocalNote (roll.noteSelection.primaryNoteId);
+    const NoteData* found = RollNoteQueries { roll }.findLocalNote (roll.noteSelection.primaryNoteId);
 
     if (found == nullptr || roll.gesture->pointDragIndex >= static_cast<int> (found->pitchPoints.size()))
         return;
@@ -392,23 +397,23 @@ void RollMouseHandlers::dragPitchPoint (const DragPoint& p)
     const int id = note.id;
     const int index = roll.gesture->pointDragIndex;
     const int noteNumber = note.noteNumber;
-    const auto geo = roll.getNoteGeometry (note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
 
     double t = geo.width > 0.0f ? (p.x - geo.x) / geo.width : 0.0;
 
     if (! p.alt)
-        t = (roll.snapBeat (t * note.lengthBeats + note.startBeat, false) - note.startBeat) / note.lengthBeats;
+        t = (RollSnapSteps { roll }.snapBeat (t * note.lengthBeats + note.startBeat, false) - note.startBeat) / note.lengthBeats;
 
-    double v = roll.gesture->pointValueAtPress + roll.pixelsToSemitones (p.y - roll.gesture->pointDragPressPos.y);
+    double v = roll.gesture->pointValueAtPress + RollCoordinateSteps { roll }.pixelsToSemitones (p.y - roll.gesture->pointDragPressPos.y);
 
     if (! p.ctrl && roll.gridState.pitchSnap)
-        v = roll.snapPitchOffsetToDivision (note.exactPitch(), v);
+        v = RollCoordinateSteps { roll }.snapPitchOffsetToDivision (note.exactPitch(), v);
 
     v = juce::jlimit (static_cast<double> (-noteNumber), static_cast<double> (127 - noteNumber), v);
     showBendRangeHint (limitToBendRange (v));
 
-    if (roll.gridState.scaleLock && ! roll.usesPitchDivision() && ! p.ctrl)
-        v = roll.snapPitchToScale (noteNumber + static_cast<int> (v)) - noteNumber;
+    if (roll.gridState.scaleLock && ! RollCoordinateSteps { roll }.usesPitchDivision() && ! p.ctrl)
+        v = RollSnapSteps { roll }.snapPitchToScale (noteNumber + static_cast<int> (v)) - noteNumber;
 
     if (roll.gesture->pointDragTimeOnly)
         v = roll.gesture->pointValueAtPress;
@@ -552,7 +557,7 @@ void RollMouseHandlers::dragPitchPoint (const DragPoint& p)
     }
 
     if (roll.tuningState.tuneSnapOn)
-        roll.retuneNote (id);
+        RollNoteEditSteps { roll }.retuneNote (id);
 
     if (! groupMove && index == 0 && ! p.ctrl && roll.sequence->rebaseNoteToCurveStart (id))
         roll.gesture->pointValueAtPress -= std::round (v);
@@ -562,7 +567,7 @@ void RollMouseHandlers::dragPitchPoint (const DragPoint& p)
     if (roll.processor != nullptr && roll.gesture->auditionNote >= 0)
     {
         followAudition (noteNumber + v);
-        roll.previewNoteExpressionAt (id, t);
+        RollAuditions { roll }.previewNoteExpressionAt (id, t);
         roll.gesture->lastAuditionPitch = static_cast<int> (std::lround (noteNumber + v));
     }
 
@@ -581,10 +586,10 @@ void RollMouseHandlers::dragPitchPointGroup (const DragPoint& p, const NoteData&
     const double grabbedLength = grabbedOrigin != roll.gesture->pointGroupNoteOrigins.end() ? grabbedOrigin->second.second : grabbed.lengthBeats;
     const double base = grabbedStart + grabbedLength * roll.gesture->pointTimeAtPress;
 
-    double dt = (p.x - roll.gesture->pointDragPressPos.x) / roll.getPixelsPerBeat();
+    double dt = (p.x - roll.gesture->pointDragPressPos.x) / RollCoordinateSteps { roll }.getPixelsPerBeat();
 
     if (! p.alt)
-        dt = roll.snapBeat (base + dt, false) - base;
+        dt = RollSnapSteps { roll }.snapBeat (base + dt, false) - base;
 
     double dv = v - roll.gesture->pointValueAtPress;
 
@@ -593,7 +598,7 @@ void RollMouseHandlers::dragPitchPointGroup (const DragPoint& p, const NoteData&
         const double step = roll.getPitchDivisionStep();
 
         if (step > kStepEpsilon)
-            dv = std::round (roll.pixelsToSemitones (p.y - roll.gesture->pointDragPressPos.y) / step) * step;
+            dv = std::round (RollCoordinateSteps { roll }.pixelsToSemitones (p.y - roll.gesture->pointDragPressPos.y) / step) * step;
     }
 
     followAudition (grabbed.noteNumber + v);
@@ -604,14 +609,14 @@ void RollMouseHandlers::dragPitchPointGroup (const DragPoint& p, const NoteData&
         indicesByNote[noteId].push_back (pointIndex);
 
     bool clamped = false;
-    const bool scaleLocked = roll.gridState.scaleLock && ! roll.usesPitchDivision() && ! p.ctrl;
+    const bool scaleLocked = roll.gridState.scaleLock && ! RollCoordinateSteps { roll }.usesPitchDivision() && ! p.ctrl;
     const bool timeMoves = std::abs (dt) > kGroupTimeEpsilon;
 
     roll.sequence->beginBatch();
 
     for (const auto& [noteId, indices] : indicesByNote)
     {
-        const NoteData* note = roll.findLocalNote (noteId);
+        const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
         const auto origin = roll.gesture->pointGroupNoteOrigins.find (noteId);
 
         if (note == nullptr || origin == roll.gesture->pointGroupNoteOrigins.end())
@@ -638,7 +643,7 @@ void RollMouseHandlers::dragPitchPointGroup (const DragPoint& p, const NoteData&
             clamped = limitToBendRange (value) || clamped;
 
             if (scaleLocked)
-                value = roll.snapPitchToScale (number + static_cast<int> (std::lround (value))) - number;
+                value = RollSnapSteps { roll }.snapPitchToScale (number + static_cast<int> (std::lround (value))) - number;
 
             return value;
         };
@@ -711,8 +716,8 @@ void RollMouseHandlers::dragPointTransformBox (const DragPoint& p)
 {
     const auto& box = roll.gesture->pointBox;
     const int h = box.handle;
-    const double beat = roll.xToBeat (p.x);
-    const double pitch = 127.0 - ((p.y - static_cast<float> (roll.viewModel.headerHeight)) / roll.getKeyHeight() + roll.viewModel.scrollKey);
+    const double beat = RollCoordinateSteps { roll }.xToBeat (p.x);
+    const double pitch = 127.0 - ((p.y - static_cast<float> (roll.viewModel.headerHeight)) / RollCoordinateSteps { roll }.getKeyHeight() + roll.viewModel.scrollKey);
 
     const double oldWidth = box.endBeat - box.startBeat;
     const double oldHeight = box.highPitch - box.lowPitch;
@@ -727,7 +732,7 @@ void RollMouseHandlers::dragPointTransformBox (const DragPoint& p)
         shiftBeats = beat - centre;
 
         if (! p.alt)
-            shiftBeats = roll.snapBeat (centre + shiftBeats, false) - centre;
+            shiftBeats = RollSnapSteps { roll }.snapBeat (centre + shiftBeats, false) - centre;
 
         shiftPitch = pitch - (box.lowPitch + box.highPitch) / 2.0;
     }
@@ -820,7 +825,7 @@ void RollMouseHandlers::dragPointTransformBox (const DragPoint& p)
     roll.sequence->endBatch();
 
     for (const auto& entry : box.notes)
-        roll.refitNoteLfos (entry.first);
+        RollNoteEditSteps { roll }.refitNoteLfos (entry.first);
 
     roll.syncNotesFromModel();
     roll.repaint();

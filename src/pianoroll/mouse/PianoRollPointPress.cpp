@@ -13,6 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 namespace
 {
@@ -33,7 +38,7 @@ void RollMouseHandlers::startPointBoxDrag (int handle)
     roll.gesture->pointBox.handle = handle;
     materialiseSelectedPoints();
 
-    const auto bounds = roll.getSelectedPointsBounds();
+    const auto bounds = RollNoteQueries { roll }.getSelectedPointsBounds();
     roll.gesture->pointBox.startBeat = bounds.beatMin;
     roll.gesture->pointBox.endBeat = bounds.beatMax;
     roll.gesture->pointBox.lowPitch = bounds.pitchMin;
@@ -60,13 +65,13 @@ void RollMouseHandlers::startPointBoxDrag (int handle)
 double RollMouseHandlers::pitchPointOffsetAt (const NoteData& note, float y, bool ctrl) const
 {
     const double exact = note.exactPitch();
-    double offset = roll.pixelsToSemitones (y - (roll.fractionalPitchToY (exact) + roll.getKeyHeight() / 2.0f));
+    double offset = RollCoordinateSteps { roll }.pixelsToSemitones (y - (RollCoordinateSteps { roll }.fractionalPitchToY (exact) + RollCoordinateSteps { roll }.getKeyHeight() / 2.0f));
 
     if (! ctrl && roll.gridState.pitchSnap)
-        offset = roll.snapPitchOffsetToDivision (exact, offset);
+        offset = RollCoordinateSteps { roll }.snapPitchOffsetToDivision (exact, offset);
 
-    if (roll.snapsToScale (ctrl))
-        offset = roll.snapPitchToScale (static_cast<int> (std::lround (offset)) + note.noteNumber) - note.noteNumber;
+    if (RollCoordinateSteps { roll }.snapsToScale (ctrl))
+        offset = RollSnapSteps { roll }.snapPitchToScale (static_cast<int> (std::lround (offset)) + note.noteNumber) - note.noteNumber;
 
     return offset;
 }
@@ -76,7 +81,7 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
     const float x = p.x, y = p.y;
 
     // The transform box around more than two selected points.
-    if (const int handle = roll.hitTestPointBoxHandle (x, y); handle >= 0)
+    if (const int handle = RollHitTestSteps { roll }.hitTestPointBoxHandle (x, y); handle >= 0)
     {
         startPointBoxDrag (handle);
         return;
@@ -94,7 +99,7 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
     // The camera path is edited in place, outside the undo history.
     if (! roll.followCamera->cameraPath.empty())
     {
-        const float kh = roll.getKeyHeight(), ppb = roll.getPixelsPerBeat();
+        const float kh = RollCoordinateSteps { roll }.getKeyHeight(), ppb = RollCoordinateSteps { roll }.getPixelsPerBeat();
 
         for (size_t i = 0; i < roll.followCamera->cameraPath.size(); ++i)
         {
@@ -153,7 +158,7 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
         const auto pressed = hitTestPitchPoint (x, y);
         const auto [noteId, index] = pressed;
         const bool taken = noteId >= 0 && (! p.shift() || (roll.noteSelection.selectedPoints.size() > 1 && roll.noteSelection.selectedPoints.count (pressed) != 0));
-        const NoteData* note = roll.findLocalNote (noteId);
+        const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
 
         if (taken && note != nullptr && index < static_cast<int> (note->pitchPoints.size()))
         {
@@ -230,22 +235,22 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
             return;
         }
 
-        const int noteId = roll.hitTestNote (x, y, false, false);
+        const int noteId = RollHitTestSteps { roll }.hitTestNote (x, y, false, false);
 
-        if (const NoteData* note = roll.findLocalNote (noteId); note != nullptr && roll.isNoteSelected (noteId))
+        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId); note != nullptr && RollNoteQueries { roll }.isNoteSelected (noteId))
         {
-            const auto geo = roll.getNoteGeometry (*note);
+            const auto geo = RollNoteQueries { roll }.getNoteGeometry (*note);
             double t = geo.width > 0.0f ? std::clamp (static_cast<double> ((x - geo.x) / geo.width), 0.0, 1.0) : 0.0;
 
             if (! p.shift() && note->lengthBeats > 0.0)
-                t = std::clamp ((roll.snapBeat (t * note->lengthBeats + note->startBeat, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
+                t = std::clamp ((RollSnapSteps { roll }.snapBeat (t * note->lengthBeats + note->startBeat, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
 
             const double offset = pitchPointOffsetAt (*note, y, p.ctrl());
             roll.sequence->holdUndoSnapshot();
             roll.insertPitchPoint (noteId, t, offset);
 
             if (roll.tuningState.tuneSnapOn)
-                roll.retuneNote (noteId);
+                RollNoteEditSteps { roll }.retuneNote (noteId);
 
             roll.syncNotesFromModel();
             roll.repaint();
@@ -258,13 +263,13 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
         return;
 
     // A note: the Pencil's chain takes it from here.
-    if (const int noteId = roll.hitTestNote (x, y, false, false); noteId >= 0)
+    if (const int noteId = RollHitTestSteps { roll }.hitTestNote (x, y, false, false); noteId >= 0)
     {
         if (! p.shift())
         {
             roll.noteSelection.primaryNoteId = noteId;
 
-            if (const NoteData* note = roll.findLocalNote (noteId))
+            if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId))
                 roll.quickSettings.lastNoteLength = std::max (kShortestNoteLength, note->lengthBeats);
         }
 

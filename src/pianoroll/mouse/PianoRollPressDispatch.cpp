@@ -13,13 +13,18 @@
 #include "pianoroll/panels/RollCursors.h"
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/panels/RollPanelCommands.h"
+#include "pianoroll/view/RollExportSteps.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 namespace
 {
 constexpr int kHighlightSelectModifier = 0;
 } // namespace
 
-PianoRollEditor::PressPoint PianoRollEditor::pressPointOf (const juce::MouseEvent& e) noexcept
+PianoRollEditor::PressPoint RollMouseHandlers::pressPointOf (const juce::MouseEvent& e) noexcept
 {
     return { static_cast<float> (e.x), static_cast<float> (e.y), e.mods, e.getNumberOfClicks() };
 }
@@ -27,12 +32,12 @@ PianoRollEditor::PressPoint PianoRollEditor::pressPointOf (const juce::MouseEven
 bool RollMouseHandlers::isInNoteGrid (float x, float y) const noexcept
 {
     return x >= static_cast<float> (roll.viewModel.keyColumnWidth) && y >= static_cast<float> (roll.viewModel.headerHeight)
-           && y < static_cast<float> (roll.getGridArea().getBottom());
+           && y < static_cast<float> (RollCoordinateSteps { roll }.getGridArea().getBottom());
 }
 
 void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
 {
-    const auto p = pressPointOf (e);
+    const auto p = RollMouseHandlers::pressPointOf (e);
 
     // An earlier gesture whose release never arrived ends here, so that its start cannot swallow
     // this one's changes.
@@ -44,7 +49,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    gesture->mouseDownNoteId = p.y >= static_cast<float> (viewModel.headerHeight) ? hitTestNote (p.x, p.y, false, false) : -1;
+    gesture->mouseDownNoteId = p.y >= static_cast<float> (viewModel.headerHeight) ? RollHitTestSteps { *this }.hitTestNote (p.x, p.y, false, false) : -1;
 
     if (! hasKeyboardFocus (true))
         grabKeyboardFocus();
@@ -52,7 +57,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     if (! isTimerRunning())
         startTimer (kTimerPeriodMs);
 
-    if (pressRecordingControls (e))
+    if (RollPanelCommands { *this }.pressRecordingControls (e))
         return;
 
     gesture->pendingSegmentNoteId = -1;
@@ -61,7 +66,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     gesture->pointGroupDrag = false;
 
     // A press on the Note Design card never reaches what lies behind it.
-    if (panelFlags.noteDesignOpen && getCentredPanelBounds().toFloat().contains (p.position()))
+    if (panelFlags.noteDesignOpen && RollPanelCommands { *this }.getCentredPanelBounds().toFloat().contains (p.position()))
     {
         RollMouseHandlers { *this }.clearStaleGestureFlags();
         RollMouseHandlers { *this }.pressDesignPanels (e);
@@ -90,23 +95,23 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     const bool settingsPanelShown = panelFlags.preferencesOpen || panelFlags.cameraPanelOpen || panelFlags.mpeDefaultsOpen || panelFlags.recordingPanelOpen
                                     || panelFlags.tuningSnapPanelOpen || panelFlags.setPitchPanelOpen || panelFlags.playbackSettingsPanelOpen;
 
-    if (! settingsPanelShown && ! panelFlags.designPanelOpen && handleNavigationPanelPress (e))
+    if (! settingsPanelShown && ! panelFlags.designPanelOpen && RollMouseHandlers { *this }.handleNavigationPanelPress (e))
         return;
 
     if (RollMouseHandlers { *this }.pressCustomChordRow (e) || RollMouseHandlers { *this }.pressSettingsPanel (e) || RollMouseHandlers { *this }.pressLinkPanels (e))
         return;
 
     {
-        const int underPress = hitTestNote (p.x, p.y, false, false);
-        gesture->pressOnUnselectedNote = underPress >= 0 && ! isNoteSelected (underPress);
+        const int underPress = RollHitTestSteps { *this }.hitTestNote (p.x, p.y, false, false);
+        gesture->pressOnUnselectedNote = underPress >= 0 && ! RollNoteQueries { *this }.isNoteSelected (underPress);
 
-        if (const NoteData* primary = findLocalNote (noteSelection.primaryNoteId))
+        if (const NoteData* primary = RollNoteQueries { *this }.findLocalNote (noteSelection.primaryNoteId))
             stamp->stampDefaultLength = primary->lengthBeats;
     }
 
     if (panelFlags.exportPanelOpen)
     {
-        exportPanelMouseDown (e);
+        RollExportSteps { *this }.exportPanelMouseDown (e);
         return;
     }
 
@@ -219,7 +224,7 @@ bool RollMouseHandlers::pressPointTimeRail (const PressPoint& p)
         return false;
 
     const auto [noteId, index] = hitTestPointTimeRail (p.x, p.y);
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
 
     if (note == nullptr || index < 0 || index >= static_cast<int> (note->pitchPoints.size()))
         return false;
@@ -231,7 +236,7 @@ bool RollMouseHandlers::pressPointTimeRail (const PressPoint& p)
 
 void RollMouseHandlers::startPointRailDrag (int noteId, int index, const PressPoint& p)
 {
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     if (note == nullptr || index < 0 || index >= static_cast<int> (note->pitchPoints.size()))
         return;
 
@@ -296,6 +301,6 @@ void RollMouseHandlers::startSelectionBox (const PressPoint& p)
     roll.gesture->boxSelectActive = true;
     setDragMode (kDragBoxSelect);
     roll.gesture->boxCurrentPos = p.position();
-    roll.gesture->boxAnchorBeat = roll.xToBeat (p.x);
-    roll.gesture->boxAnchorRow = (p.y - static_cast<float> (roll.viewModel.headerHeight)) / roll.getKeyHeight() + roll.viewModel.scrollKey;
+    roll.gesture->boxAnchorBeat = RollCoordinateSteps { roll }.xToBeat (p.x);
+    roll.gesture->boxAnchorRow = (p.y - static_cast<float> (roll.viewModel.headerHeight)) / RollCoordinateSteps { roll }.getKeyHeight() + roll.viewModel.scrollKey;
 }

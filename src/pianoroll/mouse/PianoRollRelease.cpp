@@ -27,6 +27,13 @@
 #include "pianoroll/panels/RollCursors.h"
 #include "pianoroll/paint/RollSpectrogramTrace.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/core/RollAuditions.h"
+#include "pianoroll/panels/RollPanelCommands.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/curves/RollCurveCommands.h"
+#include "pianoroll/view/RollExportSteps.h"
 
 namespace
 {
@@ -107,7 +114,7 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
     if (panelFlags.linkMergeDragging)
     {
         panelFlags.linkMergeDragging = false;
-        if (getGridArea().toFloat().contains (e.position) && ! linkPanelState->linkMergeNotes.empty())
+        if (RollCoordinateSteps { *this }.getGridArea().toFloat().contains (e.position) && ! linkPanelState->linkMergeNotes.empty())
         {
             mergeLinkedNotes (*sequence, linkPanelState->linkMergeNotes);
             syncNotesFromModel();
@@ -150,7 +157,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
         return;
     }
 
-    if (roll.exportPanelMouseUp (e))
+    if (RollExportSteps { roll }.exportPanelMouseUp (e))
         return;
 
     if (roll.spectrogramTrace->spectrogramTraceActive)
@@ -169,7 +176,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
                     note.pitchPoints = thinTracedCurve (note.pitchPoints, 2.0 * traceSmoothing);
 
                 if (traceQuantize > kNoTraceAmount)
-                    pullTracedNoteToGrid (note, traceQuantize, [this] (double beat) { return roll.gridState.timeSnap ? roll.snapBeat (beat, false) : beat; });
+                    pullTracedNoteToGrid (note, traceQuantize, [this] (double beat) { return roll.gridState.timeSnap ? RollSnapSteps { roll }.snapBeat (beat, false) : beat; });
             }
 
             roll.sequence->pushUndoSnapshot();
@@ -237,7 +244,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
 
     if (roll.gesture->keyAuditionNote >= 0 && roll.processor != nullptr)
     {
-        roll.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->keyAuditionNote, (juce::uint8) 0));
+        RollAuditions { roll }.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->keyAuditionNote, (juce::uint8) 0));
         roll.gesture->keyAuditionNote = -1;
         sent = true;
         roll.repaint();
@@ -245,8 +252,8 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
 
     if (roll.gesture->auditionNote >= 0 && roll.processor != nullptr)
     {
-        roll.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
-        roll.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->auditionNote, (juce::uint8) 0));
+        RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
+        RollAuditions { roll }.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->auditionNote, (juce::uint8) 0));
         roll.gesture->auditionNote = -1;
 
         // During playback a point drag must not silence what the sketch itself plays on the channel.
@@ -257,13 +264,13 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
             sent = true;
     }
 
-    roll.releaseHeldAuditionNotes (sent);
+    RollAuditions { roll }.releaseHeldAuditionNotes (sent);
     roll.gesture->lastAuditionPitch = -1;
 
     if (sent && roll.processor != nullptr)
     {
-        roll.queuePreview (juce::MidiMessage::controllerEvent (kPreviewChannel, kAllSoundOff, 0));
-        roll.queuePreview (juce::MidiMessage::controllerEvent (kPreviewChannel, kResetAllControllers, 0));
+        RollAuditions { roll }.queuePreview (juce::MidiMessage::controllerEvent (kPreviewChannel, kAllSoundOff, 0));
+        RollAuditions { roll }.queuePreview (juce::MidiMessage::controllerEvent (kPreviewChannel, kResetAllControllers, 0));
     }
 
     if (roll.gesture->pencilDragActive && roll.gesture->pencilNoteId >= 0 && roll.gesture->pencilLengthChanged)
@@ -285,7 +292,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
     roll.gesture->pencilLengthChanged = false;
 
     if (roll.gesture->noteMoveActive || roll.gesture->pointDragActive || roll.gesture->resizeActive || roll.gesture->cameraPointDragged >= 0 || roll.gesture->groupDragActive)
-        roll.setMouseCursor (roll.getToolCursor());
+        roll.setMouseCursor (RollPanelCommands { roll }.getToolCursor());
 
     if (roll.gesture->cameraPointDragged >= 0)
     {
@@ -301,12 +308,12 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
 
         if (roll.gesture->auditionNote >= 0 && roll.processor != nullptr)
         {
-            roll.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->auditionNote, (juce::uint8) 0));
-            roll.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
+            RollAuditions { roll }.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->auditionNote, (juce::uint8) 0));
+            RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
             roll.gesture->auditionNote = -1;
         }
 
-        roll.commitBrushStroke();
+        RollCurveCommands { roll }.commitBrushStroke();
         roll.gesture->brushStrokeActive = false;
         clearDragMode();
         roll.repaint();
@@ -325,7 +332,7 @@ void RollMouseHandlers::releaseNewLfoSpan()
     roll.gesture->newLfoDepthDrag = { -1, -1 };
     clearDragMode();
 
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     const bool exists = note != nullptr && spanIndex >= 0 && spanIndex < static_cast<int> (note->lfoSpans.size());
     const double depth = exists ? note->lfoSpans[(size_t) spanIndex].depth : 0.0;
 
@@ -352,7 +359,7 @@ void RollMouseHandlers::releaseLfoSpanPress()
         roll.lfoOverlay->lfoSpeedBarSpan = roll.gesture->draggedLfoSpan;
 
     roll.gesture->activeLfoSpan = roll.gesture->draggedLfoSpan;
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
 
     if (note != nullptr && spanIndex >= 0 && spanIndex < static_cast<int> (note->lfoSpans.size()))
     {
@@ -378,36 +385,36 @@ void RollMouseHandlers::releaseLfoSpanPress()
     roll.repaint();
 }
 
-void PianoRollEditor::releaseHeldAuditionNotes (bool& sentSomething)
+void RollAuditions::releaseHeldAuditionNotes (bool& sentSomething)
 {
-    if (gesture->heldAuditionNotes.empty() || processor == nullptr)
+    if (roll.gesture->heldAuditionNotes.empty() || roll.processor == nullptr)
         return;
 
-    for (const auto& held : gesture->heldAuditionNotes)
+    for (const auto& held : roll.gesture->heldAuditionNotes)
     {
         queuePreview (juce::MidiMessage::noteOff (held.channel, held.note, (juce::uint8) 0));
         queuePreview (juce::MidiMessage::pitchWheel (held.channel, PianoRollEditor::kPitchWheelCentre));
     }
 
-    gesture->heldAuditionNotes.clear();
+    roll.gesture->heldAuditionNotes.clear();
     sentSomething = true;
 }
 
-juce::MouseCursor PianoRollEditor::getToolCursor() const
+juce::MouseCursor RollPanelCommands::getToolCursor() const
 {
-    switch (tool)
+    switch (roll.tool)
     {
-        case PianoRollTool::pencil:  return cursors->pencilCursor;
-        case PianoRollTool::point:   return cursors->pointCursor;
-        case PianoRollTool::select:  return cursors->selectCursor;
-        case PianoRollTool::cut:     return cursors->cutCursor;
-        case PianoRollTool::brush:   return cursors->brushCursor;
-        case PianoRollTool::stamp:   return cursors->stampCursor;
-        case PianoRollTool::perform: return cursors->performCursor;
+        case PianoRollTool::pencil:  return roll.cursors->pencilCursor;
+        case PianoRollTool::point:   return roll.cursors->pointCursor;
+        case PianoRollTool::select:  return roll.cursors->selectCursor;
+        case PianoRollTool::cut:     return roll.cursors->cutCursor;
+        case PianoRollTool::brush:   return roll.cursors->brushCursor;
+        case PianoRollTool::stamp:   return roll.cursors->stampCursor;
+        case PianoRollTool::perform: return roll.cursors->performCursor;
         case PianoRollTool::camera:  return juce::MouseCursor::CrosshairCursor;
     }
 
-    return cursors->pencilCursor;
+    return roll.cursors->pencilCursor;
 }
 
 void RollMouseHandlers::closeRelease()

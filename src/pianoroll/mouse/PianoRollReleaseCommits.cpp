@@ -12,6 +12,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/panels/RollPanelCommands.h"
+#include "pianoroll/tools/RollToolCommands.h"
+#include "pianoroll/core/RollAuditions.h"
 
 namespace
 {
@@ -67,7 +74,7 @@ bool RollMouseHandlers::releaseGestureEnds()
         roll.gesture->groupDragCopied = false;
 
         if (roll.tuningState.tuneSnapOn && ! roll.noteSelection.selectedNoteIds.empty())
-            roll.retuneNotes (roll.noteSelection.selectedNoteIds);
+            RollNoteEditSteps { roll }.retuneNotes (roll.noteSelection.selectedNoteIds);
 
         roll.syncNotesFromModel();
         roll.setMouseCursor (roll.cursors->selectCursor);
@@ -97,7 +104,7 @@ bool RollMouseHandlers::releaseGestureEnds()
         roll.gesture->ghostVisited.clear();
         roll.gesture->ghostTargetDecided = false;
         roll.gesture->pendingNoteMenu = {};
-        roll.setMouseCursor (roll.getToolCursor());
+        roll.setMouseCursor (RollPanelCommands { roll }.getToolCursor());
         roll.repaint();
         return false;
     }
@@ -142,7 +149,7 @@ bool RollMouseHandlers::releaseGestureEnds()
         if (roll.gesture->cutLineStart.getDistanceFrom (roll.gesture->cutLineEnd) > kShortestCutStroke)
         {
             roll.sequence->pushUndoSnapshot();
-            roll.sliceNotesAlongLine (roll.gesture->cutLineStart.x, roll.gesture->cutLineStart.y, roll.gesture->cutLineEnd.x, roll.gesture->cutLineEnd.y);
+            RollToolCommands { roll }.sliceNotesAlongLine (roll.gesture->cutLineStart.x, roll.gesture->cutLineStart.y, roll.gesture->cutLineEnd.x, roll.gesture->cutLineEnd.y);
         }
         roll.repaint();
         return false;
@@ -155,14 +162,14 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
 {
     const float x = static_cast<float> (e.x), y = static_cast<float> (e.y);
     const bool shift = e.mods.isShiftDown(), ctrl = e.mods.isCtrlDown(), alt = e.mods.isAltDown();
-    const float keyHeight = roll.getKeyHeight();
+    const float keyHeight = RollCoordinateSteps { roll }.getKeyHeight();
 
     // The pitch offset of a note's curve under y: snapped unless Ctrl.
     const auto pitchUnder = [&] (const NoteData& note, float atY)
     {
         const double base = note.exactPitch();
-        const double offset = roll.pixelsToSemitones (atY - (roll.fractionalPitchToY (base) + keyHeight / 2.0f));
-        return ! ctrl && roll.gridState.pitchSnap ? roll.snapPitchOffsetToDivision (base, offset) : offset;
+        const double offset = RollCoordinateSteps { roll }.pixelsToSemitones (atY - (RollCoordinateSteps { roll }.fractionalPitchToY (base) + keyHeight / 2.0f));
+        return ! ctrl && roll.gridState.pitchSnap ? RollCoordinateSteps { roll }.snapPitchOffsetToDivision (base, offset) : offset;
     };
 
     if (roll.gesture->timeRangeSelecting)
@@ -174,17 +181,17 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
         const int noteId = roll.gesture->pendingClickTarget;
         roll.gesture->pendingClickTarget = -1;
         roll.gesture->pendingSegmentBend = { -1, -1 };
-        const NoteData* found = roll.findLocalNote (noteId);
+        const NoteData* found = RollNoteQueries { roll }.findLocalNote (noteId);
 
         if (std::abs (x - roll.gesture->pendingClickPos.x) <= kClickSlop && std::abs (y - roll.gesture->pendingClickPos.y) <= kClickSlop && found != nullptr)
         {
             const NoteData note = *found;
-            const double beat = roll.snapBeat (roll.xToBeat (roll.gesture->pendingClickPos.x), shift);
+            const double beat = RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (roll.gesture->pendingClickPos.x), shift);
             const double t = juce::jlimit (0.0, 1.0, (beat - note.startBeat) / std::max (note.lengthBeats, kMinLength));
             double value = pitchUnder (note, roll.gesture->pendingClickPos.y);
 
-            if (roll.gridState.scaleLock && roll.gridState.scaleHighlight && ! roll.usesPitchDivision() && ! ctrl)
-                value = roll.snapPitchToScale (note.noteNumber + roundHalfAwayFromZero (value)) - note.noteNumber;
+            if (roll.gridState.scaleLock && roll.gridState.scaleHighlight && ! RollCoordinateSteps { roll }.usesPitchDivision() && ! ctrl)
+                value = RollSnapSteps { roll }.snapPitchToScale (note.noteNumber + roundHalfAwayFromZero (value)) - note.noteNumber;
 
             // A click with the Add Pitch Points modifier took no snapshot at its press: the new point
             // is a step of its own, not a part of whatever came before. A press that did hold one
@@ -193,13 +200,13 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
             roll.insertPitchPoint (noteId, t, value);
 
             if (roll.tuningState.tuneSnapOn)
-                roll.retuneNote (noteId);
+                RollNoteEditSteps { roll }.retuneNote (noteId);
 
             roll.syncNotesFromModel();
 
             if (shift)
             {
-                if (const NoteData* updated = roll.findLocalNote (noteId); updated != nullptr && ! updated->pitchPoints.empty())
+                if (const NoteData* updated = RollNoteQueries { roll }.findLocalNote (noteId); updated != nullptr && ! updated->pitchPoints.empty())
                 {
                     const auto& points = updated->pitchPoints;
                     const auto nearest = std::min_element (points.begin(), points.end(), [t] (const PitchPoint& a, const PitchPoint& b)
@@ -242,13 +249,13 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
                 if (note.ghosted)
                     continue;
 
-                const auto geo = roll.getNoteGeometry (note);
+                const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
 
                 for (size_t i = 0; i < note.pitchPoints.size(); ++i)
                 {
                     const auto& point = note.pitchPoints[i];
                     const float px = geo.x + static_cast<float> (point.time) * geo.width;
-                    const float py = geo.rowCentre + roll.semitonesToPixels (point.value);
+                    const float py = geo.rowCentre + RollCoordinateSteps { roll }.semitonesToPixels (point.value);
 
                     if (px >= box.getX() && px <= box.getRight() && py >= box.getY() && py <= box.getBottom())
                         roll.noteSelection.selectedPoints.insert ({ note.id, static_cast<int> (i) });
@@ -271,7 +278,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
         }
         else
         {
-            roll.selectInRect (x1, y1, x2, y2, shift);
+            RollNoteQueries { roll }.selectInRect (x1, y1, x2, y2, shift);
 
             if (roll.tool == PianoRollTool::pencil && ! roll.noteSelection.selectedNoteIds.empty())
                 roll.gesture->transformBoxVisible = true;
@@ -297,7 +304,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
     if (roll.gesture->panGestureActive)
     {
         roll.gesture->panGestureActive = false;
-        roll.setMouseCursor (roll.tool == PianoRollTool::camera ? roll.cursors->pencilCursor : roll.getToolCursor());
+        roll.setMouseCursor (roll.tool == PianoRollTool::camera ? roll.cursors->pencilCursor : RollPanelCommands { roll }.getToolCursor());
         clearDragMode();
         return;
     }
@@ -307,19 +314,19 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
     {
         if (e.getDistanceFromDragStart() < kClickDistance)
         {
-            const double beat = std::max (0.0, roll.snapBeat (roll.xToBeat (x), alt));
-            const float pixelsPerBeat = roll.getPixelsPerBeat();
+            const double beat = std::max (0.0, RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (x), alt));
+            const float pixelsPerBeat = RollCoordinateSteps { roll }.getPixelsPerBeat();
             const double length = pixelsPerBeat > kZoomedInPixelsPerBeat    ? kZoomedInLength
                                   : pixelsPerBeat >= kZoomedOutPixelsPerBeat ? kMiddleLength
                                                                               : kZoomedOutLength;
             roll.sequence->pushUndoSnapshot();
-            const int id = roll.sequence->addNoteAt (roll.yToPitch (y), beat, length);
+            const int id = roll.sequence->addNoteAt (RollCoordinateSteps { roll }.yToPitch (y), beat, length);
 
             if (id > 0)
             {
-                roll.applyExpressionDefaultsToNote (id);
+                RollNoteEditSteps { roll }.applyExpressionDefaultsToNote (id);
                 roll.applyCurrentDesignToNote (id);
-                roll.retuneNote (id);
+                RollNoteEditSteps { roll }.retuneNote (id);
                 roll.noteSelection.primaryNoteId = id;
                 roll.noteSelection.selectedNoteIds = { id };
             }
@@ -374,7 +381,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
     if (roll.gesture->pointHandleDragActive && roll.gesture->pointHandleNoteId >= 0 && roll.gesture->pointHandlePointIndex >= 0
         && e.getDistanceFromDragStart() < kClickDistance && (e.mods.isMiddleButtonDown() || alt))
     {
-        const NoteData* note = roll.findLocalNote (roll.gesture->pointHandleNoteId);
+        const NoteData* note = RollNoteQueries { roll }.findLocalNote (roll.gesture->pointHandleNoteId);
 
         if (note != nullptr && roll.gesture->pointHandlePointIndex < static_cast<int> (note->pitchPoints.size())
             && note->pitchPoints[(size_t) roll.gesture->pointHandlePointIndex].hasHandles())
@@ -421,9 +428,9 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
     if (roll.gesture->noteMoveActive && roll.gesture->noteMovePrimary >= 0 && roll.tuningState.tuneSnapOn)
     {
         if (roll.noteSelection.selectedNoteIds.empty())
-            roll.retuneNote (roll.gesture->noteMovePrimary);
+            RollNoteEditSteps { roll }.retuneNote (roll.gesture->noteMovePrimary);
         else
-            roll.retuneNotes (roll.noteSelection.selectedNoteIds);
+            RollNoteEditSteps { roll }.retuneNotes (roll.noteSelection.selectedNoteIds);
 
         roll.syncNotesFromModel();
     }
@@ -473,7 +480,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
         roll.sequence->endBatch();
 
         for (const int id : withSpans)
-            roll.refitNoteLfos (id);
+            RollNoteEditSteps { roll }.refitNoteLfos (id);
 
         roll.gesture->resizeGroup.clear();
         roll.gesture->resizeGroupStarts.clear();
@@ -483,11 +490,11 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
 
     if (roll.gesture->pointDragActive && roll.noteSelection.primaryNoteId >= 0 && roll.gesture->pointDragIndex >= 0)
     {
-        roll.refitNoteLfos (roll.noteSelection.primaryNoteId);
+        RollNoteEditSteps { roll }.refitNoteLfos (roll.noteSelection.primaryNoteId);
 
         if (roll.tuningState.tuneSnapOn)
         {
-            roll.retuneNote (roll.noteSelection.primaryNoteId);
+            RollNoteEditSteps { roll }.retuneNote (roll.noteSelection.primaryNoteId);
             roll.syncNotesFromModel();
         }
 
@@ -499,8 +506,8 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
 
     if (roll.gesture->pointDragActive && roll.gesture->auditionNote >= 0 && roll.processor != nullptr)
     {
-        roll.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->auditionNote, (juce::uint8) 0));
-        roll.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
+        RollAuditions { roll }.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->auditionNote, (juce::uint8) 0));
+        RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
         roll.gesture->auditionNote = -1;
     }
 
@@ -522,7 +529,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
         roll.noteSelection.selectedPoints.clear();
         roll.noteSelection.selectedSegments.clear();
 
-        if (const NoteData* note = roll.findLocalNote (roll.gesture->curvePressNoteId))
+        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (roll.gesture->curvePressNoteId))
             for (int i = 0; i < static_cast<int> (note->pitchPoints.size()); ++i)
                 roll.noteSelection.selectedPoints.insert ({ roll.gesture->curvePressNoteId, i });
 

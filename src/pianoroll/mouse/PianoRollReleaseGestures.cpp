@@ -15,20 +15,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
 constexpr std::int64_t kQuickDeleteMs = 250;   // a right-click shorter than this deletes
 } // namespace
 
-std::int64_t PianoRollEditor::wallClockMs() const
+std::int64_t RollNoteQueries::wallClockMs() const
 {
-    return tickClocks.wallMs ? tickClocks.wallMs() : juce::Time::currentTimeMillis();
+    return roll.tickClocks.wallMs ? roll.tickClocks.wallMs() : juce::Time::currentTimeMillis();
 }
 
 bool RollMouseHandlers::releaseRightButtonPresses()
 {
-    const auto now = roll.wallClockMs();
+    const auto now = RollNoteQueries { roll }.wallClockMs();
 
     if (roll.menuRequests->deferredNoteMenu && roll.menuRequests->deferredNoteMenuId >= 0)
     {
@@ -68,7 +71,7 @@ bool RollMouseHandlers::releaseRightButtonPresses()
             {
                 roll.sequence->pushUndoSnapshot();
                 roll.sequence->removePitchPoint (noteId, index);
-                roll.refitNoteLfos (noteId);
+                RollNoteEditSteps { roll }.refitNoteLfos (noteId);
             }
 
             roll.noteSelection.selectedPoints.erase ({ noteId, index });
@@ -118,7 +121,7 @@ void RollMouseHandlers::releaseTimeRange()
     roll.repaint();
 }
 
-double PianoRollEditor::fractionalPitchAt (float y) const
+double RollCoordinateSteps::fractionalPitchAt (float y) const
 {
     const int row = yToPitch (y);
     return row + pixelsToSemitones (y - pitchToY (row) - getKeyHeight() / 2.0f);
@@ -148,7 +151,7 @@ void RollMouseHandlers::releasePerformance (const juce::MouseEvent& e)
 
     if (roll.performTake->performRecording)
     {
-        roll.performTake->performTrail.push_back ({ roll.playheadBeat.load (std::memory_order_acquire), roll.fractionalPitchAt (e.position.y),
+        roll.performTake->performTrail.push_back ({ roll.playheadBeat.load (std::memory_order_acquire), RollCoordinateSteps { roll }.fractionalPitchAt (e.position.y),
                                   roll.performTake->performExpressionValue });
         roll.performTake->performRecording = false;
     }
@@ -160,7 +163,7 @@ void RollMouseHandlers::releasePerformance (const juce::MouseEvent& e)
     {
         roll.noteSelection.selectedNoteIds = { id };
         roll.noteSelection.primaryNoteId = id;
-        roll.polishTakeNote (id, false, true);
+        RollNoteEditSteps { roll }.polishTakeNote (id, false, true);
     }
 
     roll.syncNotesFromModel();

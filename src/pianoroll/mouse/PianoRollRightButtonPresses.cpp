@@ -16,6 +16,10 @@
 
 #include <cmath>
 #include <limits>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -26,7 +30,7 @@ constexpr int kJoinPointsItem = 1;
 
 void RollMouseHandlers::pressNoteAreaRightButton (const juce::MouseEvent& e)
 {
-    const auto p = roll.pressPointOf (e);
+    const auto p = RollMouseHandlers::pressPointOf (e);
 
     if (roll.gesture->brushStrokeActive)
         return;
@@ -37,7 +41,7 @@ void RollMouseHandlers::pressNoteAreaRightButton (const juce::MouseEvent& e)
         return;
     }
 
-    int target = roll.hitTestNote (p.x, p.y, false, false);
+    int target = RollHitTestSteps { roll }.hitTestNote (p.x, p.y, false, false);
 
     if (target < 0)
         target = hitTestPitchSegment (p.x, p.y).first;
@@ -65,7 +69,7 @@ void RollMouseHandlers::pressNoteAreaRightButton (const juce::MouseEvent& e)
                 if (safe == nullptr)
                     return;
 
-                safe->joinSelectedNotes();
+                RollToolCommands { *safe }.joinSelectedNotes();
                 safe->syncNotesFromModel();
             };
             juce::PopupMenu menu;
@@ -99,7 +103,7 @@ void RollMouseHandlers::pressNoteAreaRightButton (const juce::MouseEvent& e)
 
 void RollMouseHandlers::pressStampErase (const PressPoint& p)
 {
-    const int noteId = roll.hitTestNote (p.x, p.y, false, false);
+    const int noteId = RollHitTestSteps { roll }.hitTestNote (p.x, p.y, false, false);
 
     if (removeNoteAsOneStep (*roll.sequence, noteId, roll.noteSelection.primaryNoteId, roll.noteSelection.selectedNoteIds))
         roll.syncNotesFromModel();
@@ -116,8 +120,8 @@ bool RollMouseHandlers::pressGhostNoteMenu (int targetNote, const PressPoint& p)
     if (targetNote >= 0)
         return false;
 
-    const int ghostId = roll.hitTestNote (p.x, p.y, false, true);
-    const NoteData* ghost = roll.findLocalNote (ghostId);
+    const int ghostId = RollHitTestSteps { roll }.hitTestNote (p.x, p.y, false, true);
+    const NoteData* ghost = RollNoteQueries { roll }.findLocalNote (ghostId);
 
     if (ghost == nullptr || ! ghost->ghosted)
         return false;
@@ -131,10 +135,10 @@ bool RollMouseHandlers::isInSelectionBox (float x, float y) const
     if (roll.noteSelection.selectedNoteIds.size() < 2)
         return false;
 
-    const auto bounds = roll.getSelectedNotesBounds();
+    const auto bounds = RollNoteQueries { roll }.getSelectedNotesBounds();
     const float left = roll.beatToX (bounds.beatMin), right = roll.beatToX (bounds.beatMax);
-    const float top = roll.pitchToY (static_cast<int> (std::ceil (bounds.pitchMax)));
-    const float bottom = roll.pitchToY (static_cast<int> (std::floor (bounds.pitchMin))) + roll.getKeyHeight();
+    const float top = RollCoordinateSteps { roll }.pitchToY (static_cast<int> (std::ceil (bounds.pitchMax)));
+    const float bottom = RollCoordinateSteps { roll }.pitchToY (static_cast<int> (std::floor (bounds.pitchMin))) + RollCoordinateSteps { roll }.getKeyHeight();
     return left <= x && x <= right && top <= y && y <= bottom;
 }
 
@@ -169,7 +173,7 @@ void RollMouseHandlers::pressPitchRightButton (int targetNote, const PressPoint&
 {
     const auto [pointNote, pointIndex] = hitTestPitchPoint (p.x, p.y);
     const bool quickDelete = UserSettings::instance().getRightClickMode() == kQuickDeleteMode;
-    const auto nowMs = roll.wallClockMs();
+    const auto nowMs = RollNoteQueries { roll }.wallClockMs();
 
     if (pointNote < 0 && targetNote < 0)
     {
@@ -236,8 +240,8 @@ void RollMouseHandlers::pressPitchRightButton (int targetNote, const PressPoint&
 
 juce::Point<float> RollMouseHandlers::cameraPointPosition (const PitchPoint& point) const
 {
-    const float centreY = static_cast<float> (roll.getGridArea().getCentreY());
-    return { roll.beatToX (point.time), centreY - roll.getKeyHeight() * static_cast<float> (point.value) };
+    const float centreY = static_cast<float> (RollCoordinateSteps { roll }.getGridArea().getCentreY());
+    return { roll.beatToX (point.time), centreY - RollCoordinateSteps { roll }.getKeyHeight() * static_cast<float> (point.value) };
 }
 
 bool RollMouseHandlers::removeCameraPointNear (float x, float y)

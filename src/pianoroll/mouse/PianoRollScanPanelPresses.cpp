@@ -14,6 +14,8 @@
 #include "pianoroll/panels/RollCardBounds.h"
 
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 using namespace ScanPanels;
 
@@ -91,7 +93,7 @@ bool RollMouseHandlers::pressScanOverlays (const juce::MouseEvent& e)
         return false;
 
     auto& state = ScanPanelsState::of (roll);
-    const auto l = layoutSpectrogramPanel (roll.getGridArea(), state, scanner, UserSettings::instance().scanPanelSections,
+    const auto l = layoutSpectrogramPanel (RollCoordinateSteps { roll }.getGridArea(), state, scanner, UserSettings::instance().scanPanelSections,
                                            currentUiScaleFactor());
     if (! l.shown || ! l.body.contains (at))
         return false;
@@ -319,7 +321,7 @@ bool ScanPanels::dragSpectrogramPanel (PianoRollEditor& roll, SpectrogramScanner
     if (state.spectrogramActiveSlider < 0)
         return false;
 
-    const auto l = layoutSpectrogramPanel (roll.getGridArea(), state, scanner, UserSettings::instance().scanPanelSections,
+    const auto l = layoutSpectrogramPanel (RollCoordinateSteps { roll }.getGridArea(), state, scanner, UserSettings::instance().scanPanelSections,
                                            currentUiScaleFactor());
     const int id = juce::jlimit (0, numSliderIds - 1, state.spectrogramActiveSlider);
     const auto track = l.sliders[(size_t) id];
@@ -341,14 +343,14 @@ bool ScanPanels::startTrace (PianoRollEditor& roll, const SpectrogramScanner& sc
 {
     auto& state = ScanPanelsState::of (roll);
     if (! state.traceEnabled || ! e.mods.isLeftButtonDown() || e.mods.isCtrlDown()
-        || ! roll.hitTestSpectrogram (e.position.x, e.position.y))
+        || ! RollHitTestSteps { roll }.hitTestSpectrogram (e.position.x, e.position.y))
         return false;
 
-    const double beat = roll.xToBeat (e.position.x);
+    const double beat = RollCoordinateSteps { roll }.xToBeat (e.position.x);
     if (beat < scanner.getStartBeat() || beat > scanner.getEndBeat())
         return false;
 
-    const auto position = roll.pointToSpectrogramPosition (e.position.x, e.position.y);
+    const auto position = RollHitTestSteps { roll }.pointToSpectrogramPosition (e.position.x, e.position.y);
     state.tracePoints.assign (1, { position.frame, position.pitch });
     roll.startTimer (kTraceTimerMs);
     return true;
@@ -361,7 +363,7 @@ std::optional<std::vector<DetectedNote>> ScanPanels::extendTrace (PianoRollEdito
     if (state.tracePoints.empty())
         return std::nullopt;
 
-    const auto position = roll.pointToSpectrogramPosition (mouse.x, mouse.y);
+    const auto position = RollHitTestSteps { roll }.pointToSpectrogramPosition (mouse.x, mouse.y);
     const auto& last = state.tracePoints.back();
     if (std::abs (position.frame - last.x) <= kTraceFrameStep && std::abs (position.pitch - last.y) <= kTracePitchStep)
         return std::nullopt;

@@ -15,6 +15,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollAuditions.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 namespace
 {
@@ -29,7 +33,7 @@ void RollMouseHandlers::startNoteBoxDrag (int handle)
     roll.gesture->noteTransformBoxDragging = true;
     roll.gesture->noteBox.handle = handle;
 
-    const auto bounds = roll.getSelectedNotesBounds();
+    const auto bounds = RollNoteQueries { roll }.getSelectedNotesBounds();
     roll.gesture->noteBox.startBeat = bounds.beatMin;
     roll.gesture->noteBox.endBeat = bounds.beatMax;
     roll.gesture->noteBox.lowPitch = bounds.pitchMin;
@@ -41,30 +45,30 @@ void RollMouseHandlers::startNoteBoxDrag (int handle)
             roll.gesture->noteBox.notes[note.id] = { note.startBeat, note.lengthBeats, note.noteNumber, note.pitchPoints };
 }
 
-void PianoRollEditor::startGroupDrag (const PressPoint& p, bool shiftAtPress)
+void RollMouseHandlers::startGroupDrag (const PressPoint& p, bool shiftAtPress)
 {
-    sequence->holdUndoSnapshot();
-    gesture->groupDragActive = true;
-    gesture->groupDragPressPos = p.position();
-    gesture->groupDragOrigins.clear();
+    roll.sequence->holdUndoSnapshot();
+    roll.gesture->groupDragActive = true;
+    roll.gesture->groupDragPressPos = p.position();
+    roll.gesture->groupDragOrigins.clear();
 
-    for (const auto& note : localNotes)
-        if (isNoteSelected (note.id))
-            gesture->groupDragOrigins[note.id] = { note.noteNumber, note.startBeat };
+    for (const auto& note : roll.localNotes)
+        if (RollNoteQueries { roll }.isNoteSelected (note.id))
+            roll.gesture->groupDragOrigins[note.id] = { note.noteNumber, note.startBeat };
 
-    auditionSelectionAt (p.x);
-    gesture->groupDragDuplicate = shiftAtPress;
-    gesture->groupDragCopied = false;
-    gesture->groupDragCopyIds.clear();
-    gesture->laneShiftApplied = 0.0;
-    gesture->lanePointsCaptured.clear();
-    RollMouseHandlers { *this }.setDragMode (kDragNoteMove);
-    setMouseCursor (cursors->moveCursor);
+    RollAuditions { roll }.auditionSelectionAt (p.x);
+    roll.gesture->groupDragDuplicate = shiftAtPress;
+    roll.gesture->groupDragCopied = false;
+    roll.gesture->groupDragCopyIds.clear();
+    roll.gesture->laneShiftApplied = 0.0;
+    roll.gesture->lanePointsCaptured.clear();
+    RollMouseHandlers { roll }.setDragMode (kDragNoteMove);
+    roll.setMouseCursor (roll.cursors->moveCursor);
 }
 
 void RollMouseHandlers::pressSelectTool (const PressPoint& p)
 {
-    if (const int handle = roll.hitTestNoteBoxHandle (p.x, p.y); handle >= 0)
+    if (const int handle = RollHitTestSteps { roll }.hitTestNoteBoxHandle (p.x, p.y); handle >= 0)
     {
         startNoteBoxDrag (handle);
         return;
@@ -72,9 +76,9 @@ void RollMouseHandlers::pressSelectTool (const PressPoint& p)
 
     const bool somethingSelected = roll.noteSelection.primaryNoteId >= 0 || ! roll.noteSelection.selectedNoteIds.empty();
 
-    if (const int noteId = roll.hitTestNote (p.x, p.y, false, false); somethingSelected && noteId >= 0 && roll.isNoteSelected (noteId))
+    if (const int noteId = RollHitTestSteps { roll }.hitTestNote (p.x, p.y, false, false); somethingSelected && noteId >= 0 && RollNoteQueries { roll }.isNoteSelected (noteId))
     {
-        roll.startGroupDrag (p, p.shift());
+        RollMouseHandlers { roll }.startGroupDrag (p, p.shift());
         return;
     }
 
@@ -154,7 +158,7 @@ void RollMouseHandlers::pressPerformTool (const PressPoint& p)
         }
     }
 
-    const double pitch = PerformTake::lockedPitch (roll, roll.fractionalPitchAt (p.y), p.ctrl());
+    const double pitch = PerformTake::lockedPitch (roll, RollCoordinateSteps { roll }.fractionalPitchAt (p.y), p.ctrl());
 
     if (roll.isPlaying.load (std::memory_order_acquire))
     {
@@ -174,7 +178,7 @@ void RollMouseHandlers::pressPerformTool (const PressPoint& p)
     if (roll.processor != nullptr)
     {
         const int key = static_cast<int> (juce::jlimit (0L, 127L, std::lround (pitch)));
-        roll.queuePreview (juce::MidiMessage::noteOn (kPreviewChannel, key, kPerformVelocity));
+        RollAuditions { roll }.queuePreview (juce::MidiMessage::noteOn (kPreviewChannel, key, kPerformVelocity));
         roll.gesture->auditionNote = key;
     }
 

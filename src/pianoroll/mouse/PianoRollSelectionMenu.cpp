@@ -14,9 +14,18 @@
 
 #include <algorithm>
 #include <limits>
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/curves/RollCurveCommands.h"
+#include "pianoroll/tools/RollToolCommands.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
 {
+/** The struct a pointer to a step belongs to. */
+template <typename Run> struct StepsOfRun;
+template <typename Steps> struct StepsOfRun<void (Steps::*)()> { using type = Steps; };
+template <typename Run> using StepsOf = typename StepsOfRun<Run>::type;
+
 juce::String keyOf (ShortcutAction action)
 {
     return ShortcutRegistry::instance().getKeyLabel (action);
@@ -80,12 +89,13 @@ juce::PopupMenu RollMouseHandlers::buildGhostNoteMenu (int ghostId)
 juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int targetNote)
 {
     juce::Component::SafePointer<PianoRollEditor> safe (&roll);
-    const auto command = [safe] (void (PianoRollEditor::*run)())
+    // A command of a steps struct, made around the roll when chosen, since the menu outlives this call.
+    const auto command = [safe] (auto run)
     {
         return [safe, run]
         {
             if (safe != nullptr)
-                (safe.getComponent()->*run)();
+                (StepsOf<decltype (run)> { *safe.getComponent() }.*run)();
         };
     };
     // The mouse code's own commands: made around the roll when chosen, since the menu outlives this call.
@@ -115,26 +125,26 @@ juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int targetNote)
     const auto add = [&menu, &id] (const juce::String& text, std::function<void()> action, bool enabled = true)
     { addAction (menu, ++id, text, enabled, std::move (action)); };
 
-    add ("Delete " + n + " notes", command (&PianoRollEditor::deleteSelectedNotes));
-    add ("Copy  (Ctrl+C)", command (&PianoRollEditor::copySelectedNotes));
+    add ("Delete " + n + " notes", command (&RollNoteEditSteps::deleteSelectedNotes));
+    add ("Copy  (Ctrl+C)", command (&RollNoteEditSteps::copySelectedNotes));
     add ("Cut  (Ctrl+X)", handlerCommand (&RollMouseHandlers::cutSelectedNotes));
     add ("Paste  (Ctrl+V)", handlerCommand (&RollMouseHandlers::pasteClipboardNotes), ! roll.clipboards->noteClipboard.empty());
     menu.addSeparator();
-    add ("Arpeggiate " + n + " notes", command (&PianoRollEditor::showArpDialog));
-    add ("Strum " + n + " notes  (Ctrl+" + keyOf (ShortcutAction::strum) + ")", command (&PianoRollEditor::showStrumDialog));
-    add ("Join " + n + " notes  (" + keyOf (ShortcutAction::quickJoin) + ")", command (&PianoRollEditor::applyJoinTransitions));
+    add ("Arpeggiate " + n + " notes", command (&RollToolCommands::showArpDialog));
+    add ("Strum " + n + " notes  (Ctrl+" + keyOf (ShortcutAction::strum) + ")", command (&RollToolCommands::showStrumDialog));
+    add ("Join " + n + " notes  (" + keyOf (ShortcutAction::quickJoin) + ")", command (&RollToolCommands::applyJoinTransitions));
     add ("Tune " + n + " notes  (" + keyOf (ShortcutAction::tune) + " / Ctrl+" + keyOf (ShortcutAction::tune) + ")",
-         command (&PianoRollEditor::showTuneDialog));
+         command (&RollToolCommands::showTuneDialog));
     menu.addSeparator();
-    add ((anyGhosted ? "Unghost " : "Ghost ") + n + " notes", command (&PianoRollEditor::toggleSelectionGhosted));
+    add ((anyGhosted ? "Unghost " : "Ghost ") + n + " notes", command (&RollNoteEditSteps::toggleSelectionGhosted));
     menu.addSeparator();
-    add ("Simplify Pitch Points  (Ctrl+Q)", command (&PianoRollEditor::openPitchSimplify));
+    add ("Simplify Pitch Points  (Ctrl+Q)", command (&RollCurveCommands::openPitchSimplify));
 
     if (roll.expressionPanel.expressionTab >= 1 && roll.expressionPanel.expressionTab <= 3)
     {
         static const char* const curveNames[] = { "Pressure", "Slide", "Pan" };
         add ("Simplify " + juce::String (curveNames[roll.expressionPanel.expressionTab - 1]) + " Points  (Ctrl+Q)",
-             command (&PianoRollEditor::openExpressionSimplify));
+             command (&RollCurveCommands::openExpressionSimplify));
     }
 
     add ("Set Pitch...", [safe]
@@ -148,7 +158,7 @@ juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int targetNote)
         if (safe == nullptr)
             return;
 
-        safe->openNoteDesignFor (targetNote);
+        RollToolCommands { *safe }.openNoteDesignFor (targetNote);
     });
     add ("Reset Color", [safe]
     {
@@ -166,15 +176,15 @@ juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int targetNote)
         safe->repaint();
     });
     menu.addSeparator();
-    add ("Detuned Unison...  (" + keyOf (ShortcutAction::unison) + ")", command (&PianoRollEditor::showUnisonDialog));
+    add ("Detuned Unison...  (" + keyOf (ShortcutAction::unison) + ")", command (&RollToolCommands::showUnisonDialog));
     menu.addSeparator();
-    add ("Flip Vertical", command (&PianoRollEditor::invertSelectedNotes));
-    add ("Flip Horizontal (Reverse)", command (&PianoRollEditor::reverseSelectedNotes));
-    add ("Time-Stretch (BPM match)...", command (&PianoRollEditor::showTimeStretchPrompt));
+    add ("Flip Vertical", command (&RollToolCommands::invertSelectedNotes));
+    add ("Flip Horizontal (Reverse)", command (&RollToolCommands::reverseSelectedNotes));
+    add ("Time-Stretch (BPM match)...", command (&RollToolCommands::showTimeStretchPrompt));
     add ("Chop...  (" + keyOf (ShortcutAction::chop) + ")", [safe]
     {
         if (safe != nullptr)
-            safe->showChopDialog (-1, -1);
+            RollToolCommands { *safe }.showChopDialog (-1, -1);
     });
     menu.addSeparator();
     add ("Save as Pattern...", [safe]
@@ -186,72 +196,72 @@ juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int targetNote)
     if (anyCurved)
     {
         menu.addSeparator();
-        add ("Convert to Standard MIDI", command (&PianoRollEditor::convertSelectionToStandardMidi));
+        add ("Convert to Standard MIDI", command (&RollToolCommands::convertSelectionToStandardMidi));
     }
 
     return menu;
 }
 
 //==================================================================================================
-void PianoRollEditor::deleteSelectedNotes()
+void RollNoteEditSteps::deleteSelectedNotes()
 {
-    sequence->pushUndoSnapshot();
-    sequence->beginBatch();
+    roll.sequence->pushUndoSnapshot();
+    roll.sequence->beginBatch();
 
-    for (const int noteId : noteSelection.selectedNoteIds)
-        sequence->removeNote (noteId);
+    for (const int noteId : roll.noteSelection.selectedNoteIds)
+        roll.sequence->removeNote (noteId);
 
-    sequence->endBatch();
+    roll.sequence->endBatch();
 
-    if (noteSelection.selectedNoteIds.count (noteSelection.primaryNoteId) != 0)
-        noteSelection.primaryNoteId = -1;
+    if (roll.noteSelection.selectedNoteIds.count (roll.noteSelection.primaryNoteId) != 0)
+        roll.noteSelection.primaryNoteId = -1;
 
-    noteSelection.selectedNoteIds.clear();
-    noteSelection.selectedPoints.clear();
-    noteSelection.selectedSegments.clear();
-    syncNotesFromModel();
-    repaint();
+    roll.noteSelection.selectedNoteIds.clear();
+    roll.noteSelection.selectedPoints.clear();
+    roll.noteSelection.selectedSegments.clear();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
-void PianoRollEditor::copySelectedNotes()
+void RollNoteEditSteps::copySelectedNotes()
 {
-    copyNotesToClipboard (noteSelection.selectedNoteIds, toolbarState->timeRangeShown && toolbarState->timeRangeStart < toolbarState->timeRangeEnd ? std::optional<double> (toolbarState->timeRangeStart)
+    copyNotesToClipboard (roll.noteSelection.selectedNoteIds, roll.toolbarState->timeRangeShown && roll.toolbarState->timeRangeStart < roll.toolbarState->timeRangeEnd ? std::optional<double> (roll.toolbarState->timeRangeStart)
                                                                                           : std::nullopt);
 }
 
 void RollMouseHandlers::cutSelectedNotes()
 {
-    roll.copySelectedNotes();
-    roll.deleteSelectedNotes();
+    RollNoteEditSteps { roll }.copySelectedNotes();
+    RollNoteEditSteps { roll }.deleteSelectedNotes();
     roll.noteSelection.primaryNoteId = -1;
 }
 
 void RollMouseHandlers::pasteClipboardNotes()
 {
     if (! roll.clipboards->noteClipboard.empty())
-        roll.pasteNotes (false);
+        RollNoteEditSteps { roll }.pasteNotes (false);
 }
 
-void PianoRollEditor::toggleSelectionGhosted()
+void RollNoteEditSteps::toggleSelectionGhosted()
 {
     bool anyGhosted = false;
 
-    for (const auto& note : localNotes)
-        anyGhosted = anyGhosted || (noteSelection.selectedNoteIds.count (note.id) != 0 && note.ghosted);
+    for (const auto& note : roll.localNotes)
+        anyGhosted = anyGhosted || (roll.noteSelection.selectedNoteIds.count (note.id) != 0 && note.ghosted);
 
-    sequence->pushUndoSnapshot();
-    sequence->beginBatch();
+    roll.sequence->pushUndoSnapshot();
+    roll.sequence->beginBatch();
 
-    for (const int noteId : noteSelection.selectedNoteIds)
-        sequence->setNoteGhosted (noteId, ! anyGhosted);
+    for (const int noteId : roll.noteSelection.selectedNoteIds)
+        roll.sequence->setNoteGhosted (noteId, ! anyGhosted);
 
-    sequence->endBatch();
-    syncNotesFromModel();
-    repaint();
+    roll.sequence->endBatch();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
 //==================================================================================================
-void PianoRollEditor::askSetPitchForSelection()
+void RollToolCommands::askSetPitchForSelection()
 {
-    openSetPitchPanel ({}, noteSelection.selectedNoteIds);
+    RollPanelCommands { roll }.openSetPitchPanel ({}, roll.noteSelection.selectedNoteIds);
 }

@@ -14,6 +14,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
 {
@@ -34,9 +36,9 @@ bool RollMouseHandlers::pressSettingsPanel (const juce::MouseEvent& e)
     if (roll.panelFlags.setPitchPanelOpen)
         roll.settingsPanels->pressSetPitchPanel (at);
     else if (roll.panelFlags.stretchPanelOpen)
-        roll.settingsPanels->pressButtonPanel (roll.settingsPanels->layoutStretchPanel(), at, [this] (int button) { roll.applyStretchPanel (button < 0 ? 0 : button); });
+        roll.settingsPanels->pressButtonPanel (roll.settingsPanels->layoutStretchPanel(), at, [this] (int button) { RollPanelCommands { roll }.applyStretchPanel (button < 0 ? 0 : button); });
     else if (roll.panelFlags.playbackSettingsPanelOpen)
-        roll.settingsPanels->pressButtonPanel (roll.settingsPanels->layoutPlaybackSettingsPanel(), at, [this] (int button) { roll.applyPlaybackSettings (button < 0 ? 0 : button); });
+        roll.settingsPanels->pressButtonPanel (roll.settingsPanels->layoutPlaybackSettingsPanel(), at, [this] (int button) { RollPanelCommands { roll }.applyPlaybackSettings (button < 0 ? 0 : button); });
     else if (roll.panelFlags.tuningSnapPanelOpen)
         roll.settingsPanels->pressTuningSnapPanel (at);
     else if (roll.recordingPanels->pressMpeDefaultsPanel (e) || roll.recordingPanels->pressRecordingPanel (e))
@@ -230,7 +232,7 @@ void RollMouseHandlers::applyUiScale (int percent)
         return;
 
     settings.setUiScale (n);
-    roll.updateHeaderLayout();
+    RollCoordinateSteps { roll }.updateHeaderLayout();
     const float s = static_cast<float> (n) / 100.0f;
 
     if (auto* window = dynamic_cast<juce::ResizableWindow*> (roll.getTopLevelComponent()))

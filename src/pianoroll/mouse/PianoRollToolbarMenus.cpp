@@ -11,6 +11,9 @@
 #include "pianoroll/tools/RollNoteToolPreviews.h"
 
 #include <cmath>
+#include "pianoroll/core/RollCoreSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -212,7 +215,7 @@ void RollMouseHandlers::handleGridMenuResult (int result)
     else if (result >= gridPitch12 && result <= gridPitch31)
     {
         // A change of division asks whether to conform the notes to the new grid.
-        if (! roll.choosePitchDivision (kPitchDivisions[result - gridPitch12]))
+        if (! RollNoteEditSteps { roll }.choosePitchDivision (kPitchDivisions[result - gridPitch12]))
             return;
     }
     else
@@ -222,7 +225,7 @@ void RollMouseHandlers::handleGridMenuResult (int result)
             case gridQuad:             roll.gridState.tripletGrid = false; break;
             case gridTriplet:          roll.gridState.tripletGrid = true; break;
             case gridAdaptive:         roll.gridState.gridDivision = -1; break;
-            case gridTunePoints:       roll.showTuneDialog(); break;
+            case gridTunePoints:       RollToolCommands { roll }.showTuneDialog(); break;
             case gridPitchCustom:
             {
                 // The overlay owns and deletes itself once it has answered.
@@ -230,7 +233,7 @@ void RollMouseHandlers::handleGridMenuResult (int result)
                 dialog->onResult = [safe = juce::Component::SafePointer<PianoRollEditor> (&roll)] (int divisions)
                 {
                     if (safe != nullptr)
-                        safe->choosePitchDivision (divisions);   // refuses anything outside 2..128
+                        RollNoteEditSteps { *safe }.choosePitchDivision (divisions);   // refuses anything outside 2..128
                 };
                 roll.addChildComponent (dialog);
                 dialog->setBounds (roll.getLocalBounds());
@@ -239,9 +242,9 @@ void RollMouseHandlers::handleGridMenuResult (int result)
                 return;
             }
             case gridMpeDefaults:      roll.panelFlags.mpeDefaultsOpen = true; break;
-            case gridComputerKeyboard: roll.showKeyboardMidiDialog(); return;
+            case gridComputerKeyboard: RollToolCommands { roll }.showKeyboardMidiDialog(); return;
             case gridTogglePoints:     roll.displaySettings.pitchPointsHidden = ! roll.displaySettings.pitchPointsHidden; break;
-            case gridGroove:           roll.showGrooveDialog(); break;
+            case gridGroove:           RollToolCommands { roll }.showGrooveDialog(); break;
             case gridUnghostAll:       unghostAllNotes(); break;
             case gridDeleteGhosts:     deleteAllGhostNotes(); break;
             case gridFollowHostMeter:
@@ -276,7 +279,7 @@ bool PianoRollEditor::setTimeSignature (int numerator, int denominator, bool fro
 
     // Never while anything plays: a chosen meter is chosen again after playback stops, a host's one is
     // taken by the first tick after it.
-    if (isTransportRunning())
+    if (RollCoreSteps { *this }.isTransportRunning())
     {
         showStatusText (fromHost ? "Host changed to " + juce::String (numerator) + "/" + juce::String (denominator)
                                        + " - applies when playback stops."

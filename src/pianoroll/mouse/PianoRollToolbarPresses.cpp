@@ -8,6 +8,9 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/paint/RollPaintCommands.h"
+#include "pianoroll/panels/RollPanelCommands.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -36,13 +39,13 @@ bool containsInclusive (const juce::Rectangle<float>& r, juce::Point<float> p) n
 
 bool RollMouseHandlers::isInToolButtonRow (const PressPoint& p) const
 {
-    const auto row = roll.getToolButtonRow().row();
+    const auto row = RollPaintCommands { roll }.getToolButtonRow().row();
     return p.x >= row.getX() && p.x <= row.getRight() && p.y >= row.getY() && p.y <= row.getBottom();
 }
 
 bool RollMouseHandlers::pressToolButton (const PressPoint& p)
 {
-    const auto row = roll.getToolButtonRow();
+    const auto row = RollPaintCommands { roll }.getToolButtonRow();
 
     for (int i = 0; i < ToolButtonRow::numButtons; ++i)
     {
@@ -50,7 +53,7 @@ bool RollMouseHandlers::pressToolButton (const PressPoint& p)
             continue;
 
         roll.tool = static_cast<PianoRollTool> (i);
-        roll.setMouseCursor (roll.getToolCursor());
+        roll.setMouseCursor (RollPanelCommands { roll }.getToolCursor());
         roll.repaint();
         return true;
     }
@@ -102,15 +105,15 @@ bool RollMouseHandlers::pressToolbarRow (const PressPoint& p)
     {
         if (roll.playbackState.playbackMode == kPlaybackAuto)
         {
-            roll.openPlaybackSettingsPanel();
+            RollPanelCommands { roll }.openPlaybackSettingsPanel();
             return true;
         }
 
-        roll.toggleTriggerDialog();
+        RollPanelCommands { roll }.toggleTriggerDialog();
     }
     else if (containsInclusive (strip.grooveButton, at))
     {
-        roll.showGrooveDialog();
+        RollToolCommands { roll }.showGrooveDialog();
     }
     else if (containsInclusive (strip.snappingButton, at))
     {
@@ -123,7 +126,7 @@ bool RollMouseHandlers::pressToolbarRow (const PressPoint& p)
         if (! roll.gridState.scaleHighlight)
             roll.gridState.scaleHighlight = true;
 
-        roll.showScaleHighlightDialog();
+        RollToolCommands { roll }.showScaleHighlightDialog();
     }
     else
     {

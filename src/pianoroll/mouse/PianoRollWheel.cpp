@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
 {
@@ -57,7 +59,7 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
     }
 
     // The Note Design card scrolls only under the mouse; the Design panel wherever the mouse is.
-    if (vertical && panelFlags.noteDesignOpen && getCentredPanelBounds().toFloat().contains (e.position) && noteDesignPanel->noteDesignWheel (dy))
+    if (vertical && panelFlags.noteDesignOpen && RollPanelCommands { *this }.getCentredPanelBounds().toFloat().contains (e.position) && noteDesignPanel->noteDesignWheel (dy))
         return;
     if (vertical && designPanel->designPanelWheel (e.position, dy))
         return;
@@ -124,24 +126,24 @@ void RollMouseHandlers::wheelNavigate (const juce::MouseEvent& e, float dx, floa
         const float beatAtMouse = (e.position.x - keyColumn) / (gridWidth / (beats / roll.viewModel.horizontalZoom)) + roll.viewModel.scrollBeat;
         roll.viewModel.horizontalZoom = std::clamp (roll.viewModel.horizontalZoom * (1.0f + kZoomPerUnit * zoomDelta), kMinHorizontalZoom,
                                      std::max (beats, kMinTimelineZoomCeiling));
-        roll.viewModel.timelineBeats = roll.updateTimelineLength();
+        roll.viewModel.timelineBeats = RollCoordinateSteps { roll }.updateTimelineLength();
         const float after = static_cast<float> (roll.viewModel.timelineBeats);
         const float f = std::clamp ((e.position.x - keyColumn) / gridWidth, 0.0f, 1.0f);
-        roll.viewModel.scrollBeat = roll.clampScrollBeat (beatAtMouse - f * after / roll.viewModel.horizontalZoom, std::max (0.0f, after - after / roll.viewModel.horizontalZoom));
+        roll.viewModel.scrollBeat = RollCoordinateSteps { roll }.clampScrollBeat (beatAtMouse - f * after / roll.viewModel.horizontalZoom, std::max (0.0f, after - after / roll.viewModel.horizontalZoom));
     }
     else if (e.mods.isAltDown())
     {
         if (std::abs (zoomDelta) < kNoDelta)
             return;
 
-        const int key = roll.yToPitch (e.position.y);
+        const int key = RollCoordinateSteps { roll }.yToPitch (e.position.y);
         roll.viewModel.verticalZoom = std::clamp (roll.viewModel.verticalZoom * (1.0f + kZoomPerUnit * zoomDelta), kMinVerticalZoom, kMaxVerticalZoom);
-        roll.viewModel.scrollKey = roll.clampScrollKey (127.0f - static_cast<float> (key)
+        roll.viewModel.scrollKey = RollCoordinateSteps { roll }.clampScrollKey (127.0f - static_cast<float> (key)
                                     - (e.position.y - header) / gridHeight * static_cast<float> (PianoRollEditor::kNumKeys) / roll.viewModel.verticalZoom);
     }
     else if (e.mods.isShiftDown())
     {
-        scrollBeatWithOverscroll (roll.viewModel.scrollBeat - roll.getVisibleBeats() * kShiftScrollFraction * dy);
+        scrollBeatWithOverscroll (roll.viewModel.scrollBeat - RollCoordinateSteps { roll }.getVisibleBeats() * kShiftScrollFraction * dy);
     }
     else
     {
@@ -151,12 +153,12 @@ void RollMouseHandlers::wheelNavigate (const juce::MouseEvent& e, float dx, floa
         const bool horizontal = std::abs (dx) > kNoDelta;
 
         if (horizontal)
-            scrollBeatWithOverscroll (roll.viewModel.scrollBeat - roll.getVisibleBeats() * kPanScrollFraction * px);
+            scrollBeatWithOverscroll (roll.viewModel.scrollBeat - RollCoordinateSteps { roll }.getVisibleBeats() * kPanScrollFraction * px);
 
         if (std::abs (dy) > kNoDelta)
         {
             const float rows = static_cast<float> (PianoRollEditor::kNumKeys) / roll.viewModel.verticalZoom;
-            roll.viewModel.scrollKey = roll.clampScrollKey (roll.viewModel.scrollKey - rows * (horizontal ? kDiagonalRowScrollFraction : kRowScrollFraction) * py);
+            roll.viewModel.scrollKey = RollCoordinateSteps { roll }.clampScrollKey (roll.viewModel.scrollKey - rows * (horizontal ? kDiagonalRowScrollFraction : kRowScrollFraction) * py);
         }
     }
 
@@ -165,7 +167,7 @@ void RollMouseHandlers::wheelNavigate (const juce::MouseEvent& e, float dx, floa
 
 void RollMouseHandlers::scrollBeatWithOverscroll (float newStart)
 {
-    const float visible = roll.getVisibleBeats();
+    const float visible = RollCoordinateSteps { roll }.getVisibleBeats();
     const float maxStart = std::max (static_cast<float> (roll.viewModel.timelineBeats) - visible, 0.0f);
 
     if (newStart > maxStart && newStart > roll.viewModel.scrollBeat)
@@ -189,12 +191,12 @@ void PianoRollEditor::mouseMagnify (const juce::MouseEvent& e, float scaleFactor
     const float beatAtMouse = (e.position.x - keyColumn) / (gridWidth / (beats / viewModel.horizontalZoom)) + viewModel.scrollBeat;
     viewModel.horizontalZoom = std::clamp (viewModel.horizontalZoom * scaleFactor, kMinHorizontalZoom, std::max (beats, kMinTimelineZoomCeiling));
     const float f = std::clamp ((e.position.x - keyColumn) / gridWidth, 0.0f, 1.0f);
-    viewModel.scrollBeat = clampScrollBeat (beatAtMouse - beats / viewModel.horizontalZoom * f, std::max (beats - beats / viewModel.horizontalZoom, 0.0f));
+    viewModel.scrollBeat = RollCoordinateSteps { *this }.clampScrollBeat (beatAtMouse - beats / viewModel.horizontalZoom * f, std::max (beats - beats / viewModel.horizontalZoom, 0.0f));
 
-    const int key = std::clamp (yToPitch (e.position.y), 0, kNumKeys - 1);
+    const int key = std::clamp (RollCoordinateSteps { *this }.yToPitch (e.position.y), 0, kNumKeys - 1);
     viewModel.verticalZoom = std::clamp (viewModel.verticalZoom * scaleFactor, kMinVerticalZoom, kMaxVerticalZoom);
     const float rows = static_cast<float> (kNumKeys) / viewModel.verticalZoom;
-    viewModel.scrollKey = clampScrollKey (127.0f - static_cast<float> (key) - (e.position.y - header) / (static_cast<float> (getHeight()) - header) * rows);
+    viewModel.scrollKey = RollCoordinateSteps { *this }.clampScrollKey (127.0f - static_cast<float> (key) - (e.position.y - header) / (static_cast<float> (getHeight()) - header) * rows);
 
     repaint();
 }

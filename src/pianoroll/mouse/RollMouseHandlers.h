@@ -327,4 +327,18 @@ struct RollMouseHandlers
 
     // The Note Design panel's expression lane menu.
     void onExpressionCcLaneMenuResult (int result);
+
+    // Press steps that the Stamp tool shares: the press point, the note moves, the selection box,
+    // the edge scroll and the navigation panel.
+    /** One scroll step while a drag lies in the 60 px band along an edge of the note grid. */
+    void autoScrollNearEdges (float x, float y);
+    /** Presses on the navigation strip and its floating panel; true when one took the press. */
+    bool handleNavigationPanelPress (const juce::MouseEvent& event);
+    static PressPoint pressPointOf (const juce::MouseEvent& e) noexcept;
+    /** The move of a note grabbed by its body; the caller has pushed the gesture's undo snapshot. */
+    void startNoteMove (const NoteData& note, juce::Point<float> pressPos, bool copying);
+    /** The Select tool's move of every selected note, the pressed one leading; one undo step. */
+    void startGroupDrag (const PressPoint& p, bool shiftAtPress);
+    /** The Highlight Select toggle of the note under the press; on empty grid a selection box. */
+    void toggleNoteOrStartBox (const PressPoint& p);
 };

@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "pianoroll/paint/RollPaintCommands.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollSnapSteps.h"
 
 const std::array<const char*, kNumActionButtons> actionButtonHints {
     "Ramp  |  Apply a pitch ramp to selected notes",
@@ -246,7 +249,7 @@ juce::String joinLengthName (double lengthBeats, double barLengthBeats)
 
 juce::String joinLengthName (const PianoRollEditor& roll)
 {
-    return joinLengthName (roll.quickSettings.joinLength, roll.getBeatsPerBar());
+    return joinLengthName (roll.quickSettings.joinLength, RollSnapSteps { roll }.getBeatsPerBar());
 }
 
 void FlyoutAnimation::setHovered (bool over, double nowMs) noexcept
@@ -285,14 +288,14 @@ bool FlyoutAnimation::advance (double nowMs) noexcept
     return t < 1.0 || leavePending;
 }
 
-void PianoRollEditor::stepJoinLength (int delta)
+void RollPaintCommands::stepJoinLength (int delta)
 {
     // The nearest rung; a length halfway between two takes the lower one.
     int rung = 0;
     double nearest = std::numeric_limits<double>::max();
     for (int i = 0; i < static_cast<int> (joinLengthLadder.size()); ++i)
     {
-        const double distance = std::abs (joinLengthLadder[(size_t) i] - quickSettings.joinLength);
+        const double distance = std::abs (joinLengthLadder[(size_t) i] - roll.quickSettings.joinLength);
         if (distance < nearest)
         {
             nearest = distance;
@@ -300,15 +303,15 @@ void PianoRollEditor::stepJoinLength (int delta)
         }
     }
 
-    quickSettings.joinLength = joinLengthLadder[(size_t) std::clamp (rung + delta, 0, static_cast<int> (joinLengthLadder.size()) - 1)];
-    showStatusText ("Join length: " + joinLengthName (*this), kJoinStatusMs);
-    repaint();
+    roll.quickSettings.joinLength = joinLengthLadder[(size_t) std::clamp (rung + delta, 0, static_cast<int> (joinLengthLadder.size()) - 1)];
+    roll.showStatusText ("Join length: " + joinLengthName (roll), kJoinStatusMs);
+    roll.repaint();
 }
 
-void PianoRollEditor::clearSelectionActionBounds() noexcept
+void RollPaintCommands::clearSelectionActionBounds() noexcept
 {
-    toolbarState->selectionLfoButtonBounds = {};
-    toolbarState->selectionChopButtonBounds = {};
+    roll.toolbarState->selectionLfoButtonBounds = {};
+    roll.toolbarState->selectionChopButtonBounds = {};
 }
 
 void RollPaintSteps::drawFlyoutArrow (juce::Graphics& g, juce::Rectangle<float> area, bool pointsLeft, float scale)
@@ -329,7 +332,7 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
     const auto accent = theme.getAccentColour();
     const bool light = theme.isLightTheme();
     const float s = currentUiScaleFactor();
-    const auto grid = getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
     const float width = static_cast<float> (getWidth());
     const double now = rollClockMs();
 

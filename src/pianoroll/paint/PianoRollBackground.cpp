@@ -17,6 +17,11 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include "pianoroll/paint/RollPaintCommands.h"
+#include "pianoroll/paint/RollPaintSteps.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -99,9 +104,9 @@ int floorToInt (double v) noexcept { return static_cast<int> (std::floor (v)); }
 //==================================================================================================
 void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
 {
-    ScopedPaintTimer timer (&paintSectionMs[sectionGrid], isPaintTimingEnabled());
+    ScopedPaintTimer timer (&paintSectionMs[sectionGrid], RollPaintCommands { *this }.isPaintTimingEnabled());
 
-    const auto key = backgroundCacheKey();
+    const auto key = RollPaintSteps { *this }.backgroundCacheKey();
 
     // The image holds device pixels: on a display that scales the roll it is neither blurred nor
     // resampled when it is drawn.
@@ -142,7 +147,7 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
     }
 
     // Where beat 0 and the top row lie: the whole layer's content in the grid moves with them.
-    const juce::Point<float> origin (beatToX (0.0), fractionalPitchToY (static_cast<double> (kNumKeys - 1)));
+    const juce::Point<float> origin (beatToX (0.0), RollCoordinateSteps { *this }.fractionalPitchToY (static_cast<double> (kNumKeys - 1)));
 
     // A picture kept for the same everything but the scroll is moved by the scrolled distance and
     // only the strips it uncovers are drawn, unless this paint is the one after an approximate move
@@ -160,7 +165,7 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
         const juce::ScopedValueSetter<float> beat (viewModel.scrollBeat, 0.0f);
         const juce::ScopedValueSetter<float> row (viewModel.scrollKey, 0.0f);
         KeyHash hash;
-        hash.add (backgroundCacheKey());
+        hash.add (RollPaintSteps { *this }.backgroundCacheKey());
         hash.add (scale);
         hash.add (static_cast<int> (blocksCoverGrid));
         return hash.state;
@@ -171,10 +176,10 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
     // an equal-division grid sit at the grid's left edge whatever the horizontal scroll.
     const auto movingArea = [&] (juce::Point<float> distance)
     {
-        if (usesPitchDivision() && distance.x != 0.0f)
+        if (RollCoordinateSteps { *this }.usesPitchDivision() && distance.x != 0.0f)
             return juce::Rectangle<int>();
 
-        const auto grid = getGridArea().toFloat() * scale;
+        const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat() * scale;
         const int left = static_cast<int> (std::ceil (grid.getX()));
         const int top = static_cast<int> (std::ceil (grid.getY()));
         const int right = static_cast<int> (std::floor (static_cast<float> (getWidth()) * scale));
@@ -249,50 +254,50 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
         drawCache();
 }
 
-std::uint64_t PianoRollEditor::backgroundCacheKey() const
+std::uint64_t RollPaintSteps::backgroundCacheKey() const
 {
     const auto& theme = ThemeManager::instance();
-    const double barLength = gridState.timeSigNumerator * 4.0 / gridState.timeSigDenominator;
-    const auto grid = getGridArea();
+    const double barLength = roll.gridState.timeSigNumerator * 4.0 / roll.gridState.timeSigDenominator;
+    const auto grid = RollCoordinateSteps { roll }.getGridArea();
 
     KeyHash hash;
-    hash.add (viewModel.scrollBeat);
-    hash.add (viewModel.scrollKey);
-    hash.add (viewModel.horizontalZoom);
-    hash.add (viewModel.verticalZoom);
-    hash.add (gridState.gridOpacity);
+    hash.add (roll.viewModel.scrollBeat);
+    hash.add (roll.viewModel.scrollKey);
+    hash.add (roll.viewModel.horizontalZoom);
+    hash.add (roll.viewModel.verticalZoom);
+    hash.add (roll.gridState.gridOpacity);
     hash.add (theme.getGridTone());
 
-    hash.add (barLength * (playbackState.loopStartBar - 1.0));
+    hash.add (barLength * (roll.playbackState.loopStartBar - 1.0));
     hash.add (barLength);
-    hash.add (4.0 / gridState.timeSigDenominator);
-    hash.add (viewModel.timelineBeats);
+    hash.add (4.0 / roll.gridState.timeSigDenominator);
+    hash.add (roll.viewModel.timelineBeats);
 
-    hash.add ((static_cast<std::uint64_t> (static_cast<std::uint32_t> (getWidth())) << 32)
-              | static_cast<std::uint32_t> (getHeight()));
-    hash.add ((static_cast<std::uint64_t> (static_cast<std::uint32_t> (viewModel.keyColumnWidth)) << 32)
-              | static_cast<std::uint32_t> (viewModel.headerHeight));
-    hash.add (viewModel.toolbarHeight);
+    hash.add ((static_cast<std::uint64_t> (static_cast<std::uint32_t> (roll.getWidth())) << 32)
+              | static_cast<std::uint32_t> (roll.getHeight()));
+    hash.add ((static_cast<std::uint64_t> (static_cast<std::uint32_t> (roll.viewModel.keyColumnWidth)) << 32)
+              | static_cast<std::uint32_t> (roll.viewModel.headerHeight));
+    hash.add (roll.viewModel.toolbarHeight);
     hash.add (grid.getY() + grid.getHeight());
 
-    const std::uint64_t scale = static_cast<std::uint64_t> (static_cast<std::uint32_t> (gridState.scaleRoot))
-                                | (static_cast<std::uint64_t> (static_cast<std::uint32_t> (gridState.scaleMode)) << 8);
-    const std::uint64_t grids = static_cast<std::uint64_t> (static_cast<std::uint32_t> (gridState.gridDivision + 1))
-                                | ((static_cast<std::uint64_t> (static_cast<std::uint32_t> (gridState.edoDivision)) | (scale << 12)) << 12);
-    hash.add ((grids << 8) | (std::uint64_t (gridState.scaleHighlight) << 3) | (std::uint64_t (displaySettings.flatBackground) << 2)
-              | (std::uint64_t (gridState.tripletGrid) << 1) | std::uint64_t (gridState.gridVisible));
+    const std::uint64_t scale = static_cast<std::uint64_t> (static_cast<std::uint32_t> (roll.gridState.scaleRoot))
+                                | (static_cast<std::uint64_t> (static_cast<std::uint32_t> (roll.gridState.scaleMode)) << 8);
+    const std::uint64_t grids = static_cast<std::uint64_t> (static_cast<std::uint32_t> (roll.gridState.gridDivision + 1))
+                                | ((static_cast<std::uint64_t> (static_cast<std::uint32_t> (roll.gridState.edoDivision)) | (scale << 12)) << 12);
+    hash.add ((grids << 8) | (std::uint64_t (roll.gridState.scaleHighlight) << 3) | (std::uint64_t (roll.displaySettings.flatBackground) << 2)
+              | (std::uint64_t (roll.gridState.tripletGrid) << 1) | std::uint64_t (roll.gridState.gridVisible));
 
     for (const auto colour : { theme.tonedGridColour(), theme.gridLineColour(), theme.gridLineColourMedium(),
                                theme.gridLineColourStrong(), theme.keyShadeA(), theme.keyShadeC(), theme.keyShadeB(),
                                theme.keyShadeD(), theme.getAccentColour(), theme.getBackgroundColour() })
         hash.add (colour);
 
-    const auto& groove = toolPreviews->liveGrooveSettings;
+    const auto& groove = roll.toolPreviews->liveGrooveSettings;
     hash.add (groove.swing);
     hash.add (groove.amount);
     hash.add (groove.tighten);
     hash.add (static_cast<int> (groove.stepsPerBeat));
-    hash.add ((std::uint64_t (toolPreviews->grooveDialogOpen) << 1) | std::uint64_t (groove.enabled));
+    hash.add ((std::uint64_t (roll.toolPreviews->grooveDialogOpen) << 1) | std::uint64_t (groove.enabled));
     hash.add (theme.getCurrentThemeIndex());
 
     // Inputs the layer follows beyond the view: the groove's step template and the scale
@@ -302,10 +307,10 @@ std::uint64_t PianoRollEditor::backgroundCacheKey() const
     for (const float step : groove.stepTemplate)
         hash.add (step);
 
-    hash.add (std::uint64_t (gridState.scalePredictor));
-    if (gridState.scalePredictor && noteSelection.primaryNoteId >= 0)
-        for (const auto& note : localNotes)
-            if (note.id == noteSelection.primaryNoteId)
+    hash.add (std::uint64_t (roll.gridState.scalePredictor));
+    if (roll.gridState.scalePredictor && roll.noteSelection.primaryNoteId >= 0)
+        for (const auto& note : roll.localNotes)
+            if (note.id == roll.noteSelection.primaryNoteId)
             {
                 hash.add (note.noteNumber);
                 hash.add (std::uint64_t (note.hasCustomColours));
@@ -326,14 +331,14 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
 
     const auto& theme = ThemeManager::instance();
     const auto clip = g.getClipBounds().toFloat();
-    const auto gridArea = getGridArea().toFloat();
+    const auto gridArea = RollCoordinateSteps { *this }.getGridArea().toFloat();
     const float width = static_cast<float> (getWidth());
     const float height = static_cast<float> (getHeight());
     const float header = static_cast<float> (viewModel.headerHeight);
     const float left = static_cast<float> (viewModel.keyColumnWidth);
-    const float kh = getKeyHeight();
-    const float ppb = getPixelsPerBeat();
-    const bool twelveTone = ! usesPitchDivision();
+    const float kh = RollCoordinateSteps { *this }.getKeyHeight();
+    const float ppb = RollCoordinateSteps { *this }.getPixelsPerBeat();
+    const bool twelveTone = ! RollCoordinateSteps { *this }.usesPitchDivision();
 
     const double barLength = gridState.timeSigNumerator * 4.0 / gridState.timeSigDenominator;
     const double beatLength = 4.0 / gridState.timeSigDenominator;
@@ -363,7 +368,7 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
     // The tints laid over a row: its scale highlight and the scale predictor's consonance.
     const auto scaleTint = [&] (int n)
     {
-        if (! twelveTone || ! gridState.scaleHighlight || ! isPitchInScale (n))
+        if (! twelveTone || ! gridState.scaleHighlight || ! RollSnapSteps { *this }.isPitchInScale (n))
             return juce::Colour();
         return n % kSemitones == gridState.scaleRoot ? accent.brighter (kRootLift).withAlpha (kRootAlpha) : accent.withAlpha (kInScaleAlpha);
     };
@@ -380,7 +385,7 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
                                                       : (predicted->hasCustomColours ? juce::Colour (predicted->colourA) : accent);
     const auto predictorWeight = [&] (int n)
     {
-        if (predicted == nullptr || (gridState.scaleHighlight && ! isPitchInScale (n)))
+        if (predicted == nullptr || (gridState.scaleHighlight && ! RollSnapSteps { *this }.isPitchInScale (n)))
             return -1.0f;
         return kConsonanceWeights[(n % kSemitones - predicted->noteNumber % kSemitones + kSemitones) % kSemitones];
     };
@@ -435,7 +440,7 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
     }
     else
     {
-        renderEquallyDividedRows (g, clip);
+        RollPaintSteps { *this }.renderEquallyDividedRows (g, clip);
     }
 
     if (! tintsInRows)
@@ -494,7 +499,7 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
 
         const float barFade = std::clamp ((ppb - kBarFadeStart) / kBarFadeSpan, 0.0f, 1.0f);
         const float beatFade = std::clamp ((ppb - kBeatFadeStart) / kBeatFadeSpan, 0.0f, 1.0f);
-        const bool beatsShown = getGridDivisionsPerBeat() > 0 && beatFade > kMinLineFade;
+        const bool beatsShown = RollSnapSteps { *this }.getGridDivisionsPerBeat() > 0 && beatFade > kMinLineFade;
         const auto barColour = theme.gridLineColour();
         const auto beatColour = theme.gridLineColourMedium().withMultipliedAlpha (gridState.gridOpacity * kBeatLineAlpha * beatFade);
         const auto inside = [&] (float x) { return left <= x && x <= width; };
@@ -531,7 +536,7 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
     }
 
     if (gridState.gridVisible)
-        renderSubdivisionAndGrooveLines (g, b0, e);
+        RollPaintSteps { *this }.renderSubdivisionAndGrooveLines (g, b0, e);
 
     const double startShade = barLength * (playbackState.loopStartBar - 1.0);
     if (startShade > 0.0)
@@ -546,21 +551,21 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
     }
 }
 
-void PianoRollEditor::renderEquallyDividedRows (juce::Graphics& g, juce::Rectangle<float> clip)
+void RollPaintSteps::renderEquallyDividedRows (juce::Graphics& g, juce::Rectangle<float> clip)
 {
     const auto& theme = ThemeManager::instance();
-    const int divisions = gridState.edoDivision;
+    const int divisions = roll.gridState.edoDivision;
     const double step = static_cast<double> (kSemitones) / divisions;
-    const float kh = getKeyHeight();
+    const float kh = RollCoordinateSteps { roll }.getKeyHeight();
     const float rowHeight = kh * static_cast<float> (step);
-    const float header = static_cast<float> (viewModel.headerHeight);
-    const float height = static_cast<float> (getHeight());
-    const float left = static_cast<float> (viewModel.keyColumnWidth);
-    const float width = static_cast<float> (getWidth());
+    const float header = static_cast<float> (roll.viewModel.headerHeight);
+    const float height = static_cast<float> (roll.getHeight());
+    const float left = static_cast<float> (roll.viewModel.keyColumnWidth);
+    const float width = static_cast<float> (roll.getWidth());
     const float s = currentUiScaleFactor();
 
-    const double topPitch = 127.0 - viewModel.scrollKey;
-    const double bottomPitch = 127.0 - ((height - header) / kh + viewModel.scrollKey);
+    const double topPitch = 127.0 - roll.viewModel.scrollKey;
+    const double bottomPitch = 127.0 - ((height - header) / kh + roll.viewModel.scrollKey);
     const auto first = static_cast<long long> (std::floor ((bottomPitch - kEdoAnchorPitch) / step)) - 1;
     const auto last = static_cast<long long> (std::ceil ((topPitch - kEdoAnchorPitch) / step)) + 1;
 
@@ -585,11 +590,11 @@ void PianoRollEditor::renderEquallyDividedRows (juce::Graphics& g, juce::Rectang
     for (auto i = first; i <= last; ++i)
     {
         const double c = kEdoAnchorPitch + static_cast<double> (i) * step;
-        if (c < -kEdoPitchMargin || c > kNumKeys - 1 + kEdoPitchMargin)
+        if (c < -kEdoPitchMargin || c > roll.kNumKeys - 1 + kEdoPitchMargin)
             continue;
 
-        const float top = fractionalPitchToY (c + step / 2.0) + kh / 2.0f;
-        const float bottom = fractionalPitchToY (c - step / 2.0) + kh / 2.0f;
+        const float top = RollCoordinateSteps { roll }.fractionalPitchToY (c + step / 2.0) + kh / 2.0f;
+        const float bottom = RollCoordinateSteps { roll }.fractionalPitchToY (c - step / 2.0) + kh / 2.0f;
         if (bottom < header || top > height)
             continue;
 
@@ -599,7 +604,7 @@ void PianoRollEditor::renderEquallyDividedRows (juce::Graphics& g, juce::Rectang
         const float y0 = std::round (top), y1 = std::round (bottom);
         g.fillRect (left, y0, width - left, y1 - y0);
 
-        g.setColour (line.withMultipliedAlpha ((degree == divisions - 1 ? kOctaveLineEmphasis : 1.0f) * gridState.gridOpacity));
+        g.setColour (line.withMultipliedAlpha ((degree == divisions - 1 ? kOctaveLineEmphasis : 1.0f) * roll.gridState.gridOpacity));
         if (top >= header)
             g.drawHorizontalLine (static_cast<int> (top), clip.getX(), clip.getRight());
 
@@ -612,7 +617,7 @@ void PianoRollEditor::renderEquallyDividedRows (juce::Graphics& g, juce::Rectang
 
         const float alpha = rowHeight >= kEdoLabelBrightRow * s ? kEdoLabelAlpha : kEdoLabelDimAlpha;
         g.setColour ((degree == 0 ? accent : kEdoLabelColour).withAlpha (alpha));
-        const float centre = fractionalPitchToY (c) + kh / 2.0f;
+        const float centre = RollCoordinateSteps { roll }.fractionalPitchToY (c) + kh / 2.0f;
         g.drawText (text,
                     juce::Rectangle<int> (static_cast<int> (left + kEdoLabelInset * s), static_cast<int> (centre - rowHeight / 2.0f),
                                           static_cast<int> (std::ceil (labelFont.getStringWidthFloat (text) + kEdoLabelPadding * s)),
@@ -621,12 +626,12 @@ void PianoRollEditor::renderEquallyDividedRows (juce::Graphics& g, juce::Rectang
     }
 }
 
-void PianoRollEditor::renderSubdivisionAndGrooveLines (juce::Graphics& g, int firstBeat, int endBeat)
+void RollPaintSteps::renderSubdivisionAndGrooveLines (juce::Graphics& g, int firstBeat, int endBeat)
 {
     const auto& theme = ThemeManager::instance();
-    const auto area = getGridArea().toFloat();
-    const float ppb = getPixelsPerBeat();
-    const int divisionsPerBeat = getGridDivisionsPerBeat();
+    const auto area = RollCoordinateSteps { roll }.getGridArea().toFloat();
+    const float ppb = RollCoordinateSteps { roll }.getPixelsPerBeat();
+    const int divisionsPerBeat = RollSnapSteps { roll }.getGridDivisionsPerBeat();
     const auto strong = theme.gridLineColourStrong();
 
     const auto drawLevels = [&] (const auto& levels)
@@ -642,47 +647,47 @@ void PianoRollEditor::renderSubdivisionAndGrooveLines (juce::Graphics& g, int fi
                 continue;
 
             float alpha = level.lo + (level.hi - level.lo) * std::clamp ((ppb - level.rampStart) / (level.rampEnd - level.rampStart), 0.0f, 1.0f);
-            if (gridState.gridDivision >= 0 && divisionsPerBeat == level.divisions)
+            if (roll.gridState.gridDivision >= 0 && divisionsPerBeat == level.divisions)
                 alpha = level.hi;
 
-            const auto colour = strong.withAlpha (alpha * gridState.gridOpacity);
+            const auto colour = strong.withAlpha (alpha * roll.gridState.gridOpacity);
             for (int d = firstBeat; d < endBeat; ++d)
                 for (int k = 1; k < level.divisions; k += kStep)
-                    drawGrooveAwareGridLine (g, d + static_cast<double> (k) / level.divisions, colour, area);
+                    RollNoteQueries { roll }.drawGrooveAwareGridLine (g, d + static_cast<double> (k) / level.divisions, colour, area);
         }
     };
 
-    if (gridState.tripletGrid)
+    if (roll.gridState.tripletGrid)
         drawLevels (kTripletLevels);
     else
         drawLevels (kStraightLevels);
 
-    const auto& groove = toolPreviews->liveGrooveSettings;
+    const auto& groove = roll.toolPreviews->liveGrooveSettings;
     if (! groove.isActive())
         return;
 
-    const float width = toolPreviews->grooveDialogOpen ? kGrooveLineOpenWidth : kGrooveLineWidth;
-    g.setColour (theme.getAccentColour().withAlpha ((toolPreviews->grooveDialogOpen ? kGrooveLineOpenAlpha : kGrooveLineAlpha) * gridState.gridOpacity));
+    const float width = roll.toolPreviews->grooveDialogOpen ? kGrooveLineOpenWidth : kGrooveLineWidth;
+    g.setColour (theme.getAccentColour().withAlpha ((roll.toolPreviews->grooveDialogOpen ? kGrooveLineOpenAlpha : kGrooveLineAlpha) * roll.gridState.gridOpacity));
     const int n = std::max (1, static_cast<int> (groove.stepsPerBeat));
-    const float left = static_cast<float> (viewModel.keyColumnWidth);
-    const float right = static_cast<float> (getWidth());
+    const float left = static_cast<float> (roll.viewModel.keyColumnWidth);
+    const float right = static_cast<float> (roll.getWidth());
 
     for (int d = firstBeat; d < endBeat; ++d)
         for (int k = 1; static_cast<double> (k) / n < kStepEnd; k += 2)
         {
             const double b = d + static_cast<double> (k) / n;
             const double warped = grooveWarpBeat (b, groove);
-            const float x = beatToX (warped);
+            const float x = roll.beatToX (warped);
             if (std::abs (warped - b) >= kGrooveMoved && left <= x && x <= right)
                 g.fillRect (x - width / 2.0f, area.getY(), width, area.getHeight());
         }
 }
 
-void PianoRollEditor::scrollByRows (float delta)
+void RollPaintCommands::scrollByRows (float delta)
 {
-    if (playbackState.followMode != followOff && isPlaying.load (std::memory_order_acquire))
+    if (roll.playbackState.followMode != followOff && roll.isPlaying.load (std::memory_order_acquire))
         return;
 
-    viewModel.scrollKey = clampScrollKey (viewModel.scrollKey + getVisibleKeyCount() * kRowScrollStep * delta);
-    repaint();
+    roll.viewModel.scrollKey = RollCoordinateSteps { roll }.clampScrollKey (roll.viewModel.scrollKey + RollCoordinateSteps { roll }.getVisibleKeyCount() * kRowScrollStep * delta);
+    roll.repaint();
 }

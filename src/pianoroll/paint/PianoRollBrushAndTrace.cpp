@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/mouse/RollHitTestSteps.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -59,15 +61,15 @@ void PianoRollEditor::paintBrushStroke (juce::Graphics& g)
         return;
 
     const auto accent = ThemeManager::instance().getAccentColour();
-    const float kh = getKeyHeight();
+    const float kh = RollCoordinateSteps { *this }.getKeyHeight();
     const auto pointOf = [&] (const BrushSample& sample)
     {
         const double row = std::round (sample.pitch);
-        return juce::Point<float> (beatToX (sample.beat), fractionalPitchToY (row) + kh / 2.0f - static_cast<float> (sample.pitch - row) * kh);
+        return juce::Point<float> (beatToX (sample.beat), RollCoordinateSteps { *this }.fractionalPitchToY (row) + kh / 2.0f - static_cast<float> (sample.pitch - row) * kh);
     };
 
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (getGridArea());
+    g.reduceClipRegion (RollCoordinateSteps { *this }.getGridArea());
 
     juce::Path stroke;
     stroke.startNewSubPath (pointOf (curveTools->brushStroke.front()));
@@ -106,8 +108,8 @@ void PianoRollEditor::paintTracePreview (juce::Graphics& g)
 
     const auto accent = ThemeManager::instance().getAccentColour();
     const float a = 0.5f * std::sin (spectrogramTrace->tracePulsePhase) + 0.5f;
-    const float kh = getKeyHeight();
-    const float ppb = getPixelsPerBeat();
+    const float kh = RollCoordinateSteps { *this }.getKeyHeight();
+    const float ppb = RollCoordinateSteps { *this }.getPixelsPerBeat();
     const auto style = [] (float width) { return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded); };
 
     for (const auto& note : spectrogramTrace->spectrogramTraceNotes)
@@ -117,7 +119,7 @@ void PianoRollEditor::paintTracePreview (juce::Graphics& g)
         if (w < kMinTracedWidth || note.pitchPoints.size() < 2)
             continue;
 
-        const float centre = fractionalPitchToY (note.noteNumber) + kh / 2.0f;
+        const float centre = RollCoordinateSteps { *this }.fractionalPitchToY (note.noteNumber) + kh / 2.0f;
         const auto at = [&] (const PitchPoint& p)
         {
             return juce::Point<float> (x0 + w * static_cast<float> (p.time), centre - static_cast<float> (p.value) * kh);
@@ -149,37 +151,37 @@ void PianoRollEditor::paintTracePreview (juce::Graphics& g)
 }
 
 //==================================================================================================
-PianoRollEditor::SpectrogramPosition PianoRollEditor::pointToSpectrogramPosition (float x, float y) const
+PianoRollEditor::SpectrogramPosition RollHitTestSteps::pointToSpectrogramPosition (float x, float y) const
 {
-    const float kh = getKeyHeight();
-    const int row = std::clamp (127 - static_cast<int> ((y - static_cast<float> (viewModel.headerHeight)) / kh + viewModel.scrollKey), 0, kNumKeys - 1);
+    const float kh = RollCoordinateSteps { roll }.getKeyHeight();
+    const int row = std::clamp (127 - static_cast<int> ((y - static_cast<float> (roll.viewModel.headerHeight)) / kh + roll.viewModel.scrollKey), 0, roll.kNumKeys - 1);
 
     SpectrogramPosition position;
-    position.pitch = row + static_cast<double> (fractionalPitchToY (row) + kh / 2.0f - y) / kh;
+    position.pitch = row + static_cast<double> (RollCoordinateSteps { roll }.fractionalPitchToY (row) + kh / 2.0f - y) / kh;
 
-    if (processor != nullptr)
+    if (roll.processor != nullptr)
     {
-        const auto& scanner = processor->getSpectrogramScanner();
+        const auto& scanner = roll.processor->getSpectrogramScanner();
         const double start = scanner.getStartBeat();
         const double end = scanner.getEndBeat();
         const int frames = scanner.getColumnCount();
         if (start < end && frames > 0)
-            position.frame = (xToBeat (x) - start) / (end - start) * frames;
+            position.frame = (RollCoordinateSteps { roll }.xToBeat (x) - start) / (end - start) * frames;
     }
 
     return position;
 }
 
-bool PianoRollEditor::hitTestSpectrogram (float x, float y) const
+bool RollHitTestSteps::hitTestSpectrogram (float x, float y) const
 {
-    if (processor == nullptr || ! processor->getSpectrogramScanner().hasImage())
+    if (roll.processor == nullptr || ! roll.processor->getSpectrogramScanner().hasImage())
         return false;
 
-    const auto grid = getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { roll }.getGridArea().toFloat();
     if (! (grid.getX() <= x && x < grid.getRight() && grid.getY() <= y && y < grid.getBottom()))
         return false;
 
-    const auto& scanner = processor->getSpectrogramScanner();
-    const double beat = xToBeat (x);
+    const auto& scanner = roll.processor->getSpectrogramScanner();
+    const double beat = RollCoordinateSteps { roll }.xToBeat (x);
     return scanner.getStartBeat() <= beat && beat <= scanner.getEndBeat();
 }

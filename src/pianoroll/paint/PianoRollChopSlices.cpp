@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -80,7 +81,7 @@ void sampleCurve (const NoteData& source, double from, double width, double dens
 
 bool RollPaintSteps::renderChopPieces (juce::Graphics& g, const NoteData& note, bool highlighted)
 {
-    const float ppb = roll.getPixelsPerBeat();
+    const float ppb = RollCoordinateSteps { roll }.getPixelsPerBeat();
 
     if (roll.chopCache->chopSliceCacheVersion != roll.localNotesVersion || roll.chopCache->chopSliceCachePixelsPerBeat != ppb)
     {

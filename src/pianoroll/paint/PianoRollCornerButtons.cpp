@@ -10,6 +10,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -19,13 +20,13 @@ constexpr juce::uint32 kInactiveButton = 0xff475569;
 float RollPaintSteps::cornerButtonsTop() const
 {
     const float s = juce::jlimit (1.0f, 2.0f, currentUiScaleFactor());
-    return static_cast<float> (roll.getGridArea().getBottom()) - 60.0f * s;
+    return static_cast<float> (RollCoordinateSteps { roll }.getGridArea().getBottom()) - 60.0f * s;
 }
 
 void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
 {
     const float s = currentUiScaleFactor();
-    const auto grid = getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
     const auto& theme = ThemeManager::instance();
     const auto accent = theme.getAccentColour();
 

@@ -10,6 +10,8 @@
 #include <GlimmerodeBinaryData.h>
 
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -93,7 +95,7 @@ void RollPaintSteps::paintCurveRunner (juce::Graphics& g)
     if (! roll.curveRunner->curveRunnerEnabled || ! roll.isPlaying.load (std::memory_order_acquire) || roll.noteSelection.primaryNoteId < 0)
         return;
 
-    const NoteData* note = roll.findLocalNote (roll.noteSelection.primaryNoteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (roll.noteSelection.primaryNoteId);
     const double beat = roll.playheadBeat.load (std::memory_order_acquire);
 
     if (note == nullptr || note->pitchPoints.empty() || beat < note->startBeat || beat > note->startBeat + note->lengthBeats)
@@ -106,8 +108,8 @@ void RollPaintSteps::paintCurveRunner (juce::Graphics& g)
 
     tintRunnerFrames (note->hasCustomColours ? note->colourA : ThemeManager::instance().getAccentColour().getARGB());
 
-    const float keyHeight = roll.getKeyHeight();
-    const float noteWidth = roll.getPixelsPerBeat() * static_cast<float> (note->lengthBeats);
+    const float keyHeight = RollCoordinateSteps { roll }.getKeyHeight();
+    const float noteWidth = RollCoordinateSteps { roll }.getPixelsPerBeat() * static_cast<float> (note->lengthBeats);
     const double t = juce::jlimit (0.0, 1.0, (beat - note->startBeat) / std::max (note->lengthBeats, 1.0e-9));
     const double exact = note->noteNumber + note->microPitch;
     const float x = roll.beatToX (beat);
@@ -126,7 +128,7 @@ void RollPaintSteps::paintCurveRunner (juce::Graphics& g)
     const float length = std::max (kShortestFigure, keyHeight * kFigureRows);
 
     const juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (roll.getGridArea());
+    g.reduceClipRegion (RollCoordinateSteps { roll }.getGridArea());
 
     const auto place = [&] (float scale, float dx, float dy)
     {

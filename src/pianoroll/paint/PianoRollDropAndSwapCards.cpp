@@ -6,6 +6,7 @@
 #include "theme/UiFonts.h"
 #include "pianoroll/core/RollDropPreview.h"
 #include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -14,7 +15,7 @@ constexpr juce::uint32 kDropCyan = 0xff00e5ff;
 
 void PianoRollEditor::paintDropPreview (juce::Graphics& g)
 {
-    const auto grid = getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
     const juce::Colour cyan (kDropCyan);
 
     if (fileDrop->dropPreview.hasNotes && ! fileDrop->dropPreview.notes.empty())
@@ -24,13 +25,13 @@ void PianoRollEditor::paintDropPreview (juce::Graphics& g)
 
         {
             juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (getGridArea());
-            const float keyHeight = getKeyHeight(), ppb = getPixelsPerBeat();
+            g.reduceClipRegion (RollCoordinateSteps { *this }.getGridArea());
+            const float keyHeight = RollCoordinateSteps { *this }.getKeyHeight(), ppb = RollCoordinateSteps { *this }.getPixelsPerBeat();
 
             for (const auto& note : fileDrop->dropPreview.notes)
             {
                 const int pitch = juce::jlimit (0, kNumKeys - 1, note.noteNumber + fileDrop->dropPreview.transpose);
-                const float x = beatToX (note.startBeat + fileDrop->dropPreview.startBeat), y = pitchToY (pitch);
+                const float x = beatToX (note.startBeat + fileDrop->dropPreview.startBeat), y = RollCoordinateSteps { *this }.pitchToY (pitch);
                 const juce::Rectangle<float> r (x + 2.0f, y + 2.0f, ppb * static_cast<float> (note.lengthBeats) - 4.0f, keyHeight - 4.0f);
                 g.setColour (cyan.withAlpha (0.2f));
                 g.fillRoundedRectangle (r, 3.0f);

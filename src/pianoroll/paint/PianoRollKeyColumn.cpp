@@ -17,6 +17,8 @@
 #include <bitset>
 #include <cmath>
 #include <limits>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollSnapSteps.h"
 
 namespace
 {
@@ -81,7 +83,7 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
     const auto accent = theme.getAccentColour();
     const bool realistic = UserSettings::instance().realisticPianoKeys;
     const float s = currentUiScaleFactor();
-    const float kh = getKeyHeight();
+    const float kh = RollCoordinateSteps { *this }.getKeyHeight();
     const int J = viewModel.keyColumnWidth;
     const float keyWidth = static_cast<float> (J);
     const float header = static_cast<float> (viewModel.headerHeight);
@@ -210,7 +212,7 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
         }
 
         // What happens on the key, each highlight over the previous.
-        const bool inScale = gridState.scaleHighlight && isPitchInScale (p);
+        const bool inScale = gridState.scaleHighlight && RollSnapSteps { *this }.isPitchInScale (p);
         if (inScale)
         {
             g.setColour (c == gridState.scaleRoot ? accent.brighter (kScaleRootLift).withAlpha (kScaleRootAlpha) : accent.withAlpha (kScaleAlpha));

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/mouse/RollLfoGeometry.h"
 
 namespace
 {
@@ -208,8 +210,8 @@ void RollLfoOverlay::paintLfoPhaseButton (juce::Graphics& g, juce::Rectangle<flo
 void RollLfoOverlay::paintLfoEnvelopePoints (juce::Graphics& g, const NoteData& note, int spanIndex)
 {
     const auto& span = note.lfoSpans[(size_t) spanIndex];
-    const float spanPx = roll.getPixelsPerBeat() * static_cast<float> ((span.t1 - span.t0) * note.lengthBeats);
-    const float kh = roll.getKeyHeight(), s = currentUiScaleFactor();
+    const float spanPx = RollCoordinateSteps { roll }.getPixelsPerBeat() * static_cast<float> ((span.t1 - span.t0) * note.lengthBeats);
+    const float kh = RollCoordinateSteps { roll }.getKeyHeight(), s = currentUiScaleFactor();
     const float keyColumn = static_cast<float> (roll.viewModel.keyColumnWidth), width = static_cast<float> (roll.getWidth());
     const auto amber = lfoColour();
     const int count = static_cast<int> (span.depthEnv.size());
@@ -217,7 +219,7 @@ void RollLfoOverlay::paintLfoEnvelopePoints (juce::Graphics& g, const NoteData& 
     for (int i = 0; i < count; ++i)
     {
         float px, py;
-        if (! roll.getSegmentPointScreenPos (note, spanIndex, i, px, py))
+        if (! RollLfoGeometry { roll }.getSegmentPointScreenPos (note, spanIndex, i, px, py))
             continue;
 
         const auto& point = span.depthEnv[(size_t) i];

@@ -15,6 +15,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollLfoGeometry.h"
+#include "pianoroll/paint/RollPaintCommands.h"
 
 namespace
 {
@@ -68,7 +72,7 @@ juce::String RollLfoOverlay::lfoDepthLabel (const LfoSpan& span)
 
 void PianoRollEditor::paintPitchCurves (juce::Graphics& g)
 {
-    ScopedPaintTimer timer (&paintSectionMs[sectionLfo], isPaintTimingEnabled());
+    ScopedPaintTimer timer (&paintSectionMs[sectionLfo], RollPaintCommands { *this }.isPaintTimingEnabled());
 
     lfoOverlay->lfoSpeedBarBounds = {};
     lfoOverlay->lfoPhaseButtonBounds = {};
@@ -78,17 +82,17 @@ void PianoRollEditor::paintPitchCurves (juce::Graphics& g)
 
     // The speed bar stays open only on the span open for editing, and only while that span exists.
     auto& barSpan = lfoOverlay->lfoSpeedBarSpan;
-    const NoteData* barNote = barSpan == gesture->activeLfoSpan ? findLocalNote (barSpan.first) : nullptr;
+    const NoteData* barNote = barSpan == gesture->activeLfoSpan ? RollNoteQueries { *this }.findLocalNote (barSpan.first) : nullptr;
     if (barNote == nullptr || barSpan.second < 0 || barSpan.second >= static_cast<int> (barNote->lfoSpans.size()))
         barSpan = { -1, -1 };
 
-    if (getPixelsPerBeat() < kMinOverlayZoom)
+    if (RollCoordinateSteps { *this }.getPixelsPerBeat() < kMinOverlayZoom)
         return;
 
     RollPaintSteps { *this }.paintStackBadges (g);
 
     juce::Graphics::ScopedSaveState saved (g);
-    clipToRevealedArea (g);
+    RollPaintSteps { *this }.clipToRevealedArea (g);
     RollPaintSteps { *this }.paintSegmentBrackets (g);
 
     const float keyColumn = static_cast<float> (viewModel.keyColumnWidth), width = static_cast<float> (getWidth());
@@ -96,14 +100,14 @@ void PianoRollEditor::paintPitchCurves (juce::Graphics& g)
 
     for (const auto& note : localNotes)
     {
-        if (note.ghosted || ! (note.id == gesture->activeLfoSpan.first || isNoteSelected (note.id)))
+        if (note.ghosted || ! (note.id == gesture->activeLfoSpan.first || RollNoteQueries { *this }.isNoteSelected (note.id)))
             continue;
 
         for (int j = 0; j < static_cast<int> (note.lfoSpans.size()); ++j)
         {
             float ax = 0.0f, ay = 0.0f;
             double at = 0.0;
-            if (! getLfoRegionLabelAnchor (note, j, ax, ay, at) || ax < keyColumn - 1.0f || ax > width || ay < header)
+            if (! RollLfoGeometry { *this }.getLfoRegionLabelAnchor (note, j, ax, ay, at) || ax < keyColumn - 1.0f || ax > width || ay < header)
                 continue;
 
             const std::pair<int, int> key { note.id, j };
@@ -112,7 +116,7 @@ void PianoRollEditor::paintPitchCurves (juce::Graphics& g)
                 lfoOverlay->paintLfoRegionDetail (g, note, j, ax, ay);
 
             float x0, x1, depthY;
-            if (isLfoRegionShown (note, j) && getLfoRegionExtent (note, j, x0, x1, depthY))
+            if (RollLfoGeometry { *this }.isLfoRegionShown (note, j) && RollLfoGeometry { *this }.getLfoRegionExtent (note, j, x0, x1, depthY))
             {
                 lfoOverlay->paintLfoDepthCurve (g, note, j, detail);
                 lfoOverlay->paintLfoSpeedBadge (g, note, j);
@@ -127,7 +131,7 @@ void PianoRollEditor::paintPitchCurves (juce::Graphics& g)
 void RollLfoOverlay::paintLfoRegionDetail (juce::Graphics& g, const NoteData& note, int spanIndex, float anchorX, float anchorY)
 {
     const auto& span = note.lfoSpans[(size_t) spanIndex];
-    const auto geo = roll.getNoteGeometry (note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
     const float kh = geo.keyHeight, s = currentUiScaleFactor();
     const float keyColumn = static_cast<float> (roll.viewModel.keyColumnWidth), width = static_cast<float> (roll.getWidth());
     const auto amber = lfoColour();
@@ -185,7 +189,7 @@ void RollLfoOverlay::paintLfoRegionDetail (juce::Graphics& g, const NoteData& no
         centreX = roll.lfoOverlay->lfoSpeedBarBounds.getCentreX();
         baseY = roll.lfoOverlay->lfoSpeedBarBounds.getY();
     }
-    else if (roll.getLfoBadgePosition (note, spanIndex, badgeX, badgeTop, badgeBottom))
+    else if (RollLfoGeometry { roll }.getLfoBadgePosition (note, spanIndex, badgeX, badgeTop, badgeBottom))
     {
         centreX = badgeX;
         baseY = badgeTop;
@@ -203,7 +207,7 @@ void RollLfoOverlay::paintLfoRegionDetail (juce::Graphics& g, const NoteData& no
     const auto font = makeUiFontSemiBold (11.0f);
     const float w = static_cast<float> (font.getStringWidthFloat (text)) + 10.0f * s;
     float lx = anchorX, ly = anchorY, x0, x1, depthY;
-    if (roll.getLfoRegionExtent (note, spanIndex, x0, x1, depthY))
+    if (RollLfoGeometry { roll }.getLfoRegionExtent (note, spanIndex, x0, x1, depthY))
     {
         lx = x1;
         ly = depthY;
@@ -216,11 +220,11 @@ void RollLfoOverlay::paintLfoRegionDetail (juce::Graphics& g, const NoteData& no
 void RollLfoOverlay::paintLfoDepthCurve (juce::Graphics& g, const NoteData& note, int spanIndex, bool detailDrawn)
 {
     float x0, x1, dy;
-    if (! roll.getLfoRegionExtent (note, spanIndex, x0, x1, dy))
+    if (! RollLfoGeometry { roll }.getLfoRegionExtent (note, spanIndex, x0, x1, dy))
         return;
 
     const auto& span = note.lfoSpans[(size_t) spanIndex];
-    const auto geo = roll.getNoteGeometry (note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
     const bool emphasis = (roll.gesture->draggedLfoSpan.first == note.id && roll.gesture->lfoRegionDragPhase != 2) || hoveredLfoDepthCurveNote == note.id;
     const float thickness = emphasis ? kThick : kThin;
     const auto colour = (detailDrawn ? juce::Colour (251, 203, 79) : juce::Colour (251, 191, 36)).withAlpha (emphasis ? 1.0f : 0.8f);
@@ -293,7 +297,7 @@ void RollLfoOverlay::paintLfoDepthCurve (juce::Graphics& g, const NoteData& note
         const float f = x1 <= x0 + 0.001f ? 0.0f : std::clamp ((bx - x0) / (x1 - x0), 0.0f, 1.0f);
         const float top = ys[(size_t) std::lround (f * kBandSamples)];
         float bottom = top + kHandleDrop, px, py;
-        if (! span.depthEnv.empty() && roll.getSegmentPointScreenPos (note, spanIndex, pointIndex, px, py) && py > top + kHandleReachBelow)
+        if (! span.depthEnv.empty() && RollLfoGeometry { roll }.getSegmentPointScreenPos (note, spanIndex, pointIndex, px, py) && py > top + kHandleReachBelow)
             bottom = py - kHandleGap;
         g.drawLine (bx, top, bx, bottom, thickness);
         return juce::Rectangle<float> (bx - kBoundWidth / 2.0f, top, kBoundWidth, std::max (bottom - top, kBoundWidth));
@@ -312,7 +316,7 @@ void RollLfoOverlay::paintLfoDepthCurve (juce::Graphics& g, const NoteData& note
 void RollLfoOverlay::paintLfoSpeedBadge (juce::Graphics& g, const NoteData& note, int spanIndex)
 {
     float cx, top, bottom;
-    if (! roll.getLfoBadgePosition (note, spanIndex, cx, top, bottom))
+    if (! RollLfoGeometry { roll }.getLfoBadgePosition (note, spanIndex, cx, top, bottom))
         return;
 
     const bool emphasis = (roll.gesture->draggedLfoSpan.first == note.id && roll.gesture->lfoRegionDragPhase == 2) || hoveredLfoBadgeNote == note.id;

@@ -5,6 +5,9 @@
 #include "pianoroll/view/RollVoiceTrace.h"
 
 #include <algorithm>
+#include "pianoroll/paint/RollPaintCommands.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/view/RollExpressionGeometry.h"
 
 namespace
 {
@@ -30,17 +33,17 @@ const Band kBands[] = { { &TracePoint::pressure, juce::Colour (0x4df97316), 0.95
                         { &TracePoint::pan, juce::Colour (0x66a78bfa), 0.32f } };
 } // namespace
 
-void PianoRollEditor::paintLiveTrace (juce::Graphics& g)
+void RollPaintCommands::paintLiveTrace (juce::Graphics& g)
 {
-    if (voiceTake->voiceTrace.size() < 2)
+    if (roll.voiceTake->voiceTrace.size() < 2)
         return;
 
     const auto clip = g.getClipBounds().toFloat();
-    const auto grid = getGridArea();
-    const float keyHeight = getKeyHeight();
+    const auto grid = RollCoordinateSteps { roll }.getGridArea();
+    const float keyHeight = RollCoordinateSteps { roll }.getKeyHeight();
     const float gridTop = (float) grid.getY() - kOffGridSlack, gridBottom = (float) grid.getBottom() + kOffGridSlack;
-    const auto x = [this] (const TracePoint& p) { return beatToX ((double) p.beat); };
-    const auto y = [this, keyHeight] (float pitch) { return fractionalPitchToY ((double) pitch) + keyHeight / 2.0f; };
+    const auto x = [&roll = roll] (const TracePoint& p) { return roll.beatToX ((double) p.beat); };
+    const auto y = [&roll = roll, keyHeight] (float pitch) { return RollCoordinateSteps { roll }.fractionalPitchToY ((double) pitch) + keyHeight / 2.0f; };
 
     const auto inClipColumns = [&] (const TracePoint& a, const TracePoint& b)
     {
@@ -59,10 +62,10 @@ void PianoRollEditor::paintLiveTrace (juce::Graphics& g)
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (grid);
 
-        for (size_t i = 1; i < voiceTake->voiceTrace.size(); ++i)
+        for (size_t i = 1; i < roll.voiceTake->voiceTrace.size(); ++i)
         {
-            const auto& a = voiceTake->voiceTrace[i - 1];
-            const auto& b = voiceTake->voiceTrace[i];
+            const auto& a = roll.voiceTake->voiceTrace[i - 1];
+            const auto& b = roll.voiceTake->voiceTrace[i];
             if (! visible (a, b) || ! voiced (a, b))
                 continue;
             if (a.heldPitch > 0.0f && b.heldPitch > 0.0f)
@@ -77,10 +80,10 @@ void PianoRollEditor::paintLiveTrace (juce::Graphics& g)
         for (const auto& band : kBands)
         {
             juce::Path ribbon;
-            for (size_t i = 1; i < voiceTake->voiceTrace.size(); ++i)
+            for (size_t i = 1; i < roll.voiceTake->voiceTrace.size(); ++i)
             {
-                const auto& a = voiceTake->voiceTrace[i - 1];
-                const auto& b = voiceTake->voiceTrace[i];
+                const auto& a = roll.voiceTake->voiceTrace[i - 1];
+                const auto& b = roll.voiceTake->voiceTrace[i];
                 const float va = a.*band.value, vb = b.*band.value;
                 if (va < 0.0f || vb < 0.0f || ! visible (a, b) || ! voiced (a, b))
                     continue;
@@ -100,20 +103,20 @@ void PianoRollEditor::paintLiveTrace (juce::Graphics& g)
         }
     }
 
-    const float bodyHeight = (float) expressionPanel.expressionPanelHeight;
-    if (! expressionPanel.expressionPanelOpen || voiceTake->voiceRouteKind < 0 || bodyHeight < kMinLaneBodyHeight)
+    const float bodyHeight = (float) roll.expressionPanel.expressionPanelHeight;
+    if (! roll.expressionPanel.expressionPanelOpen || roll.voiceTake->voiceRouteKind < 0 || bodyHeight < kMinLaneBodyHeight)
         return;
 
-    const float bodyTop = getExpressionPanelBounds().getY();
+    const float bodyTop = RollExpressionGeometry { roll }.getExpressionPanelBounds().getY();
     const float bodyBottom = bodyTop + bodyHeight;
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (juce::Rectangle<float> ((float) viewModel.keyColumnWidth, bodyTop, (float) (getWidth() - viewModel.keyColumnWidth), bodyHeight)
+    g.reduceClipRegion (juce::Rectangle<float> ((float) roll.viewModel.keyColumnWidth, bodyTop, (float) (roll.getWidth() - roll.viewModel.keyColumnWidth), bodyHeight)
                             .getSmallestIntegerContainer());
     g.setColour (kLaneColour);
-    for (size_t i = 1; i < voiceTake->voiceTrace.size(); ++i)
+    for (size_t i = 1; i < roll.voiceTake->voiceTrace.size(); ++i)
     {
-        const auto& a = voiceTake->voiceTrace[i - 1];
-        const auto& b = voiceTake->voiceTrace[i];
+        const auto& a = roll.voiceTake->voiceTrace[i - 1];
+        const auto& b = roll.voiceTake->voiceTrace[i];
         if (a.routedValue < 0.0f || b.routedValue < 0.0f || ! inClipColumns (a, b))
             continue;
         g.drawLine (x (a), bodyBottom - std::clamp (a.routedValue, 0.0f, 1.0f) * bodyHeight, x (b),

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/paint/RollPaintCommands.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -107,7 +109,7 @@ void RollPaintSteps::updateNavigationPitchRange()
 
     if (roll.localNotes.empty())
     {
-        roll.navigation->navigationPitchLow = std::max (0, 125 - static_cast<int> (roll.getVisibleKeyCount() + roll.viewModel.scrollKey));
+        roll.navigation->navigationPitchLow = std::max (0, 125 - static_cast<int> (RollCoordinateSteps { roll }.getVisibleKeyCount() + roll.viewModel.scrollKey));
         roll.navigation->navigationPitchHigh = std::min (PianoRollEditor::kNumKeys - 1, 129 - static_cast<int> (roll.viewModel.scrollKey));
         return;
     }
@@ -230,10 +232,10 @@ void RollPaintSteps::paintOverviewViewBox (juce::Graphics& g, juce::Rectangle<fl
     const auto accent = ThemeManager::instance().getAccentColour();
     const float ppb = area.getWidth() / static_cast<float> (endBeat - startBeat);
     const float rowH = area.getHeight() / static_cast<float> (pitchHigh - pitchLow + 1);
-    const float visibleRows = roll.getVisibleKeyCount();
+    const float visibleRows = RollCoordinateSteps { roll }.getVisibleKeyCount();
 
     juce::Rectangle<float> box (area.getX() + static_cast<float> (roll.viewModel.scrollBeat - startBeat) * ppb, area.getY(),
-                                roll.getVisibleBeats() * ppb, area.getHeight());
+                                RollCoordinateSteps { roll }.getVisibleBeats() * ppb, area.getHeight());
     if (floating)
         box = box.withY (area.getY() + (roll.viewModel.scrollKey - static_cast<float> (PianoRollEditor::kNumKeys - 1 - pitchHigh)) * rowH).withHeight (visibleRows * rowH);
 
@@ -260,7 +262,7 @@ void RollPaintSteps::paintOverviewViewBox (juce::Graphics& g, juce::Rectangle<fl
 
     if (floating)
     {
-        const float cx = std::clamp (area.getX() + static_cast<float> (roll.viewModel.scrollBeat + roll.getVisibleBeats() / 2.0f - startBeat) * ppb,
+        const float cx = std::clamp (area.getX() + static_cast<float> (roll.viewModel.scrollBeat + RollCoordinateSteps { roll }.getVisibleBeats() / 2.0f - startBeat) * ppb,
                                      area.getX(), area.getRight());
         const float cy = std::clamp (area.getBottom()
                                          - (static_cast<float> (PianoRollEditor::kNumKeys - 1) - roll.viewModel.scrollKey - visibleRows / 2.0f
@@ -547,7 +549,7 @@ float RollPaintSteps::computeScrollLimits()
         contentEnd = std::max (contentEnd, roll.processor->getSpectrogramScanner().getEndBeat());
 
     const double pastLastNote = soundingEnd + PianoRollEditor::kVisibleEndMarginBeats;
-    const int length = roll.timelineLengthFor (contentEnd);
+    const int length = RollCoordinateSteps { roll }.timelineLengthFor (contentEnd);
 
     if (! UserSettings::instance().getAutoExpandTimeline())
     {
@@ -559,11 +561,11 @@ float RollPaintSteps::computeScrollLimits()
     return static_cast<float> (std::max (static_cast<double> (length), pastLastNote));
 }
 
-void PianoRollEditor::scrollByBeats (float delta)
+void RollPaintCommands::scrollByBeats (float delta)
 {
-    if (playbackState.followMode != followOff && isPlaying.load (std::memory_order_acquire))
+    if (roll.playbackState.followMode != followOff && roll.isPlaying.load (std::memory_order_acquire))
         return;
 
-    viewModel.scrollBeat = clampScrollBeat (viewModel.scrollBeat + delta, RollPaintSteps { *this }.computeScrollLimits() - getVisibleBeats());
-    repaint();
+    roll.viewModel.scrollBeat = RollCoordinateSteps { roll }.clampScrollBeat (roll.viewModel.scrollBeat + delta, RollPaintSteps { roll }.computeScrollLimits() - RollCoordinateSteps { roll }.getVisibleBeats());
+    roll.repaint();
 }

@@ -26,6 +26,11 @@
 #include <limits>
 #include <unordered_map>
 #include <vector>
+#include "pianoroll/paint/RollPaintSteps.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
+#include "pianoroll/paint/RollPaintCommands.h"
 
 namespace
 {
@@ -278,13 +283,13 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         layerShifts = std::make_unique<RollLayerShifts>();
     auto& shift = layerShifts->notes;
     const bool intoCache = cache.rendering;
-    ScopedPaintTimer timer (&paintSectionMs[sectionNotes], ! intoCache && isPaintTimingEnabled());
+    ScopedPaintTimer timer (&paintSectionMs[sectionNotes], ! intoCache && RollPaintCommands { *this }.isPaintTimingEnabled());
 
-    const auto gridInt = getGridArea();
+    const auto gridInt = RollCoordinateSteps { *this }.getGridArea();
     const auto grid = gridInt.toFloat();
     const auto& theme = ThemeManager::instance();
-    const float kh = getKeyHeight();
-    const float ppb = getPixelsPerBeat();
+    const float kh = RollCoordinateSteps { *this }.getKeyHeight();
+    const float ppb = RollCoordinateSteps { *this }.getPixelsPerBeat();
 
     const auto overlapsGrid = [&] (const NoteGeometry& geo)
     {
@@ -308,7 +313,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         if (note.ghosted || note.pitchPoints.empty())
             return;
 
-        const auto geo = getNoteGeometry (note);
+        const auto geo = RollNoteQueries { *this }.getNoteGeometry (note);
         if (! overlapsGrid (geo))
             return;
 
@@ -335,7 +340,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                                         && std::abs (now->lengthBeats - before.lengthBeats) < kMovedByQuantize))
             return;
 
-        const auto geo = getNoteGeometry (before);
+        const auto geo = RollNoteQueries { *this }.getNoteGeometry (before);
         gg.setColour (theme.getAccentColour().withAlpha (kQuantizeOutlineAlpha));
         gg.drawRoundedRectangle (geo.x, geo.rowTop + 1.0f, geo.width, kh - 2.0f, kQuantizeOutlineCorner, 1.0f);
     };
@@ -345,7 +350,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         if (! note.hasChop || note.pitchPoints.empty())
             return;
 
-        const auto geo = getNoteGeometry (note);
+        const auto geo = RollNoteQueries { *this }.getNoteGeometry (note);
         if (! overlapsGrid (geo))
             return;
 
@@ -390,14 +395,14 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         {
             const auto& settings = UserSettings::instance();
             const auto& looks = ThemeManager::instance();
-            const auto area = getGridArea();
+            const auto area = RollCoordinateSteps { *this }.getGridArea();
             PaintKeyHash hash;
 
             hash.add (scale);
             hash.add (UserSettings::getUiScaleFactor (settings));
             for (const int v : { getWidth(), getHeight(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), viewModel.keyColumnWidth, gridState.edoDivision })
                 hash.add (v);
-            for (const float v : { viewModel.horizontalZoom, viewModel.verticalZoom, getPixelsPerBeat(), getKeyHeight(), displaySettings.noteWidthFactor, displaySettings.pitchPointSize })
+            for (const float v : { viewModel.horizontalZoom, viewModel.verticalZoom, RollCoordinateSteps { *this }.getPixelsPerBeat(), RollCoordinateSteps { *this }.getKeyHeight(), displaySettings.noteWidthFactor, displaySettings.pitchPointSize })
                 hash.add (v);
 
             for (const auto colour : { looks.getAccentColour(), looks.getAccent2Colour(), looks.getNoteColour(), looks.getNoteHighlightColour(),
@@ -405,7 +410,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                 hash.add (colour);
 
             for (const int v : { static_cast<int> (displaySettings.cleanView), static_cast<int> (displaySettings.pitchPointsHidden), static_cast<int> (tool),
-                                 static_cast<int> (isPlaying.load (std::memory_order_acquire)), static_cast<int> (usesPitchDivision()),
+                                 static_cast<int> (isPlaying.load (std::memory_order_acquire)), static_cast<int> (RollCoordinateSteps { *this }.usesPitchDivision()),
                                  static_cast<int> (settings.getHideGhostsDuringPlayback()), settings.getAssignWidthSource(),
                                  static_cast<int> (noteLook.expressionPitchGlobal) })
                 hash.add (v);
@@ -479,7 +484,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                 const int id = localNotes[i].id;
                 PaintKeyHash hash;
                 hash.add (cache.dataHashes[i]);
-                hash.add (static_cast<int> (isNoteSelected (id)) | static_cast<int> (id == noteSelection.primaryNoteId) << 1);
+                hash.add (static_cast<int> (RollNoteQueries { *this }.isNoteSelected (id)) | static_cast<int> (id == noteSelection.primaryNoteId) << 1);
 
                 for (auto it = noteSelection.selectedPoints.lower_bound ({ id, std::numeric_limits<int>::min() }); it != noteSelection.selectedPoints.end() && it->first == id; ++it)
                     hash.add (it->second);
@@ -529,7 +534,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         // at once.
         const auto drawMarkReach = [&] (juce::Graphics& mg, const NoteData& note)
         {
-            const auto geo = getNoteGeometry (note);
+            const auto geo = RollNoteQueries { *this }.getNoteGeometry (note);
             if (! displaySettings.pitchPointsHidden && ! note.ghosted && note.id != lfoOverlay->lfoEditNoteId && overlapsGrid (geo))
             {
                 const float reach = displaySettings.pitchPointSize * 0.5f + kMarkerReach;
@@ -544,7 +549,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             }
 
             juce::Rectangle<float> badge, hitBox;
-            if (noteSelection.primaryNoteId >= 0 && getNoteEndBadgeBounds (note, badge, hitBox))
+            if (noteSelection.primaryNoteId >= 0 && RollHitTestSteps { *this }.getNoteEndBadgeBounds (note, badge, hitBox))
                 mg.fillRect (badge.expanded (kBadgeGrowth * badge.getWidth() + kBadgeReach));
         };
 
@@ -570,8 +575,8 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                 drawGuide (mg, note);
 
             // The renderer's own drawing, not an override's: measuring draws nothing.
-            if (isVisibleIn (getNoteGeometry (note), gridInt))
-                PianoRollEditor::renderNote (mg, note, isNoteSelected (note.id));
+            if (isVisibleIn (RollNoteQueries { *this }.getNoteGeometry (note), gridInt))
+                PianoRollEditor::renderNote (mg, note, RollNoteQueries { *this }.isNoteSelected (note.id));
 
             drawMarkReach (mg, note);
 
@@ -655,7 +660,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         {
             juce::Graphics::ScopedSaveState saved (g);
             g.reduceClipRegion (gridInt);
-            clipToRevealedArea (g);
+            RollPaintSteps { *this }.clipToRevealedArea (g);
             if (cache.contentKnown)
                 g.reduceClipRegion (cache.content);
             g.drawImageTransformed (cache.image, juce::AffineTransform::scale (1.0f / scale));
@@ -769,7 +774,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         // the next change of a note draws the whole image again.
         const auto shiftImage = [&]
         {
-            const juce::Point<float> origin (beatToX (0.0), fractionalPitchToY (static_cast<double> (kNumKeys - 1)));
+            const juce::Point<float> origin (beatToX (0.0), RollCoordinateSteps { *this }.fractionalPitchToY (static_cast<double> (kNumKeys - 1)));
             const auto imageArea = cache.image.getBounds();
             const auto gridDevice = grid * scale;
             const auto outer = gridDevice.getSmallestIntegerContainer().getIntersection (imageArea);
@@ -793,7 +798,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                 {
                     return std::any_of (localNotes.begin(), localNotes.end(), [&] (const NoteData& note)
                     {
-                        const auto geo = getNoteGeometry (note);
+                        const auto geo = RollNoteQueries { *this }.getNoteGeometry (note);
                         const float x = geo.x + shiftBy, right = geo.right + shiftBy;
                         return (x < grid.getX() + kViewEdgeReach && right > grid.getX() - kViewEdgeReach)
                                || (x < grid.getRight() + kViewEdgeReach && right > grid.getRight() - kViewEdgeReach);
@@ -935,7 +940,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                 }
 
                 cache.imageKey = key;
-                shift.holdPicture (fixedKey, { beatToX (0.0), fractionalPitchToY (static_cast<double> (kNumKeys - 1)) }, true);
+                shift.holdPicture (fixedKey, { beatToX (0.0), RollCoordinateSteps { *this }.fractionalPitchToY (static_cast<double> (kNumKeys - 1)) }, true);
                 cache.drawnStates = states;
                 cache.boundsKnown = ! sharedBendShown;
 
@@ -980,13 +985,13 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     g.saveState();
     g.reduceClipRegion (gridInt);
     if (! intoCache)
-        clipToRevealedArea (g);
+        RollPaintSteps { *this }.clipToRevealedArea (g);
 
     // A strip uncovered by a scroll is drawn by the notes near it only.
     const auto* strips = intoCache ? cache.stripAreas : nullptr;
     const auto nearStrips = [&] (const NoteData& note)
     {
-        const auto geo = getNoteGeometry (note);
+        const auto geo = RollNoteQueries { *this }.getNoteGeometry (note);
         return strips == nullptr || std::any_of (strips->begin(), strips->end(), [&] (juce::Rectangle<int> r) { return isVisibleIn (geo, r); });
     };
 
@@ -1011,11 +1016,11 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             if (note.ghosted)
                 continue;
 
-            const float rowTop = fractionalPitchToY (note.exactPitch());
+            const float rowTop = RollCoordinateSteps { *this }.fractionalPitchToY (note.exactPitch());
             if (rowTop + kh < static_cast<float> (clip.getY()) - wander || rowTop > static_cast<float> (clip.getBottom()) + wander)
                 continue;
 
-            paintSharedBendPreview (g, note, localNotes);
+            RollPaintSteps { *this }.paintSharedBendPreview (g, note, localNotes);
         }
     }
 
@@ -1028,10 +1033,10 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
 
     for (const auto& note : localNotes)
     {
-        if (skippedInRegion (note) || (strips == nullptr ? ! isVisibleIn (getNoteGeometry (note), cullArea) : ! nearStrips (note)))
+        if (skippedInRegion (note) || (strips == nullptr ? ! isVisibleIn (RollNoteQueries { *this }.getNoteGeometry (note), cullArea) : ! nearStrips (note)))
             continue;
 
-        (isNoteSelected (note.id) ? selected : unselected).push_back (&note);
+        (RollNoteQueries { *this }.isNoteSelected (note.id) ? selected : unselected).push_back (&note);
     }
 
     // Pointers into the note copy keep its order, so ordering equal keys by address is a stable sort
@@ -1064,8 +1069,8 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     // colour: left as the last note set it, markers would fade with whatever note was drawn last.
     g.setOpacity (1.0f);
     if (! displaySettings.pitchPointsHidden)
-        paintPitchPointMarkers (g);
-    paintNoteEndBadges (g);
+        RollPaintSteps { *this }.paintPitchPointMarkers (g);
+    RollPaintSteps { *this }.paintNoteEndBadges (g);
 
     for (const auto& before : toolPreviews->quantizeSnapshot)
     {
@@ -1087,7 +1092,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
 
             const float x = beatToX (slot.startBeat);
             const float w = ppb * static_cast<float> (slot.nowBeat - slot.startBeat);
-            const float rowTop = pitchToY (slot.note);
+            const float rowTop = RollCoordinateSteps { *this }.pitchToY (slot.note);
             const float rowCentre = rowTop + kh / 2.0f;
 
             if (x + w < grid.getX() || x > grid.getRight() || rowTop + kh < grid.getY() || rowTop > grid.getBottom())
@@ -1136,7 +1141,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     g.saveState();
     g.reduceClipRegion (gridInt);
     if (! intoCache)
-        clipToRevealedArea (g);
+        RollPaintSteps { *this }.clipToRevealedArea (g);
 
     for (const auto& note : localNotes)
         if (! skippedInRegion (note) && nearStrips (note))
@@ -1149,15 +1154,15 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     g.restoreState();
 }
 
-bool PianoRollEditor::clipToRevealedArea (juce::Graphics& g)
+bool RollPaintSteps::clipToRevealedArea (juce::Graphics& g)
 {
-    const double playhead = playheadBeat.load (std::memory_order_acquire);
+    const double playhead = roll.playheadBeat.load (std::memory_order_acquire);
 
-    if (! playbackState.revealOn || ! isPlaying.load (std::memory_order_acquire) || ! (playhead >= 0.0))
+    if (! roll.playbackState.revealOn || ! roll.isPlaying.load (std::memory_order_acquire) || ! (playhead >= 0.0))
         return false;
 
-    const auto grid = getGridArea();
-    const float w = beatToX (playhead) - static_cast<float> (grid.getX());
+    const auto grid = RollCoordinateSteps { roll }.getGridArea();
+    const float w = roll.beatToX (playhead) - static_cast<float> (grid.getX());
 
     if (! (w > 0.0f))
         return false;
@@ -1166,10 +1171,10 @@ bool PianoRollEditor::clipToRevealedArea (juce::Graphics& g)
     return true;
 }
 
-void PianoRollEditor::paintSharedBendPreview (juce::Graphics& g, const NoteData& note, const std::vector<NoteData>& notes)
+void RollPaintSteps::paintSharedBendPreview (juce::Graphics& g, const NoteData& note, const std::vector<NoteData>& notes)
 {
-    const auto geo = getNoteGeometry (note);
-    const auto grid = getGridArea().toFloat();
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
+    const auto grid = RollCoordinateSteps { roll }.getGridArea().toFloat();
 
     if (! geo.isFinite() || geo.right < grid.getX() || geo.x > grid.getRight())
         return;
@@ -1199,7 +1204,7 @@ void PianoRollEditor::paintSharedBendPreview (juce::Graphics& g, const NoteData&
     const auto pointAt = [&] (int i, float shift)
     {
         const double beat = note.startBeat + note.lengthBeats * i / m;
-        return juce::Point<float> (beatToX (beat), geo.rowCentre - static_cast<float> (lead[(size_t) i]) * kh + shift);
+        return juce::Point<float> (roll.beatToX (beat), geo.rowCentre - static_cast<float> (lead[(size_t) i]) * kh + shift);
     };
 
     static juce::Path band, centre, upper, lower, dashed;

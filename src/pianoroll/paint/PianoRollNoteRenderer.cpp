@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -112,8 +114,8 @@ const juce::Font& labelFont (float height, float uiScale)
 //==================================================================================================
 void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool highlighted)
 {
-    const auto geo = getNoteGeometry (note);
-    const auto grid = getGridArea().toFloat();
+    const auto geo = RollNoteQueries { *this }.getNoteGeometry (note);
+    const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
 
     // A damaged note whose place is not a number has nothing to draw.
     if (! geo.isFinite() || grid.getX() > geo.right || geo.x > grid.getRight())
@@ -129,7 +131,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
         return;
 
     const float kh = geo.keyHeight;
-    const float rowHeight = usesPitchDivision() ? std::min (kh, static_cast<float> (kSemitones) / gridState.edoDivision * kh) : kh;
+    const float rowHeight = RollCoordinateSteps { *this }.usesPitchDivision() ? std::min (kh, static_cast<float> (kSemitones) / gridState.edoDivision * kh) : kh;
 
     float e = note.opacity * (note.ghosted ? kGhostAlpha : 1.0f);
     if (! note.ghosted && note.id != noteSelection.primaryNoteId && noteSelection.selectedNoteIds.count (note.id) == 0 && processor != nullptr
@@ -272,7 +274,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
         float bodyTop = geo.rowTop + kBodyInset;
         float bodyH = kh - 2.0f * kBodyInset;
 
-        if (usesPitchDivision())
+        if (RollCoordinateSteps { *this }.usesPitchDivision())
         {
             const float q = std::max (kMinEdoBodyHeight, static_cast<float> (kSemitones) / gridState.edoDivision * kh - kBodyInset);
             if (bodyH > q)
@@ -396,7 +398,7 @@ void RollPaintSteps::renderPitchRibbon (juce::Graphics& g, const NoteData& note,
     // One ribbon's storage serves every curved note: it grows to the largest ribbon and is reused.
     static PitchRibbon ribbon;
 
-    const auto grid = roll.getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { roll }.getGridArea().toFloat();
     PitchRibbon::Placement place;
     place.noteX = geo.x;
     place.noteWidth = geo.width;

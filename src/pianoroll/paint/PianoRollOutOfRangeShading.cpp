@@ -5,6 +5,7 @@
 #include "theme/ThemeManager.h"
 
 #include <algorithm>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ void PianoRollEditor::paintOutOfRangeShading (juce::Graphics& g)
     const float height = static_cast<float> (getHeight());
     const float header = static_cast<float> (viewModel.headerHeight);
     const float left = static_cast<float> (viewModel.keyColumnWidth);
-    const float kh = getKeyHeight();
+    const float kh = RollCoordinateSteps { *this }.getKeyHeight();
 
     const float bottomEdge = header + (127.0f - viewModel.scrollKey) * kh + kh;
     const float topEdge = header - viewModel.scrollKey * kh;

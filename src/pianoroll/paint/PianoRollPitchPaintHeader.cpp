@@ -12,6 +12,7 @@
 #include "pianoroll/mouse/RollHoverHints.h"
 
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -51,12 +52,12 @@ void PianoRollEditor::paintPitchPaintHeader (juce::Graphics& g)
     }
 
     const auto accent = ThemeManager::instance().getAccentColour();
-    const auto grid = getGridArea().toFloat();
-    const float k = getKeyHeight();
+    const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
+    const float k = RollCoordinateSteps { *this }.getKeyHeight();
     const bool playing = isPlaying.load (std::memory_order_acquire);
     const bool painting = performTake->performRecording;
     const double playBeat = playheadBeat.load (std::memory_order_acquire);
-    const auto rowCentre = [&] (int q) { return pitchToY (juce::jlimit (0, kNumKeys - 1, q)) + k / 2.0f; };
+    const auto rowCentre = [&] (int q) { return RollCoordinateSteps { *this }.pitchToY (juce::jlimit (0, kNumKeys - 1, q)) + k / 2.0f; };
     const auto yOf = [&] (double p)
     {
         const auto q = static_cast<int> (std::round (p));

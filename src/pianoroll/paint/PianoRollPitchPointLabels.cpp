@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "pianoroll/paint/RollPaintCommands.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -41,9 +43,9 @@ std::vector<PianoRollEditor::PitchPointLabel> RollPaintSteps::pitchPointLabelsOf
     if (note.ghosted || note.pitchPoints.empty() || note.id == roll.gesture->activeLfoSpan.first || note.id == roll.gesture->draggedLfoSpan.first)
         return labels;
 
-    const float keyHeight = roll.getKeyHeight();
+    const float keyHeight = RollCoordinateSteps { roll }.getKeyHeight();
     const float noteX = roll.beatToX (note.startBeat);
-    const float noteW = roll.getPixelsPerBeat() * static_cast<float> (note.lengthBeats);
+    const float noteW = RollCoordinateSteps { roll }.getPixelsPerBeat() * static_cast<float> (note.lengthBeats);
     const double exact = note.noteNumber + note.microPitch;
     const float baseY = static_cast<float> (roll.viewModel.headerHeight + (127.0 - exact - roll.viewModel.scrollKey) * keyHeight + keyHeight / 2.0);
 
@@ -82,42 +84,42 @@ std::vector<PianoRollEditor::PitchPointLabel> RollPaintSteps::pitchPointLabelsOf
     return labels;
 }
 
-void PianoRollEditor::paintPitchPointLabels (juce::Graphics& g)
+void RollPaintCommands::paintPitchPointLabels (juce::Graphics& g)
 {
-    if (displaySettings.pitchPointsHidden || noteSelection.selectedPoints.size() >= 3 || ! (gesture->pointDragActive || gesture->segmentMoveActive))
+    if (roll.displaySettings.pitchPointsHidden || roll.noteSelection.selectedPoints.size() >= 3 || ! (roll.gesture->pointDragActive || roll.gesture->segmentMoveActive))
         return;
 
     const juce::Graphics::ScopedSaveState saved (g);
-    const auto grid = getGridArea();
+    const auto grid = RollCoordinateSteps { roll }.getGridArea();
     g.reduceClipRegion (grid);
 
-    if (playbackState.revealOn && isPlaying.load (std::memory_order_acquire) && playheadBeat.load (std::memory_order_acquire) >= 0.0
-        && ! clipToRevealedArea (g))
+    if (roll.playbackState.revealOn && roll.isPlaying.load (std::memory_order_acquire) && roll.playheadBeat.load (std::memory_order_acquire) >= 0.0
+        && ! RollPaintSteps { roll }.clipToRevealedArea (g))
         return;
 
     const float f = UserSettings::getUiScaleFactor (UserSettings::instance());
     const auto nameFont = makeUiFontSemiBold (kNameFontHeight), offsetFont = makeUiFont (kOffsetFontHeight);
     const auto accent = ThemeManager::instance().getAccentColour().brighter (0.3f);
-    const float keyHeight = getKeyHeight();
+    const float keyHeight = RollCoordinateSteps { roll }.getKeyHeight();
     juce::Rectangle<float> previous;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
-        const float noteX = beatToX (note.startBeat);
-        const float noteW = getPixelsPerBeat() * static_cast<float> (note.lengthBeats);
+        const float noteX = roll.beatToX (note.startBeat);
+        const float noteW = RollCoordinateSteps { roll }.getPixelsPerBeat() * static_cast<float> (note.lengthBeats);
 
         if (noteX + noteW < static_cast<float> (grid.getX()) || noteX > static_cast<float> (grid.getRight()))
             continue;
 
         const double exact = note.noteNumber + note.microPitch;
-        const float baseY = static_cast<float> (viewModel.headerHeight + (127.0 - exact - viewModel.scrollKey) * keyHeight + keyHeight / 2.0);
+        const float baseY = static_cast<float> (roll.viewModel.headerHeight + (127.0 - exact - roll.viewModel.scrollKey) * keyHeight + keyHeight / 2.0);
 
-        for (const auto& label : RollPaintSteps { *this }.pitchPointLabelsOf (note))
+        for (const auto& label : RollPaintSteps { roll }.pitchPointLabelsOf (note))
         {
             const float boxW = nameFont.getStringWidthFloat (label.key) + 2.0f * kBoxPadding * f;
             const float boxH = kBoxHeight * f;
-            const float boxX = std::max (static_cast<float> (viewModel.keyColumnWidth) + kLeftInset * f, label.x - boxW / 2.0f);
-            float boxY = label.y - displaySettings.pitchPointSize / 2.0f - kBoxHeight * f - kBoxLift * f - (label.count >= 2 ? kMergedLift * f : 0.0f);
+            const float boxX = std::max (static_cast<float> (roll.viewModel.keyColumnWidth) + kLeftInset * f, label.x - boxW / 2.0f);
+            float boxY = label.y - roll.displaySettings.pitchPointSize / 2.0f - kBoxHeight * f - kBoxLift * f - (label.count >= 2 ? kMergedLift * f : 0.0f);
 
             // Rise above the LFO bands the box would cover.
             float highest = std::numeric_limits<float>::max();

@@ -14,6 +14,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 namespace
 {
@@ -164,37 +167,37 @@ void drawMarkerSprite (juce::Graphics& g, std::map<std::uint64_t, juce::Image>& 
 } // namespace
 
 //==================================================================================================
-void PianoRollEditor::paintPitchPointMarkers (juce::Graphics& g)
+void RollPaintSteps::paintPitchPointMarkers (juce::Graphics& g)
 {
-    const float kh = getKeyHeight();
+    const float kh = RollCoordinateSteps { roll }.getKeyHeight();
     const float base = std::clamp (kh / kMarkerRowHeight, kMinMarkerBase, kMaxMarkerBase);
     const float fade = std::clamp ((kh - kFadeStartRow) / kFadeSpanRows, 0.0f, 1.0f);
-    const auto grid = getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { roll }.getGridArea().toFloat();
     const auto clip = g.getClipBounds().toFloat();
     const auto accent = ThemeManager::instance().getAccentColour();
-    const bool pointTool = tool == PianoRollTool::point;
+    const bool pointTool = roll.tool == PianoRollTool::point;
 
     // Every way a point counts as selected below: the selection (ordered by note id), the pending
     // segment's two ends and the point being dragged.
-    const auto hasSelectedPitchPoint = [this] (int noteId, int count)
+    const auto hasSelectedPitchPoint = [&roll = roll] (int noteId, int count)
     {
-        for (auto it = noteSelection.selectedPoints.lower_bound ({ noteId, 0 }); it != noteSelection.selectedPoints.end() && it->first == noteId; ++it)
+        for (auto it = roll.noteSelection.selectedPoints.lower_bound ({ noteId, 0 }); it != roll.noteSelection.selectedPoints.end() && it->first == noteId; ++it)
             if (it->second < count)
                 return true;
-        return (noteId == gesture->pendingSegmentNoteId && gesture->pendingSegmentIndex >= 0) || (gesture->pointDragActive && noteId == noteSelection.primaryNoteId);
+        return (noteId == roll.gesture->pendingSegmentNoteId && roll.gesture->pendingSegmentIndex >= 0) || (roll.gesture->pointDragActive && noteId == roll.noteSelection.primaryNoteId);
     };
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
-        if (note.ghosted || note.pitchPoints.empty() || note.id == lfoOverlay->lfoEditNoteId)
+        if (note.ghosted || note.pitchPoints.empty() || note.id == roll.lfoOverlay->lfoEditNoteId)
             continue;
 
-        const auto geo = getNoteGeometry (note);
+        const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
         if (! geo.isFinite() || geo.right < grid.getX() || geo.x > grid.getRight())
             continue;
 
         const auto& points = note.pitchPoints;
-        const bool noteSelected = isNoteSelected (note.id);
+        const bool noteSelected = RollNoteQueries { roll }.isNoteSelected (note.id);
 
         // Where the row is too low for unselected markers to show, a note none of whose points is
         // selected draws no marker at all: its points are not visited one by one.
@@ -209,8 +212,8 @@ void PianoRollEditor::paintPitchPointMarkers (juce::Graphics& g)
         for (size_t i = 0; i < points.size(); ++i)
         {
             const int index = static_cast<int> (i);
-            const bool selected = isCurvePointSelected (note.id, index)
-                                  || (gesture->pointDragActive && note.id == noteSelection.primaryNoteId && index == gesture->pointDragIndex);
+            const bool selected = RollNoteQueries { roll }.isCurvePointSelected (note.id, index)
+                                  || (roll.gesture->pointDragActive && note.id == roll.noteSelection.primaryNoteId && index == roll.gesture->pointDragIndex);
 
             if (stride > 1 && i % stride != 0 && ! selected)
                 continue;
@@ -222,17 +225,17 @@ void PianoRollEditor::paintPitchPointMarkers (juce::Graphics& g)
 
             const double value = point.origin ? pitchCurveValueAt (points, point.time) : point.value;
             const float y = geo.rowCentre - static_cast<float> (value) * kh;
-            const bool hovered = hoverHints->hoveredPoint.first == note.id && hoverHints->hoveredPoint.second == index;
+            const bool hovered = roll.hoverHints->hoveredPoint.first == note.id && roll.hoverHints->hoveredPoint.second == index;
 
             float r, d;
             if (hovered)
             {
-                r = base * displaySettings.pitchPointSize * 0.5f + kHoverGrowth;
+                r = base * roll.displaySettings.pitchPointSize * 0.5f + kHoverGrowth;
                 d = 2.0f * r;
             }
             else
             {
-                d = base * displaySettings.pitchPointSize;
+                d = base * roll.displaySettings.pitchPointSize;
                 r = d / 2.0f;
             }
 
@@ -262,14 +265,14 @@ void PianoRollEditor::paintPitchPointMarkers (juce::Graphics& g)
             look.a = a;
             look.b = (point.origin ? kHollowOriginAlpha : kHollowAlpha) * (hovered ? 1.0f : a);
             look.d = d;
-            drawMarkerSprite (g, pointMarkerSprites, look, x, y);
+            drawMarkerSprite (g, roll.pointMarkerSprites, look, x, y);
         }
     }
 }
 
-void PianoRollEditor::paintNoteEndBadges (juce::Graphics& g)
+void RollPaintSteps::paintNoteEndBadges (juce::Graphics& g)
 {
-    if (noteSelection.primaryNoteId < 0)
+    if (roll.noteSelection.primaryNoteId < 0)
         return;
 
     const auto accent = ThemeManager::instance().getAccentColour();
@@ -277,10 +280,10 @@ void PianoRollEditor::paintNoteEndBadges (juce::Graphics& g)
     const juce::PathStrokeType thinner (kArrowInnerOutline, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
     static juce::Path arrow;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         juce::Rectangle<float> badge, hitBox;
-        if (! getNoteEndBadgeBounds (note, badge, hitBox))
+        if (! RollHitTestSteps { roll }.getNoteEndBadgeBounds (note, badge, hitBox))
             continue;
 
         float s = badge.getWidth();
@@ -289,8 +292,8 @@ void PianoRollEditor::paintNoteEndBadges (juce::Graphics& g)
         auto c = note.hasCustomColours ? juce::Colour (note.colourA) : accent;
         float m = kBadgeRestAlpha;
 
-        const bool emphasised = (hoverHints->noteEndBadgeHovered && hoverHints->noteEndBadgeNoteId == note.id)
-                                || (gesture->resizeActive && ! gesture->resizeFromLeft && gesture->resizeNoteId == note.id);
+        const bool emphasised = (roll.hoverHints->noteEndBadgeHovered && roll.hoverHints->noteEndBadgeNoteId == note.id)
+                                || (roll.gesture->resizeActive && ! roll.gesture->resizeFromLeft && roll.gesture->resizeNoteId == note.id);
         if (emphasised)
         {
             const float grown = kBadgeEmphasis * s;
@@ -347,21 +350,21 @@ void RollPaintSteps::paintSelectedPointHandles (juce::Graphics& g, const NoteDat
         || (roll.tool != PianoRollTool::pencil && roll.tool != PianoRollTool::point))
         return;
 
-    const auto geo = roll.getNoteGeometry (note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
 
     for (size_t i = 0; i < points.size(); ++i)
     {
         const auto& point = points[i];
         const int index = static_cast<int> (i);
 
-        if (! point.hasHandles() || ! roll.isCurvePointSelected (note.id, index))
+        if (! point.hasHandles() || ! RollNoteQueries { roll }.isCurvePointSelected (note.id, index))
             continue;
 
         if (roll.gesture->segmentBendActive && roll.gesture->segmentBendTarget.first == note.id
             && (index == roll.gesture->segmentBendTarget.second || index == roll.gesture->segmentBendTarget.second + 1))
             continue;
 
-        const auto at = roll.pitchPointPosition (geo, point.time, point.value);
+        const auto at = RollNoteQueries::pitchPointPosition (geo, point.time, point.value);
         const auto drawHandle = [&] (double hx, double hy)
         {
             const juce::Point<float> end (at.x + static_cast<float> (hx) * geo.width, at.y - static_cast<float> (hy) * geo.keyHeight);

@@ -8,6 +8,8 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 
 #include <algorithm>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollSnapSteps.h"
 
 namespace
 {
@@ -41,13 +43,13 @@ bool RollPaintSteps::getHostParkedBeat (double& beat) const noexcept
         || ! roll.processor->hostPpqSeen.load (std::memory_order_acquire))
         return false;
 
-    beat = roll.processor->hostPpq.load (std::memory_order_acquire) - roll.getBeatsPerBar() * (roll.playbackState.loopStartBar - 1.0);
+    beat = roll.processor->hostPpq.load (std::memory_order_acquire) - RollSnapSteps { roll }.getBeatsPerBar() * (roll.playbackState.loopStartBar - 1.0);
     return true;
 }
 
 void PianoRollEditor::paintPositionMarkers (juce::Graphics& g)
 {
-    const auto grid = getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
     const float lw = displaySettings.playheadThickness;
     const float opacity = displaySettings.playheadOpacity;
     const float header = static_cast<float> (viewModel.headerHeight);

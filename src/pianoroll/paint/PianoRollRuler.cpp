@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
 
 namespace
 {
@@ -108,17 +111,17 @@ void PianoRollEditor::paintRuler (juce::Graphics& g)
         g.fillRect (left, bottomY, right - left, 1.0f);
     }
 
-    const float ppb = getPixelsPerBeat();
+    const float ppb = RollCoordinateSteps { *this }.getPixelsPerBeat();
     if (! (ppb > 0.0f) || ! std::isfinite (viewModel.scrollBeat))
         return;
 
-    const double barLength = getBeatsPerBar();
-    const double beatLength = getCountLengthBeats();
+    const double barLength = RollSnapSteps { *this }.getBeatsPerBar();
+    const double beatLength = RollSnapSteps { *this }.getCountLengthBeats();
     const double offset = barLength * (playbackState.loopStartBar - 1.0);
     const double startBeat = std::floor (std::floor (std::floor (viewModel.scrollBeat) / barLength) * barLength);
-    const double endBeat = std::min (static_cast<double> (static_cast<int> (getVisibleBeats() + viewModel.scrollBeat) + 1),
+    const double endBeat = std::min (static_cast<double> (static_cast<int> (RollCoordinateSteps { *this }.getVisibleBeats() + viewModel.scrollBeat) + 1),
                                      static_cast<double> (viewModel.timelineBeats));
-    const int divisions = getGridDivisionsPerBeat();
+    const int divisions = RollSnapSteps { *this }.getGridDivisionsPerBeat();
     const auto inside = [&] (float x) { return left <= x && x <= right; };
 
     // Subdivision ticks.
@@ -217,7 +220,7 @@ void PianoRollEditor::paintCueBar (juce::Graphics& g)
     const float left = static_cast<float> (viewModel.keyColumnWidth);
     const float header = static_cast<float> (viewModel.headerHeight);
     const float rulerTop = static_cast<float> (viewModel.headerHeight - viewModel.rulerHeight);
-    const auto grid = getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
     const float gridBottom = grid.getBottom();
     const float s = currentUiScaleFactor();
 
@@ -291,7 +294,7 @@ void PianoRollEditor::paintCueBar (juce::Graphics& g)
         const auto& cue = (*cues)[(size_t) selected];
         const auto c = triggerCueColour (cue.colorIndex);
         const float x0 = std::max (left, beatToX (cue.startBeat));
-        const double end = cue.endBeat > 0.0 ? cue.endBeat : getContentEndBeat();
+        const double end = cue.endBeat > 0.0 ? cue.endBeat : RollNoteQueries { *this }.getContentEndBeat();
         const float x1 = std::min (width, beatToX (end));
 
         if (x0 < x1)

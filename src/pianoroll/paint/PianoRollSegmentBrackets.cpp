@@ -13,6 +13,7 @@
 #include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -32,7 +33,7 @@ void RollPaintSteps::paintStackBadges (juce::Graphics& g)
         if (note.stackGroup <= 0 || note.ghosted)
             continue;
 
-        const auto geo = roll.getNoteGeometry (note);
+        const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
         const float y = geo.rowCentre - geo.keyHeight * static_cast<float> (note.pitchPoints.empty() ? 0.0 : note.pitchPoints.front().value);
         const juce::Rectangle<float> badge (geo.x - kBadgeSide - kBadgeGap, y - kBadgeSide / 2.0f, kBadgeSide, kBadgeSide);
 
@@ -65,7 +66,7 @@ void RollPaintSteps::paintSegmentBrackets (juce::Graphics& g)
 
         for (const int id : ids)
             if (const NoteData* note = firstShown (id))
-                for (const auto& [first, endExcl] : roll.getSelectedSegmentRuns (id))
+                for (const auto& [first, endExcl] : RollNoteQueries { roll }.getSelectedSegmentRuns (id))
                     paintSegmentBracket (g, *note, first, endExcl);
         return;
     }
@@ -91,7 +92,7 @@ void RollPaintSteps::paintSegmentBracket (juce::Graphics& g, const NoteData& not
         if (b > span.t0 && a < span.t1)
             return;
 
-    const auto geo = roll.getNoteGeometry (note);
+    const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
     const float kh = geo.keyHeight;
     float top = 1.0e9f;
     for (int i = 0; i <= kBracketSamples; ++i)

@@ -10,6 +10,7 @@
 #include "pianoroll/panels/RollCardBounds.h"
 
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 PianoRollEditor::ScanCardState PianoRollEditor::getScanCardState() const
 {
@@ -28,7 +29,7 @@ void PianoRollEditor::paintSpectrogramScanCard (juce::Graphics& g)
     if (! scan.exists)
         return;
 
-    const auto centre = getGridArea().toFloat().getCentre();
+    const auto centre = RollCoordinateSteps { *this }.getGridArea().toFloat().getCentre();
 
     if (scan.running)
     {
@@ -79,7 +80,7 @@ void PianoRollEditor::paintPluginDisabledCard (juce::Graphics& g)
         return;
 
     const float s = currentUiScaleFactor();
-    const auto grid = getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
     g.setColour (juce::Colour (0xcc0a0a14));
     g.fillRect (grid);
 
@@ -135,7 +136,7 @@ void PianoRollEditor::paintKeyboardBanner (juce::Graphics& g)
     }
 
     const float s = currentUiScaleFactor();
-    const auto grid = getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
     const auto text = juce::String::fromUTF8 ("\xe2\x9a\xa0  Some Shortcuts disabled \xe2\x80\x94 Computer Keyboard active  \xe2\x9a\xa0");
     const auto font = makeUiFontSemiBold (11.0f);
     const float w = std::min (std::max (320.0f * s, font.getStringWidthFloat (text) + 24.0f * s),

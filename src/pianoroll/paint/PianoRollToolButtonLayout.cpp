@@ -3,6 +3,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "settings/UserSettings.h"
+#include "pianoroll/paint/RollPaintCommands.h"
 
 namespace
 {
@@ -11,13 +12,13 @@ constexpr float kRightMargin = 6.0f;                            // px from the r
 constexpr float kRowSlack = 30.0f;
 } // namespace
 
-ToolButtonRow PianoRollEditor::getToolButtonRow() const
+ToolButtonRow RollPaintCommands::getToolButtonRow() const
 {
     const float s = UserSettings::getUiScaleFactor (UserSettings::instance());
     ToolButtonRow row;
     row.buttonWidth = kButtonWidth * s;
     row.height = kButtonHeight * s;
-    row.x0 = static_cast<float> (getWidth()) - kRightMargin - ToolButtonRow::numButtons * row.buttonWidth - kRowSlack;
-    row.y = (static_cast<float> (viewModel.toolbarHeight) - row.height) / 2.0f;
+    row.x0 = static_cast<float> (roll.getWidth()) - kRightMargin - ToolButtonRow::numButtons * row.buttonWidth - kRowSlack;
+    row.y = (static_cast<float> (roll.viewModel.toolbarHeight) - row.height) / 2.0f;
     return row;
 }

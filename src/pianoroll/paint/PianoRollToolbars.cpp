@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <utility>
 #include <cmath>
+#include "pianoroll/paint/RollPaintCommands.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -83,7 +85,7 @@ std::unique_ptr<juce::Drawable> makeIcon (juce::Path strokes, juce::Path fills =
 } // namespace
 
 //==================================================================================================
-void PianoRollEditor::initToolbarIcons()
+void RollPaintCommands::initToolbarIcons()
 {
     // Pencil: a slanted shaft with its sharpened tip at the lower left.
     {
@@ -97,7 +99,7 @@ void PianoRollEditor::initToolbarIcons()
         shaft.lineTo (17.5f, 12.5f);
         juce::Path tip;
         tip.addTriangle (6.0f, 18.0f, 9.0f, 21.0f, 4.0f, 23.0f);
-        toolbarState->toolIcons[0] = makeIcon (shaft, tip);
+        roll.toolbarState->toolIcons[0] = makeIcon (shaft, tip);
     }
 
     // Point: a bent curve through a point marker.
@@ -108,7 +110,7 @@ void PianoRollEditor::initToolbarIcons()
         curve.quadraticTo (17.0f, 20.0f, 22.0f, 5.0f);
         juce::Path marker;
         marker.addEllipse (8.5f, 8.5f, 7.0f, 7.0f);
-        toolbarState->toolIcons[1] = makeIcon (curve, marker);
+        roll.toolbarState->toolIcons[1] = makeIcon (curve, marker);
     }
 
     // Select: a dashed marquee with a pointer in its corner.
@@ -127,7 +129,7 @@ void PianoRollEditor::initToolbarIcons()
         pointer.lineTo (16.0f, 16.0f);
         pointer.lineTo (14.5f, 21.0f);
         pointer.closeSubPath();
-        toolbarState->toolIcons[2] = makeIcon (marquee, pointer);
+        roll.toolbarState->toolIcons[2] = makeIcon (marquee, pointer);
     }
 
     // Cut: a note bar split by a slanted blade.
@@ -138,7 +140,7 @@ void PianoRollEditor::initToolbarIcons()
         juce::Path blade;
         blade.startNewSubPath (15.0f, 2.0f);
         blade.lineTo (9.0f, 22.0f);
-        toolbarState->toolIcons[3] = makeIcon (blade, bars);
+        roll.toolbarState->toolIcons[3] = makeIcon (blade, bars);
     }
 
     // Brush: a handle ending in a rounded tuft, with a painted stroke below.
@@ -150,7 +152,7 @@ void PianoRollEditor::initToolbarIcons()
         handle.quadraticTo (6.0f, 15.0f, 10.0f, 14.0f);
         juce::Path tuft;
         tuft.addEllipse (8.0f, 10.0f, 6.5f, 6.5f);
-        toolbarState->toolIcons[4] = makeIcon (handle, tuft);
+        roll.toolbarState->toolIcons[4] = makeIcon (handle, tuft);
     }
 
     // Stamp: a knob on a stem over a wide foot, and its print.
@@ -163,7 +165,7 @@ void PianoRollEditor::initToolbarIcons()
         juce::Path body;
         body.addEllipse (8.5f, 1.5f, 7.0f, 7.0f);
         body.addRoundedRectangle (4.0f, 12.0f, 16.0f, 5.5f, 1.5f);
-        toolbarState->toolIcons[5] = makeIcon (stem, body);
+        roll.toolbarState->toolIcons[5] = makeIcon (stem, body);
     }
 
     // Perform: three keys of a keyboard with a sounding wave above.
@@ -177,14 +179,14 @@ void PianoRollEditor::initToolbarIcons()
         keys.startNewSubPath (3.0f, 6.0f);
         keys.quadraticTo (7.5f, 1.0f, 12.0f, 6.0f);
         keys.quadraticTo (16.5f, 11.0f, 21.0f, 6.0f);
-        toolbarState->toolIcons[6] = makeIcon (keys);
+        roll.toolbarState->toolIcons[6] = makeIcon (keys);
     }
 }
 
 juce::Rectangle<float> RollPaintSteps::getToolButtonBounds (int index) const noexcept
 {
     // The press hits the buttons where they are drawn: one layout serves both.
-    return roll.getToolButtonRow().button (index);
+    return RollPaintCommands { roll }.getToolButtonRow().button (index);
 }
 
 void PianoRollEditor::paintToolButtons (juce::Graphics& g)
@@ -303,7 +305,7 @@ void PianoRollEditor::paintSnapToolbar (juce::Graphics& g)
 
     // Never under the expression strip's tabs, chips and buttons: no further left than its free area.
     float x = std::max ({ static_cast<float> (getWidth()) - total - kRightInset * s, toolbarState->expressionHandleRight + kTabsGap * s, expressionPanel.stripFreeAreaStart });
-    const float rowY = static_cast<float> (getGridArea().getBottom()) + (expressionPanel.expressionStripHeight - kRowHeight * s) / 2.0f;
+    const float rowY = static_cast<float> (RollCoordinateSteps { *this }.getGridArea().getBottom()) + (expressionPanel.expressionStripHeight - kRowHeight * s) / 2.0f;
     const int textTop = static_cast<int> (rowY);
 
     for (int i = 0; i < count; ++i)

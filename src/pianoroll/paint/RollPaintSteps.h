@@ -59,4 +59,14 @@ struct RollPaintSteps
     void tintRunnerFrames (juce::uint32 argb);
     /** The frame (0..35) at a beat: faster at higher tempos. */
     static int runnerFrameAt (double bpm, double beat) noexcept;
+
+    // The note canvas: the background cache's rows, lines and key, and the note layer's decorations.
+    void renderEquallyDividedRows (juce::Graphics& g, juce::Rectangle<float> clip);
+    void renderSubdivisionAndGrooveLines (juce::Graphics& g, int firstBeat, int endBeat);
+    std::uint64_t backgroundCacheKey() const;
+    void paintPitchPointMarkers (juce::Graphics& g);
+    void paintNoteEndBadges (juce::Graphics& g);
+    /** In Reveal Mode while playing: clips to the grid left of the playhead; false when it did not. */
+    bool clipToRevealedArea (juce::Graphics& g);
+    void paintSharedBendPreview (juce::Graphics& g, const NoteData& note, const std::vector<NoteData>& notes);
 };

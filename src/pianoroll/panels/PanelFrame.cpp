@@ -6,6 +6,7 @@
 #include "settings/UserSettings.h"
 
 #include <algorithm>
+#include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ juce::Rectangle<int> getCentredPanelBounds (int rollWidth, int rollHeight, int u
     return { (rollWidth - w) / 2, (rollHeight - h) / 2, w, h };
 }
 
-juce::Rectangle<int> PianoRollEditor::getCentredPanelBounds() const
+juce::Rectangle<int> RollPanelCommands::getCentredPanelBounds() const
 {
-    return ::getCentredPanelBounds (getWidth(), getHeight(), UserSettings::instance().getUiScalePercent());
+    return ::getCentredPanelBounds (roll.getWidth(), roll.getHeight(), UserSettings::instance().getUiScalePercent());
 }

@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/panels/RollPanelCommands.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/view/RollExpressionGeometry.h"
 
 namespace
 {
@@ -248,28 +251,28 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
                juce::Justification::centredLeft);
 }
 
-bool PianoRollEditor::pressRecordingControls (const juce::MouseEvent& e)
+bool RollPanelCommands::pressRecordingControls (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    if (panelFlags.ccRecordPanelOpen)
+    if (roll.panelFlags.ccRecordPanelOpen)
     {
-        const auto l = recordingPanels->layoutControllerRecordPanel();
+        const auto l = roll.recordingPanels->layoutControllerRecordPanel();
         if (l.panel.contains (at))
         {
-            recordingPanels->pressControllerRecordPanel (l, at);
-            repaint();
+            roll.recordingPanels->pressControllerRecordPanel (l, at);
+            roll.repaint();
             return true;
         }
     }
 
-    if (! cardBounds->recArmedBounds.isEmpty() && cardBounds->recArmedBounds.contains (at))
+    if (! roll.cardBounds->recArmedBounds.isEmpty() && roll.cardBounds->recArmedBounds.contains (at))
     {
         if (e.mods.isRightButtonDown())
-            openRecordingPanel();
+            roll.openRecordingPanel();
         else
-            panelFlags.ccRecordPanelOpen = ! panelFlags.ccRecordPanelOpen;
-        repaint();
+            roll.panelFlags.ccRecordPanelOpen = ! roll.panelFlags.ccRecordPanelOpen;
+        roll.repaint();
         return true;
     }
 
@@ -313,12 +316,12 @@ void RollRecordingPanels::pressControllerRecordPanel (const ControllerRecordLayo
         else if (row.kind == 4)
         {
             const int id = roll.sequence->addCCLane (row.value, laneControllerName (row.value));
-            roll.refreshLocalCCLanes();
+            RollNoteQueries { roll }.refreshLocalCCLanes();
             roll.laneRecordArmed[id] = true;
             roll.expressionPanel.expressionTab = kLaneTab;
             roll.expressionPanel.expressionLaneId = id;
             if (! roll.expressionPanel.expressionPanelOpen)
-                roll.toggleExpressionPanel();
+                RollExpressionGeometry { roll }.toggleExpressionPanel();
         }
         return;
     }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
 {
@@ -334,9 +335,9 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
     {
         juce::Rectangle<float> bar;
         const float barX = l.picker[0].getX() - 16.0f * s, barW = l.picker[0].getRight() - barX;
-        drawHueRow (g, barX, l.picker[0].getY(), s, barW, l.picker[0].getHeight(), designPanel->themePickerHue, bar);
-        drawSaturationRow (g, barX, l.picker[1].getY(), s, barW, l.picker[1].getHeight(), designPanel->themePickerSaturation, bar);
-        drawBrightnessRow (g, barX, l.picker[2].getY(), s, barW, l.picker[2].getHeight(), designPanel->themePickerBrightness, bar);
+        RollPanelCommands { *this }.drawHueRow (g, barX, l.picker[0].getY(), s, barW, l.picker[0].getHeight(), designPanel->themePickerHue, bar);
+        RollPanelCommands { *this }.drawSaturationRow (g, barX, l.picker[1].getY(), s, barW, l.picker[1].getHeight(), designPanel->themePickerSaturation, bar);
+        RollPanelCommands { *this }.drawBrightnessRow (g, barX, l.picker[2].getY(), s, barW, l.picker[2].getHeight(), designPanel->themePickerBrightness, bar);
         const auto colour = juce::Colour::fromHSV (designPanel->themePickerHue, designPanel->themePickerSaturation, designPanel->themePickerBrightness, 1.0f);
         g.setColour (colour);
         g.fillRoundedRectangle (l.preview, 2.0f);

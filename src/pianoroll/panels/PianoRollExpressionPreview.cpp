@@ -8,6 +8,9 @@
 #include "pianoroll/mouse/RollGesture.h"
 
 #include <cmath>
+#include "pianoroll/core/RollAuditions.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -31,56 +34,56 @@ void queueExpression (GlimmerodeAudioProcessor& processor, double pan, double sl
 }
 } // namespace
 
-void PianoRollEditor::previewNoteExpressionAt (int noteId, double fraction)
+void RollAuditions::previewNoteExpressionAt (int noteId, double fraction)
 {
-    const NoteData* note = findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
 
-    if (processor == nullptr || note == nullptr)
+    if (roll.processor == nullptr || note == nullptr)
         return;
 
     const double beat = note->startBeat + juce::jlimit (0.0, 1.0, fraction) * note->lengthBeats;
-    queueExpression (*processor, note->panAtBeat (beat), note->slideAtBeat (beat), note->pressureAtBeat (beat));
+    queueExpression (*roll.processor, note->panAtBeat (beat), note->slideAtBeat (beat), note->pressureAtBeat (beat));
 }
 
-void PianoRollEditor::previewExpressionDefaultsOnChannel16()
+void RollAuditions::previewExpressionDefaultsOnChannel16()
 {
     previewExpressionDefaults (kPreviewChannel);
 }
 
-void PianoRollEditor::previewExpressionDefaults (int channel)
+void RollAuditions::previewExpressionDefaults (int channel)
 {
-    if (processor == nullptr)
+    if (roll.processor == nullptr)
         return;
 
-    const auto& defaults = noteLook.mpeDefaultsMode == 0 ? noteLook.autoExpressionDefaults : noteLook.manualExpressionDefaults;
-    queueExpression (*processor, defaults.pan, defaults.slide, defaults.pressure, juce::jlimit (1, 16, channel));
+    const auto& defaults = roll.noteLook.mpeDefaultsMode == 0 ? roll.noteLook.autoExpressionDefaults : roll.noteLook.manualExpressionDefaults;
+    queueExpression (*roll.processor, defaults.pan, defaults.slide, defaults.pressure, juce::jlimit (1, 16, channel));
 }
 
-void PianoRollEditor::auditionSelectionAt (float x)
+void RollAuditions::auditionSelectionAt (float x)
 {
     // Whatever still sounds from the last drag stops first, even when nothing new sounds.
     bool released = false;
     releaseHeldAuditionNotes (released);
 
-    if (processor == nullptr || noteSelection.selectedNoteIds.size() <= 1)
+    if (roll.processor == nullptr || roll.noteSelection.selectedNoteIds.size() <= 1)
         return;
 
-    const double beat = xToBeat (x);
+    const double beat = RollCoordinateSteps { roll }.xToBeat (x);
     int channel = kFirstHeldChannel;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         if (channel > kLastHeldChannel)
             break;
 
-        if (noteSelection.selectedNoteIds.count (note.id) == 0 || beat < note.startBeat || beat >= note.endBeat())
+        if (roll.noteSelection.selectedNoteIds.count (note.id) == 0 || beat < note.startBeat || beat >= note.endBeat())
             continue;
 
         const int bend = previewBendFor (note.microPitch + note.pitchAtBeat (beat));
-        processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, bend));
+        roll.processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, bend));
         previewExpressionDefaults (channel);
-        processor->queuePreviewMidi (juce::MidiMessage::noteOn (channel, note.noteNumber, kAuditionVelocity));
-        gesture->heldAuditionNotes.push_back ({ note.noteNumber, channel, bend });
+        roll.processor->queuePreviewMidi (juce::MidiMessage::noteOn (channel, note.noteNumber, kAuditionVelocity));
+        roll.gesture->heldAuditionNotes.push_back ({ note.noteNumber, channel, bend });
         ++channel;
     }
 }

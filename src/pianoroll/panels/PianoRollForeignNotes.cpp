@@ -6,6 +6,7 @@
 #include "model/CurveEvaluation.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -49,13 +50,13 @@ void PianoRollEditor::paintForeignNotes (juce::Graphics& g)
     if (layers.empty())
         return;
 
-    const auto clip = getGridArea().toFloat();
+    const auto clip = RollCoordinateSteps { *this }.getGridArea().toFloat();
     const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (clip.toNearestInt());
 
     // Only the visible beats get paths: a long sketch has most of its ghosts outside them.
-    const double firstBeat = xToBeat (clip.getX()), lastBeat = xToBeat (clip.getRight());
-    const float kh = getKeyHeight(), pb = getPixelsPerBeat();
+    const double firstBeat = RollCoordinateSteps { *this }.xToBeat (clip.getX()), lastBeat = RollCoordinateSteps { *this }.xToBeat (clip.getRight());
+    const float kh = RollCoordinateSteps { *this }.getKeyHeight(), pb = RollCoordinateSteps { *this }.getPixelsPerBeat();
     const float bandWidth = std::max (1.5f, kh * displaySettings.noteWidthFactor);
     const juce::PathStrokeType band (bandWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     juce::Path line, stroke;
@@ -70,7 +71,7 @@ void PianoRollEditor::paintForeignNotes (juce::Graphics& g)
                 continue;
 
             const float x = beatToX (n.startBeat), w = pb * static_cast<float> (n.lengthBeats);
-            const float y = fractionalPitchToY (n.exactPitch());
+            const float y = RollCoordinateSteps { *this }.fractionalPitchToY (n.exactPitch());
 
             if (n.pitchPoints.empty())
             {

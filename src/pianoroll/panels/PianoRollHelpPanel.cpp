@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -61,7 +62,7 @@ RollSettingsPanels::HelpPanelLayout RollSettingsPanels::layoutHelpPanel() const
 
     // The card's bottom-right corner sits on the "?" button's; before the button is first painted,
     // on the grid's bottom-right corner.
-    const auto anchor = roll.cardBounds->helpButtonBounds.isEmpty() ? roll.getGridArea().toFloat().getBottomRight()
+    const auto anchor = roll.cardBounds->helpButtonBounds.isEmpty() ? RollCoordinateSteps { roll }.getGridArea().toFloat().getBottomRight()
                                                    : roll.cardBounds->helpButtonBounds.getBottomRight();
     l.panel = { anchor.x - w, anchor.y - h, w, h };
     const float x = l.panel.getX(), y = l.panel.getY();

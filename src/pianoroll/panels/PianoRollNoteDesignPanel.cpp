@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
 {
@@ -83,7 +85,7 @@ RollNoteDesignPanel::NoteDesignLayout RollNoteDesignPanel::layoutNoteDesignPanel
 {
     NoteDesignLayout l;
     const float s = currentUiScaleFactor();
-    l.panel = roll.getCentredPanelBounds().toFloat();
+    l.panel = RollPanelCommands { roll }.getCentredPanelBounds().toFloat();
 
     const float m = kMargin * s, L = l.panel.getX() + m, T = l.panel.getY() + m, W = l.panel.getWidth() - 2.0f * m, R = L + W;
     l.defaultToggle = { R - 84.0f * s, T + 1.0f, 84.0f * s, 26.0f * s };
@@ -119,7 +121,7 @@ RollNoteDesignPanel::NoteDesignLayout RollNoteDesignPanel::layoutNoteDesignPanel
 
     const float y0 = contentTop - noteDesignScroll;
     float y = y0;
-    const NoteData* note = roll.findLocalNote (noteDesignNoteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteDesignNoteId);
 
     if (noteDesignTab == 0)
     {
@@ -223,7 +225,7 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
     const auto l = noteDesignPanel->layoutNoteDesignPanel();
     const auto accent = accentColour();
     const float s = currentUiScaleFactor();
-    const NoteData* note = findLocalNote (noteDesignPanel->noteDesignNoteId);
+    const NoteData* note = RollNoteQueries { *this }.findLocalNote (noteDesignPanel->noteDesignNoteId);
 
     PanelLook::paintBody (g, l.panel, { 0xf20e1220, 0xf2060a12, PanelLook::controlBorder, 5.0f });
     const float m = kMargin * s;

@@ -10,6 +10,7 @@
 #include "pianoroll/panels/RollSettingsPanels.h"
 
 #include <cmath>
+#include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
 {
@@ -141,35 +142,35 @@ void PianoRollEditor::paintPlaybackSettingsPanel (juce::Graphics& g)
         settingsPanels->playbackLoopField->setBounds (l.fields[1].toNearestInt());
 }
 
-void PianoRollEditor::openPlaybackSettingsPanel()
+void RollPanelCommands::openPlaybackSettingsPanel()
 {
-    panelFlags.playbackSettingsPanelOpen = true;
-    makePanelNumberField (*this, settingsPanels->playbackBarField, "bar", kPlaybackFieldChars, kPlaybackFieldFont);
-    makePanelNumberField (*this, settingsPanels->playbackLoopField, "loop", kPlaybackFieldChars, kPlaybackFieldFont);
+    roll.panelFlags.playbackSettingsPanelOpen = true;
+    makePanelNumberField (roll, roll.settingsPanels->playbackBarField, "bar", kPlaybackFieldChars, kPlaybackFieldFont);
+    makePanelNumberField (roll, roll.settingsPanels->playbackLoopField, "loop", kPlaybackFieldChars, kPlaybackFieldFont);
     // The values in force, never text typed earlier and cancelled.
-    settingsPanels->playbackBarField->setText (juce::String (playbackState.loopStartBar, 2), true);
-    settingsPanels->playbackLoopField->setText (loopCountText (playbackState.loopCount), true);
-    repaint();
+    roll.settingsPanels->playbackBarField->setText (juce::String (roll.playbackState.loopStartBar, 2), true);
+    roll.settingsPanels->playbackLoopField->setText (loopCountText (roll.playbackState.loopCount), true);
+    roll.repaint();
 }
 
-void PianoRollEditor::applyPlaybackSettings (int mode)
+void RollPanelCommands::applyPlaybackSettings (int mode)
 {
-    if (mode == 1 && settingsPanels->playbackBarField != nullptr && settingsPanels->playbackLoopField != nullptr)
+    if (mode == 1 && roll.settingsPanels->playbackBarField != nullptr && roll.settingsPanels->playbackLoopField != nullptr)
     {
-        const double bar = settingsPanels->playbackBarField->getText().getDoubleValue();
+        const double bar = roll.settingsPanels->playbackBarField->getText().getDoubleValue();
         if (bar >= 1.0)
-            playbackState.loopStartBar = bar;
+            roll.playbackState.loopStartBar = bar;
 
         // Empty, the infinity sign, 0 or anything below one pass: endless.
-        const auto loopText = settingsPanels->playbackLoopField->getText().trim();
+        const auto loopText = roll.settingsPanels->playbackLoopField->getText().trim();
         const double count = loopText.getDoubleValue();
-        playbackState.loopCount = loopText.isEmpty() || count < 1.0 ? 0.0 : count;
+        roll.playbackState.loopCount = loopText.isEmpty() || count < 1.0 ? 0.0 : count;
     }
 
-    panelFlags.playbackSettingsPanelOpen = false;
-    dropPanelField (*this, settingsPanels->playbackBarField);
-    dropPanelField (*this, settingsPanels->playbackLoopField);
-    repaint();
+    roll.panelFlags.playbackSettingsPanelOpen = false;
+    dropPanelField (roll, roll.settingsPanels->playbackBarField);
+    dropPanelField (roll, roll.settingsPanels->playbackLoopField);
+    roll.repaint();
 }
 
 //==================================================================================================
@@ -222,21 +223,21 @@ void PianoRollEditor::openStretchPanel (double tempo)
     repaint();
 }
 
-void PianoRollEditor::applyStretchPanel (int mode)
+void RollPanelCommands::applyStretchPanel (int mode)
 {
-    if (mode != 0 && stretchFromField != nullptr && stretchToField != nullptr && onStretchMidi)
+    if (mode != 0 && roll.stretchFromField != nullptr && roll.stretchToField != nullptr && roll.onStretchMidi)
     {
-        const double recorded = stretchFromField->getText().getDoubleValue();
-        const double performed = stretchToField->getText().getDoubleValue();
+        const double recorded = roll.stretchFromField->getText().getDoubleValue();
+        const double performed = roll.stretchToField->getText().getDoubleValue();
 
         if (recorded >= 1.0 && performed >= 1.0)
-            onStretchMidi (recorded, performed, mode == 2);
+            roll.onStretchMidi (recorded, performed, mode == 2);
         else
-            showStatusText ("Stretch needs two tempos above 1 BPM", kStatusMs);
+            roll.showStatusText ("Stretch needs two tempos above 1 BPM", kStatusMs);
     }
 
-    panelFlags.stretchPanelOpen = false;
-    dropPanelField (*this, stretchFromField);
-    dropPanelField (*this, stretchToField);
-    repaint();
+    roll.panelFlags.stretchPanelOpen = false;
+    dropPanelField (roll, roll.stretchFromField);
+    dropPanelField (roll, roll.stretchToField);
+    roll.repaint();
 }

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/panels/RollPanelCommands.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -96,24 +98,24 @@ RollSettingsPanels::ButtonPanelLayout RollSettingsPanels::layoutSetPitchPanel() 
     return l;
 }
 
-void PianoRollEditor::openSetPitchPanel (const std::set<std::pair<int, int>>& points, const std::set<int>& notes)
+void RollPanelCommands::openSetPitchPanel (const std::set<std::pair<int, int>>& points, const std::set<int>& notes)
 {
-    auto& tools = getNoteToolState();
+    auto& tools = roll.getNoteToolState();
     auto& setPitchFrequencyField = tools.setPitchFrequencyField;
     auto& setPitchReferenceField = tools.setPitchReferenceField;
     auto& setPitchReferenceHz = tools.setPitchReferenceHz;
     auto& setPitchCurrentPitch = tools.setPitchCurrentPitch;
-    settingsPanels->setPitchPoints = points;
-    settingsPanels->setPitchNotes = notes;
-    setPitchReferenceHz = tuningState.tuneSnapHz;
-    settingsPanels->setPitchInputMode = 0;
+    roll.settingsPanels->setPitchPoints = points;
+    roll.settingsPanels->setPitchNotes = notes;
+    setPitchReferenceHz = roll.tuningState.tuneSnapHz;
+    roll.settingsPanels->setPitchInputMode = 0;
 
     double pitch = kDefaultPitch;
     juce::String text = "C5";
     if (! points.empty())
     {
         const auto [id, index] = *points.begin();
-        if (const NoteData* note = findLocalNote (id); hasPoint (note, index))
+        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (id); hasPoint (note, index))
         {
             const double value = note->pitchPoints[static_cast<size_t> (index)].value;
             pitch = note->noteNumber + value;
@@ -122,7 +124,7 @@ void PianoRollEditor::openSetPitchPanel (const std::set<std::pair<int, int>>& po
     }
     else if (! notes.empty())
     {
-        if (const NoteData* note = findLocalNote (*notes.begin()); note != nullptr)
+        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (*notes.begin()); note != nullptr)
         {
             if (note->pitchPoints.empty())
             {
@@ -138,21 +140,21 @@ void PianoRollEditor::openSetPitchPanel (const std::set<std::pair<int, int>>& po
     }
     setPitchCurrentPitch = pitch;
 
-    makeField (*this, settingsPanels->setPitchTargetField, text);
-    makeField (*this, setPitchFrequencyField, juce::String (frequencyOf (pitch, setPitchReferenceHz), 2));
-    makeField (*this, setPitchReferenceField, juce::String (setPitchReferenceHz, 1));
-    settingsPanels->setPitchTargetField->onReturnKey = [this] { RollPanelSteps { *this }.applySetPitch(); };
-    setPitchFrequencyField->onReturnKey = [this] { RollPanelSteps { *this }.applySetPitch(); };
+    makeField (roll, roll.settingsPanels->setPitchTargetField, text);
+    makeField (roll, setPitchFrequencyField, juce::String (frequencyOf (pitch, setPitchReferenceHz), 2));
+    makeField (roll, setPitchReferenceField, juce::String (setPitchReferenceHz, 1));
+    roll.settingsPanels->setPitchTargetField->onReturnKey = [&roll = roll] { RollPanelSteps { roll }.applySetPitch(); };
+    setPitchFrequencyField->onReturnKey = [&roll = roll] { RollPanelSteps { roll }.applySetPitch(); };
     setPitchFrequencyField->setVisible (false);
-    const auto l = settingsPanels->layoutSetPitchPanel();
-    settingsPanels->setPitchTargetField->setBounds (l.fields[targetField].toNearestInt());
+    const auto l = roll.settingsPanels->layoutSetPitchPanel();
+    roll.settingsPanels->setPitchTargetField->setBounds (l.fields[targetField].toNearestInt());
     setPitchFrequencyField->setBounds (l.fields[targetField].toNearestInt());
     setPitchReferenceField->setBounds (l.fields[referenceField].toNearestInt());
 
-    panelFlags.setPitchPanelOpen = true;
-    repaint();
+    roll.panelFlags.setPitchPanelOpen = true;
+    roll.repaint();
 
-    juce::Timer::callAfterDelay (kFocusDelayMs, [weak = juce::Component::SafePointer<PianoRollEditor> (this)]
+    juce::Timer::callAfterDelay (kFocusDelayMs, [weak = juce::Component::SafePointer<PianoRollEditor> (&roll)]
     {
         if (weak == nullptr || ! weak->panelFlags.setPitchPanelOpen)
             return;
@@ -184,7 +186,7 @@ void RollPanelSteps::applySetPitch()
 
     if (target < 0.0)
     {
-        roll.closeSetPitchPanel();
+        RollPanelCommands { roll }.closeSetPitchPanel();
         return;
     }
 
@@ -205,21 +207,21 @@ void RollPanelSteps::applySetPitch()
     roll.sequence->endBatch();
     roll.tuningState.tuneSnapHz = setPitchReferenceHz;
     roll.syncNotesFromModel();
-    roll.closeSetPitchPanel();
+    RollPanelCommands { roll }.closeSetPitchPanel();
 }
 
-void PianoRollEditor::closeSetPitchPanel()
+void RollPanelCommands::closeSetPitchPanel()
 {
-    auto& tools = getNoteToolState();
-    panelFlags.setPitchPanelOpen = false;
+    auto& tools = roll.getNoteToolState();
+    roll.panelFlags.setPitchPanelOpen = false;
     // Return in a field applies and closes: the fields go on a later turn, not under their own handler.
-    releaseChildAsync (settingsPanels->setPitchTargetField);
-    releaseChildAsync (tools.setPitchFrequencyField);
-    releaseChildAsync (tools.setPitchReferenceField);
-    settingsPanels->setPitchPoints.clear();
-    settingsPanels->setPitchNotes.clear();
-    cardBounds->setPitchControlBounds = {};
-    repaint();
+    roll.releaseChildAsync (roll.settingsPanels->setPitchTargetField);
+    roll.releaseChildAsync (tools.setPitchFrequencyField);
+    roll.releaseChildAsync (tools.setPitchReferenceField);
+    roll.settingsPanels->setPitchPoints.clear();
+    roll.settingsPanels->setPitchNotes.clear();
+    roll.cardBounds->setPitchControlBounds = {};
+    roll.repaint();
 }
 
 void RollSettingsPanels::pressSetPitchPanel (juce::Point<float> where)
@@ -229,7 +231,7 @@ void RollSettingsPanels::pressSetPitchPanel (juce::Point<float> where)
         if (button == applyButton)
             RollPanelSteps { roll }.applySetPitch();
         else if (button < applyButton)
-            roll.closeSetPitchPanel();
+            RollPanelCommands { roll }.closeSetPitchPanel();
         else
         {
             setPitchInputMode = button == noteCentsButton ? 0 : 1;

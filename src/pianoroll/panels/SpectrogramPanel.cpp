@@ -11,6 +11,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace ScanPanels;
 
@@ -241,7 +242,7 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
     auto& scanner = processor->getSpectrogramScanner();
     auto& state = ScanPanelsState::of (*this);
     const int sections = UserSettings::instance().scanPanelSections;
-    const auto l = layoutSpectrogramPanel (getGridArea(), state, scanner, sections, currentUiScaleFactor());
+    const auto l = layoutSpectrogramPanel (RollCoordinateSteps { *this }.getGridArea(), state, scanner, sections, currentUiScaleFactor());
     if (! l.shown)
         return;
 

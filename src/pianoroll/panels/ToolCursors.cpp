@@ -8,6 +8,7 @@
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/core/RollTickState.h"
 #include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
 {
@@ -57,33 +58,33 @@ juce::MouseCursor makeSvgCursor (const juce::String& pathData)
     return juce::MouseCursor (image, kIconHot, kIconHot);
 }
 
-void PianoRollEditor::rebuildToolCursors()
+void RollPanelCommands::rebuildToolCursors()
 {
     const auto noteColour = ThemeManager::instance().getNoteColour();
-    cursors->pencilCursor = juce::MouseCursor (makePencilCursorImage (noteColour), kPencilHotX, kPencilHotY);
-    tickState->toolCursorColour = noteColour.getARGB();
+    roll.cursors->pencilCursor = juce::MouseCursor (makePencilCursorImage (noteColour), kPencilHotX, kPencilHotY);
+    roll.tickState->toolCursorColour = noteColour.getARGB();
 
     // The zoom cursors never change: made once, with the roll.
-    if (tickState->zoomCursors[0] == juce::MouseCursor() && tickState->zoomCursors[1] == juce::MouseCursor())
+    if (roll.tickState->zoomCursors[0] == juce::MouseCursor() && roll.tickState->zoomCursors[1] == juce::MouseCursor())
     {
-        tickState->zoomCursors[0] = makeSvgCursor (ToolCursorPaths::horizontalZoom);
-        tickState->zoomCursors[1] = makeSvgCursor (ToolCursorPaths::verticalZoom);
+        roll.tickState->zoomCursors[0] = makeSvgCursor (ToolCursorPaths::horizontalZoom);
+        roll.tickState->zoomCursors[1] = makeSvgCursor (ToolCursorPaths::verticalZoom);
     }
 }
 
-void PianoRollEditor::showZoomAxisCursor (bool horizontalDominant)
+void RollPanelCommands::showZoomAxisCursor (bool horizontalDominant)
 {
-    if (tickState->zoomCursorDeadline == 0)
-        tickState->savedCursor = getMouseCursor();
-    setMouseCursor (horizontalDominant ? tickState->zoomCursors[0] : tickState->zoomCursors[1]);
-    hoverHints->hoverSuppressPoint = getMouseXYRelative();
+    if (roll.tickState->zoomCursorDeadline == 0)
+        roll.tickState->savedCursor = roll.getMouseCursor();
+    roll.setMouseCursor (horizontalDominant ? roll.tickState->zoomCursors[0] : roll.tickState->zoomCursors[1]);
+    roll.hoverHints->hoverSuppressPoint = roll.getMouseXYRelative();
 
     // A set deadline is never 0: the counter may wrap onto it.
-    const auto now = tickClocks.counterMs ? tickClocks.counterMs() : juce::Time::getMillisecondCounter();
-    tickState->zoomCursorDeadline = now + kZoomCursorMs;
-    if (tickState->zoomCursorDeadline <= 1)
-        tickState->zoomCursorDeadline = 1;
+    const auto now = roll.tickClocks.counterMs ? roll.tickClocks.counterMs() : juce::Time::getMillisecondCounter();
+    roll.tickState->zoomCursorDeadline = now + kZoomCursorMs;
+    if (roll.tickState->zoomCursorDeadline <= 1)
+        roll.tickState->zoomCursorDeadline = 1;
 
-    if (! isTimerRunning())
-        startTimer (kTimerPeriodMs);
+    if (! roll.isTimerRunning())
+        roll.startTimer (roll.kTimerPeriodMs);
 }

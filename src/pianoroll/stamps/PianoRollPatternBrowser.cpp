@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollSnapSteps.h"
 
 namespace
 {
@@ -237,10 +240,10 @@ void RollStampTool::paintPatternGhost (juce::Graphics& g)
         return;
 
     const auto accent = ThemeManager::instance().getAccentColour();
-    const auto grid = roll.getGridArea().toFloat();
-    const auto root = roll.yToPitch (mouse.y);
-    const auto start = std::max (0.0, roll.snapBeat (roll.xToBeat (mouse.x), false));
-    const auto keyHeight = roll.getKeyHeight();
+    const auto grid = RollCoordinateSteps { roll }.getGridArea().toFloat();
+    const auto root = RollCoordinateSteps { roll }.yToPitch (mouse.y);
+    const auto start = std::max (0.0, RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (mouse.x), false));
+    const auto keyHeight = RollCoordinateSteps { roll }.getKeyHeight();
     const auto tuned = roll.tuningState.tuneSnapOn && roll.tuningState.tuningLoaded && ! roll.tuningState.currentTuning.centOffsets.empty();
     int lowestPlaced = 127;
 
@@ -259,7 +262,7 @@ void RollStampTool::paintPatternGhost (juce::Graphics& g)
             const auto rows = tuned ? roll.tuningState.currentTuning.centsForNote (pitch, lowestPlaced % 12, roll.tuningState.tuneSnapHz) / 100.0 : 0.0;
             const auto x = roll.beatToX (start + note.beatOffset);
             const auto width = roll.beatToX (start + note.beatOffset + note.lengthBeats) - x;
-            const auto rowTop = roll.fractionalPitchToY (pitch + rows);
+            const auto rowTop = RollCoordinateSteps { roll }.fractionalPitchToY (pitch + rows);
 
             if (! std::isfinite (x) || ! std::isfinite (width) || x > grid.getRight())
                 continue;
@@ -373,7 +376,7 @@ void RollStampTool::placeStampPattern (double beat, int rootPitch)
     roll.sequence->endBatch();
 
     if (roll.tuningState.tuneSnapOn && (roll.gridState.edoDivision == 12 || roll.gridState.edoDivision <= 0))
-        roll.retuneNotes (placed);
+        RollNoteEditSteps { roll }.retuneNotes (placed);
 
     roll.syncNotesFromModel();
     roll.repaint();

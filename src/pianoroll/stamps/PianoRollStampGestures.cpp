@@ -10,6 +10,11 @@
 #include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 namespace
 {
@@ -423,17 +428,17 @@ void RollStampTool::stampGridMouseDown (const juce::MouseEvent& e)
     if (! e.mods.isLeftButtonDown())
         return;
 
-    const auto p = roll.pressPointOf (e);
+    const auto p = RollMouseHandlers::pressPointOf (e);
 
     if (ShortcutRegistry::instance().isModifierHeld (ModifierBinding::kHighlightSelect, p.mods))
     {
-        roll.toggleNoteOrStartBox (p);
+        RollMouseHandlers { roll }.toggleNoteOrStartBox (p);
         stampOtherGesture = true;
         roll.repaint();
         return;
     }
 
-    if (const int noteId = roll.hitTestNote (p.x, p.y, false, false); noteId >= 0)
+    if (const int noteId = RollHitTestSteps { roll }.hitTestNote (p.x, p.y, false, false); noteId >= 0)
     {
         // A press on a note selects and moves notes instead of stamping over them.
         stampOtherGesture = true;
@@ -460,14 +465,14 @@ void RollStampTool::stampGridMouseDown (const juce::MouseEvent& e)
         else if (roll.noteSelection.selectedNoteIds.size() > 1 && roll.noteSelection.selectedNoteIds.count (noteId) != 0)
         {
             roll.noteSelection.primaryNoteId = noteId;
-            roll.startGroupDrag (p, false);
+            RollMouseHandlers { roll }.startGroupDrag (p, false);
         }
-        else if (const NoteData* note = roll.findLocalNote (noteId))
+        else if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId))
         {
             roll.noteSelection.primaryNoteId = noteId;
             roll.noteSelection.selectedNoteIds = { noteId };
             roll.sequence->holdUndoSnapshot();
-            roll.startNoteMove (*note, p.position(), false);
+            RollMouseHandlers { roll }.startNoteMove (*note, p.position(), false);
             roll.gesture->noteMoveOrigins = { { noteId, { note->noteNumber, note->startBeat } } };
             roll.gesture->noteMoveMicroOrigins = { { noteId, note->microPitch } };
         }
@@ -477,8 +482,8 @@ void RollStampTool::stampGridMouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    const auto beat = roll.snapBeatNonNegative (roll.xToBeat (p.x), p.alt());
-    const auto root = roll.yToPitch (p.y);
+    const auto beat = RollSnapSteps { roll }.snapBeatNonNegative (RollCoordinateSteps { roll }.xToBeat (p.x), p.alt());
+    const auto root = RollCoordinateSteps { roll }.yToPitch (p.y);
 
     if (stampPanelTab == 1)
     {
@@ -539,7 +544,7 @@ bool RollStampTool::stampMouseUp (const juce::MouseEvent& e)
         return false;
 
     stampPressActive = false;
-    const auto end = roll.snapBeat (roll.xToBeat (e.position.x), e.mods.isAltDown());
+    const auto end = RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (e.position.x), e.mods.isAltDown());
     auto length = end - stampPressBeat;
 
     if (length >= kShortestDraggedChord)

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollSnapSteps.h"
 
 namespace
 {
@@ -30,7 +33,7 @@ std::vector<NoteData> RollStampTool::buildStampChordNotes (int root, double star
     const auto intervals = chordApplyInversion (getCurrentChordIntervals(), stampInversion);
     const auto chordHasBass = stampBassMode && intervals.size() >= 2;
     const auto chordRoot = chordHasBass ? root + 12 : root;
-    const auto snapped = [this] (int pitch) { return roll.snapPitchToScale (juce::jlimit (0, 127, pitch)); };
+    const auto snapped = [this] (int pitch) { return RollSnapSteps { roll }.snapPitchToScale (juce::jlimit (0, 127, pitch)); };
 
     const auto make = [&] (int pitch)
     {
@@ -94,7 +97,7 @@ std::vector<int> RollStampTool::addStampedNotes (const std::vector<NoteData>& no
         if (note.microPitch != 0.0)
             roll.sequence->setNoteMicroPitch (id, note.microPitch);
 
-        roll.applyExpressionDefaultsToNote (id);
+        RollNoteEditSteps { roll }.applyExpressionDefaultsToNote (id);
         roll.applyCurrentDesignToNote (id);
 
         if (! (arpeggiated && i < kinds.size() && kinds[i] == bassNote))
@@ -106,7 +109,7 @@ std::vector<int> RollStampTool::addStampedNotes (const std::vector<NoteData>& no
     roll.sequence->endBatch();
 
     if (roll.tuningState.tuneSnapOn && (roll.gridState.edoDivision == 12 || roll.gridState.edoDivision <= 0))
-        roll.retuneNotes (idSet);
+        RollNoteEditSteps { roll }.retuneNotes (idSet);
 
     return ids;
 }
@@ -130,27 +133,27 @@ void PianoRollEditor::paintStampPreview (juce::Graphics& g)
     {
         start = stamp->stampPressBeat;
         root = stamp->stampPressPitch;
-        length = std::max (snapBeat (xToBeat (mouse.x), false), 0.0) - start;
+        length = std::max (RollSnapSteps { *this }.snapBeat (RollCoordinateSteps { *this }.xToBeat (mouse.x), false), 0.0) - start;
 
         if (! (length >= kGhostMinimumDrag))
             length = stamp->stampDefaultLength;
     }
     else
     {
-        root = yToPitch (mouse.y);
-        start = std::max (0.0, snapBeat (xToBeat (mouse.x), false));
+        root = RollCoordinateSteps { *this }.yToPitch (mouse.y);
+        start = std::max (0.0, RollSnapSteps { *this }.snapBeat (RollCoordinateSteps { *this }.xToBeat (mouse.x), false));
     }
 
     const auto accent = ThemeManager::instance().getAccentColour();
     std::vector<int> kinds;
     const auto notes = stamp->buildStampChordNotes (root, start, length, &kinds);
-    const auto keyHeight = getKeyHeight();
-    const auto grid = getGridArea().toFloat();
+    const auto keyHeight = RollCoordinateSteps { *this }.getKeyHeight();
+    const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
     const auto intervals = chordApplyInversion (stamp->getCurrentChordIntervals(), stamp->stampInversion);
     const auto chordRoot = stamp->stampBassMode && intervals.size() >= 2 ? root + 12 : root;
     const auto tuned = tuningState.tuneSnapOn && tuningState.tuningLoaded && ! tuningState.currentTuning.centOffsets.empty();
     const auto tuningRoot = tuned && ! intervals.empty()
-                                ? snapPitchToScale (juce::jlimit (0, 127, chordRoot + intervals.front())) % 12 : 0;
+                                ? RollSnapSteps { *this }.snapPitchToScale (juce::jlimit (0, 127, chordRoot + intervals.front())) % 12 : 0;
 
     {
         juce::Graphics::ScopedSaveState clip (g);
@@ -165,7 +168,7 @@ void PianoRollEditor::paintStampPreview (juce::Graphics& g)
             const auto rows = tuned ? tuningState.currentTuning.centsForNote (note.noteNumber, tuningRoot, tuningState.tuneSnapHz) / 100.0 : 0.0;
             const auto x = beatToX (note.startBeat);
             const auto right = std::min (beatToX (note.startBeat + note.lengthBeats), grid.getRight() + 2.0f);
-            const juce::Rectangle<float> r (x, fractionalPitchToY (note.noteNumber + note.microPitch + rows),
+            const juce::Rectangle<float> r (x, RollCoordinateSteps { *this }.fractionalPitchToY (note.noteNumber + note.microPitch + rows),
                                             std::max (0.0f, right - x), keyHeight);
 
             g.setColour (colour.withAlpha ((juce::uint8) fillAlpha));

@@ -10,6 +10,7 @@
 #include "tuning/panels/ArpDialog.h"
 
 #include <algorithm>
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -35,79 +36,79 @@ juce::Rectangle<int> NoteTools::arpDialogBounds (int rollWidth, int rollHeight, 
     return { x, y, w, h };
 }
 
-void PianoRollEditor::showArpDialog()
+void RollToolCommands::showArpDialog()
 {
-    if (noteSelection.selectedNoteIds.empty())
+    if (roll.noteSelection.selectedNoteIds.empty())
         return;
 
-    auto& state = getNoteToolState();
+    auto& state = roll.getNoteToolState();
 
     // A dialog still open is dropped without its callbacks: its arpeggio stays as plain notes.
     if (state.arpDialog != nullptr)
     {
-        removeChildComponent (state.arpDialog.get());
+        roll.removeChildComponent (state.arpDialog.get());
         state.arpDialog.reset();
     }
 
     state.arpOriginals.clear();
-    state.arpSavedSelection = noteSelection.selectedNoteIds;
+    state.arpSavedSelection = roll.noteSelection.selectedNoteIds;
     state.arpPreviewIds.clear();
 
-    for (const auto& note : sequence->getNotes())
-        if (noteSelection.selectedNoteIds.count (note.id) != 0)
+    for (const auto& note : roll.sequence->getNotes())
+        if (roll.noteSelection.selectedNoteIds.count (note.id) != 0)
             state.arpOriginals.push_back (note);
 
     if (state.arpOriginals.empty())
         return;
 
-    sequence->pushUndoSnapshot();
-    state.arpUndoDepth = sequence->getUndoCount();
+    roll.sequence->pushUndoSnapshot();
+    state.arpUndoDepth = roll.sequence->getUndoCount();
 
-    sequence->beginBatch();
+    roll.sequence->beginBatch();
     for (const auto& note : state.arpOriginals)
-        sequence->removeNote (note.id);
-    sequence->endBatch();
+        roll.sequence->removeNote (note.id);
+    roll.sequence->endBatch();
 
     state.arpDialog = std::make_unique<ArpDialog>();
     auto& dialog = *state.arpDialog;
-    const auto barBeats = gridState.timeSigDenominator != 0 ? gridState.timeSigNumerator * 4.0 / gridState.timeSigDenominator : 0.0;
+    const auto barBeats = roll.gridState.timeSigDenominator != 0 ? roll.gridState.timeSigNumerator * 4.0 / roll.gridState.timeSigDenominator : 0.0;
     dialog.barLengthBeats = barBeats > 0.0 ? barBeats : 4.0;
     dialog.sourceNotes = state.arpOriginals;
     dialog.refreshPreview();
 
-    dialog.onPreview = [this] (std::vector<NoteData> notes)
+    dialog.onPreview = [&roll = roll] (std::vector<NoteData> notes)
     {
-        auto& tools = getNoteToolState();
-        removeNotes (*sequence, tools.arpPreviewIds);
+        auto& tools = roll.getNoteToolState();
+        removeNotes (*roll.sequence, tools.arpPreviewIds);
 
-        sequence->beginBatch();
+        roll.sequence->beginBatch();
         for (auto& note : notes)
-            tools.arpPreviewIds.push_back (sequence->addNote (std::move (note)));
-        sequence->endBatch();
+            tools.arpPreviewIds.push_back (roll.sequence->addNote (std::move (note)));
+        roll.sequence->endBatch();
 
-        NoteTools::selectOnly (*this, tools.arpPreviewIds);
-        syncNotesFromModel();
-        repaint();
+        NoteTools::selectOnly (roll, tools.arpPreviewIds);
+        roll.syncNotesFromModel();
+        roll.repaint();
     };
 
-    dialog.onApply = [this]
+    dialog.onApply = [&roll = roll]
     {
-        auto& tools = getNoteToolState();
-        NoteTools::selectOnly (*this, tools.arpPreviewIds);
+        auto& tools = roll.getNoteToolState();
+        NoteTools::selectOnly (roll, tools.arpPreviewIds);
         tools.arpOriginals.clear();
         tools.arpSavedSelection.clear();
         tools.arpPreviewIds.clear();
-        releaseChildAsync (tools.arpDialog);
-        syncNotesFromModel();
-        repaint();
+        roll.releaseChildAsync (tools.arpDialog);
+        roll.syncNotesFromModel();
+        roll.repaint();
     };
 
-    dialog.onCancel = [this] { NoteTools::cancelArp (*this); };
+    dialog.onCancel = [&roll = roll] { NoteTools::cancelArp (roll); };
 
-    dialog.setBounds (NoteTools::arpDialogBounds (getWidth(), getHeight(), UserSettings::instance().getUiScalePercent()));
-    addAndMakeVisible (dialog);
-    syncNotesFromModel();
-    repaint();
+    dialog.setBounds (NoteTools::arpDialogBounds (roll.getWidth(), roll.getHeight(), UserSettings::instance().getUiScalePercent()));
+    roll.addAndMakeVisible (dialog);
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
 void NoteTools::cancelArp (PianoRollEditor& roll)

@@ -11,6 +11,8 @@
 #include "pianoroll/tools/RollToolSteps.h"
 
 #include <algorithm>
+#include "pianoroll/tools/RollToolCommands.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -112,23 +114,23 @@ bool rangeBetweenPoints (const NoteData& note, int first, int last, NoteToolStat
 }
 } // namespace
 
-void PianoRollEditor::showChopDialog (int firstPoint, int lastPoint)
+void RollToolCommands::showChopDialog (int firstPoint, int lastPoint)
 {
-    if (noteSelection.selectedNoteIds.empty())
+    if (roll.noteSelection.selectedNoteIds.empty())
         return;
 
-    auto& state = getNoteToolState();
-    panelFlags.helpPanelOpen = false;
+    auto& state = roll.getNoteToolState();
+    roll.panelFlags.helpPanelOpen = false;
     if (state.chopDialog != nullptr)
     {
-        removeChildComponent (state.chopDialog.get());
+        roll.removeChildComponent (state.chopDialog.get());
         state.chopDialog.reset();
     }
-    syncNotesFromModel();
+    roll.syncNotesFromModel();
 
     NoteToolState::ChopRange range;
     bool found = false;
-    const NoteData* single = noteSelection.selectedNoteIds.size() == 1 ? findLocalNote (*noteSelection.selectedNoteIds.begin()) : nullptr;
+    const NoteData* single = roll.noteSelection.selectedNoteIds.size() == 1 ? RollNoteQueries { roll }.findLocalNote (*roll.noteSelection.selectedNoteIds.begin()) : nullptr;
     if (0 <= firstPoint && firstPoint < lastPoint)
     {
         found = single != nullptr && rangeBetweenPoints (*single, firstPoint, lastPoint, range);
@@ -136,14 +138,14 @@ void PianoRollEditor::showChopDialog (int firstPoint, int lastPoint)
     else if (single != nullptr)
     {
         std::vector<int> pointIndices;
-        for (const auto& [noteId, index] : noteSelection.selectedPoints)
+        for (const auto& [noteId, index] : roll.noteSelection.selectedPoints)
             if (noteId == single->id)
                 pointIndices.push_back (index);
 
-        if (const auto runs = getSelectedSegmentRuns (single->id); ! runs.empty())
+        if (const auto runs = RollNoteQueries { roll }.getSelectedSegmentRuns (single->id); ! runs.empty())
         {
             if (runs.size() >= 2)
-                showToast ("Chop applies to the first selected segment", "Select a single segment range for full control");
+                roll.showToast ("Chop applies to the first selected segment", "Select a single segment range for full control");
             found = rangeBetweenPoints (*single, runs.front().first, runs.front().second, range);
         }
         else if (pointIndices.size() >= 2)
@@ -158,8 +160,8 @@ void PianoRollEditor::showChopDialog (int firstPoint, int lastPoint)
     state.chopSnapshot.clear();
     state.chopGroupMembers.clear();
     std::set<int> groups;
-    for (const auto& n : localNotes)
-        if (noteSelection.selectedNoteIds.count (n.id) != 0)
+    for (const auto& n : roll.localNotes)
+        if (roll.noteSelection.selectedNoteIds.count (n.id) != 0)
         {
             state.chopSnapshot.push_back (n);
             if (n.stackGroup >= 1)
@@ -167,11 +169,11 @@ void PianoRollEditor::showChopDialog (int firstPoint, int lastPoint)
         }
     if (state.chopSnapshot.empty())
         return;
-    for (const auto& n : localNotes)
-        if (noteSelection.selectedNoteIds.count (n.id) == 0 && groups.count (n.stackGroup) != 0)
+    for (const auto& n : roll.localNotes)
+        if (roll.noteSelection.selectedNoteIds.count (n.id) == 0 && groups.count (n.stackGroup) != 0)
             state.chopGroupMembers.push_back (n);
 
-    sequence->pushUndoSnapshot();
+    roll.sequence->pushUndoSnapshot();
     auto dialog = std::make_unique<ChopDialog>();
     if (state.chopSnapshot.size() == 1 && state.chopSnapshot.front().hasChop)
     {
@@ -183,20 +185,20 @@ void PianoRollEditor::showChopDialog (int firstPoint, int lastPoint)
     state.chopRange = range;
     state.chopEnding = false;
 
-    dialog->onPreview = [this] (std::vector<double>) { NoteTools::previewChop (*this); };
-    dialog->onApply = [this] { NoteTools::saveChop (*this); };
-    dialog->onBake = [this] { NoteTools::bakeChop (*this); };
-    dialog->onCancel = [this] { NoteTools::cancelChop (*this); };
+    dialog->onPreview = [&roll = roll] (std::vector<double>) { NoteTools::previewChop (roll); };
+    dialog->onApply = [&roll = roll] { NoteTools::saveChop (roll); };
+    dialog->onBake = [&roll = roll] { NoteTools::bakeChop (roll); };
+    dialog->onCancel = [&roll = roll] { NoteTools::cancelChop (roll); };
 
-    const auto* first = findLocalNote (state.chopSnapshot.front().id);
+    const auto* first = RollNoteQueries { roll }.findLocalNote (state.chopSnapshot.front().id);
     dialog->segmentBeats = std::max (first != nullptr ? first->lengthBeats : kDefaultNoteLength, 0.01);
-    dialog->hostBpm = std::max (NoteTools::tempo (*this), 1.0);
+    dialog->hostBpm = std::max (NoteTools::tempo (roll), 1.0);
     dialog->repaint();
 
-    auto& shown = RollToolSteps { *this }.openFloatingDialog (state.chopDialog, std::move (dialog), FloatingDialogs::Placement::corner,
+    auto& shown = RollToolSteps { roll }.openFloatingDialog (state.chopDialog, std::move (dialog), FloatingDialogs::Placement::corner,
                                       ChopDialog::kBaseWidth, ChopDialog::kBaseHeight, FloatingDialogs::Focus::toFrontWithFocus);
     shown.resized();
-    NoteTools::previewChop (*this);
+    NoteTools::previewChop (roll);
 }
 
 void NoteTools::previewChop (PianoRollEditor& roll)
@@ -249,7 +251,7 @@ void NoteTools::bakeChop (PianoRollEditor& roll)
     // Slices of a dense recorded curve carry many points that lie on a line; they go.
     for (const int id : baked)
     {
-        const auto* note = roll.findLocalNote (id);
+        const auto* note = RollNoteQueries { roll }.findLocalNote (id);
         if (note == nullptr)
             continue;
         const auto copy = *note;

@@ -7,6 +7,8 @@
 #include "pianoroll/tools/NoteTools.h"
 
 #include <algorithm>
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 void NoteTools::chopRepeatOrOpen (PianoRollEditor& roll)
 {
@@ -15,7 +17,7 @@ void NoteTools::chopRepeatOrOpen (PianoRollEditor& roll)
     auto& state = roll.getNoteToolState();
     if (! state.lastChopValid)
     {
-        roll.showChopDialog (-1, -1);
+        RollToolCommands { roll }.showChopDialog (-1, -1);
         return;
     }
 
@@ -25,7 +27,7 @@ void NoteTools::chopRepeatOrOpen (PianoRollEditor& roll)
     // Selected points of a lone note narrow the chop to the span between them; segments do not.
     double a = 0.0, b = 1.0;
     if (roll.noteSelection.selectedNoteIds.size() == 1)
-        if (const auto* note = roll.findLocalNote (*roll.noteSelection.selectedNoteIds.begin()))
+        if (const auto* note = RollNoteQueries { roll }.findLocalNote (*roll.noteSelection.selectedNoteIds.begin()))
         {
             std::vector<int> indices;
             for (const auto& [noteId, index] : roll.noteSelection.selectedPoints)

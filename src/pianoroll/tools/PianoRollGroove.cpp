@@ -8,6 +8,7 @@
 #include "pianoroll/tools/RollToolSteps.h"
 
 #include <algorithm>
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -51,47 +52,47 @@ NoteToolState& PianoRollEditor::getNoteToolState()
     return *noteToolState;
 }
 
-void PianoRollEditor::showGrooveDialog()
+void RollToolCommands::showGrooveDialog()
 {
-    auto& state = getNoteToolState();
+    auto& state = roll.getNoteToolState();
 
     if (state.grooveDialog != nullptr)
     {
         restoreGrooveSnapshot();
-        setGrooveSettings (toolPreviews->savedGrooveSettings);
+        roll.setGrooveSettings (roll.toolPreviews->savedGrooveSettings);
     }
 
-    toolPreviews->grooveSnapshot = sequence->getNotes();
-    toolPreviews->savedGrooveSettings = toolPreviews->liveGrooveSettings;
-    state.grooveBaseNotes = toolPreviews->grooveSnapshot;
-    applyGrooveToNotes (state.grooveBaseNotes, toolPreviews->savedGrooveSettings, true);
+    roll.toolPreviews->grooveSnapshot = roll.sequence->getNotes();
+    roll.toolPreviews->savedGrooveSettings = roll.toolPreviews->liveGrooveSettings;
+    state.grooveBaseNotes = roll.toolPreviews->grooveSnapshot;
+    applyGrooveToNotes (state.grooveBaseNotes, roll.toolPreviews->savedGrooveSettings, true);
 
     auto dialog = std::make_unique<GrooveDialog>();
-    dialog->settings = toolPreviews->liveGrooveSettings;
+    dialog->settings = roll.toolPreviews->liveGrooveSettings;
     dialog->settings.enabled = true;
-    dialog->hasNotes = ! toolPreviews->grooveSnapshot.empty();
+    dialog->hasNotes = ! roll.toolPreviews->grooveSnapshot.empty();
 
     state.grooveApplyToSelection = false;
-    state.grooveSelectedIds = noteSelection.selectedNoteIds;
-    if (state.grooveSelectedIds.empty() && noteSelection.primaryNoteId >= 0)
-        state.grooveSelectedIds.insert (noteSelection.primaryNoteId);
+    state.grooveSelectedIds = roll.noteSelection.selectedNoteIds;
+    if (state.grooveSelectedIds.empty() && roll.noteSelection.primaryNoteId >= 0)
+        state.grooveSelectedIds.insert (roll.noteSelection.primaryNoteId);
 
     const auto count = state.grooveSelectedIds.size();
     dialog->selectionAvailable = count > 0;
     dialog->applyToSelection = false;
     dialog->selectionLabel = "Selection - " + juce::String (static_cast<int> (count)) + (count == 1 ? " note" : " notes");
-    dialog->anyNoteChopped = std::any_of (toolPreviews->grooveSnapshot.begin(), toolPreviews->grooveSnapshot.end(), [] (const NoteData& n) { return n.hasChop; });
+    dialog->anyNoteChopped = std::any_of (roll.toolPreviews->grooveSnapshot.begin(), roll.toolPreviews->grooveSnapshot.end(), [] (const NoteData& n) { return n.hasChop; });
 
-    dialog->onScopeChanged = [this] (bool toSelection) { NoteTools::changeGrooveScope (*this, toSelection); };
-    dialog->onGrooveChanged = [this] (const GrooveSettings& g) { NoteTools::previewGroove (*this, g); };
-    dialog->onKeepLive = [this] { NoteTools::applyGroove (*this, true); };
-    dialog->onBake = [this] { NoteTools::applyGroove (*this, false); };
-    dialog->onCancel = [this] { NoteTools::cancelGroove (*this); };
-    toolPreviews->grooveDialogOpen = true;
+    dialog->onScopeChanged = [&roll = roll] (bool toSelection) { NoteTools::changeGrooveScope (roll, toSelection); };
+    dialog->onGrooveChanged = [&roll = roll] (const GrooveSettings& g) { NoteTools::previewGroove (roll, g); };
+    dialog->onKeepLive = [&roll = roll] { NoteTools::applyGroove (roll, true); };
+    dialog->onBake = [&roll = roll] { NoteTools::applyGroove (roll, false); };
+    dialog->onCancel = [&roll = roll] { NoteTools::cancelGroove (roll); };
+    roll.toolPreviews->grooveDialogOpen = true;
 
-    auto& shown = RollToolSteps { *this }.openFloatingDialog (state.grooveDialog, std::move (dialog), FloatingDialogs::Placement::centred,
+    auto& shown = RollToolSteps { roll }.openFloatingDialog (state.grooveDialog, std::move (dialog), FloatingDialogs::Placement::centred,
                                       GrooveDialog::kBaseWidth, GrooveDialog::kBaseHeight, FloatingDialogs::Focus::keyboard);
-    NoteTools::previewGroove (*this, shown.settings);
+    NoteTools::previewGroove (roll, shown.settings);
 }
 
 void NoteTools::previewGroove (PianoRollEditor& roll, const GrooveSettings& settings)
@@ -131,7 +132,7 @@ void NoteTools::changeGrooveScope (PianoRollEditor& roll, bool toSelection)
 {
     auto& state = roll.getNoteToolState();
     state.grooveApplyToSelection = toSelection;
-    roll.restoreGrooveSnapshot();
+    RollToolCommands { roll }.restoreGrooveSnapshot();
 
     if (toSelection)
         roll.setGrooveSettings (roll.toolPreviews->savedGrooveSettings);
@@ -165,7 +166,7 @@ void NoteTools::applyGroove (PianoRollEditor& roll, bool keepLive)
     if (! state.grooveBaseNotes.empty() && (! toSelection || ! state.grooveSelectedIds.empty()))
     {
         // Back to the opening state first, groove included, so the one undo step returns to both.
-        roll.restoreGrooveSnapshot();
+        RollToolCommands { roll }.restoreGrooveSnapshot();
         roll.setGrooveSettings (roll.toolPreviews->savedGrooveSettings);
         roll.sequence->pushUndoSnapshot();
         auto notes = notesWithIds (state.grooveBaseNotes, toSelection ? &state.grooveSelectedIds : nullptr);
@@ -184,7 +185,7 @@ void NoteTools::applyGroove (PianoRollEditor& roll, bool keepLive)
 void NoteTools::cancelGroove (PianoRollEditor& roll)
 {
     auto& state = roll.getNoteToolState();
-    roll.restoreGrooveSnapshot();
+    RollToolCommands { roll }.restoreGrooveSnapshot();
     roll.setGrooveSettings (roll.toolPreviews->savedGrooveSettings);
     closeGrooveDialog (roll, state);
 }

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include "pianoroll/tools/RollToolCommands.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -52,69 +54,69 @@ int addJoinedNote (NoteSequence& sequence, const NoteData& joined, bool reanchor
 }
 } // namespace
 
-void PianoRollEditor::joinSelectedNotes()
+void RollToolCommands::joinSelectedNotes()
 {
-    if (noteSelection.selectedNoteIds.size() < 2)
+    if (roll.noteSelection.selectedNoteIds.size() < 2)
         return;
 
-    sequence->pushUndoSnapshot();
-    const auto notes = NoteTools::selectedNotes (*this);
-    const JoinTransition transition { quickSettings.joinLength, quickSettings.joinRandom, quickSettings.joinRandomMin, quickSettings.joinRandomMax, getNoteToolState().joinSeed };
+    roll.sequence->pushUndoSnapshot();
+    const auto notes = NoteTools::selectedNotes (roll);
+    const JoinTransition transition { roll.quickSettings.joinLength, roll.quickSettings.joinRandom, roll.quickSettings.joinRandomMin, roll.quickSettings.joinRandomMax, roll.getNoteToolState().joinSeed };
     NoteData joined;
     if (! joinNotes (notes, transition, joined))
         return;
 
     for (const auto& n : notes)
-        sequence->removeNote (n.id);
-    const int newId = addJoinedNote (*sequence, joined, true);
+        roll.sequence->removeNote (n.id);
+    const int newId = addJoinedNote (*roll.sequence, joined, true);
     if (newId < 0)
         return;
     if (! joined.lfoSpans.empty())
-        refitNoteLfos (newId);
+        RollNoteEditSteps { roll }.refitNoteLfos (newId);
 
-    NoteTools::selectOnly (*this, { newId });
-    repaint();
+    NoteTools::selectOnly (roll, { newId });
+    roll.repaint();
 }
 
-void PianoRollEditor::applyJoinTransitions()
+void RollToolCommands::applyJoinTransitions()
 {
     joinSelectedNotes();
-    syncNotesFromModel();
+    roll.syncNotesFromModel();
 }
 
-void PianoRollEditor::showJoinSettingsDialog()
+void RollToolCommands::showJoinSettingsDialog()
 {
-    auto& state = getNoteToolState();
-    auto dialog = std::make_unique<JoinSettingsDialog> (&quickSettings.joinLength);
-    dialog->canJoin = ! noteSelection.selectedNoteIds.empty();
+    auto& state = roll.getNoteToolState();
+    auto dialog = std::make_unique<JoinSettingsDialog> (&roll.quickSettings.joinLength);
+    dialog->canJoin = ! roll.noteSelection.selectedNoteIds.empty();
 
-    const auto takeRange = [this]
+    const auto takeRange = [&roll = roll]
     {
-        if (auto* d = getNoteToolState().joinSettingsDialog.get())
+        if (auto* d = roll.getNoteToolState().joinSettingsDialog.get())
         {
-            quickSettings.joinRandom = d->randomize;
-            quickSettings.joinRandomMin = d->minLength;
-            quickSettings.joinRandomMax = d->maxLength;
+            roll.quickSettings.joinRandom = d->randomize;
+            roll.quickSettings.joinRandomMin = d->minLength;
+            roll.quickSettings.joinRandomMax = d->maxLength;
         }
     };
 
-    dialog->onJoin = [this, takeRange]
+    dialog->onJoin = [&roll = roll, takeRange]
     {
         takeRange();
-        if (quickSettings.joinRandom)
-            getNoteToolState().joinSeed = ToolDialogFrame::nextSeed();
-        if (noteSelection.selectedNoteIds.empty() && noteSelection.primaryNoteId >= 0)
-            noteSelection.selectedNoteIds.insert (noteSelection.primaryNoteId);
-        if (noteSelection.selectedNoteIds.size() < 2)
+        if (roll.quickSettings.joinRandom)
+            roll.getNoteToolState().joinSeed = ToolDialogFrame::nextSeed();
+        if (roll.noteSelection.selectedNoteIds.empty() && roll.noteSelection.primaryNoteId >= 0)
+            roll.noteSelection.selectedNoteIds.insert (roll.noteSelection.primaryNoteId);
+        if (roll.noteSelection.selectedNoteIds.size() < 2)
             return;
-        joinSelectedNotes();
-        syncNotesFromModel();
-        repaint();
+        RollToolCommands { roll }.joinSelectedNotes();
+        roll.syncNotesFromModel();
+        roll.repaint();
     };
-    dialog->onDone = [this, takeRange]
+    dialog->onDone = [&roll = roll, takeRange]
     {
         takeRange();
-        juce::Component::SafePointer<PianoRollEditor> safe (this);
+        juce::Component::SafePointer<PianoRollEditor> safe (&roll);
         juce::MessageManager::callAsync ([safe]
         {
             if (safe == nullptr)
@@ -128,7 +130,7 @@ void PianoRollEditor::showJoinSettingsDialog()
         });
     };
 
-    auto& shown = RollToolSteps { *this }.openFloatingDialog (state.joinSettingsDialog, std::move (dialog), FloatingDialogs::Placement::corner,
+    auto& shown = RollToolSteps { roll }.openFloatingDialog (state.joinSettingsDialog, std::move (dialog), FloatingDialogs::Placement::corner,
                                       JoinSettingsDialog::kBaseWidth, JoinSettingsDialog::kBaseHeight, FloatingDialogs::Focus::none);
     shown.resized();
 }

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include "pianoroll/tools/RollLfoCommands.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -279,10 +281,10 @@ LfoSpan RollLfoEditing::pitchLfoSpanFromEdit() const
     return span;
 }
 
-void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
+void RollLfoCommands::openPitchLfoDialog (int noteId, int first, int last)
 {
-    panelFlags.helpPanelOpen = false;
-    const NoteData* note = findLocalNote (noteId);
+    roll.panelFlags.helpPanelOpen = false;
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     if (note == nullptr || first < 0 || last >= static_cast<int> (note->pitchPoints.size()) || first > last)
         return;
 
@@ -291,55 +293,55 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
     const double tB = points[static_cast<size_t> (last)].time, vB = points[static_cast<size_t> (last)].value;
     const double lengthBeats = note->lengthBeats;
 
-    lfoOverlay->lfoEditNoteId = noteId;
-    lfoEditing->lfoEditAnchor0 = first;
-    lfoEditing->lfoEditAnchor1 = last;
-    lfoEditing->lfoEditSavedPoints = points;
-    lfoOverlay->lfoEditSpanIndex = -1;
+    roll.lfoOverlay->lfoEditNoteId = noteId;
+    roll.lfoEditing->lfoEditAnchor0 = first;
+    roll.lfoEditing->lfoEditAnchor1 = last;
+    roll.lfoEditing->lfoEditSavedPoints = points;
+    roll.lfoOverlay->lfoEditSpanIndex = -1;
     for (size_t i = 0; i < note->lfoSpans.size(); ++i)
         if (std::abs (note->lfoSpans[i].t0 - tA) <= kAnchorMatch && std::abs (note->lfoSpans[i].t1 - tB) <= kAnchorMatch)
         {
-            lfoOverlay->lfoEditSpanIndex = static_cast<int> (i);
+            roll.lfoOverlay->lfoEditSpanIndex = static_cast<int> (i);
             break;
         }
-    const LfoSpan existing = lfoOverlay->lfoEditSpanIndex >= 0 ? note->lfoSpans[static_cast<size_t> (lfoOverlay->lfoEditSpanIndex)] : LfoSpan();
+    const LfoSpan existing = roll.lfoOverlay->lfoEditSpanIndex >= 0 ? note->lfoSpans[static_cast<size_t> (roll.lfoOverlay->lfoEditSpanIndex)] : LfoSpan();
 
-    RollToolSteps { *this }.closeLfoDialog();
-    lfoEditing->lfoDialog = std::make_shared<LFODialog>();
-    auto& dialog = *lfoEditing->lfoDialog;
+    RollToolSteps { roll }.closeLfoDialog();
+    roll.lfoEditing->lfoDialog = std::make_shared<LFODialog>();
+    auto& dialog = *roll.lfoEditing->lfoDialog;
     dialog.setSpanEnds (tA, vA, tB, vB);
-    lfoEditing->lfoEditT0 = tA;
-    lfoEditing->lfoEditT1 = tB;
-    lfoEditing->lfoEditV0 = vA;
-    lfoEditing->lfoEditV1 = vB;
-    lfoEditing->lfoEditBasePoints = points;
+    roll.lfoEditing->lfoEditT0 = tA;
+    roll.lfoEditing->lfoEditT1 = tB;
+    roll.lfoEditing->lfoEditV0 = vA;
+    roll.lfoEditing->lfoEditV1 = vB;
+    roll.lfoEditing->lfoEditBasePoints = points;
 
-    giveRateInputs (dialog, lengthBeats, tempoSource, processor);
-    dialog.setBaseCurveFunction ([base = lfoEditing->lfoEditBasePoints] (double x) { return pitchCurveValueAt (base, x); });
+    giveRateInputs (dialog, lengthBeats, roll.tempoSource, roll.processor);
+    dialog.setBaseCurveFunction ([base = roll.lfoEditing->lfoEditBasePoints] (double x) { return pitchCurveValueAt (base, x); });
 
-    lfoEditing->lfoEditSavedRendered.clear();
-    if (lfoOverlay->lfoEditSpanIndex >= 0)
+    roll.lfoEditing->lfoEditSavedRendered.clear();
+    if (roll.lfoOverlay->lfoEditSpanIndex >= 0)
     {
         dialog.loadSpan (existing);
-        lfoEditing->lfoEditSavedRendered = existing.renderedPoints;
+        roll.lfoEditing->lfoEditSavedRendered = existing.renderedPoints;
         // The live preview is what sounds while the dialog is open.
-        sequence->setNoteLfoRenderedPoints (noteId, lfoOverlay->lfoEditSpanIndex, {});
+        roll.sequence->setNoteLfoRenderedPoints (noteId, roll.lfoOverlay->lfoEditSpanIndex, {});
         dialog.editingExisting = true;
         dialog.getDeleteButton().setVisible (true);
     }
 
-    dialog.onPreview = [this] (std::vector<PitchPoint> rendered)
+    dialog.onPreview = [&roll = roll] (std::vector<PitchPoint> rendered)
     {
-        if (lfoOverlay->lfoEditNoteId < 0 || lfoEditing->lfoEditAnchor1 >= static_cast<int> (lfoEditing->lfoEditSavedPoints.size()))
+        if (roll.lfoOverlay->lfoEditNoteId < 0 || roll.lfoEditing->lfoEditAnchor1 >= static_cast<int> (roll.lfoEditing->lfoEditSavedPoints.size()))
             return;
-        const auto& saved = lfoEditing->lfoEditSavedPoints;
-        const double a = saved[static_cast<size_t> (lfoEditing->lfoEditAnchor0)].time, b = saved[static_cast<size_t> (lfoEditing->lfoEditAnchor1)].time;
-        std::vector<PitchPoint> curve (saved.begin(), saved.begin() + lfoEditing->lfoEditAnchor0);
-        const bool tied = lfoEditing->lfoDialog == nullptr || lfoEditing->lfoDialog->getShapeCanvas().areEndsLinked();
+        const auto& saved = roll.lfoEditing->lfoEditSavedPoints;
+        const double a = saved[static_cast<size_t> (roll.lfoEditing->lfoEditAnchor0)].time, b = saved[static_cast<size_t> (roll.lfoEditing->lfoEditAnchor1)].time;
+        std::vector<PitchPoint> curve (saved.begin(), saved.begin() + roll.lfoEditing->lfoEditAnchor0);
+        const bool tied = roll.lfoEditing->lfoDialog == nullptr || roll.lfoEditing->lfoDialog->getShapeCanvas().areEndsLinked();
         if (tied)
         {
-            auto firstAnchor = saved[static_cast<size_t> (lfoEditing->lfoEditAnchor0)];
-            auto lastAnchor = saved[static_cast<size_t> (lfoEditing->lfoEditAnchor1)];
+            auto firstAnchor = saved[static_cast<size_t> (roll.lfoEditing->lfoEditAnchor0)];
+            auto lastAnchor = saved[static_cast<size_t> (roll.lfoEditing->lfoEditAnchor1)];
             if (! rendered.empty())
             {
                 const bool firstWasBroken = firstAnchor.handlesBroken;
@@ -366,36 +368,36 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
             for (const auto& p : rendered)
                 if (p.time > a + kEdgeTolerance && p.time < b - kEdgeTolerance)
                     curve.push_back (p);
-            if (lfoEditing->lfoEditAnchor1 != lfoEditing->lfoEditAnchor0)
+            if (roll.lfoEditing->lfoEditAnchor1 != roll.lfoEditing->lfoEditAnchor0)
                 curve.push_back (lastAnchor);
         }
         else
         {
             curve.insert (curve.end(), rendered.begin(), rendered.end());
         }
-        curve.insert (curve.end(), saved.begin() + lfoEditing->lfoEditAnchor1 + 1, saved.end());
-        sequence->setPitchPoints (lfoOverlay->lfoEditNoteId, curve);
-        lfoEditing->lfoEditPreviewPoints = std::move (rendered);
-        lfoEditing->lfoEditPreviewDepth = lfoEditing->lfoDialog != nullptr ? lfoEditing->lfoDialog->getDepth() : 0.0;
-        syncNotesFromModel();
-        repaint();
+        curve.insert (curve.end(), saved.begin() + roll.lfoEditing->lfoEditAnchor1 + 1, saved.end());
+        roll.sequence->setPitchPoints (roll.lfoOverlay->lfoEditNoteId, curve);
+        roll.lfoEditing->lfoEditPreviewPoints = std::move (rendered);
+        roll.lfoEditing->lfoEditPreviewDepth = roll.lfoEditing->lfoDialog != nullptr ? roll.lfoEditing->lfoDialog->getDepth() : 0.0;
+        roll.syncNotesFromModel();
+        roll.repaint();
     };
 
-    auto commit = [this] (bool bake)
+    auto commit = [&roll = roll] (bool bake)
     {
-        const auto span = lfoEditing->pitchLfoSpanFromEdit();
-        const int id = lfoOverlay->lfoEditNoteId, editedSpan = lfoOverlay->lfoEditSpanIndex;
-        const auto runs = lfoEditing->lfoEditSegmentRuns;
-        const auto saved = lfoEditing->lfoEditSavedPoints;
-        RollToolSteps { *this }.closeLfoDialog();
+        const auto span = roll.lfoEditing->pitchLfoSpanFromEdit();
+        const int id = roll.lfoOverlay->lfoEditNoteId, editedSpan = roll.lfoOverlay->lfoEditSpanIndex;
+        const auto runs = roll.lfoEditing->lfoEditSegmentRuns;
+        const auto saved = roll.lfoEditing->lfoEditSavedPoints;
+        RollToolSteps { roll }.closeLfoDialog();
         if (id >= 0)
         {
             // The snapshot must hold the curve and the edited span as they were, rendering included.
-            lfoEditing->restorePitchLfoEditState();
-            sequence->pushUndoSnapshot();
+            roll.lfoEditing->restorePitchLfoEditState();
+            roll.sequence->pushUndoSnapshot();
             if (editedSpan >= 0)
-                sequence->removeNoteLfoSpan (id, editedSpan);
-            sequence->addNoteLfoSpan (id, span);
+                roll.sequence->removeNoteLfoSpan (id, editedSpan);
+            roll.sequence->addNoteLfoSpan (id, span);
             if (! bake)
             {
                 for (size_t r = 1; r < runs.size() && saved.size() >= 2; ++r)
@@ -405,73 +407,73 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
                         continue;
                     const auto copy = lfoSpanOverRun (span, saved, i0, i1);
                     bool overlaps = false;
-                    if (const NoteData* current = sequence->findNote (id))
+                    if (const NoteData* current = roll.sequence->findNote (id))
                         for (const auto& other : current->lfoSpans)
                             overlaps = overlaps || (other.t0 < copy.t1 && other.t1 > copy.t0);
                     if (! overlaps)
-                        sequence->addNoteLfoSpan (id, copy);
+                        roll.sequence->addNoteLfoSpan (id, copy);
                 }
-                sequence->propagateToStackGroup (id);
+                roll.sequence->propagateToStackGroup (id);
             }
-            lfoEditing->lastLfo = span;
-            lfoEditing->hasLastLfo = true;
+            roll.lfoEditing->lastLfo = span;
+            roll.lfoEditing->hasLastLfo = true;
         }
-        lfoEditing->endPitchLfoEdit();
-        noteSelection.primaryNoteId = -1;
-        noteSelection.selectedNoteIds.clear();
-        noteSelection.selectedPoints.clear();
-        noteSelection.selectedSegments.clear();
-        syncNotesFromModel();
+        roll.lfoEditing->endPitchLfoEdit();
+        roll.noteSelection.primaryNoteId = -1;
+        roll.noteSelection.selectedNoteIds.clear();
+        roll.noteSelection.selectedPoints.clear();
+        roll.noteSelection.selectedSegments.clear();
+        roll.syncNotesFromModel();
         if (bake && id >= 0)
-            if (const NoteData* committed = findLocalNote (id); committed != nullptr && ! committed->lfoSpans.empty())
+            if (const NoteData* committed = RollNoteQueries { roll }.findLocalNote (id); committed != nullptr && ! committed->lfoSpans.empty())
             {
-                sequence->bakeNoteLfoSpan (id, static_cast<int> (committed->lfoSpans.size()) - 1);
-                syncNotesFromModel();
+                roll.sequence->bakeNoteLfoSpan (id, static_cast<int> (committed->lfoSpans.size()) - 1);
+                roll.syncNotesFromModel();
             }
-        repaint();
+        roll.repaint();
     };
     dialog.onApply = [commit] { commit (false); };
     dialog.onBake = [commit] { commit (true); };
-    dialog.onDelete = [this]
+    dialog.onDelete = [&roll = roll]
     {
-        const int id = lfoOverlay->lfoEditNoteId, editedSpan = lfoOverlay->lfoEditSpanIndex;
+        const int id = roll.lfoOverlay->lfoEditNoteId, editedSpan = roll.lfoOverlay->lfoEditSpanIndex;
         if (id >= 0)
         {
-            lfoEditing->restorePitchLfoEditState();
-            sequence->pushUndoSnapshot();
+            roll.lfoEditing->restorePitchLfoEditState();
+            roll.sequence->pushUndoSnapshot();
             if (editedSpan >= 0)
-                sequence->removeNoteLfoSpan (id, editedSpan);
+                roll.sequence->removeNoteLfoSpan (id, editedSpan);
         }
-        RollToolSteps { *this }.closeLfoDialog();
-        lfoEditing->endPitchLfoEdit();
-        syncNotesFromModel();
-        repaint();
+        RollToolSteps { roll }.closeLfoDialog();
+        roll.lfoEditing->endPitchLfoEdit();
+        roll.syncNotesFromModel();
+        roll.repaint();
     };
-    dialog.onCancel = [this]
+    dialog.onCancel = [&roll = roll]
     {
-        if (lfoOverlay->lfoEditNoteId >= 0)
-            lfoEditing->restorePitchLfoEditState();
-        RollToolSteps { *this }.closeLfoDialog();
-        lfoEditing->endPitchLfoEdit();
-        syncNotesFromModel();
-        repaint();
+        if (roll.lfoOverlay->lfoEditNoteId >= 0)
+            roll.lfoEditing->restorePitchLfoEditState();
+        RollToolSteps { roll }.closeLfoDialog();
+        roll.lfoEditing->endPitchLfoEdit();
+        roll.syncNotesFromModel();
+        roll.repaint();
     };
 
-    lfoEditing->placeLfoDialog();
+    roll.lfoEditing->placeLfoDialog();
 }
 
 //==================================================================================================
 // Expression curves.
 
-void PianoRollEditor::openExpressionLfoDialog (int noteId, int kind, int first, int last)
+void RollLfoCommands::openExpressionLfoDialog (int noteId, int kind, int first, int last)
 {
-    lfoEditing->launchExpressionLfoDialog (noteId, kind, first, last, nullptr);
+    roll.lfoEditing->launchExpressionLfoDialog (noteId, kind, first, last, nullptr);
 }
 
 bool RollLfoEditing::launchExpressionLfoDialog (int noteId, int kind, int first, int last, const ExpressionLfoSpan* taken)
 {
     roll.panelFlags.helpPanelOpen = false;
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     const auto* curve = note != nullptr ? expressionCurve (*note, kind) : nullptr;
     if (curve == nullptr || first < 0 || last >= static_cast<int> (curve->size()) || first >= last)
         return false;
@@ -567,15 +569,15 @@ void RollToolSteps::bakeExpressionLfo (int noteId, int spanIndex)
 //==================================================================================================
 // Controller lanes.
 
-void PianoRollEditor::openCcLaneLfoDialog (int laneId, int first, int last)
+void RollLfoCommands::openCcLaneLfoDialog (int laneId, int first, int last)
 {
-    lfoEditing->launchCcLaneLfoDialog (laneId, first, last, nullptr);
+    roll.lfoEditing->launchCcLaneLfoDialog (laneId, first, last, nullptr);
 }
 
 bool RollLfoEditing::launchCcLaneLfoDialog (int laneId, int first, int last, const LfoSpan* taken)
 {
     roll.panelFlags.helpPanelOpen = false;
-    roll.refreshLocalCCLanes();
+    RollNoteQueries { roll }.refreshLocalCCLanes();
     const CCLane* lane = nullptr;
     for (const auto& l : roll.localLanes)
         if (l.id == laneId)
@@ -606,13 +608,13 @@ bool RollLfoEditing::launchCcLaneLfoDialog (int laneId, int first, int last, con
     {
         if (auto* live = roll.sequence->editCCLane (laneId))
             live->points = points;
-        roll.refreshLocalCCLanes();
+        RollNoteQueries { roll }.refreshLocalCCLanes();
     };
     auto pushLaneSpan = [this, laneId] (const LfoSpan& span)
     {
         if (auto* live = roll.sequence->editCCLane (laneId))
             live->lfoSpans.push_back (span);
-        roll.refreshLocalCCLanes();
+        RollNoteQueries { roll }.refreshLocalCCLanes();
     };
 
     dialog.onPreview = [this, captured, first, last, tA, tB, setLanePoints] (std::vector<PitchPoint> rendered)
@@ -658,28 +660,28 @@ bool RollLfoEditing::launchCcLaneLfoDialog (int laneId, int first, int last, con
     return true;
 }
 
-void PianoRollEditor::bakeCcLaneLfo (int laneId, int spanIndex)
+void RollLfoCommands::bakeCcLaneLfo (int laneId, int spanIndex)
 {
-    auto* lane = sequence->editCCLane (laneId);
+    auto* lane = roll.sequence->editCCLane (laneId);
     if (lane == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (lane->lfoSpans.size()))
         return;
     const auto span = lane->lfoSpans[static_cast<size_t> (spanIndex)];
     // A span without rendering is only removed, but still as an undo step of its own.
-    sequence->pushUndoSnapshot();
-    lane = sequence->editCCLane (laneId);
+    roll.sequence->pushUndoSnapshot();
+    lane = roll.sequence->editCCLane (laneId);
     if (lane == nullptr)
         return;
     if (! span.renderedPoints.empty())
         lane->points = bakeIntoCurve (lane->points, span.t0, span.t1, span.renderedPoints);
     lane->lfoSpans.erase (lane->lfoSpans.begin() + spanIndex);
-    refreshLocalCCLanes();
-    repaint();
+    RollNoteQueries { roll }.refreshLocalCCLanes();
+    roll.repaint();
 }
 
 //==================================================================================================
 // The span menus.
 
-juce::PopupMenu PianoRollEditor::buildLfoSpanMenu (bool lane)
+juce::PopupMenu RollLfoCommands::buildLfoSpanMenu (bool lane)
 {
     juce::PopupMenu menu;
     menu.addItem (1, lane ? "Edit LFO..." : "Edit LFO");
@@ -700,27 +702,27 @@ juce::PopupMenu::Options menuAt (int screenX, int screenY)
 void RollToolSteps::showPitchLfoMenu (int noteId, int spanIndex, int screenX, int screenY)
 {
     juce::Component::SafePointer<PianoRollEditor> self (&roll);
-    roll.buildLfoSpanMenu (false).showMenuAsync (menuAt (screenX, screenY), [self, noteId, spanIndex] (int result)
+    RollLfoCommands::buildLfoSpanMenu (false).showMenuAsync (menuAt (screenX, screenY), [self, noteId, spanIndex] (int result)
     {
         if (self != nullptr)
             RollToolSteps { *self }.handlePitchLfoMenuResult (noteId, spanIndex, result);
     });
 }
 
-void PianoRollEditor::showExpressionLfoMenu (int noteId, int spanIndex, int screenX, int screenY)
+void RollLfoCommands::showExpressionLfoMenu (int noteId, int spanIndex, int screenX, int screenY)
 {
-    juce::Component::SafePointer<PianoRollEditor> self (this);
-    PianoRollEditor::buildLfoSpanMenu (false).showMenuAsync (menuAt (screenX, screenY), [self, noteId, spanIndex] (int result)
+    juce::Component::SafePointer<PianoRollEditor> self (&roll);
+    RollLfoCommands::buildLfoSpanMenu (false).showMenuAsync (menuAt (screenX, screenY), [self, noteId, spanIndex] (int result)
     {
         if (self != nullptr)
-            self->handleExpressionLfoMenuResult (noteId, spanIndex, result);
+            RollLfoCommands { *self }.handleExpressionLfoMenuResult (noteId, spanIndex, result);
     });
 }
 
-void PianoRollEditor::showCcLaneLfoMenu (int laneId, int spanIndex, int screenX, int screenY)
+void RollLfoCommands::showCcLaneLfoMenu (int laneId, int spanIndex, int screenX, int screenY)
 {
-    juce::Component::SafePointer<PianoRollEditor> self (this);
-    PianoRollEditor::buildLfoSpanMenu (true).showMenuAsync (menuAt (screenX, screenY), [self, laneId, spanIndex] (int result)
+    juce::Component::SafePointer<PianoRollEditor> self (&roll);
+    RollLfoCommands::buildLfoSpanMenu (true).showMenuAsync (menuAt (screenX, screenY), [self, laneId, spanIndex] (int result)
     {
         if (self != nullptr)
             RollToolSteps { *self }.handleCcLaneLfoMenuResult (laneId, spanIndex, result);
@@ -746,7 +748,7 @@ void RollToolSteps::handlePitchLfoMenuResult (int noteId, int spanIndex, int res
     if (result != 1)
         return;
     roll.syncNotesFromModel();
-    const NoteData* note = roll.findLocalNote (noteId);
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     if (note == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (note->lfoSpans.size()))
         return;
     const auto span = note->lfoSpans[static_cast<size_t> (spanIndex)];
@@ -766,7 +768,7 @@ void RollToolSteps::handlePitchLfoMenuResult (int noteId, int spanIndex, int res
             break;
         }
     roll.lfoEditing->lfoEditSegmentRuns.clear();
-    roll.openPitchLfoDialog (noteId, first, last);
+    RollLfoCommands { roll }.openPitchLfoDialog (noteId, first, last);
     if (roll.lfoEditing->lfoDialog == nullptr || roll.lfoOverlay->lfoEditNoteId != noteId)
         return;
     // "Edit LFO" edits the span it was opened on, whatever the anchors matched.
@@ -784,23 +786,23 @@ void RollToolSteps::handlePitchLfoMenuResult (int noteId, int spanIndex, int res
     roll.lfoEditing->lfoDialog->loadSpan (span);
 }
 
-void PianoRollEditor::handleExpressionLfoMenuResult (int noteId, int spanIndex, int result)
+void RollLfoCommands::handleExpressionLfoMenuResult (int noteId, int spanIndex, int result)
 {
-    syncNotesFromModel();
-    const NoteData* note = findLocalNote (noteId);
+    roll.syncNotesFromModel();
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     if (note == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (note->expressionLfoSpans.size()))
         return;
     if (result == 2)
     {
-        RollToolSteps { *this }.bakeExpressionLfo (noteId, spanIndex);
+        RollToolSteps { roll }.bakeExpressionLfo (noteId, spanIndex);
         return;
     }
     if (result == 3)
     {
-        sequence->pushUndoSnapshot();
-        sequence->removeExpressionLfoSpan (noteId, spanIndex);
-        syncNotesFromModel();
-        repaint();
+        roll.sequence->pushUndoSnapshot();
+        roll.sequence->removeExpressionLfoSpan (noteId, spanIndex);
+        roll.syncNotesFromModel();
+        roll.repaint();
         return;
     }
     if (result != 1)
@@ -810,14 +812,14 @@ void PianoRollEditor::handleExpressionLfoMenuResult (int noteId, int spanIndex, 
     if (curve == nullptr || curve->empty())
         return;
     const auto [first, last] = spanAnchors (*curve, span.ai0, span.ai1, span.t0, span.t1);
-    sequence->removeExpressionLfoSpan (noteId, spanIndex);
-    syncNotesFromModel();
+    roll.sequence->removeExpressionLfoSpan (noteId, spanIndex);
+    roll.syncNotesFromModel();
     // A span taken out for editing must survive a dialog that cannot open.
-    if (! lfoEditing->launchExpressionLfoDialog (noteId, span.type + 1, first, last, &span))
+    if (! roll.lfoEditing->launchExpressionLfoDialog (noteId, span.type + 1, first, last, &span))
     {
-        sequence->addExpressionLfoSpan (noteId, span);
-        syncNotesFromModel();
-        repaint();
+        roll.sequence->addExpressionLfoSpan (noteId, span);
+        roll.syncNotesFromModel();
+        roll.repaint();
     }
 }
 
@@ -825,7 +827,7 @@ void RollToolSteps::handleCcLaneLfoMenuResult (int laneId, int spanIndex, int re
 {
     if (result == 2)
     {
-        roll.bakeCcLaneLfo (laneId, spanIndex);
+        RollLfoCommands { roll }.bakeCcLaneLfo (laneId, spanIndex);
         return;
     }
     auto* lane = roll.sequence->editCCLane (laneId);
@@ -836,7 +838,7 @@ void RollToolSteps::handleCcLaneLfoMenuResult (int laneId, int spanIndex, int re
         roll.sequence->pushUndoSnapshot();
         if ((lane = roll.sequence->editCCLane (laneId)) != nullptr)
             lane->lfoSpans.erase (lane->lfoSpans.begin() + spanIndex);
-        roll.refreshLocalCCLanes();
+        RollNoteQueries { roll }.refreshLocalCCLanes();
         roll.repaint();
         return;
     }
@@ -845,12 +847,12 @@ void RollToolSteps::handleCcLaneLfoMenuResult (int laneId, int spanIndex, int re
     const auto span = lane->lfoSpans[static_cast<size_t> (spanIndex)];
     const auto [first, last] = spanAnchors (lane->points, span.ai0, span.ai1, span.t0, span.t1);
     lane->lfoSpans.erase (lane->lfoSpans.begin() + spanIndex);
-    roll.refreshLocalCCLanes();
+    RollNoteQueries { roll }.refreshLocalCCLanes();
     if (! roll.lfoEditing->launchCcLaneLfoDialog (laneId, first, last, &span))
     {
         if (auto* live = roll.sequence->editCCLane (laneId))
             live->lfoSpans.push_back (span);
-        roll.refreshLocalCCLanes();
+        RollNoteQueries { roll }.refreshLocalCCLanes();
         roll.repaint();
     }
 }
@@ -864,7 +866,7 @@ bool RollToolSteps::openLfoDialogForSelectedPoints()
         for (const auto& [id, s] : roll.noteSelection.selectedSegments)
             if (id == noteId)
                 roll.lfoEditing->lfoEditSegmentRuns.emplace_back (s, s + 1);
-        roll.openPitchLfoDialog (noteId, segment, segment + 1);
+        RollLfoCommands { roll }.openPitchLfoDialog (noteId, segment, segment + 1);
         return roll.lfoEditing->lfoDialog != nullptr;
     }
     if (roll.noteSelection.selectedPoints.empty())
@@ -880,11 +882,11 @@ bool RollToolSteps::openLfoDialogForSelectedPoints()
     if (first < 0 || first >= last)
         return false;
     roll.lfoEditing->lfoEditSegmentRuns.clear();
-    roll.openPitchLfoDialog (noteId, first, last);
+    RollLfoCommands { roll }.openPitchLfoDialog (noteId, first, last);
     return roll.lfoEditing->lfoDialog != nullptr;
 }
 
-LFODialog* PianoRollEditor::getLfoDialog() const noexcept
+LFODialog* RollLfoCommands::getLfoDialog() const noexcept
 {
-    return lfoEditing->lfoDialog.get();
+    return roll.lfoEditing->lfoDialog.get();
 }

@@ -19,6 +19,11 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include "pianoroll/tools/RollToolCommands.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/curves/RollCurveCommands.h"
+#include "pianoroll/tools/RollLfoCommands.h"
 
 namespace
 {
@@ -87,55 +92,55 @@ void RollToolSteps::selectNoteAlone (int noteId)
     roll.noteSelection.primaryNoteId = noteId;
 }
 
-void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& context)
+void RollToolCommands::handleNoteMenuResult (int result, const NoteMenuContext& context)
 {
     const int noteId = context.noteId;
-    syncNotesFromModel();
-    const NoteData* clicked = findLocalNote (noteId);
-    const std::set<int> selectionOrNote = noteSelection.selectedNoteIds.empty() ? std::set<int> { noteId } : noteSelection.selectedNoteIds;
+    roll.syncNotesFromModel();
+    const NoteData* clicked = RollNoteQueries { roll }.findLocalNote (noteId);
+    const std::set<int> selectionOrNote = roll.noteSelection.selectedNoteIds.empty() ? std::set<int> { noteId } : roll.noteSelection.selectedNoteIds;
 
     switch (result)
     {
-        case 60: NoteTools::joinSelectedPoints (*this); break;
+        case 60: NoteTools::joinSelectedPoints (roll); break;
         case 1:
-            deleteSelectedNotes();
-            noteSelection.primaryNoteId = -1;
+            RollNoteEditSteps { roll }.deleteSelectedNotes();
+            roll.noteSelection.primaryNoteId = -1;
             break;
         case 17:
-            copyNotesToClipboard (selectionOrNote, std::nullopt);
-            sequence->pushUndoSnapshot();
-            sequence->beginBatch();
+            RollNoteEditSteps { roll }.copyNotesToClipboard (selectionOrNote, std::nullopt);
+            roll.sequence->pushUndoSnapshot();
+            roll.sequence->beginBatch();
             for (const int id : selectionOrNote)
-                sequence->removeNote (id);
-            sequence->endBatch();
-            noteSelection.selectedNoteIds.clear();
-            noteSelection.primaryNoteId = -1;
-            noteSelection.selectedPoints.clear();
-            noteSelection.selectedSegments.clear();
+                roll.sequence->removeNote (id);
+            roll.sequence->endBatch();
+            roll.noteSelection.selectedNoteIds.clear();
+            roll.noteSelection.primaryNoteId = -1;
+            roll.noteSelection.selectedPoints.clear();
+            roll.noteSelection.selectedSegments.clear();
             break;
-        case 16: copyNotesToClipboard (selectionOrNote, std::nullopt); break;
+        case 16: RollNoteEditSteps { roll }.copyNotesToClipboard (selectionOrNote, std::nullopt); break;
         case 18:
-            if (! clipboards->noteClipboard.empty())
-                pasteNotes (false);
+            if (! roll.clipboards->noteClipboard.empty())
+                RollNoteEditSteps { roll }.pasteNotes (false);
             break;
         case 51:
-        case 52: RollToolSteps { *this }.duplicateNotes (selectionOrNote, result == 52); break;
+        case 52: RollToolSteps { roll }.duplicateNotes (selectionOrNote, result == 52); break;
         case 11:
             if (clicked != nullptr && context.lfoSpanIndex >= 0 && context.lfoSpanIndex < (int) clicked->lfoSpans.size())
             {
                 const auto& span = clicked->lfoSpans[(size_t) context.lfoSpanIndex];
                 const auto& points = clicked->pitchPoints;
-                lfoEditing->lfoEditSegmentRuns.clear();
-                openPitchLfoDialog (noteId, lastPointNear (points, span.t0, 0), lastPointNear (points, span.t1, (int) points.size() - 1));
+                roll.lfoEditing->lfoEditSegmentRuns.clear();
+                RollLfoCommands { roll }.openPitchLfoDialog (noteId, lastPointNear (points, span.t0, 0), lastPointNear (points, span.t1, (int) points.size() - 1));
             }
             break;
         case 12:
         case 14:
             if (context.lfoSpanIndex >= 0)
             {
-                sequence->pushUndoSnapshot();
-                result == 12 ? sequence->bakeNoteLfoSpan (noteId, context.lfoSpanIndex)
-                             : sequence->removeNoteLfoSpan (noteId, context.lfoSpanIndex);
+                roll.sequence->pushUndoSnapshot();
+                result == 12 ? roll.sequence->bakeNoteLfoSpan (noteId, context.lfoSpanIndex)
+                             : roll.sequence->removeNoteLfoSpan (noteId, context.lfoSpanIndex);
             }
             break;
         case 8:
@@ -143,88 +148,88 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
             {
                 if (context.flatCurve)
                 {
-                    sequence->pushUndoSnapshot();
-                    sequence->ensurePitchStartPoint (noteId);
-                    syncNotesFromModel();
+                    roll.sequence->pushUndoSnapshot();
+                    roll.sequence->ensurePitchStartPoint (noteId);
+                    roll.syncNotesFromModel();
                 }
-                lfoEditing->lfoEditSegmentRuns.clear();
-                openPitchLfoDialog (noteId, context.segmentStart, context.segmentEnd);
+                roll.lfoEditing->lfoEditSegmentRuns.clear();
+                RollLfoCommands { roll }.openPitchLfoDialog (noteId, context.segmentStart, context.segmentEnd);
             }
             break;
         case 23:
-            RollToolSteps { *this }.selectNoteAlone (noteId);
+            RollToolSteps { roll }.selectNoteAlone (noteId);
             showChopDialog (context.chopStart, context.chopEnd);
             break;
         case 20:
-            noteSelection.selectedNoteIds = { noteId };
-            noteSelection.primaryNoteId = noteId;
+            roll.noteSelection.selectedNoteIds = { noteId };
+            roll.noteSelection.primaryNoteId = noteId;
             showChopDialog (-1, -1);
             break;
-        case 21: RollToolSteps { *this }.bakeChopOf (noteId); break;
+        case 21: RollToolSteps { roll }.bakeChopOf (noteId); break;
         case 22:
-            sequence->pushUndoSnapshot();
-            sequence->clearChop (noteId);
+            roll.sequence->pushUndoSnapshot();
+            roll.sequence->clearChop (noteId);
             break;
         case 53:
-            RollToolSteps { *this }.selectNoteAlone (noteId);
+            RollToolSteps { roll }.selectNoteAlone (noteId);
             showQuantizeDialog();
             break;
         case 2: showArpDialog(); break;
         case 3: showTuneDialog(); break;
         case 13: showUnisonDialog(); break;
         case 10:
-            noteSelection.selectedNoteIds = RollToolSteps { *this }.selectionWithNote (noteId);
+            roll.noteSelection.selectedNoteIds = RollToolSteps { roll }.selectionWithNote (noteId);
             askSetPitchForSelection();
             break;
         case 40:
             if (clicked != nullptr)
-                clipboards->pitchClipboard = clicked->noteNumber + (clicked->pitchPoints.empty() ? 0.0 : clicked->pitchPoints.front().value);
+                roll.clipboards->pitchClipboard = clicked->noteNumber + (clicked->pitchPoints.empty() ? 0.0 : clicked->pitchPoints.front().value);
             break;
-        case 15: RollToolSteps { *this }.pastePitch (RollToolSteps { *this }.selectionWithNote (noteId)); break;
+        case 15: RollToolSteps { roll }.pastePitch (RollToolSteps { roll }.selectionWithNote (noteId)); break;
         case 9:
-            RollToolSteps { *this }.selectNoteAlone (noteId);
-            openPitchSimplify();
+            RollToolSteps { roll }.selectNoteAlone (noteId);
+            RollCurveCommands { roll }.openPitchSimplify();
             break;
-        case 48: RollToolSteps { *this }.convertVibratoToLfo (noteId); break;
-        case 49: RollToolSteps { *this }.polishTakeFromMenu (noteId); break;
-        case 25: rebaseNotesToCurveStarts (RollToolSteps { *this }.selectionWithNote (noteId)); break;
-        case 26: RollToolSteps { *this }.convertNotesToStandardMidi (RollToolSteps { *this }.selectionWithNote (noteId)); break;
+        case 48: RollToolSteps { roll }.convertVibratoToLfo (noteId); break;
+        case 49: RollToolSteps { roll }.polishTakeFromMenu (noteId); break;
+        case 25: RollNoteEditSteps { roll }.rebaseNotesToCurveStarts (RollToolSteps { roll }.selectionWithNote (noteId)); break;
+        case 26: RollToolSteps { roll }.convertNotesToStandardMidi (RollToolSteps { roll }.selectionWithNote (noteId)); break;
         case 6: openNoteDesignFor (noteId); break;
         case 7:
-            sequence->beginBatch();
-            sequence->clearNoteColours (noteId);
-            for (const int id : noteSelection.selectedNoteIds)
-                sequence->clearNoteColours (id);
-            sequence->endBatch();
+            roll.sequence->beginBatch();
+            roll.sequence->clearNoteColours (noteId);
+            for (const int id : roll.noteSelection.selectedNoteIds)
+                roll.sequence->clearNoteColours (id);
+            roll.sequence->endBatch();
             break;
         case 30: case 31: case 32: case 33: case 34: case 35:
         {
             static constexpr double levels[] = { 1.0, 0.75, 0.5, 0.25, 0.1, 1.0 };
-            RollToolSteps { *this }.setNotesOpacity (RollToolSteps { *this }.selectionWithNote (noteId), levels[result - 30]);
+            RollToolSteps { roll }.setNotesOpacity (RollToolSteps { roll }.selectionWithNote (noteId), levels[result - 30]);
             break;
         }
-        case 4: toggleSelectionGhosted(); break;
+        case 4: RollNoteEditSteps { roll }.toggleSelectionGhosted(); break;
         case 5:
-            if (playbackState.followMode == followNote && followCamera->followNoteId == noteId)
+            if (roll.playbackState.followMode == followNote && roll.followCamera->followNoteId == noteId)
             {
-                playbackState.followMode = followOff;
-                followCamera->followNoteId = -1;
+                roll.playbackState.followMode = followOff;
+                roll.followCamera->followNoteId = -1;
             }
             else
             {
-                playbackState.followMode = followNote;
-                followCamera->followNoteId = noteId;
+                roll.playbackState.followMode = followNote;
+                roll.followCamera->followNoteId = noteId;
             }
             break;
         case 27:
-            RollToolSteps { *this }.selectNoteAlone (noteId);
-            stamp->openSaveAsPatternPanel();
+            RollToolSteps { roll }.selectNoteAlone (noteId);
+            roll.stamp->openSaveAsPatternPanel();
             break;
         default: return;
     }
 
-    syncNotesFromModel();
-    repaint();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
 void RollToolSteps::duplicateNotes (const std::set<int>& ids, bool linked)
@@ -304,11 +309,11 @@ void RollToolSteps::pastePitch (const std::set<int>& ids)
     roll.sequence->endBatch();
 }
 
-void PianoRollEditor::convertSelectionToStandardMidi()
+void RollToolCommands::convertSelectionToStandardMidi()
 {
-    RollToolSteps { *this }.convertNotesToStandardMidi (noteSelection.selectedNoteIds);
-    syncNotesFromModel();
-    repaint();
+    RollToolSteps { roll }.convertNotesToStandardMidi (roll.noteSelection.selectedNoteIds);
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
 void RollToolSteps::convertNotesToStandardMidi (const std::set<int>& ids)
@@ -371,7 +376,7 @@ void RollToolSteps::convertNotesToStandardMidi (const std::set<int>& ids)
 void RollToolSteps::convertVibratoToLfo (int noteId)
 {
     roll.sequence->pushUndoSnapshot();
-    const NoteData* found = roll.findLocalNote (noteId);
+    const NoteData* found = RollNoteQueries { roll }.findLocalNote (noteId);
     NoteData copy = found != nullptr ? *found : NoteData {};
     LfoDetectReport report;
     // A note that is gone leaves the report as it starts, so the swing count explains it.
@@ -407,7 +412,7 @@ void RollToolSteps::convertVibratoToLfo (int noteId)
 void RollToolSteps::polishTakeFromMenu (int noteId)
 {
     roll.sequence->pushUndoSnapshot();
-    const NoteData* found = roll.findLocalNote (noteId);
+    const NoteData* found = RollNoteQueries { roll }.findLocalNote (noteId);
     NoteData copy;
     TakePolishSettings settings;
     settings.levelStep = roll.getPitchDivisionStep();
@@ -427,7 +432,7 @@ void RollToolSteps::polishTakeFromMenu (int noteId)
     }
     for (const auto& span : copy.lfoSpans)
         roll.sequence->addNoteLfoSpan (noteId, span);
-    roll.refitNoteLfos (noteId);
+    RollNoteEditSteps { roll }.refitNoteLfos (noteId);
     roll.showStatusText ("Polished: 12TET levels, easy glides", kStatusShortMs);
 }
 
@@ -447,36 +452,36 @@ void RollToolSteps::setNotesOpacity (const std::set<int>& ids, double opacity)
     roll.sequence->endBatch();
 }
 
-void PianoRollEditor::openNoteDesignFor (int noteId)
+void RollToolCommands::openNoteDesignFor (int noteId)
 {
-    const NoteData* note = findLocalNote (noteId);
-    noteDesignPanel->noteDesignNoteId = noteId;
+    const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
+    roll.noteDesignPanel->noteDesignNoteId = noteId;
 
     if (note != nullptr && note->hasCustomColours)
     {
-        noteDesignPanel->designColourA = note->colourA;
-        noteDesignPanel->designColourB = note->colourB;
-        noteDesignPanel->designIsGradient = note->colourA != note->colourB;
+        roll.noteDesignPanel->designColourA = note->colourA;
+        roll.noteDesignPanel->designColourB = note->colourB;
+        roll.noteDesignPanel->designIsGradient = note->colourA != note->colourB;
     }
     else
     {
         // Without colours of its own the panel starts from the theme's note colour, the one the note
         // is drawn in, its second colour a shade darker.
         const juce::Colour themed (ThemeManager::instance().getCurrentTheme().note);
-        noteDesignPanel->designColourA = themed.getARGB();
-        noteDesignPanel->designColourB = juce::Colour ((juce::uint8) (themed.getRed() * kDarkerShade), (juce::uint8) (themed.getGreen() * kDarkerShade),
+        roll.noteDesignPanel->designColourA = themed.getARGB();
+        roll.noteDesignPanel->designColourB = juce::Colour ((juce::uint8) (themed.getRed() * kDarkerShade), (juce::uint8) (themed.getGreen() * kDarkerShade),
                                       (juce::uint8) (themed.getBlue() * kDarkerShade), themed.getAlpha())
                             .getARGB();
-        noteDesignPanel->designIsGradient = false;
+        roll.noteDesignPanel->designIsGradient = false;
     }
 
-    noteLook.designDefault = note != nullptr && note->usesDefaultDesign;
-    const juce::Colour a (noteDesignPanel->designColourA);
-    noteDesignPanel->designHue = a.getHue();
-    noteDesignPanel->designSaturation = a.getSaturation();
-    noteDesignPanel->designBrightness = a.getBrightness();
-    noteDesignPanel->designEditSlot = 0;
-    noteDesignPanel->noteDesignScroll = 0.0f;
-    panelFlags.noteDesignOpen = true;
-    repaint();
+    roll.noteLook.designDefault = note != nullptr && note->usesDefaultDesign;
+    const juce::Colour a (roll.noteDesignPanel->designColourA);
+    roll.noteDesignPanel->designHue = a.getHue();
+    roll.noteDesignPanel->designSaturation = a.getSaturation();
+    roll.noteDesignPanel->designBrightness = a.getBrightness();
+    roll.noteDesignPanel->designEditSlot = 0;
+    roll.noteDesignPanel->noteDesignScroll = 0.0f;
+    roll.panelFlags.noteDesignOpen = true;
+    roll.repaint();
 }

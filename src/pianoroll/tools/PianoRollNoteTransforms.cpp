@@ -7,6 +7,7 @@
 #include "pianoroll/tools/NoteTools.h"
 #include "pianoroll/tools/NoteTransforms.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -50,24 +51,24 @@ void transformSelection (PianoRollEditor& roll, NoteSequence& sequence, std::vec
 }
 } // namespace
 
-void PianoRollEditor::reverseSelectedNotes()
+void RollToolCommands::reverseSelectedNotes()
 {
-    transformSelection (*this, *sequence, NoteTools::selectedNotes (*this), [] (auto& notes) { reverseNotes (notes); });
+    transformSelection (roll, *roll.sequence, NoteTools::selectedNotes (roll), [] (auto& notes) { reverseNotes (notes); });
 }
 
-void PianoRollEditor::invertSelectedNotes()
+void RollToolCommands::invertSelectedNotes()
 {
-    transformSelection (*this, *sequence, NoteTools::selectedNotes (*this), [] (auto& notes) { invertNotes (notes); });
+    transformSelection (roll, *roll.sequence, NoteTools::selectedNotes (roll), [] (auto& notes) { invertNotes (notes); });
 }
 
-void PianoRollEditor::showTimeStretchPrompt()
+void RollToolCommands::showTimeStretchPrompt()
 {
-    if (noteSelection.selectedNoteIds.empty())
+    if (roll.noteSelection.selectedNoteIds.empty())
         return;
 
-    const double bpm = tempoSource != nullptr && tempoSource->load() > 0.0 ? tempoSource->load() : 120.0;
-    juce::Component::SafePointer<PianoRollEditor> safe (this);
-    getNoteToolState().askStretchTempos (bpm, [safe] (bool ok, const juce::String& source, const juce::String& target)
+    const double bpm = roll.tempoSource != nullptr && roll.tempoSource->load() > 0.0 ? roll.tempoSource->load() : 120.0;
+    juce::Component::SafePointer<PianoRollEditor> safe (&roll);
+    roll.getNoteToolState().askStretchTempos (bpm, [safe] (bool ok, const juce::String& source, const juce::String& target)
     {
         const double from = source.getDoubleValue(), to = target.getDoubleValue();
         if (! ok || safe == nullptr || from < kLowestTempo || from > kHighestTempo || to < kLowestTempo || to > kHighestTempo)

@@ -7,26 +7,27 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/tools/RollNoteToolPreviews.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
-void PianoRollEditor::restoreQuantizeSnapshot()
+void RollToolCommands::restoreQuantizeSnapshot()
 {
-    FloatingDialogs::writeBackById (*sequence, toolPreviews->quantizeSnapshot);
+    FloatingDialogs::writeBackById (*roll.sequence, roll.toolPreviews->quantizeSnapshot);
 }
 
-void PianoRollEditor::restoreGrooveSnapshot()
+void RollToolCommands::restoreGrooveSnapshot()
 {
-    FloatingDialogs::writeBackById (*sequence, toolPreviews->grooveSnapshot);
+    FloatingDialogs::writeBackById (*roll.sequence, roll.toolPreviews->grooveSnapshot);
 }
 
-void PianoRollEditor::placeFloatingDialog (juce::Component& dialog, FloatingDialogs::Placement placement,
+void RollToolSteps::placeFloatingDialog (juce::Component& dialog, FloatingDialogs::Placement placement,
                                            int logicalWidth, int logicalHeight, FloatingDialogs::Focus focus)
 {
     const auto scale = currentUiScaleFactor();
-    dialog.setBounds (FloatingDialogs::placeDialog (placement, getWidth(), getHeight(),
+    dialog.setBounds (FloatingDialogs::placeDialog (placement, roll.getWidth(), roll.getHeight(),
                                                     FloatingDialogs::scaledSize (logicalWidth, scale),
                                                     FloatingDialogs::scaledSize (logicalHeight, scale)));
     dialog.setVisible (true);
-    addChildComponent (dialog);
+    roll.addChildComponent (dialog);
     dialog.toFront (false);
 
     if (focus == FloatingDialogs::Focus::keyboard)
@@ -49,37 +50,37 @@ void RollToolSteps::previewFromSnapshot (const std::vector<NoteData>& result)
     roll.repaint();
 }
 
-void PianoRollEditor::commitSnapshotEdit (std::vector<NoteData>& snapshot, const std::vector<NoteData>& result)
+void RollToolSteps::commitSnapshotEdit (std::vector<NoteData>& snapshot, const std::vector<NoteData>& result)
 {
     // The notes go back to their state at opening first, so the one undo step leads there.
-    FloatingDialogs::writeBackById (*sequence, snapshot);
-    sequence->pushUndoSnapshot();
-    FloatingDialogs::writeBackById (*sequence, result);
+    FloatingDialogs::writeBackById (*roll.sequence, snapshot);
+    roll.sequence->pushUndoSnapshot();
+    FloatingDialogs::writeBackById (*roll.sequence, result);
     snapshot.clear();
 }
 
-void PianoRollEditor::cancelSnapshotEdit (std::vector<NoteData>& snapshot)
+void RollToolSteps::cancelSnapshotEdit (std::vector<NoteData>& snapshot)
 {
-    FloatingDialogs::writeBackById (*sequence, snapshot);
+    FloatingDialogs::writeBackById (*roll.sequence, snapshot);
     snapshot.clear();
 }
 
-void PianoRollEditor::closeAllVisualizers()
+void RollToolCommands::closeAllVisualizers()
 {
-    for (auto& window : visualizerWindows)
+    for (auto& window : roll.visualizerWindows)
     {
         if (auto* timer = dynamic_cast<juce::Timer*> (window.get()))
             timer->stopTimer();
 
         window->setVisible (false);
-        removeChildComponent (window.get());
+        roll.removeChildComponent (window.get());
     }
 
-    visualizerWindows.clear();
+    roll.visualizerWindows.clear();
 
     // With no Visualizer left, the audio thread stops filling the rings nobody reads.
-    if (processor != nullptr)
-        processor->visualizer.visualizerOpen.store (false, std::memory_order_release);
+    if (roll.processor != nullptr)
+        roll.processor->visualizer.visualizerOpen.store (false, std::memory_order_release);
 
-    repaint();
+    roll.repaint();
 }

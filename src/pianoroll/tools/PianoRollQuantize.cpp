@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -35,56 +36,56 @@ double NoteTools::tempo (const PianoRollEditor& roll)
     return bpm > 0.0 ? bpm : kDefaultTempo;
 }
 
-void PianoRollEditor::showQuantizeDialog()
+void RollToolCommands::showQuantizeDialog()
 {
-    auto& state = getNoteToolState();
+    auto& state = roll.getNoteToolState();
 
     // The old dialog goes before the new selection is looked at: left open over an emptied
     // snapshot, it would preview and apply nothing.
     if (state.quantizeDialog != nullptr)
     {
         restoreQuantizeSnapshot();
-        toolPreviews->quantizeSnapshot.clear();
-        removeChildComponent (state.quantizeDialog.get());
+        roll.toolPreviews->quantizeSnapshot.clear();
+        roll.removeChildComponent (state.quantizeDialog.get());
         state.quantizeDialog.reset();
     }
 
-    toolPreviews->quantizeSnapshot = NoteTools::selectedNotes (*this);
-    if (toolPreviews->quantizeSnapshot.empty())
+    roll.toolPreviews->quantizeSnapshot = NoteTools::selectedNotes (roll);
+    if (roll.toolPreviews->quantizeSnapshot.empty())
         return;
 
     auto dialog = std::make_unique<QuantizeDialog>();
     if (state.hasLastQuantize)
     {
-        dialog->settings = toolPreviews->lastQuantizeSettings;
+        dialog->settings = roll.toolPreviews->lastQuantizeSettings;
         dialog->settings.quantizeTiming = true;
         dialog->settings.swing = 0.0f;
         dialog->settings.humanize = false;
     }
 
-    dialog->onQuantizeChanged = [this] (const QuantizeSettings& settings) { NoteTools::previewQuantize (*this, settings); };
-    dialog->onApply = [this] { NoteTools::commitQuantizeDialog (*this); };
-    dialog->onCancel = [this] { NoteTools::cancelQuantizeDialog (*this); };
+    dialog->onQuantizeChanged = [&roll = roll] (const QuantizeSettings& settings) { NoteTools::previewQuantize (roll, settings); };
+    dialog->onApply = [&roll = roll] { NoteTools::commitQuantizeDialog (roll); };
+    dialog->onCancel = [&roll = roll] { NoteTools::cancelQuantizeDialog (roll); };
 
-    auto& shown = RollToolSteps { *this }.openFloatingDialog (state.quantizeDialog, std::move (dialog), FloatingDialogs::Placement::centred,
+    auto& shown = RollToolSteps { roll }.openFloatingDialog (state.quantizeDialog, std::move (dialog), FloatingDialogs::Placement::centred,
                                       QuantizeDialog::kBaseWidth, QuantizeDialog::kBaseHeight, FloatingDialogs::Focus::keyboard);
-    NoteTools::previewQuantize (*this, shown.settings);
+    NoteTools::previewQuantize (roll, shown.settings);
 }
 
-void PianoRollEditor::quantizeRepeatOrOpen()
+void RollToolCommands::quantizeRepeatOrOpen()
 {
-    if (noteSelection.selectedNoteIds.empty())
+    if (roll.noteSelection.selectedNoteIds.empty())
         return;
 
-    if (! getNoteToolState().hasLastQuantize)
+    if (! roll.getNoteToolState().hasLastQuantize)
     {
         showQuantizeDialog();
         return;
     }
 
-    const auto notes = NoteTools::selectedNotes (*this);
+    const auto notes = NoteTools::selectedNotes (roll);
     if (! notes.empty())
-        NoteTools::applyQuantize (*this, notes, toolPreviews->lastQuantizeSettings);
+        NoteTools::applyQuantize (roll, notes, roll.toolPreviews->lastQuantizeSettings);
 }
 
 void NoteTools::previewQuantize (PianoRollEditor& roll, const QuantizeSettings& settings)
@@ -151,7 +152,7 @@ void NoteTools::commitQuantizeDialog (PianoRollEditor& roll)
 
     roll.toolPreviews->lastQuantizeSettings = state.quantizeDialog->settings;
     state.hasLastQuantize = true;
-    roll.restoreQuantizeSnapshot();
+    RollToolCommands { roll }.restoreQuantizeSnapshot();
     const auto notes = std::move (roll.toolPreviews->quantizeSnapshot);
     roll.toolPreviews->quantizeSnapshot.clear();
     applyQuantize (roll, notes, roll.toolPreviews->lastQuantizeSettings);
@@ -176,7 +177,7 @@ void NoteTools::quantizeButton (PianoRollEditor& roll, bool shift)
         return;
     }
 
-    shift ? roll.quantizeRepeatOrOpen() : roll.showQuantizeDialog();
+    shift ? RollToolCommands { roll }.quantizeRepeatOrOpen() : RollToolCommands { roll }.showQuantizeDialog();
 }
 
 void NoteTools::moveLockedLanePoints (PianoRollEditor& roll, const std::map<int, double>& newTimeByIndex)

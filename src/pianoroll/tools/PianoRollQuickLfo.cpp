@@ -7,39 +7,41 @@
 #include "pianoroll/tools/RollLfoEditing.h"
 
 #include <algorithm>
+#include "pianoroll/tools/RollLfoCommands.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
-void PianoRollEditor::quickApplyLfo()
+void RollLfoCommands::quickApplyLfo()
 {
-    if (noteSelection.selectedNoteIds.empty() || ! lfoEditing->hasLastLfo)
+    if (roll.noteSelection.selectedNoteIds.empty() || ! roll.lfoEditing->hasLastLfo)
         return;
 
-    syncNotesFromModel();
-    sequence->pushUndoSnapshot();
+    roll.syncNotesFromModel();
+    roll.sequence->pushUndoSnapshot();
 
     bool gaveStart = false;
-    for (const int id : noteSelection.selectedNoteIds)
-        if (const NoteData* note = findLocalNote (id); note != nullptr && note->pitchPoints.size() < 2)
+    for (const int id : roll.noteSelection.selectedNoteIds)
+        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (id); note != nullptr && note->pitchPoints.size() < 2)
         {
-            sequence->ensurePitchStartPoint (id);
+            roll.sequence->ensurePitchStartPoint (id);
             gaveStart = true;
         }
     if (gaveStart)
-        syncNotesFromModel();
+        roll.syncNotesFromModel();
 
-    const auto notes = localNotes;
+    const auto notes = roll.localNotes;
     for (const auto& note : notes)
     {
-        if (noteSelection.selectedNoteIds.count (note.id) == 0 || note.pitchPoints.size() < 2)
+        if (roll.noteSelection.selectedNoteIds.count (note.id) == 0 || note.pitchPoints.size() < 2)
             continue;
 
         const auto& points = note.pitchPoints;
         const int count = static_cast<int> (points.size());
-        auto runs = getSelectedSegmentRuns (note.id);
+        auto runs = RollNoteQueries { roll }.getSelectedSegmentRuns (note.id);
 
         if (runs.empty())
         {
             int first = -1, last = -1, picked = 0;
-            for (const auto& [id, index] : noteSelection.selectedPoints)
+            for (const auto& [id, index] : roll.noteSelection.selectedPoints)
                 if (id == note.id)
                 {
                     first = first < 0 ? index : std::min (first, index);
@@ -54,18 +56,18 @@ void PianoRollEditor::quickApplyLfo()
             if (i0 < 0 || i1 < 0 || i0 >= count || i1 >= count)
                 continue;
 
-            const auto span = lfoSpanOverRun (lfoEditing->lastLfo, points, i0, i1);
+            const auto span = lfoSpanOverRun (roll.lfoEditing->lastLfo, points, i0, i1);
 
             const bool covered = std::any_of (note.lfoSpans.begin(), note.lfoSpans.end(), [&span] (const LfoSpan& other)
                                               { return other.t0 < span.t1 && other.t1 > span.t0; });
             if (! covered)
-                sequence->addNoteLfoSpan (note.id, span);
+                roll.sequence->addNoteLfoSpan (note.id, span);
         }
     }
 
-    for (const int id : noteSelection.selectedNoteIds)
-        sequence->propagateToStackGroup (id);
+    for (const int id : roll.noteSelection.selectedNoteIds)
+        roll.sequence->propagateToStackGroup (id);
 
-    syncNotesFromModel();
-    repaint();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }

@@ -7,6 +7,7 @@
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
 #include "pianoroll/tools/RollToolSteps.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -43,17 +44,17 @@ void closeRampDialog (PianoRollEditor& roll, NoteToolState& state)
 }
 } // namespace
 
-void PianoRollEditor::showRampDialog()
+void RollToolCommands::showRampDialog()
 {
-    if (noteSelection.selectedNoteIds.empty())
+    if (roll.noteSelection.selectedNoteIds.empty())
         return;
 
-    auto& state = getNoteToolState();
-    panelFlags.helpPanelOpen = false;
-    syncNotesFromModel();
+    auto& state = roll.getNoteToolState();
+    roll.panelFlags.helpPanelOpen = false;
+    roll.syncNotesFromModel();
     state.rampSnapshot.clear();
-    for (const auto& n : localNotes)
-        if (noteSelection.selectedNoteIds.count (n.id) != 0)
+    for (const auto& n : roll.localNotes)
+        if (roll.noteSelection.selectedNoteIds.count (n.id) != 0)
             state.rampSnapshot.push_back ({ n.id, n.pitchPoints, n.startBeat, n.lengthBeats });
     if (state.rampSnapshot.empty())
         return;
@@ -66,16 +67,16 @@ void PianoRollEditor::showRampDialog()
         dialog->rampTimeBeats = first.lengthBeats;
     dialog->updateTimeLabel();
     dialog->firePreview();
-    if (tempoSource != nullptr && tempoSource->load() > 0.0)
+    if (roll.tempoSource != nullptr && roll.tempoSource->load() > 0.0)
     {
-        dialog->hostBpm = tempoSource->load();
+        dialog->hostBpm = roll.tempoSource->load();
         dialog->updateTimeLabel();
     }
 
-    dialog->onPreview = [this] (std::vector<PitchPoint>) { NoteTools::previewRamp (*this); };
-    dialog->onApply = [this] { NoteTools::commitRamp (*this); };
-    dialog->onCancel = [this] { NoteTools::cancelRamp (*this); };
-    RollToolSteps { *this }.openFloatingDialog (state.rampDialog, std::move (dialog), FloatingDialogs::Placement::corner, RampDialog::kBaseWidth,
+    dialog->onPreview = [&roll = roll] (std::vector<PitchPoint>) { NoteTools::previewRamp (roll); };
+    dialog->onApply = [&roll = roll] { NoteTools::commitRamp (roll); };
+    dialog->onCancel = [&roll = roll] { NoteTools::cancelRamp (roll); };
+    RollToolSteps { roll }.openFloatingDialog (state.rampDialog, std::move (dialog), FloatingDialogs::Placement::corner, RampDialog::kBaseWidth,
                         RampDialog::kBaseHeight, FloatingDialogs::Focus::none);
 }
 

@@ -3,61 +3,62 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "theme/UiFonts.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
 constexpr int kMinLeft = 10, kRightGap = 20, kMinTop = 30, kBottomGap = 70;
 } // namespace
 
-void PianoRollEditor::showScaleHighlightDialog()
+void RollToolCommands::showScaleHighlightDialog()
 {
-    panelFlags.helpPanelOpen = false;
+    roll.panelFlags.helpPanelOpen = false;
 
     // Every request builds a fresh dialog at the default place, showing the roll's values.
-    if (scaleHighlightDialog != nullptr)
+    if (roll.scaleHighlightDialog != nullptr)
     {
-        removeChildComponent (scaleHighlightDialog.get());
-        scaleHighlightDialog.reset();
+        roll.removeChildComponent (roll.scaleHighlightDialog.get());
+        roll.scaleHighlightDialog.reset();
     }
 
-    scaleHighlightDialog = std::make_unique<ScaleHighlightDialog>();
-    auto& dialog = *scaleHighlightDialog;
-    dialog.scaleOn = gridState.scaleHighlight;
-    dialog.rootNote = gridState.scaleRoot;
-    dialog.scaleIndex = gridState.scaleMode;
-    dialog.predictorOn = gridState.scalePredictor;
-    dialog.lockOn = gridState.scaleLock;
-    dialog.nameRowsOn = gridState.showScaleDegrees;
+    roll.scaleHighlightDialog = std::make_unique<ScaleHighlightDialog>();
+    auto& dialog = *roll.scaleHighlightDialog;
+    dialog.scaleOn = roll.gridState.scaleHighlight;
+    dialog.rootNote = roll.gridState.scaleRoot;
+    dialog.scaleIndex = roll.gridState.scaleMode;
+    dialog.predictorOn = roll.gridState.scalePredictor;
+    dialog.lockOn = roll.gridState.scaleLock;
+    dialog.nameRowsOn = roll.gridState.showScaleDegrees;
 
-    const auto copyBack = [this]
+    const auto copyBack = [&roll = roll]
     {
-        const auto& d = *scaleHighlightDialog;
-        gridState.scaleHighlight = d.scaleOn;
-        gridState.scaleRoot = d.rootNote;
-        gridState.scaleMode = d.scaleIndex;
-        gridState.scalePredictor = d.predictorOn;
-        gridState.scaleLock = d.lockOn;
-        gridState.showScaleDegrees = d.nameRowsOn;
+        const auto& d = *roll.scaleHighlightDialog;
+        roll.gridState.scaleHighlight = d.scaleOn;
+        roll.gridState.scaleRoot = d.rootNote;
+        roll.gridState.scaleMode = d.scaleIndex;
+        roll.gridState.scalePredictor = d.predictorOn;
+        roll.gridState.scaleLock = d.lockOn;
+        roll.gridState.showScaleDegrees = d.nameRowsOn;
     };
-    dialog.onChange = [this, copyBack]
+    dialog.onChange = [&roll = roll, copyBack]
     {
-        if (scaleHighlightDialog == nullptr)
+        if (roll.scaleHighlightDialog == nullptr)
             return;
         copyBack();
-        repaint();
+        roll.repaint();
     };
-    dialog.onClose = [this, copyBack]
+    dialog.onClose = [&roll = roll, copyBack]
     {
-        if (scaleHighlightDialog == nullptr)
+        if (roll.scaleHighlightDialog == nullptr)
             return;
         copyBack();
-        releaseChildAsync (scaleHighlightDialog);   // the close runs inside the dialog's own click
-        repaint();
+        roll.releaseChildAsync (roll.scaleHighlightDialog);   // the close runs inside the dialog's own click
+        roll.repaint();
     };
 
     const float s = currentUiScaleFactor();
     const int w = static_cast<int> (s * ScaleHighlightDialog::kNominalWidth);
     const int h = static_cast<int> (s * ScaleHighlightDialog::kNominalHeight);
-    addAndMakeVisible (dialog);
-    dialog.setBounds (juce::jmax (kMinLeft, getWidth() - w - kRightGap), juce::jmax (kMinTop, getHeight() - h - kBottomGap), w, h);
+    roll.addAndMakeVisible (dialog);
+    dialog.setBounds (juce::jmax (kMinLeft, roll.getWidth() - w - kRightGap), juce::jmax (kMinTop, roll.getHeight() - h - kBottomGap), w, h);
 }

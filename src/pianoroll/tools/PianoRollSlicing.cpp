@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/tools/RollToolCommands.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -32,7 +35,7 @@ bool clipSlab (float start, float d, float lo, float hi, float& t0, float& t1)
 }
 } // namespace
 
-void PianoRollEditor::sliceNotesAlongLine (float x0, float y0, float x1, float y1)
+void RollToolCommands::sliceNotesAlongLine (float x0, float y0, float x1, float y1)
 {
     const float dx = x1 - x0, dy = y1 - y0;
     const float len = std::hypot (dx, dy);
@@ -40,17 +43,17 @@ void PianoRollEditor::sliceNotesAlongLine (float x0, float y0, float x1, float y
     if (len < 1.0f)
         return;
 
-    syncNotesFromModel();
-    const float kh = getKeyHeight();
+    roll.syncNotesFromModel();
+    const float kh = RollCoordinateSteps { roll }.getKeyHeight();
     std::vector<std::pair<int, double>> cuts;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
-        const float xs = beatToX (note.startBeat), xe = beatToX (note.endBeat());
+        const float xs = roll.beatToX (note.startBeat), xe = roll.beatToX (note.endBeat());
         if (std::min (x0, x1) - kStrokeReach > xe || xs > std::max (x0, x1) + kStrokeReach)
             continue;
 
-        const float yt = fractionalPitchToY (note.noteNumber + note.microPitch);
+        const float yt = RollCoordinateSteps { roll }.fractionalPitchToY (note.noteNumber + note.microPitch);
         double beat = -1.0;
 
         if (note.pitchPoints.empty())
@@ -58,7 +61,7 @@ void PianoRollEditor::sliceNotesAlongLine (float x0, float y0, float x1, float y
             float t0 = 0.0f, t1 = 1.0f;
             if (! clipSlab (x0, dx, xs, xe, t0, t1) || ! clipSlab (y0, dy, yt, yt + kh, t0, t1))
                 continue;
-            beat = xToBeat (x0 + dx * (t0 + t1) / 2.0f);
+            beat = RollCoordinateSteps { roll }.xToBeat (x0 + dx * (t0 + t1) / 2.0f);
         }
         else
         {
@@ -96,7 +99,7 @@ void PianoRollEditor::sliceNotesAlongLine (float x0, float y0, float x1, float y
 
             if (bestX < 0.0f)
                 continue;
-            beat = xToBeat (bestX);
+            beat = RollCoordinateSteps { roll }.xToBeat (bestX);
         }
 
         if (note.startBeat + kEndGuard < beat && beat < note.endBeat() - kEndGuard)
@@ -105,15 +108,15 @@ void PianoRollEditor::sliceNotesAlongLine (float x0, float y0, float x1, float y
 
     for (const auto& [id, beat] : cuts)
     {
-        const auto [left, right] = sequence->splitNoteAt (id, beat);
+        const auto [left, right] = roll.sequence->splitNoteAt (id, beat);
         if (left < 0)
             continue;
 
-        sequence->rebaseNoteToCurveStart (right);
-        refitNoteLfos (left);
-        refitNoteLfos (right);
+        roll.sequence->rebaseNoteToCurveStart (right);
+        RollNoteEditSteps { roll }.refitNoteLfos (left);
+        RollNoteEditSteps { roll }.refitNoteLfos (right);
     }
 
-    syncNotesFromModel();
-    repaint();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }

@@ -5,6 +5,7 @@
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
 #include "pianoroll/tools/RollToolSteps.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -41,77 +42,77 @@ void NoteTools::applyStrum (PianoRollEditor& roll)
     roll.repaint();
 }
 
-void PianoRollEditor::showStrumDialog()
+void RollToolCommands::showStrumDialog()
 {
-    if (noteSelection.selectedNoteIds.empty())
+    if (roll.noteSelection.selectedNoteIds.empty())
         return;
 
-    auto& state = getNoteToolState();
-    panelFlags.helpPanelOpen = false;
+    auto& state = roll.getNoteToolState();
+    roll.panelFlags.helpPanelOpen = false;
     // An open dialog goes without its callbacks, even when no new one opens below.
     if (state.strumDialog != nullptr)
     {
-        removeChildComponent (state.strumDialog.get());
+        roll.removeChildComponent (state.strumDialog.get());
         state.strumDialog.reset();
     }
-    syncNotesFromModel();
+    roll.syncNotesFromModel();
     state.strumSnapshot.clear();
-    for (const auto& n : localNotes)
-        if (noteSelection.selectedNoteIds.count (n.id) != 0)
+    for (const auto& n : roll.localNotes)
+        if (roll.noteSelection.selectedNoteIds.count (n.id) != 0)
             state.strumSnapshot.push_back ({ n.id, n.startBeat, n.lengthBeats });
     if (state.strumSnapshot.empty())
         return;
 
     auto dialog = std::make_unique<StrumDialog>();
-    if (tempoSource != nullptr && tempoSource->load() > 0.0)
+    if (roll.tempoSource != nullptr && roll.tempoSource->load() > 0.0)
     {
-        dialog->hostBpm = tempoSource->load();
+        dialog->hostBpm = roll.tempoSource->load();
         dialog->updateAmountLabel();
     }
 
-    dialog->onPreview = [this]
+    dialog->onPreview = [&roll = roll]
     {
-        auto& s = getNoteToolState();
+        auto& s = roll.getNoteToolState();
         if (s.strumSnapshot.empty() || s.strumDialog == nullptr)
             return;
-        restoreStrumSnapshot (*sequence, s.strumSnapshot);
-        syncNotesFromModel();
-        strumChords (*sequence, localNotes, noteSelection.selectedNoteIds, dialogStrum (*s.strumDialog));
-        syncNotesFromModel();
-        repaint();
+        restoreStrumSnapshot (*roll.sequence, s.strumSnapshot);
+        roll.syncNotesFromModel();
+        strumChords (*roll.sequence, roll.localNotes, roll.noteSelection.selectedNoteIds, dialogStrum (*s.strumDialog));
+        roll.syncNotesFromModel();
+        roll.repaint();
     };
-    dialog->onApply = [this]
+    dialog->onApply = [&roll = roll]
     {
-        auto& s = getNoteToolState();
+        auto& s = roll.getNoteToolState();
         if (s.strumDialog == nullptr)
             return;
         const auto chosen = dialogStrum (*s.strumDialog);
-        quickSettings.strumDirection = chosen.direction;
-        quickSettings.strumAmount = chosen.amount;
-        quickSettings.strumKeep = chosen.keepEnds;
+        roll.quickSettings.strumDirection = chosen.direction;
+        roll.quickSettings.strumAmount = chosen.amount;
+        roll.quickSettings.strumKeep = chosen.keepEnds;
         s.strumCurve = chosen.timingCurve;
         s.strumSeed = chosen.seed;
         s.strumConfigured = true;
 
-        restoreStrumSnapshot (*sequence, s.strumSnapshot);
-        sequence->pushUndoSnapshot();
-        syncNotesFromModel();
-        strumChords (*sequence, localNotes, noteSelection.selectedNoteIds, chosen);
+        restoreStrumSnapshot (*roll.sequence, s.strumSnapshot);
+        roll.sequence->pushUndoSnapshot();
+        roll.syncNotesFromModel();
+        strumChords (*roll.sequence, roll.localNotes, roll.noteSelection.selectedNoteIds, chosen);
         s.strumSnapshot.clear();
-        releaseChildAsync (s.strumDialog);
-        syncNotesFromModel();
-        repaint();
+        roll.releaseChildAsync (s.strumDialog);
+        roll.syncNotesFromModel();
+        roll.repaint();
     };
-    dialog->onCancel = [this]
+    dialog->onCancel = [&roll = roll]
     {
-        auto& s = getNoteToolState();
-        restoreStrumSnapshot (*sequence, s.strumSnapshot);
+        auto& s = roll.getNoteToolState();
+        restoreStrumSnapshot (*roll.sequence, s.strumSnapshot);
         s.strumSnapshot.clear();
-        releaseChildAsync (s.strumDialog);
-        syncNotesFromModel();
-        repaint();
+        roll.releaseChildAsync (s.strumDialog);
+        roll.syncNotesFromModel();
+        roll.repaint();
     };
 
-    RollToolSteps { *this }.openFloatingDialog (state.strumDialog, std::move (dialog), FloatingDialogs::Placement::corner, StrumDialog::kBaseWidth,
+    RollToolSteps { roll }.openFloatingDialog (state.strumDialog, std::move (dialog), FloatingDialogs::Placement::corner, StrumDialog::kBaseWidth,
                         StrumDialog::kBaseHeight, FloatingDialogs::Focus::toFrontWithFocus);
 }

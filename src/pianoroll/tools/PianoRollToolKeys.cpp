@@ -5,6 +5,7 @@
 #include "modulation/panels/LFODialog.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
+#include "pianoroll/tools/RollLfoCommands.h"
 
 namespace
 {
@@ -26,7 +27,7 @@ bool NoteTools::cancelFirstOpenDialog (PianoRollEditor& roll)
     // The first open dialog with a cancel action restores the notes it changed and closes. The
     // Quantize and Groove dialogs come after the note tools' own.
     const std::function<void()>* cancels[] = {
-        roll.getLfoDialog() != nullptr ? &roll.getLfoDialog()->onCancel : nullptr,
+        RollLfoCommands { roll }.getLfoDialog() != nullptr ? &RollLfoCommands { roll }.getLfoDialog()->onCancel : nullptr,
         state.rampDialog != nullptr ? &state.rampDialog->onCancel : nullptr,
         state.strumDialog != nullptr ? &state.strumDialog->onCancel : nullptr,
         state.chopDialog != nullptr ? &state.chopDialog->onCancel : nullptr,

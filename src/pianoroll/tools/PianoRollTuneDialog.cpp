@@ -10,6 +10,7 @@
 #include "tuning/TuningPresets.h"
 
 #include <cmath>
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -77,66 +78,66 @@ void RollToolSteps::openTuneDialog (std::vector<NoteData> shownNotes, std::funct
     roll.addAndMakeVisible (*roll.tuneDialog);
 }
 
-void PianoRollEditor::showTuneDialog()
+void RollToolCommands::showTuneDialog()
 {
-    std::set<int> ids (noteSelection.selectedNoteIds.begin(), noteSelection.selectedNoteIds.end());
-    for (const auto& [noteId, index] : noteSelection.selectedPoints)
+    std::set<int> ids (roll.noteSelection.selectedNoteIds.begin(), roll.noteSelection.selectedNoteIds.end());
+    for (const auto& [noteId, index] : roll.noteSelection.selectedPoints)
         ids.insert (noteId);
     if (ids.empty())
         return;
 
     // The open dialog goes first, also when the selection turns out to name no note.
-    if (tuneDialog != nullptr)
+    if (roll.tuneDialog != nullptr)
     {
-        removeChildComponent (tuneDialog.get());
-        tuneDialog.reset();
+        roll.removeChildComponent (roll.tuneDialog.get());
+        roll.tuneDialog.reset();
     }
 
     std::vector<NoteData> copies;
-    for (const auto& n : sequence->getNotes())
+    for (const auto& n : roll.sequence->getNotes())
         if (ids.count (n.id) > 0)
             copies.push_back (n);
     if (copies.empty())
         return;
 
-    const std::set<int> noteIds (noteSelection.selectedNoteIds.begin(), noteSelection.selectedNoteIds.end());
+    const std::set<int> noteIds (roll.noteSelection.selectedNoteIds.begin(), roll.noteSelection.selectedNoteIds.end());
     std::vector<std::pair<int, int>> loosePoints;   // points whose note is not selected as a whole
-    for (const auto& point : noteSelection.selectedPoints)
+    for (const auto& point : roll.noteSelection.selectedPoints)
         if (noteIds.count (point.first) == 0)
             loosePoints.push_back (point);
 
-    RollToolSteps { *this }.openTuneDialog (copies, [this, noteIds, loosePoints, copies] (const Tuning& tuning, bool automatic, int root, double reference)
+    RollToolSteps { roll }.openTuneDialog (copies, [&roll = roll, noteIds, loosePoints, copies] (const Tuning& tuning, bool automatic, int root, double reference)
     {
         if (! noteIds.empty())
-            applyTuningToNotes (*sequence, noteIds, tuning, ! automatic, root, reference);
+            applyTuningToNotes (*roll.sequence, noteIds, tuning, ! automatic, root, reference);
         if (loosePoints.empty())
             return;
-        syncNotesFromModel();
+        roll.syncNotesFromModel();
         for (const auto& [noteId, index] : loosePoints)
         {
-            const auto* note = sequence->findNote (noteId);
+            const auto* note = roll.sequence->findNote (noteId);
             if (note == nullptr || index < 0 || index >= (int) note->pitchPoints.size())
                 continue;
             const double beat = note->startBeat + note->pitchPoints[(size_t) index].time * note->lengthBeats;
             const int pointRoot = automatic && tuning.rootDependent ? std::max (0, lowestPitchClassAt (copies, beat, noteId)) : root;
-            RollToolSteps { *this }.retunePoint (noteId, index, tuning, pointRoot, reference);
+            RollToolSteps { roll }.retunePoint (noteId, index, tuning, pointRoot, reference);
         }
     });
 }
 
-void PianoRollEditor::showTunePointsDialog()
+void RollToolCommands::showTunePointsDialog()
 {
-    if (noteSelection.selectedPoints.empty())
+    if (roll.noteSelection.selectedPoints.empty())
         return;
-    if (tuneDialog != nullptr)
+    if (roll.tuneDialog != nullptr)
     {
-        removeChildComponent (tuneDialog.get());
-        tuneDialog.reset();
+        roll.removeChildComponent (roll.tuneDialog.get());
+        roll.tuneDialog.reset();
     }
-    const auto live = sequence->getNotes();
+    const auto live = roll.sequence->getNotes();
     std::vector<NoteData> pointNotes;
     std::vector<std::pair<int, int>> points;
-    for (const auto& [noteId, index] : noteSelection.selectedPoints)
+    for (const auto& [noteId, index] : roll.noteSelection.selectedPoints)
         for (const auto& n : live)
             if (n.id == noteId && index >= 0 && index < (int) n.pitchPoints.size())
             {
@@ -153,27 +154,27 @@ void PianoRollEditor::showTunePointsDialog()
     if (pointNotes.empty())
         return;
 
-    RollToolSteps { *this }.openTuneDialog (pointNotes, [this, points] (const Tuning& tuning, bool, int root, double reference)
+    RollToolSteps { roll }.openTuneDialog (pointNotes, [&roll = roll, points] (const Tuning& tuning, bool, int root, double reference)
     {
         for (const auto& [noteId, index] : points)
-            RollToolSteps { *this }.retunePoint (noteId, index, tuning, root, reference);   // the dialog's root, never a derived one
+            RollToolSteps { roll }.retunePoint (noteId, index, tuning, root, reference);   // the dialog's root, never a derived one
     });
 }
 
-void PianoRollEditor::repeatLastTuning()
+void RollToolCommands::repeatLastTuning()
 {
-    if (! tuningState.tuningApplied)
+    if (! roll.tuningState.tuningApplied)
         return;
-    std::set<int> ids (noteSelection.selectedNoteIds.begin(), noteSelection.selectedNoteIds.end());
-    for (const auto& [noteId, index] : noteSelection.selectedPoints)
+    std::set<int> ids (roll.noteSelection.selectedNoteIds.begin(), roll.noteSelection.selectedNoteIds.end());
+    for (const auto& [noteId, index] : roll.noteSelection.selectedPoints)
         ids.insert (noteId);
     if (ids.empty())
         return;
     const auto tunings = allTuningsFromDisk();   // read again: the files may have changed
-    if (tuningState.lastTuningIndex < 0 || tuningState.lastTuningIndex >= (int) tunings.size())
+    if (roll.tuningState.lastTuningIndex < 0 || roll.tuningState.lastTuningIndex >= (int) tunings.size())
         return;
-    sequence->pushUndoSnapshot();
-    applyTuningToNotes (*sequence, ids, tunings[(size_t) tuningState.lastTuningIndex], tuningState.lastTuningFixedRoot, tuningState.lastTuningRoot, tuningState.lastTuningReference);
-    syncNotesFromModel();
-    repaint();
+    roll.sequence->pushUndoSnapshot();
+    applyTuningToNotes (*roll.sequence, ids, tunings[(size_t) roll.tuningState.lastTuningIndex], roll.tuningState.lastTuningFixedRoot, roll.tuningState.lastTuningRoot, roll.tuningState.lastTuningReference);
+    roll.syncNotesFromModel();
+    roll.repaint();
 }

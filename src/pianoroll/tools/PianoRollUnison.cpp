@@ -6,6 +6,7 @@
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
 #include "pianoroll/tools/RollToolSteps.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -24,60 +25,60 @@ void NoteTools::selectOnly (PianoRollEditor& roll, const std::vector<int>& ids)
     roll.noteSelection.primaryNoteId = ids.empty() ? -1 : ids.front();
 }
 
-void PianoRollEditor::showUnisonDialog()
+void RollToolCommands::showUnisonDialog()
 {
-    const int sourceId = noteSelection.primaryNoteId >= 0 ? noteSelection.primaryNoteId : noteSelection.selectedNoteIds.empty() ? -1 : *noteSelection.selectedNoteIds.begin();
+    const int sourceId = roll.noteSelection.primaryNoteId >= 0 ? roll.noteSelection.primaryNoteId : roll.noteSelection.selectedNoteIds.empty() ? -1 : *roll.noteSelection.selectedNoteIds.begin();
     if (sourceId < 0)
         return;
 
-    auto& state = getNoteToolState();
+    auto& state = roll.getNoteToolState();
     if (state.unisonDialog != nullptr)
     {
-        removeChildComponent (state.unisonDialog.get());
+        roll.removeChildComponent (state.unisonDialog.get());
         state.unisonDialog.reset();
     }
 
     state.unisonSourceId = sourceId;
     state.unisonVoiceIds.clear();
 
-    const auto notes = sequence->getNotes();
+    const auto notes = roll.sequence->getNotes();
     const auto source = std::find_if (notes.begin(), notes.end(), [sourceId] (const NoteData& n) { return n.id == sourceId; });
     if (source == notes.end())
         return;
 
     state.unisonSource = *source;
-    sequence->pushUndoSnapshot();
-    state.unisonUndoDepth = sequence->getUndoCount();
-    sequence->removeNote (sourceId);
+    roll.sequence->pushUndoSnapshot();
+    state.unisonUndoDepth = roll.sequence->getUndoCount();
+    roll.sequence->removeNote (sourceId);
 
     auto dialog = std::make_unique<UnisonDialog>();
     dialog->sourceNote = state.unisonSource;
-    dialog->onPreview = [this] (std::vector<NoteData> voices)
+    dialog->onPreview = [&roll = roll] (std::vector<NoteData> voices)
     {
-        auto& s = getNoteToolState();
+        auto& s = roll.getNoteToolState();
         // A change the dialog posted before it was closed arrives too late to count.
         if (s.unisonDialog == nullptr)
             return;
-        removeVoices (*sequence, s.unisonVoiceIds);
+        removeVoices (*roll.sequence, s.unisonVoiceIds);
         for (auto& voice : voices)
-            s.unisonVoiceIds.push_back (sequence->addNote (voice));
-        NoteTools::selectOnly (*this, s.unisonVoiceIds);
-        syncNotesFromModel();
-        repaint();
+            s.unisonVoiceIds.push_back (roll.sequence->addNote (voice));
+        NoteTools::selectOnly (roll, s.unisonVoiceIds);
+        roll.syncNotesFromModel();
+        roll.repaint();
     };
-    dialog->onApply = [this]
+    dialog->onApply = [&roll = roll]
     {
-        auto& s = getNoteToolState();
-        NoteTools::selectOnly (*this, s.unisonVoiceIds);
+        auto& s = roll.getNoteToolState();
+        NoteTools::selectOnly (roll, s.unisonVoiceIds);
         s.unisonSourceId = -1;
         s.unisonVoiceIds.clear();
-        releaseChildAsync (s.unisonDialog);
-        syncNotesFromModel();
-        repaint();
+        roll.releaseChildAsync (s.unisonDialog);
+        roll.syncNotesFromModel();
+        roll.repaint();
     };
-    dialog->onCancel = [this] { NoteTools::cancelUnison (*this); };
+    dialog->onCancel = [&roll = roll] { NoteTools::cancelUnison (roll); };
 
-    auto& shown = RollToolSteps { *this }.openFloatingDialog (state.unisonDialog, std::move (dialog), FloatingDialogs::Placement::corner,
+    auto& shown = RollToolSteps { roll }.openFloatingDialog (state.unisonDialog, std::move (dialog), FloatingDialogs::Placement::corner,
                                       UnisonDialog::kBaseWidth, UnisonDialog::kBaseHeight, FloatingDialogs::Focus::toFrontWithFocus);
     shown.rebuildPreview();
 }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/tools/RollToolCommands.h"
 
 namespace
 {
@@ -53,7 +55,7 @@ void PianoRollEditor::showVisualizer()
     auto& scope = *window;
     scope.sampleRate = processor->getSampleRateValue();
     scope.bpm = processor->hostBpm.load (std::memory_order_acquire);
-    scope.setBounds (NoteTools::visualizerBounds (getGridArea(), (int) visualizerWindows.size(), currentUiScaleFactor()));
+    scope.setBounds (NoteTools::visualizerBounds (RollCoordinateSteps { *this }.getGridArea(), (int) visualizerWindows.size(), currentUiScaleFactor()));
 
     juce::Component::SafePointer<PianoRollEditor> safeRoll (this);
     auto* address = &scope;
@@ -120,7 +122,7 @@ void PianoRollEditor::toggleOscilloscope (bool closeAll)
 {
     if (closeAll)
     {
-        closeAllVisualizers();
+        RollToolCommands { *this }.closeAllVisualizers();
         return;
     }
 

@@ -26,7 +26,7 @@ struct RollToolSteps
         }
 
         slot = std::move (dialog);
-        roll.placeFloatingDialog (*slot, placement, logicalWidth, logicalHeight, focus);
+        RollToolSteps { roll }.placeFloatingDialog (*slot, placement, logicalWidth, logicalHeight, focus);
         return *slot;
     }
 
@@ -35,7 +35,7 @@ struct RollToolSteps
     template <typename Dialog>
     void commitFromSnapshot (std::vector<NoteData>& snapshot, const std::vector<NoteData>& result, std::unique_ptr<Dialog>& slot)
     {
-        roll.commitSnapshotEdit (snapshot, result);
+        RollToolSteps { roll }.commitSnapshotEdit (snapshot, result);
         roll.releaseChildAsync (slot);
         roll.syncNotesFromModel();
         roll.repaint();
@@ -45,7 +45,7 @@ struct RollToolSteps
     template <typename Dialog>
     void cancelFromSnapshot (std::vector<NoteData>& snapshot, std::unique_ptr<Dialog>& slot)
     {
-        roll.cancelSnapshotEdit (snapshot);
+        RollToolSteps { roll }.cancelSnapshotEdit (snapshot);
         roll.releaseChildAsync (slot);
         roll.syncNotesFromModel();
         roll.repaint();
@@ -89,4 +89,10 @@ struct RollToolSteps
     void convertVibratoToLfo (int noteId);
     void polishTakeFromMenu (int noteId);
     void setNotesOpacity (const std::set<int>& ids, double opacity);
+
+    // Floating edit dialogs: placing one, and committing or cancelling its snapshot edit.
+    void placeFloatingDialog (juce::Component& dialog, FloatingDialogs::Placement placement, int logicalWidth,
+                              int logicalHeight, FloatingDialogs::Focus focus);
+    void commitSnapshotEdit (std::vector<NoteData>& snapshot, const std::vector<NoteData>& result);
+    void cancelSnapshotEdit (std::vector<NoteData>& snapshot);
 };

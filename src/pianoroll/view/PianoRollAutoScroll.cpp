@@ -3,6 +3,8 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include <algorithm>
+#include "pianoroll/mouse/RollMouseHandlers.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -17,22 +19,22 @@ float depthInto (float distance) noexcept
 }
 } // namespace
 
-void PianoRollEditor::autoScrollNearEdges (float x, float y)
+void RollMouseHandlers::autoScrollNearEdges (float x, float y)
 {
-    const auto grid = getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { roll }.getGridArea().toFloat();
 
     if (x < grid.getX() + kEdgeBand)
-        viewModel.scrollBeat = std::max (viewModel.scrollBeat - kBeatsPerStep * depthInto (grid.getX() + kEdgeBand - x),
-                               -getScrollMarginBeats());
+        roll.viewModel.scrollBeat = std::max (roll.viewModel.scrollBeat - kBeatsPerStep * depthInto (grid.getX() + kEdgeBand - x),
+                               -RollCoordinateSteps { roll }.getScrollMarginBeats());
     else if (x > grid.getRight() - kEdgeBand)
-        viewModel.scrollBeat += kBeatsPerStep * depthInto (x - (grid.getRight() - kEdgeBand));
+        roll.viewModel.scrollBeat += kBeatsPerStep * depthInto (x - (grid.getRight() - kEdgeBand));
 
     if (y < grid.getY() + kEdgeBand)
-        viewModel.scrollKey = clampScrollKey (viewModel.scrollKey - kRowsPerStep * depthInto (grid.getY() + kEdgeBand - y));
+        roll.viewModel.scrollKey = RollCoordinateSteps { roll }.clampScrollKey (roll.viewModel.scrollKey - kRowsPerStep * depthInto (grid.getY() + kEdgeBand - y));
     else if (y > grid.getBottom() - kEdgeBand)
-        viewModel.scrollKey += kRowsPerStep * depthInto (y - (grid.getBottom() - kEdgeBand));
+        roll.viewModel.scrollKey += kRowsPerStep * depthInto (y - (grid.getBottom() - kEdgeBand));
 
-    const float timeline = static_cast<float> (viewModel.timelineBeats);
-    viewModel.scrollBeat = clampScrollBeat (viewModel.scrollBeat, std::max (0.0f, timeline - timeline / viewModel.horizontalZoom));
-    viewModel.scrollKey = clampScrollKey (viewModel.scrollKey);
+    const float timeline = static_cast<float> (roll.viewModel.timelineBeats);
+    roll.viewModel.scrollBeat = RollCoordinateSteps { roll }.clampScrollBeat (roll.viewModel.scrollBeat, std::max (0.0f, timeline - timeline / roll.viewModel.horizontalZoom));
+    roll.viewModel.scrollKey = RollCoordinateSteps { roll }.clampScrollKey (roll.viewModel.scrollKey);
 }

@@ -14,6 +14,7 @@
 #include "pianoroll/view/RollExportPanel.h"
 
 #include <cmath>
+#include "pianoroll/view/RollExportSteps.h"
 
 namespace
 {
@@ -136,13 +137,13 @@ void PianoRollEditor::openExportPanelFromMenu()
     repaint();
 }
 
-int PianoRollEditor::getEffectiveExportFormat() const noexcept
+int RollExportSteps::getEffectiveExportFormat() const noexcept
 {
-    if (exportPanelState->exportFormat == kExportStandardMidi || exportPanelState->exportFormat == kExportMpeMidi)
-        return exportPanelState->exportFormat;
-    const bool mpeMode = processor != nullptr
-                         && processor->midiOutputMode.load (std::memory_order_acquire) == MidiExportSource::kOutputModeMpe;
-    return mpeMode ? kExportMpeMidi : kExportStandardMidi;
+    if (roll.exportPanelState->exportFormat == roll.kExportStandardMidi || roll.exportPanelState->exportFormat == roll.kExportMpeMidi)
+        return roll.exportPanelState->exportFormat;
+    const bool mpeMode = roll.processor != nullptr
+                         && roll.processor->midiOutputMode.load (std::memory_order_acquire) == MidiExportSource::kOutputModeMpe;
+    return mpeMode ? roll.kExportMpeMidi : roll.kExportStandardMidi;
 }
 
 MidiExportSource PianoRollEditor::collectMidiExportSource() const
@@ -169,19 +170,19 @@ void PianoRollEditor::startExternalFileDrag (const juce::File& file)
 }
 
 //==================================================================================================
-bool PianoRollEditor::exportPanelMouseDown (const juce::MouseEvent& event)
+bool RollExportSteps::exportPanelMouseDown (const juce::MouseEvent& event)
 {
-    if (! panelFlags.exportPanelOpen)
+    if (! roll.panelFlags.exportPanelOpen)
         return false;
 
-    const ExportPanelLayout layout (RollViewSteps { *this }.getExportPanelBounds());
+    const ExportPanelLayout layout (RollViewSteps { roll }.getExportPanelBounds());
     const auto p = event.getPosition();
-    const auto close = [this] { panelFlags.exportPanelOpen = false; };
+    const auto close = [&roll = roll] { roll.panelFlags.exportPanelOpen = false; };
 
     if (! layout.panel().contains (p) || layout.close().contains (p))
     {
         close();
-        repaint();
+        roll.repaint();
         return true;
     }
 
@@ -189,21 +190,21 @@ bool PianoRollEditor::exportPanelMouseDown (const juce::MouseEvent& event)
     {
         if (layout.tab (i).contains (p))
         {
-            exportPanelState->exportTab = i;
-            repaint();
+            roll.exportPanelState->exportTab = i;
+            roll.repaint();
             return true;
         }
     }
 
-    if (exportPanelState->exportTab == kExportTabMidi)
+    if (roll.exportPanelState->exportTab == roll.kExportTabMidi)
     {
-        const bool mpe = getEffectiveExportFormat() == kExportMpeMidi;
-        auto& options = exportPanelState->mpeExportOptions;
+        const bool mpe = getEffectiveExportFormat() == roll.kExportMpeMidi;
+        auto& options = roll.exportPanelState->mpeExportOptions;
 
         if (layout.standardRow().contains (p))
-            exportPanelState->exportFormat = kExportStandardMidi;
+            roll.exportPanelState->exportFormat = roll.kExportStandardMidi;
         else if (layout.mpeRow().contains (p))
-            exportPanelState->exportFormat = kExportMpeMidi;
+            roll.exportPanelState->exportFormat = roll.kExportMpeMidi;
         else if (mpe && layout.bendMinus().contains (p))
             options.bendRange = juce::jlimit (MpeExportOptions::kMinBendRange, MpeExportOptions::kMaxBendRange, options.bendRange - 1);
         else if (mpe && layout.bendPlus().contains (p))
@@ -222,13 +223,13 @@ bool PianoRollEditor::exportPanelMouseDown (const juce::MouseEvent& event)
         {
             const int format = getEffectiveExportFormat();
             close();
-            repaint();
-            if (onExportMidi)
-                onExportMidi (format);
+            roll.repaint();
+            if (roll.onExportMidi)
+                roll.onExportMidi (format);
             return true;
         }
     }
-    else if (exportPanelState->exportTab == kExportTabAudio)
+    else if (roll.exportPanelState->exportTab == roll.kExportTabAudio)
     {
         if (layout.cancel().contains (p))
         {
@@ -236,12 +237,12 @@ bool PianoRollEditor::exportPanelMouseDown (const juce::MouseEvent& event)
         }
         else if (layout.action().contains (p))
         {
-            if (isSynthReady (processor))
+            if (isSynthReady (roll.processor))
             {
                 close();
-                repaint();
-                if (onExportAudio)
-                    onExportAudio();
+                roll.repaint();
+                if (roll.onExportAudio)
+                    roll.onExportAudio();
                 return true;
             }
         }
@@ -253,78 +254,78 @@ bool PianoRollEditor::exportPanelMouseDown (const juce::MouseEvent& event)
     else if (layout.action().contains (p))
     {
         close();
-        repaint();
-        if (onSaveSketch)
-            onSaveSketch();
+        roll.repaint();
+        if (roll.onSaveSketch)
+            roll.onSaveSketch();
         return true;
     }
 
-    repaint();
+    roll.repaint();
     return true;
 }
 
-bool PianoRollEditor::exportPanelMouseMove (const juce::MouseEvent& event)
+bool RollExportSteps::exportPanelMouseMove (const juce::MouseEvent& event)
 {
-    if (! panelFlags.exportPanelOpen)
+    if (! roll.panelFlags.exportPanelOpen)
         return false;
-    if (exportPanelState->exportTab != kExportTabMidi)
+    if (roll.exportPanelState->exportTab != roll.kExportTabMidi)
         return true;
 
-    const ExportPanelLayout layout (RollViewSteps { *this }.getExportPanelBounds());
+    const ExportPanelLayout layout (RollViewSteps { roll }.getExportPanelBounds());
     const auto p = event.getPosition();
     const bool hover = layout.dragArea().contains (p);
-    if (hover != exportPanelState->exportDragHover)
+    if (hover != roll.exportPanelState->exportDragHover)
     {
-        exportPanelState->exportDragHover = hover;
-        repaint();
+        roll.exportPanelState->exportDragHover = hover;
+        roll.repaint();
     }
 
     if (hover)
-        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        roll.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
     else if (layout.panel().contains (p))
-        setMouseCursor (juce::MouseCursor::NormalCursor);
+        roll.setMouseCursor (juce::MouseCursor::NormalCursor);
     return true;
 }
 
-bool PianoRollEditor::exportPanelMouseDrag (const juce::MouseEvent& event)
+bool RollExportSteps::exportPanelMouseDrag (const juce::MouseEvent& event)
 {
-    if (! panelFlags.exportPanelOpen)
+    if (! roll.panelFlags.exportPanelOpen)
         return false;
 
-    const ExportPanelLayout layout (RollViewSteps { *this }.getExportPanelBounds());
-    if (exportPanelState->exportTab != kExportTabMidi || exportPanelState->exportDragStarted || event.getDistanceFromDragStart() <= kDragThresholdPixels
+    const ExportPanelLayout layout (RollViewSteps { roll }.getExportPanelBounds());
+    if (roll.exportPanelState->exportTab != roll.kExportTabMidi || roll.exportPanelState->exportDragStarted || event.getDistanceFromDragStart() <= kDragThresholdPixels
         || ! layout.dragArea().contains (event.getMouseDownPosition()))
         return true;
 
-    exportPanelState->exportDragStarted = true;
-    const auto file = getEffectiveExportFormat() == kExportMpeMidi ? exportMpeMidiFile() : exportMidiFile();
+    roll.exportPanelState->exportDragStarted = true;
+    const auto file = getEffectiveExportFormat() == roll.kExportMpeMidi ? roll.exportMpeMidiFile() : roll.exportMidiFile();
     if (file.existsAsFile())
-        startExternalFileDrag (file);
+        roll.startExternalFileDrag (file);
     return true;
 }
 
-bool PianoRollEditor::exportPanelMouseUp (const juce::MouseEvent&)
+bool RollExportSteps::exportPanelMouseUp (const juce::MouseEvent&)
 {
-    if (! panelFlags.exportPanelOpen)
+    if (! roll.panelFlags.exportPanelOpen)
         return false;
-    exportPanelState->exportDragStarted = false;
+    roll.exportPanelState->exportDragStarted = false;
     return true;
 }
 
-bool PianoRollEditor::exportPanelKeyPressed (const juce::KeyPress& key)
+bool RollExportSteps::exportPanelKeyPressed (const juce::KeyPress& key)
 {
-    if (panelFlags.exportPanelOpen && key.getKeyCode() == juce::KeyPress::escapeKey)
+    if (roll.panelFlags.exportPanelOpen && key.getKeyCode() == juce::KeyPress::escapeKey)
     {
-        panelFlags.exportPanelOpen = false;
-        repaint();
+        roll.panelFlags.exportPanelOpen = false;
+        roll.repaint();
         return true;
     }
 
     if (isExactlyCtrl (key.getModifiers()) && juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == 'S')
     {
-        exportPanelState->exportTab = kExportTabSketch;
-        panelFlags.exportPanelOpen = true;
-        repaint();
+        roll.exportPanelState->exportTab = roll.kExportTabSketch;
+        roll.panelFlags.exportPanelOpen = true;
+        roll.repaint();
         return true;
     }
     return false;
@@ -367,7 +368,7 @@ void PianoRollEditor::paintExportPanel (juce::Graphics& g)
     juce::String actionLabel;
     if (exportPanelState->exportTab == kExportTabMidi)
     {
-        const int format = getEffectiveExportFormat();
+        const int format = RollExportSteps { *this }.getEffectiveExportFormat();
         text (g, "Format", { l.cx, l.ry, 200, 18 }, makeUiFontSemiBold (11.0f), secondary);
 
         const auto radio = [&] (int y, bool on)

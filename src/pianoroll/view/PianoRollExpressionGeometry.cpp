@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <set>
 #include <cmath>
+#include "pianoroll/view/RollExpressionGeometry.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -43,7 +45,7 @@ float RollViewSteps::expressionTitleWidth()
     return makeDisplayFontSemiBold (12.5f).getStringWidthFloat ("EXPRESSION") + kTitleGap;
 }
 
-juce::String PianoRollEditor::expressionChipText (const CCLane& lane)
+juce::String RollExpressionGeometry::expressionChipText (const CCLane& lane)
 {
     return lane.label.isNotEmpty() ? lane.label : laneControllerName (lane.cc);
 }
@@ -53,37 +55,37 @@ int RollViewSteps::getExpressionVisibleHeight() const noexcept
     return (int) roll.expressionPanel.expressionStripHeight + (int) std::lround (easeSlide (roll.expressionPanel.expressionSlide) * (float) (roll.expressionPanel.expressionPanelHeight + (int) kHeaderHeight));
 }
 
-juce::Rectangle<float> PianoRollEditor::getExpressionPanelHeaderBounds() const noexcept
+juce::Rectangle<float> RollExpressionGeometry::getExpressionPanelHeaderBounds() const noexcept
 {
-    const float top = (float) getGridArea().getBottom() + expressionPanel.expressionStripHeight;
-    return { (float) viewModel.keyColumnWidth, top, (float) (getWidth() - viewModel.keyColumnWidth), kHeaderHeight };
+    const float top = (float) RollCoordinateSteps { roll }.getGridArea().getBottom() + roll.expressionPanel.expressionStripHeight;
+    return { (float) roll.viewModel.keyColumnWidth, top, (float) (roll.getWidth() - roll.viewModel.keyColumnWidth), kHeaderHeight };
 }
 
-juce::Rectangle<float> PianoRollEditor::getExpressionPanelBounds() const noexcept
+juce::Rectangle<float> RollExpressionGeometry::getExpressionPanelBounds() const noexcept
 {
     const auto header = getExpressionPanelHeaderBounds();
-    return { header.getX(), header.getBottom(), header.getWidth(), (float) expressionPanel.expressionPanelHeight };
+    return { header.getX(), header.getBottom(), header.getWidth(), (float) roll.expressionPanel.expressionPanelHeight };
 }
 
-float PianoRollEditor::expressionValueToY (double value, juce::Rectangle<float> body) const noexcept
+float RollExpressionGeometry::expressionValueToY (double value, juce::Rectangle<float> body) const noexcept
 {
     const float shown = std::clamp ((float) (value + kShownFloor) / kShownRange, 0.0f, 1.0f);
     return body.getBottom() - shown * body.getHeight();
 }
 
-double PianoRollEditor::yToExpressionValue (float y, juce::Rectangle<float> body) const noexcept
+double RollExpressionGeometry::yToExpressionValue (float y, juce::Rectangle<float> body) const noexcept
 {
     if (body.getHeight() <= 0.0f)
         return 0.0;
     return std::clamp ((double) ((body.getBottom() - y) / body.getHeight() * kShownRange - kShownFloor), 0.0, 1.0);
 }
 
-float PianoRollEditor::expressionValueToHeight (double offset, juce::Rectangle<float> body) const noexcept
+float RollExpressionGeometry::expressionValueToHeight (double offset, juce::Rectangle<float> body) const noexcept
 {
     return body.getHeight() * (float) offset / kShownRange;
 }
 
-double PianoRollEditor::expressionPixelsToValue (float dy, juce::Rectangle<float> body) noexcept
+double RollExpressionGeometry::expressionPixelsToValue (float dy, juce::Rectangle<float> body) noexcept
 {
     return body.getHeight() <= 0.0f ? 0.0 : (double) dy * kShownRange / body.getHeight();
 }
@@ -93,55 +95,55 @@ float RollViewSteps::velocityToY (int velocity, juce::Rectangle<float> body) noe
     return body.getBottom() - body.getHeight() * (float) (velocity - 1) / 126.0f;
 }
 
-int PianoRollEditor::yToVelocity (float y, juce::Rectangle<float> body) noexcept
+int RollExpressionGeometry::yToVelocity (float y, juce::Rectangle<float> body) noexcept
 {
     if (body.getHeight() <= 0.0f)
         return 1;
     return std::clamp ((int) std::lround ((body.getBottom() - y) / body.getHeight() * 126.0f + 1.0f), 1, 127);
 }
 
-double PianoRollEditor::expressionValueSnapStep (float bodyHeight) noexcept
+double RollExpressionGeometry::expressionValueSnapStep (float bodyHeight) noexcept
 {
     return bodyHeight >= 300.0f ? 0.05 : bodyHeight >= 180.0f ? 0.1 : 0.25;
 }
 
-bool PianoRollEditor::isPrimaryOrSelected (int noteId) const
+bool RollViewSteps::isPrimaryOrSelected (int noteId) const
 {
-    return noteId == noteSelection.primaryNoteId || noteSelection.selectedNoteIds.count (noteId) != 0;
+    return noteId == roll.noteSelection.primaryNoteId || roll.noteSelection.selectedNoteIds.count (noteId) != 0;
 }
 
-int PianoRollEditor::findNoteStartNearX (float x) const
+int RollExpressionGeometry::findNoteStartNearX (float x) const
 {
-    if (! expressionPanel.expressionPanelOpen)
+    if (! roll.expressionPanel.expressionPanelOpen)
         return -1;
-    const bool onlySelected = ! noteSelection.selectedNoteIds.empty();
-    for (const auto& note : localNotes)
+    const bool onlySelected = ! roll.noteSelection.selectedNoteIds.empty();
+    for (const auto& note : roll.localNotes)
     {
-        if (note.ghosted || (onlySelected && ! isPrimaryOrSelected (note.id)))
+        if (note.ghosted || (onlySelected && ! RollViewSteps { roll }.isPrimaryOrSelected (note.id)))
             continue;
-        if (std::abs (x - beatToX (note.startBeat)) < kNoteStartReach)
+        if (std::abs (x - roll.beatToX (note.startBeat)) < kNoteStartReach)
             return note.id;
     }
     return -1;
 }
 
-int PianoRollEditor::findVelocityHandleAt (float x, float y) const
+int RollExpressionGeometry::findVelocityHandleAt (float x, float y) const
 {
     const auto body = getExpressionPanelBounds();
-    const float right = (float) getWidth(), left = (float) viewModel.keyColumnWidth;
-    if (! expressionPanel.expressionPanelOpen || x < left || y < body.getY() || x >= right || y >= body.getBottom())
+    const float right = (float) roll.getWidth(), left = (float) roll.viewModel.keyColumnWidth;
+    if (! roll.expressionPanel.expressionPanelOpen || x < left || y < body.getY() || x >= right || y >= body.getBottom())
         return -1;
 
-    const auto knobOf = [this, body] (const NoteData& note)
+    const auto knobOf = [&roll = roll, body] (const NoteData& note)
     {
-        const int v = expressionEditor->velocityEditMode == 1 ? note.releaseVelocity : note.velocity;
-        return juce::Point<float> (beatToX (note.startBeat), RollViewSteps::velocityToY (v, body));
+        const int v = roll.expressionEditor->velocityEditMode == 1 ? note.releaseVelocity : note.velocity;
+        return juce::Point<float> (roll.beatToX (note.startBeat), RollViewSteps::velocityToY (v, body));
     };
     const auto shown = [left, right] (float knobX) { return knobX >= left && knobX <= right; };
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
-        if (note.ghosted || ! isPrimaryOrSelected (note.id))
+        if (note.ghosted || ! RollViewSteps { roll }.isPrimaryOrSelected (note.id))
             continue;
         const auto knob = knobOf (note);
         if (shown (knob.x) && std::abs (x - knob.x) < kSelectedKnobReachX && std::abs (y - knob.y) < kSelectedKnobReachY)
@@ -150,14 +152,14 @@ int PianoRollEditor::findVelocityHandleAt (float x, float y) const
 
     // Where several notes start together only the first bar is drawn, unless the others are selected.
     std::set<double> startsPassed;
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         if (note.ghosted)
             continue;
         const auto knob = knobOf (note);
         if (! shown (knob.x))
             continue;
-        if (startsPassed.count (note.startBeat) != 0 && ! isPrimaryOrSelected (note.id))
+        if (startsPassed.count (note.startBeat) != 0 && ! RollViewSteps { roll }.isPrimaryOrSelected (note.id))
             continue;
         if (std::abs (x - knob.x) < kKnobReachX && std::abs (y - knob.y) < kKnobReachY)
             return note.id;
@@ -166,11 +168,11 @@ int PianoRollEditor::findVelocityHandleAt (float x, float y) const
     return -1;
 }
 
-ExpressionBarLayout PianoRollEditor::layoutExpressionBar() const
+ExpressionBarLayout RollExpressionGeometry::layoutExpressionBar() const
 {
     const float s = uiScale();
-    const float barTop = (float) getGridArea().getBottom();
-    const float h = expressionPanel.expressionStripHeight;
+    const float barTop = (float) RollCoordinateSteps { roll }.getGridArea().getBottom();
+    const float h = roll.expressionPanel.expressionStripHeight;
     const float tw = RollViewSteps::expressionTitleWidth();
 
     ExpressionBarLayout layout;
@@ -181,10 +183,10 @@ ExpressionBarLayout PianoRollEditor::layoutExpressionBar() const
         layout.tabs[(size_t) i] = { tw + kTabsLead * s + (float) i * kTabPitch * s, ty, kTabWidth * s, th };
 
     const auto chipFont = makeDisplayFontSemiBold (9.5f);
-    const size_t chips = std::min (localLanes.size(), kMaxChips);
+    const size_t chips = std::min (roll.localLanes.size(), kMaxChips);
     float chipWidth = kChipMinWidth * s;
     for (size_t i = 0; i < chips; ++i)
-        chipWidth = std::max (chipWidth, chipFont.getStringWidthFloat (expressionChipText (localLanes[i])) + kChipTextPad * s);
+        chipWidth = std::max (chipWidth, chipFont.getStringWidthFloat (expressionChipText (roll.localLanes[i])) + kChipTextPad * s);
     const float chipsX = layout.tabs[0].getX() + kChipsLead * s;
     for (size_t i = 0; i < chips; ++i)
         layout.chips.push_back ({ chipsX + (float) i * (chipWidth + kChipGap * s), ty, chipWidth, th });
@@ -193,7 +195,7 @@ ExpressionBarLayout PianoRollEditor::layoutExpressionBar() const
     const float bh = std::min (kButtonHeight * s, h - kButtonMargin * s);
     const float by = barTop + (h - bh) / 2.0f;
     float leftEnd = layout.addChip.getRight() + kChipGap * s;
-    if (expressionPanel.expressionTab == 0)
+    if (roll.expressionPanel.expressionTab == 0)
     {
         layout.strike = { layout.addChip.getRight() + kStrikeGap * s, by, kStrikeWidth * s, bh };
         layout.release = { layout.strike.getRight() + kPairGap * s, by, kReleaseWidth * s, bh };
@@ -201,9 +203,9 @@ ExpressionBarLayout PianoRollEditor::layoutExpressionBar() const
     }
 
     const float w = kRightButtonWidth * s;
-    const juce::Rectangle<float> rightmost ((float) getWidth() - kRightInset * s - w, by, w, bh);
+    const juce::Rectangle<float> rightmost ((float) roll.getWidth() - kRightInset * s - w, by, w, bh);
     float rightEnd = rightmost.getX();
-    if (expressionPanel.expressionTab == 0)
+    if (roll.expressionPanel.expressionTab == 0)
     {
         layout.record = rightmost;
     }
@@ -211,7 +213,7 @@ ExpressionBarLayout PianoRollEditor::layoutExpressionBar() const
     {
         layout.snap = rightmost;
         float left = rightmost.getX();
-        if (expressionPanel.expressionTab == 4)
+        if (roll.expressionPanel.expressionTab == 4)
         {
             layout.lock = rightmost.withX (left - kRightGap * s - w);
             left = layout.lock.getX();
@@ -222,9 +224,9 @@ ExpressionBarLayout PianoRollEditor::layoutExpressionBar() const
     }
 
     // Closed and settled, nothing but the title lies in the strip: the rest is free.
-    const bool settledClosed = ! expressionPanel.expressionPanelOpen && expressionPanel.expressionSlide <= 0.0f;
+    const bool settledClosed = ! roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionSlide <= 0.0f;
     const float freeLeft = settledClosed ? tw + kFreeLead * s : std::max (tw + kFreeLead * s, leftEnd + kFreeGap * s);
-    const float freeRight = settledClosed ? (float) getWidth() - kRightInset * s : rightEnd - kFreeGap * s;
+    const float freeRight = settledClosed ? (float) roll.getWidth() - kRightInset * s : rightEnd - kFreeGap * s;
     layout.freeStart = freeLeft;
     if (freeRight - freeLeft >= kFreeMinWidth * s)
         layout.free = juce::Rectangle<float> (freeLeft, barTop, freeRight - freeLeft, h).toNearestInt();
@@ -233,7 +235,7 @@ ExpressionBarLayout PianoRollEditor::layoutExpressionBar() const
 
 void RollExpressionEditor::storeExpressionBarBounds()
 {
-    const auto layout = roll.layoutExpressionBar();
+    const auto layout = RollExpressionGeometry { roll }.layoutExpressionBar();
     expressionHandleBounds = layout.handle;
     laneChipBounds.clear();
     addLaneChipBounds = {};
@@ -252,24 +254,24 @@ void RollExpressionEditor::storeExpressionBarBounds()
     }
 }
 
-void PianoRollEditor::toggleExpressionPanel()
+void RollExpressionGeometry::toggleExpressionPanel()
 {
-    expressionPanel.expressionPanelOpen = ! expressionPanel.expressionPanelOpen;
-    expressionPanel.expressionLastTickMs = tickClocks.counterMs ? tickClocks.counterMs() : juce::Time::getMillisecondCounter();
-    RollViewSteps { *this }.wakeAnimationTimer();
-    repaint();
+    roll.expressionPanel.expressionPanelOpen = ! roll.expressionPanel.expressionPanelOpen;
+    roll.expressionPanel.expressionLastTickMs = roll.tickClocks.counterMs ? roll.tickClocks.counterMs() : juce::Time::getMillisecondCounter();
+    RollViewSteps { roll }.wakeAnimationTimer();
+    roll.repaint();
 }
 
-bool PianoRollEditor::animateExpressionPanel (std::uint32_t nowMs)
+bool RollExpressionGeometry::animateExpressionPanel (std::uint32_t nowMs)
 {
-    const float target = expressionPanel.expressionPanelOpen ? 1.0f : 0.0f;
-    if (expressionPanel.expressionSlide == target)
+    const float target = roll.expressionPanel.expressionPanelOpen ? 1.0f : 0.0f;
+    if (roll.expressionPanel.expressionSlide == target)
         return false;
-    const double elapsed = std::clamp ((double) (nowMs - expressionPanel.expressionLastTickMs) * 0.001, 0.0, kMaxSlideStep);
+    const double elapsed = std::clamp ((double) (nowMs - roll.expressionPanel.expressionLastTickMs) * 0.001, 0.0, kMaxSlideStep);
     const float step = (float) (elapsed / kSlideSeconds);
-    expressionPanel.expressionSlide = target > expressionPanel.expressionSlide ? std::min (target, expressionPanel.expressionSlide + step) : std::max (target, expressionPanel.expressionSlide - step);
-    expressionPanel.expressionLastTickMs = nowMs;
-    repaint();
+    roll.expressionPanel.expressionSlide = target > roll.expressionPanel.expressionSlide ? std::min (target, roll.expressionPanel.expressionSlide + step) : std::max (target, roll.expressionPanel.expressionSlide - step);
+    roll.expressionPanel.expressionLastTickMs = nowMs;
+    roll.repaint();
     return true;
 }
 

@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/view/RollExpressionGeometry.h"
 
 namespace
 {
@@ -138,7 +141,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
     const auto& theme = ThemeManager::instance();
     const bool light = theme.isLightTheme();
     const float s = uiScale();
-    const float u = (float) getGridArea().getBottom(), S = expressionPanel.expressionStripHeight, W = (float) getWidth();
+    const float u = (float) RollCoordinateSteps { *this }.getGridArea().getBottom(), S = expressionPanel.expressionStripHeight, W = (float) getWidth();
     const bool visible = expressionPanel.expressionPanelOpen || expressionPanel.expressionSlide > 0.001f;
     const float tw = RollViewSteps::expressionTitleWidth();
 
@@ -168,9 +171,9 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
     g.fillRect (tw + 43.0f * s, u + 6.0f * s, std::max (s, 1.0f), S - 12.0f * s);
 
     if (visible)
-        refreshLocalCCLanes();
+        RollNoteQueries { *this }.refreshLocalCCLanes();
     expressionEditor->storeExpressionBarBounds();
-    const auto layout = layoutExpressionBar();
+    const auto layout = RollExpressionGeometry { *this }.layoutExpressionBar();
 
     if (visible)
     {
@@ -226,7 +229,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
                 outline (g, r, 5.0f * s, light ? theme.getContrastBackground() : juce::Colour (0x12FFFFFFu));
                 label = juce::Colour (light ? 0xFF555555u : 0xFFB0BEC5u);
             }
-            centredText (g, expressionChipText (lane), r, makeDisplayFontSemiBold (9.5f), label);
+            centredText (g, RollExpressionGeometry::expressionChipText (lane), r, makeDisplayFontSemiBold (9.5f), label);
         }
         fill (g, layout.addChip, 5.0f * s, light ? theme.getPanelColour() : juce::Colour (0x05FFFFFFu));
         outline (g, layout.addChip, 5.0f * s, theme.getAccentColour().withAlpha (0.5f));
@@ -303,7 +306,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
         return;
 
     expressionEditor->paintExpressionRuler (g);
-    const auto body = getExpressionPanelBounds();
+    const auto body = RollExpressionGeometry { *this }.getExpressionPanelBounds();
     if (expressionPanel.expressionTab == 0)
         expressionEditor->paintVelocityTabBody (g, body);
     else if (expressionPanel.expressionTab == 4)
@@ -335,7 +338,7 @@ void RollExpressionEditor::paintExpressionRuler (juce::Graphics& g)
     const bool light = theme.isLightTheme();
     const float s = uiScale();
     const float W = (float) roll.getWidth(), left = (float) roll.viewModel.keyColumnWidth;
-    const float N = (float) roll.getGridArea().getBottom() + roll.expressionPanel.expressionStripHeight;
+    const float N = (float) RollCoordinateSteps { roll }.getGridArea().getBottom() + roll.expressionPanel.expressionStripHeight;
     const auto bg = theme.getBackgroundColour();
 
     g.setColour (light ? scaled (theme.getInsetColour(), 0.86956525f) : scaled (bg, 0.6896551f));
@@ -349,10 +352,10 @@ void RollExpressionEditor::paintExpressionRuler (juce::Graphics& g)
     const auto tick = light ? scaled (bg, 0.89285713f) : brighter (bg, 0.1f);
     const auto numberFont = makeDisplayFontSemiBold (9.5f);
     const float numberWidth = numberFont.getStringWidthFloat ("0000");
-    const bool numbered = (float) barBeats * roll.getPixelsPerBeat() >= 6.0f * s + numberWidth;
+    const bool numbered = (float) barBeats * RollCoordinateSteps { roll }.getPixelsPerBeat() >= 6.0f * s + numberWidth;
     const int bars = (int) std::floor (roll.viewModel.timelineBeats / barBeats);
-    const int firstBar = std::max (0, (int) std::floor (roll.xToBeat (left) / barBeats));
-    const int lastBar = std::min (bars, (int) std::ceil (roll.xToBeat (W) / barBeats));
+    const int firstBar = std::max (0, (int) std::floor (RollCoordinateSteps { roll }.xToBeat (left) / barBeats));
+    const int lastBar = std::min (bars, (int) std::ceil (RollCoordinateSteps { roll }.xToBeat (W) / barBeats));
     for (int i = firstBar; i <= lastBar; ++i)
     {
         for (int j = 0; j < std::max (roll.gridState.timeSigNumerator, 1); ++j)
@@ -378,7 +381,7 @@ void RollExpressionEditor::paintExpressionRuler (juce::Graphics& g)
         }
     }
 
-    if (const NoteData* primary = roll.findLocalNote (roll.noteSelection.primaryNoteId))
+    if (const NoteData* primary = RollNoteQueries { roll }.findLocalNote (roll.noteSelection.primaryNoteId))
     {
         const float x0 = std::max (left, roll.beatToX (primary->startBeat));
         const float x1 = std::min (W, roll.beatToX (primary->startBeat + primary->lengthBeats));
@@ -425,7 +428,7 @@ void RollExpressionEditor::paintVelocityTabBody (juce::Graphics& g, juce::Rectan
     std::set<double> startsDrawn;
     for (const auto& note : roll.localNotes)
     {
-        const bool sel = roll.isPrimaryOrSelected (note.id);
+        const bool sel = RollViewSteps { roll }.isPrimaryOrSelected (note.id);
         const auto& slices = note.chop.sliceTimes;
         if (note.hasChop && slices.size() >= 2)
         {
@@ -485,8 +488,8 @@ void RollExpressionEditor::paintExpressionTimeGrid (juce::Graphics& g, juce::Rec
 {
     const auto& theme = ThemeManager::instance();
     const double bar = roll.gridState.timeSigNumerator * 4.0 / roll.gridState.timeSigDenominator;
-    const double step = timeGridStep (roll.getPixelsPerBeat(), bar, roll.gridState.tripletGrid);
-    const double firstBeat = std::floor (roll.xToBeat (body.getX()) / step) * step, lastBeat = roll.xToBeat (body.getRight());
+    const double step = timeGridStep (RollCoordinateSteps { roll }.getPixelsPerBeat(), bar, roll.gridState.tripletGrid);
+    const double firstBeat = std::floor (RollCoordinateSteps { roll }.xToBeat (body.getX()) / step) * step, lastBeat = RollCoordinateSteps { roll }.xToBeat (body.getRight());
     const auto barColour = laneColours ? (theme.isLightTheme() ? scaled (theme.getBackgroundColour(), 0.89285713f)
                                                                : brighter (theme.getBackgroundColour(), 0.1f)).withAlpha (0.5f)
                                        : theme.getBorderColour().withAlpha (0.5f);
@@ -516,20 +519,20 @@ void RollExpressionEditor::paintBelowZeroBand (juce::Graphics& g, juce::Rectangl
 void RollExpressionEditor::paintCurveTabBody (juce::Graphics& g)
 {
     const auto& theme = ThemeManager::instance();
-    const auto body = roll.getExpressionPanelBounds();
+    const auto body = RollExpressionGeometry { roll }.getExpressionPanelBounds();
     const float h = body.getHeight();
     paintExpressionBodyBackground (g, { 0.0f, body.getY(), (float) roll.getWidth(), h });
 
-    const int step = (int) std::lround (roll.expressionValueSnapStep (h) * 100.0);
+    const int step = (int) std::lround (RollExpressionGeometry::expressionValueSnapStep (h) * 100.0);
     const int labelStep = step <= 10 ? 10 : 25;
     for (int p = 0; p <= 100; p += step)
     {
-        const float y = std::floor (roll.expressionValueToY (p / 100.0, body));
+        const float y = std::floor (RollExpressionGeometry { roll }.expressionValueToY (p / 100.0, body));
         g.setColour (theme.getBorderColour().withAlpha (p % 25 == 0 ? 0.5f : 0.2f));
         g.fillRect (body.getX(), y, body.getWidth(), 1.0f);
     }
     for (int p = 0; p <= 100; p += labelStep)
-        percentLabel (g, p, std::floor (roll.expressionValueToY (p / 100.0, body)), roll.viewModel.keyColumnWidth);
+        percentLabel (g, p, std::floor (RollExpressionGeometry { roll }.expressionValueToY (p / 100.0, body)), roll.viewModel.keyColumnWidth);
 
     g.setColour (theme.getBorderColour().withAlpha (0.7f));
     g.fillRect (body.getX(), body.getBottom() - h * 0.54545456f, body.getWidth(), 1.0f);
@@ -541,7 +544,7 @@ void RollExpressionEditor::paintCurveTabBody (juce::Graphics& g)
     const auto colour = juce::Colour (kTabColours[juce::jlimit (1, 3, roll.expressionPanel.expressionTab)]);
     for (const auto& note : roll.localNotes)
     {
-        if (! roll.isPrimaryOrSelected (note.id))
+        if (! RollViewSteps { roll }.isPrimaryOrSelected (note.id))
             continue;
         const auto curve = expressionCurveOf (note);
         const float x0 = roll.beatToX (note.startBeat), width = roll.beatToX (note.startBeat + note.lengthBeats) - x0;
@@ -556,7 +559,7 @@ void RollExpressionEditor::paintCurveTabBody (juce::Graphics& g)
         {
             const double beat = note.startBeat + note.lengthBeats * i / n;
             const double v = roll.expressionPanel.expressionTab == 1 ? note.pressureAtBeat (beat) : roll.expressionPanel.expressionTab == 2 ? note.slideAtBeat (beat) : note.panAtBeat (beat);
-            const juce::Point<float> at (x0 + width * (float) i / (float) n, roll.expressionValueToY (v, body));
+            const juce::Point<float> at (x0 + width * (float) i / (float) n, RollExpressionGeometry { roll }.expressionValueToY (v, body));
             if (i == 0)
                 line.startNewSubPath (at);
             else
@@ -577,7 +580,7 @@ void RollExpressionEditor::paintCurveTabBody (juce::Graphics& g)
             for (int i = 0; i < (int) curve.size(); ++i)
             {
                 const auto& pt = curve[(size_t) i];
-                const juce::Point<float> at (x0 + width * (float) pt.time, roll.expressionValueToY (pt.value, body));
+                const juce::Point<float> at (x0 + width * (float) pt.time, RollExpressionGeometry { roll }.expressionValueToY (pt.value, body));
                 const bool selected = selectedCurvePointsNote == note.id && selectedCurvePoints.count (i) != 0;
                 const bool dragged = ownDrag && ! drag.handle && ! drag.segment && ! drag.multi && drag.index == i;
                 const bool showHandles = pt.hasHandles()
@@ -609,7 +612,7 @@ void RollExpressionEditor::paintCurveTabBody (juce::Graphics& g)
 
     paintExpressionMarquee (g);
     if (curveCopyRange.active)
-        if (const NoteData* note = roll.findLocalNote (curveCopyNoteId))
+        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (curveCopyNoteId))
         {
             const float x0 = roll.beatToX (note->startBeat), width = roll.beatToX (note->startBeat + note->lengthBeats) - x0;
             const float a = x0 + width * (float) std::min (curveCopyRange.start, curveCopyRange.end);
@@ -658,17 +661,17 @@ void RollExpressionEditor::paintExpressionMarquee (juce::Graphics& g)
 //==================================================================================================
 void RollExpressionEditor::paintLaneTabBody (juce::Graphics& g)
 {
-    const CCLane* lane = roll.findLocalLane (roll.expressionPanel.expressionLaneId);
+    const CCLane* lane = RollExpressionGeometry { roll }.findLocalLane (roll.expressionPanel.expressionLaneId);
     if (lane == nullptr)
         return;
     const auto& theme = ThemeManager::instance();
-    const auto body = roll.getExpressionPanelBounds();
+    const auto body = RollExpressionGeometry { roll }.getExpressionPanelBounds();
     const float h = body.getHeight();
     paintExpressionBodyBackground (g, { 0.0f, body.getY(), (float) roll.getWidth(), (float) roll.getHeight() - body.getY() });
     paintExpressionTimeGrid (g, body, true);
     for (const int p : { 25, 50, 75, 100 })
     {
-        const float y = std::floor (roll.expressionValueToY (p / 100.0, body));
+        const float y = std::floor (RollExpressionGeometry { roll }.expressionValueToY (p / 100.0, body));
         g.setColour (theme.getBorderColour().withAlpha (p == 50 ? 0.6f : 0.4f));
         g.fillRect (body.getX(), y, body.getWidth(), 1.0f);
         percentLabel (g, p, y, roll.viewModel.keyColumnWidth);
@@ -682,7 +685,7 @@ void RollExpressionEditor::paintLaneTabBody (juce::Graphics& g)
     if (points.size() == 1)
     {
         g.setColour (colour.withAlpha (0.4f));
-        g.fillRect (body.getX(), roll.expressionValueToY (points[0].value, body), body.getWidth(), 1.0f);
+        g.fillRect (body.getX(), RollExpressionGeometry { roll }.expressionValueToY (points[0].value, body), body.getWidth(), 1.0f);
     }
     else if (points.size() >= 2)
     {
@@ -691,13 +694,13 @@ void RollExpressionEditor::paintLaneTabBody (juce::Graphics& g)
         if (xb > xa)
         {
             const int n = std::max (2, (int) ((xb - xa) / 2.0f));
-            const float zeroY = roll.expressionValueToY (0.0, body);
+            const float zeroY = RollExpressionGeometry { roll }.expressionValueToY (0.0, body);
             juce::Path line, area;
             area.startNewSubPath (xa, zeroY);
             for (int i = 0; i <= n; ++i)
             {
                 const float x = xa + (xb - xa) * (float) i / (float) n;
-                const juce::Point<float> at (x, roll.expressionValueToY (lane->valueAtBeat (roll.xToBeat (x)), body));
+                const juce::Point<float> at (x, RollExpressionGeometry { roll }.expressionValueToY (lane->valueAtBeat (RollCoordinateSteps { roll }.xToBeat (x)), body));
                 if (i == 0)
                     line.startNewSubPath (at);
                 else
@@ -716,18 +719,18 @@ void RollExpressionEditor::paintLaneTabBody (juce::Graphics& g)
         const float firstX = roll.beatToX (points.front().time), lastX = roll.beatToX (points.back().time);
         if (firstX > body.getX())
         {
-            const float y = roll.expressionValueToY (points.front().value, body);
+            const float y = RollExpressionGeometry { roll }.expressionValueToY (points.front().value, body);
             g.drawDashedLine ({ body.getX(), y, firstX, y }, dashes, 2, 1.0f);
         }
         if (lastX < body.getRight())
         {
-            const float y = roll.expressionValueToY (points.back().value, body);
+            const float y = RollExpressionGeometry { roll }.expressionValueToY (points.back().value, body);
             g.drawDashedLine ({ lastX, y, body.getRight(), y }, dashes, 2, 1.0f);
         }
     }
 
     // Points in view, thinned to about one per 4 px unless they are dragged or selected.
-    const double from = roll.xToBeat (body.getX() - 10.0f), to = roll.xToBeat (body.getRight() + 10.0f);
+    const double from = RollCoordinateSteps { roll }.xToBeat (body.getX() - 10.0f), to = RollCoordinateSteps { roll }.xToBeat (body.getRight() + 10.0f);
     const auto byTime = [] (const PitchPoint& pt, double t) { return pt.time < t; };
     const int first = (int) (std::lower_bound (points.begin(), points.end(), from, byTime) - points.begin());
     const int last = (int) (std::lower_bound (points.begin(), points.end(), to, byTime) - points.begin());
@@ -737,7 +740,7 @@ void RollExpressionEditor::paintLaneTabBody (juce::Graphics& g)
     const auto& drag = lanePointDrag;
     const bool ownDrag = drag.active && drag.owner == lane->id;
     const bool ownSelection = selectedLanePointsLaneId == lane->id;
-    const float pixelsPerBeat = roll.getPixelsPerBeat();
+    const float pixelsPerBeat = RollCoordinateSteps { roll }.getPixelsPerBeat();
     const bool lightBackground = theme.getBackgroundColour().getBrightness() > 0.5f;
     for (int i = first; i < last; ++i)
     {
@@ -747,7 +750,7 @@ void RollExpressionEditor::paintLaneTabBody (juce::Graphics& g)
         if (! selected && ! dragged && ! gestured && (i - first) % stride != 0)
             continue;
         const auto& pt = points[(size_t) i];
-        const juce::Point<float> at (roll.beatToX (pt.time), roll.expressionValueToY (pt.value, body));
+        const juce::Point<float> at (roll.beatToX (pt.time), RollExpressionGeometry { roll }.expressionValueToY (pt.value, body));
         const float r = dragged ? 6.0f : 4.5f;
         const bool bareHandles = pt.hasHandles() && ! dragged && ! selected && ! gestured;
         if (pt.hasHandles() && ! bareHandles)

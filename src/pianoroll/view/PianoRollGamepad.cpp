@@ -13,6 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/curves/RollCurveCommands.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 namespace
 {
@@ -72,10 +78,10 @@ void PianoRollEditor::handleGamepadInput (const GamepadState& state, const Butto
         || edges.rightStickPressed || state.leftTrigger > kTriggerOn || edges.startPressed)
         gamepad->gamepadActive = true;
 
-    const float pixelsPerBeat = getPixelsPerBeat(), keyHeight = getKeyHeight();
+    const float pixelsPerBeat = RollCoordinateSteps { *this }.getPixelsPerBeat(), keyHeight = RollCoordinateSteps { *this }.getKeyHeight();
     const double step = gamepad->gamepadGridStep (pixelsPerBeat);
     const int topPitch = std::clamp (127 - (int) ((0.0f - (float) viewModel.headerHeight) / keyHeight + viewModel.scrollKey), 0, 127);
-    const int bottomPitch = yToPitch ((float) getHeight());
+    const int bottomPitch = RollCoordinateSteps { *this }.yToPitch ((float) getHeight());
     const auto snapToStep = [step] (double beat) { return std::round (beat / step) * step; };
 
     if (gamepad->gamepadMode == 0)
@@ -104,15 +110,15 @@ void PianoRollEditor::handleGamepadInput (const GamepadState& state, const Butto
 
     if (cursor.active)
     {
-        const float x = beatToX (cursor.snappedBeat), y = pitchToY (cursor.note);
+        const float x = beatToX (cursor.snappedBeat), y = RollCoordinateSteps { *this }.pitchToY (cursor.note);
         if (x < kEdgeBand)
-            viewModel.scrollBeat = std::max (viewModel.scrollBeat - (float) kEdgeScrollBeats, -getScrollMarginBeats());
+            viewModel.scrollBeat = std::max (viewModel.scrollBeat - (float) kEdgeScrollBeats, -RollCoordinateSteps { *this }.getScrollMarginBeats());
         else if (x > (float) getWidth() - kEdgeBand)
             viewModel.scrollBeat += (float) kEdgeScrollBeats;
         if (y < kEdgeBand)
-            viewModel.scrollKey = clampScrollKey (viewModel.scrollKey - kEdgeScrollKeys);
+            viewModel.scrollKey = RollCoordinateSteps { *this }.clampScrollKey (viewModel.scrollKey - kEdgeScrollKeys);
         else if (y > (float) getHeight() - kEdgeBand)
-            viewModel.scrollKey = clampScrollKey (viewModel.scrollKey + kEdgeScrollKeys);
+            viewModel.scrollKey = RollCoordinateSteps { *this }.clampScrollKey (viewModel.scrollKey + kEdgeScrollKeys);
     }
 
     if (std::abs (state.rightX) > kZoomDeflection)
@@ -197,8 +203,8 @@ void RollGamepad::gamepadPressA()
 {
     auto& cursor = gamepadCursor;
     gamepadHoldTicks = 0;
-    const float x = roll.beatToX (cursor.snappedBeat), y = roll.pitchToY (cursor.note) + roll.getKeyHeight() / 2.0f;
-    if (const int hit = roll.hitTestNote (x, y, false, false); hit >= 0)
+    const float x = roll.beatToX (cursor.snappedBeat), y = RollCoordinateSteps { roll }.pitchToY (cursor.note) + RollCoordinateSteps { roll }.getKeyHeight() / 2.0f;
+    if (const int hit = RollHitTestSteps { roll }.hitTestNote (x, y, false, false); hit >= 0)
     {
         roll.noteSelection.primaryNoteId = hit;
         roll.noteSelection.selectedNoteIds = { hit };
@@ -209,7 +215,7 @@ void RollGamepad::gamepadPressA()
     }
 
     gamepadGrabbedNoteId = -1;
-    const int pitch = roll.snapPitchToScale (cursor.note);
+    const int pitch = RollSnapSteps { roll }.snapPitchToScale (cursor.note);
     const double beat = cursor.snappedBeat;
     const bool taken = std::any_of (roll.localNotes.begin(), roll.localNotes.end(), [pitch, beat] (const NoteData& n)
     {
@@ -221,7 +227,7 @@ void RollGamepad::gamepadPressA()
 
     roll.sequence->pushUndoSnapshot();
     const int id = roll.sequence->addNoteAt (pitch, beat, std::max (roll.quickSettings.lastNoteLength, kMinNewNoteLength));
-    roll.applyExpressionDefaultsToNote (id);
+    RollNoteEditSteps { roll }.applyExpressionDefaultsToNote (id);
     roll.applyCurrentDesignToNote (id);
     roll.noteSelection.primaryNoteId = id;
     roll.noteSelection.selectedNoteIds = { id };
@@ -251,7 +257,7 @@ void RollGamepad::gamepadHoldA (const ButtonEdges& edges, double step)
     {
         const int semitones = edges.dpadDownPressed ? -1 : edges.dpadUpPressed ? 1 : 0;
         const double beats = edges.dpadLeftPressed ? -step : edges.dpadRightPressed ? step : 0.0;
-        if (const NoteData* note = roll.findLocalNote (gamepadGrabbedNoteId))
+        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (gamepadGrabbedNoteId))
         {
             const int number = std::clamp (note->noteNumber + semitones, 0, 127);
             const double start = std::max (note->startBeat + beats, 0.0);
@@ -268,7 +274,7 @@ void RollGamepad::gamepadHoldA (const ButtonEdges& edges, double step)
         {
             if (! (longer ? edges.dpadRightPressed : edges.dpadLeftPressed))
                 continue;
-            if (const NoteData* note = roll.findLocalNote (gamepadCreatedNoteId))
+            if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (gamepadCreatedNoteId))
             {
                 const double length = longer ? note->lengthBeats + step : std::max (note->lengthBeats - step, step);
                 roll.sequence->setNoteLength (note->id, length);
@@ -288,7 +294,7 @@ void RollGamepad::deleteGamepadSelection()
         roll.noteSelection.selectedSegments.clear();
         return;
     }
-    roll.deleteSelectedNotes();
+    RollNoteEditSteps { roll }.deleteSelectedNotes();
     roll.noteSelection.primaryNoteId = -1;
 }
 
@@ -327,7 +333,7 @@ juce::PopupMenu RollGamepad::buildGamepadNoteMenu() const
 
 void RollGamepad::showGamepadNoteMenu()
 {
-    const juce::Point<int> cell ((int) roll.beatToX (gamepadCursor.snappedBeat), (int) roll.pitchToY (gamepadCursor.note));
+    const juce::Point<int> cell ((int) roll.beatToX (gamepadCursor.snappedBeat), (int) RollCoordinateSteps { roll }.pitchToY (gamepadCursor.note));
     roll.showRollMenu (buildGamepadNoteMenu(), cell, 0, [this] (int result) { applyGamepadNoteMenuChoice (result); });
 }
 
@@ -339,7 +345,7 @@ void RollGamepad::applyGamepadNoteMenuChoice (int result)
             if (roll.noteSelection.selectedNoteIds.empty())
                 roll.sequence->pushUndoSnapshot();
             else
-                roll.deleteSelectedNotes();
+                RollNoteEditSteps { roll }.deleteSelectedNotes();
             roll.noteSelection.primaryNoteId = -1;
             roll.repaint();
             break;
@@ -353,7 +359,7 @@ void RollGamepad::applyGamepadNoteMenuChoice (int result)
             roll.repaint();
             break;
         case menuSimplify:
-            roll.openPitchSimplify();
+            RollCurveCommands { roll }.openPitchSimplify();
             break;
         case menuJoin:
         {
@@ -374,8 +380,8 @@ void RollGamepad::paintGamepadCursor (juce::Graphics& g)
     const auto& cursor = gamepadCursor;
     const auto accent = ThemeManager::instance().getAccentColour();
     const float pulse = 0.65f + 0.35f * std::sin (juce::MathConstants<float>::twoPi * cursor.blinkPhase);
-    const float h = roll.getKeyHeight();
-    const float x = roll.beatToX (cursor.snappedBeat), y = roll.pitchToY (cursor.note);
+    const float h = RollCoordinateSteps { roll }.getKeyHeight();
+    const float x = roll.beatToX (cursor.snappedBeat), y = RollCoordinateSteps { roll }.pitchToY (cursor.note);
     const float cy = y + h / 2.0f;
     const float arm = kCrossGapPerRow * h;
 
@@ -418,7 +424,7 @@ void RollGamepad::paintGamepadCursor (juce::Graphics& g)
 
     if (gamepadBoxSelecting)
     {
-        const float ax = roll.beatToX (gamepadBoxAnchorBeat), ay = roll.pitchToY ((int) gamepadBoxAnchorPitch);
+        const float ax = roll.beatToX (gamepadBoxAnchorBeat), ay = RollCoordinateSteps { roll }.pitchToY ((int) gamepadBoxAnchorPitch);
         const auto selection = juce::Rectangle<float> (juce::Point<float> (ax, ay), juce::Point<float> (x, y + h));
         g.setColour (accent.withAlpha (0.12f));
         g.fillRect (selection);

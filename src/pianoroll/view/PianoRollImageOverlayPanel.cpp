@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
 {
@@ -34,7 +35,7 @@ void PianoRollEditor::paintImageOverlayPanel (juce::Graphics& g)
         return;
 
     const float s = uiScale();
-    const auto grid = getGridArea().toFloat();
+    const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
     const float w = kPanelWidth * s, h = kPanelHeight * s;
     const float y = ! cardBounds->scanPanelBounds.isEmpty() ? cardBounds->scanPanelBounds.getBottom() + kPanelInset * s : grid.getCentreY() - h / 2.0f;
     imageOverlay->overlayPanelBounds = { grid.getRight() - w - kPanelInset * s, y, w, h };

@@ -8,6 +8,8 @@
 #include "pianoroll/view/RollViewSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ParameterDisplayName.h"
+#include "pianoroll/view/RollExpressionGeometry.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -90,14 +92,14 @@ juce::PopupMenu RollViewSteps::buildAddLaneMenu() const
     return menu;
 }
 
-void PianoRollEditor::showAddLaneMenu (juce::Point<int> screenPoint)
+void RollExpressionGeometry::showAddLaneMenu (juce::Point<int> screenPoint)
 {
-    showAddLaneMenu (screenPoint, [this] (int laneCc) { RollViewSteps { *this }.addLaneFromMenu (laneCc); });
+    showAddLaneMenu (screenPoint, [&roll = roll] (int laneCc) { RollViewSteps { roll }.addLaneFromMenu (laneCc); });
 }
 
-void PianoRollEditor::showAddLaneMenu (juce::Point<int> screenPoint, std::function<void (int)> onLane)
+void RollExpressionGeometry::showAddLaneMenu (juce::Point<int> screenPoint, std::function<void (int)> onLane)
 {
-    showRollMenu (RollViewSteps { *this }.buildAddLaneMenu(), getLocalPoint (nullptr, screenPoint), 0, [onLane = std::move (onLane)] (int result)
+    roll.showRollMenu (RollViewSteps { roll }.buildAddLaneMenu(), roll.getLocalPoint (nullptr, screenPoint), 0, [onLane = std::move (onLane)] (int result)
     {
         if (const auto laneCc = laneIdForMenuResult (result); laneCc.has_value() && onLane)
             onLane (*laneCc);
@@ -115,7 +117,7 @@ void RollViewSteps::addLaneFromMenu (int laneCc)
 {
     const auto selectLast = [this]
     {
-        roll.refreshLocalCCLanes();
+        RollNoteQueries { roll }.refreshLocalCCLanes();
         if (roll.localLanes.empty())
             return;
         roll.expressionPanel.expressionTab = kTabLane;
@@ -135,7 +137,7 @@ void RollViewSteps::addLaneFromMenu (int laneCc)
         auto name = mappedParameterName (j);
         if (name.isEmpty())
             name = "Param " + juce::String (j + 1);
-        roll.refreshLocalCCLanes();
+        RollNoteQueries { roll }.refreshLocalCCLanes();
         const auto existing = std::find_if (roll.localLanes.begin(), roll.localLanes.end(), [laneCc] (const CCLane& l) { return l.cc == laneCc; });
         if (existing != roll.localLanes.end())
         {
@@ -161,7 +163,7 @@ void RollViewSteps::addLaneFromMenu (int laneCc)
 juce::PopupMenu RollViewSteps::buildCCLaneMenu (int laneId) const
 {
     juce::PopupMenu menu;
-    const CCLane* lane = roll.findLocalLane (laneId);
+    const CCLane* lane = RollExpressionGeometry { roll }.findLocalLane (laneId);
     menu.addItem (laneLearn, roll.learnLaneId == laneId ? juce::String ("Cancel Learn") : target() + " Learn");
     menu.addSeparator();
     menu.addItem (laneChangeNumber, "Change CC Number...");
@@ -174,13 +176,13 @@ juce::PopupMenu RollViewSteps::buildCCLaneMenu (int laneId) const
     return menu;
 }
 
-void PianoRollEditor::showCCLaneMenu (int laneId, juce::Point<int> screenPoint)
+void RollExpressionGeometry::showCCLaneMenu (int laneId, juce::Point<int> screenPoint)
 {
-    refreshLocalCCLanes();
+    RollNoteQueries { roll }.refreshLocalCCLanes();
     if (findLocalLane (laneId) == nullptr)
         return;
-    showRollMenu (RollViewSteps { *this }.buildCCLaneMenu (laneId), getLocalPoint (nullptr, screenPoint), 0,
-                  [this, laneId] (int result) { RollViewSteps { *this }.handleCCLaneMenuResult (laneId, result); });
+    roll.showRollMenu (RollViewSteps { roll }.buildCCLaneMenu (laneId), roll.getLocalPoint (nullptr, screenPoint), 0,
+                  [&roll = roll, laneId] (int result) { RollViewSteps { roll }.handleCCLaneMenuResult (laneId, result); });
 }
 
 void RollViewSteps::handleCCLaneMenuResult (int laneId, int result)
@@ -195,19 +197,19 @@ void RollViewSteps::handleCCLaneMenuResult (int laneId, int result)
     }
     else if (result == laneChangeNumber)
     {
-        roll.showAddLaneMenu (juce::Desktop::getMousePosition(), [&roll = roll, laneId] (int laneCc) { RollViewSteps { roll }.changeLaneController (laneId, laneCc); });
+        RollExpressionGeometry { roll }.showAddLaneMenu (juce::Desktop::getMousePosition(), [&roll = roll, laneId] (int laneCc) { RollViewSteps { roll }.changeLaneController (laneId, laneCc); });
     }
     else if (result > kChannelBase && result <= kChannelBase + 16)
     {
         if (CCLane* lane = roll.sequence->editCCLane (laneId))
             lane->channel = result - kChannelBase;
-        roll.refreshLocalCCLanes();
+        RollNoteQueries { roll }.refreshLocalCCLanes();
         roll.repaint();
     }
     else if (result == laneDelete)
     {
         roll.sequence->removeCCLane (laneId);
-        roll.refreshLocalCCLanes();
+        RollNoteQueries { roll }.refreshLocalCCLanes();
         if (roll.expressionPanel.expressionTab == kTabLane && roll.expressionPanel.expressionLaneId == laneId)
         {
             roll.expressionPanel.expressionTab = 0;
@@ -234,6 +236,6 @@ void RollViewSteps::changeLaneController (int laneId, int laneCc)
         lane->cc = laneCc;
         lane->name = ccControllerName (laneCc);
     }
-    roll.refreshLocalCCLanes();
+    RollNoteQueries { roll }.refreshLocalCCLanes();
     roll.repaint();
 }

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
 
 namespace
 {
@@ -30,19 +32,19 @@ double PianoRollEditor::getLoopEndBeat() const
                         || (processor != nullptr && processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire));
     if (isPlaying.load (std::memory_order_acquire) && recording && capturedLoopEndBeat > 0.0)
         return capturedLoopEndBeat;
-    return getContentEndBeat();
+    return RollNoteQueries { *this }.getContentEndBeat();
 }
 
 void PianoRollEditor::paintLoopRegion (juce::Graphics& g)
 {
     const auto accent = ThemeManager::instance().getAccentColour();
-    const auto grid = getGridArea();
+    const auto grid = RollCoordinateSteps { *this }.getGridArea();
     const float left = (float) viewModel.keyColumnWidth, right = (float) getWidth();
     const float top = (float) grid.getY(), height = (float) grid.getHeight();
     const bool disabled = playbackState.loopMarkerGhosted;
 
     // Disabled, the end marker still shows where the loop would end.
-    const double end = disabled ? getContentEndBeat() : getLoopEndBeat();
+    const double end = disabled ? RollNoteQueries { *this }.getContentEndBeat() : getLoopEndBeat();
     const float xEnd = beatToX (end);
     g.setColour (juce::Colour (kOutsideLoopShade));
     if (! disabled && xEnd < right)

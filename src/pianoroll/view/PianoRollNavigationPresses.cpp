@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/mouse/RollMouseHandlers.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/paint/RollPaintCommands.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
 {
@@ -43,9 +47,9 @@ int viewportEdgeAt (juce::Rectangle<float> viewport, juce::Point<float> at)
 }
 } // namespace
 
-bool PianoRollEditor::handleNavigationPanelPress (const juce::MouseEvent& event) { return navigation->navigationMouseDown (event); }
+bool RollMouseHandlers::handleNavigationPanelPress (const juce::MouseEvent& event) { return roll.navigation->navigationMouseDown (event); }
 
-void RollViewSteps::showTriggerCueMenu() { roll.toggleTriggerDialog(); }
+void RollViewSteps::showTriggerCueMenu() { RollPanelCommands { roll }.toggleTriggerDialog(); }
 
 bool RollNavigationView::isFollowingPlayhead() const
 {
@@ -94,7 +98,7 @@ std::pair<int, int> RollNavigationView::navigationKeyRange (int use) const
 void RollNavigationView::navigationJump (float fx, std::optional<float> fy, int lo, int hi)
 {
     const float timeline = (float) roll.viewModel.timelineBeats, visibleBeats = timeline / roll.viewModel.horizontalZoom;
-    roll.viewModel.scrollBeat = roll.clampScrollBeat (fx * timeline - visibleBeats / 2.0f, std::max (0.0f, timeline - visibleBeats));
+    roll.viewModel.scrollBeat = RollCoordinateSteps { roll }.clampScrollBeat (fx * timeline - visibleBeats / 2.0f, std::max (0.0f, timeline - visibleBeats));
     if (fy.has_value())
     {
         const float rows = kMaxRows / roll.viewModel.verticalZoom;
@@ -176,7 +180,7 @@ bool RollNavigationView::navigationMouseDown (const juce::MouseEvent& e)
         if (navigationDockButtonBounds.contains (at))
         {
             roll.viewModel.navigationFloating = false;
-            roll.updateHeaderLayout();
+            RollCoordinateSteps { roll }.updateHeaderLayout();
             roll.repaint();
             return true;
         }
@@ -226,15 +230,15 @@ bool RollNavigationView::navigationMouseDown (const juce::MouseEvent& e)
     if (navigationGripBounds.contains (at))
     {
         roll.viewModel.navigationFloating = true;
-        roll.updateHeaderLayout();
-        const auto grid = roll.getGridArea().toFloat();
+        RollCoordinateSteps { roll }.updateHeaderLayout();
+        const auto grid = RollCoordinateSteps { roll }.getGridArea().toFloat();
         navigationPanelBounds.setPosition (grid.getRight() - navigationPanelBounds.getWidth() - kUndockInset, grid.getY() + kUndockInset);
         roll.repaint();
         return true;
     }
     if (navigationScrollLeftBounds.contains (at) || navigationScrollRightBounds.contains (at))
     {
-        roll.scrollByBeats (navigationScrollLeftBounds.contains (at) ? -kScrollButtonBeats : kScrollButtonBeats);
+        RollPaintCommands { roll }.scrollByBeats (navigationScrollLeftBounds.contains (at) ? -kScrollButtonBeats : kScrollButtonBeats);
         return true;
     }
     const auto& viewport = navigationViewBoxBounds;
@@ -279,12 +283,12 @@ bool RollNavigationView::navigationMouseDrag (const juce::MouseEvent& e)
     if (navDraggingViewport)
     {
         if (area.getWidth() > 0.0f)
-            roll.viewModel.scrollBeat = roll.clampScrollBeat (navPressScrollBeat + (at.x - navPressPoint.x) / (area.getWidth() / timeline),
+            roll.viewModel.scrollBeat = RollCoordinateSteps { roll }.clampScrollBeat (navPressScrollBeat + (at.x - navPressPoint.x) / (area.getWidth() / timeline),
                                           std::max (0.0f, timeline - timeline / roll.viewModel.horizontalZoom));
         if (roll.viewModel.navigationFloating && area.getHeight() > 10.0f)
         {
             const auto [lo, hi] = navigationKeyRange (2);
-            roll.viewModel.scrollKey = roll.clampScrollKey (navPressScrollKey + (at.y - navPressPoint.y) / (area.getHeight() / (float) (hi - lo + 1)));
+            roll.viewModel.scrollKey = RollCoordinateSteps { roll }.clampScrollKey (navPressScrollKey + (at.y - navPressPoint.y) / (area.getHeight() / (float) (hi - lo + 1)));
         }
         roll.repaint();
         return true;
@@ -326,7 +330,7 @@ bool RollNavigationView::navigationMouseDrag (const juce::MouseEvent& e)
                     float low = -shown / 4.0f, high = kMaxRows - shown + shown / 4.0f;
                     if (low > high)
                         low = high = (low + high) / 2.0f;
-                    roll.viewModel.scrollKey = navEdge == edgeTop ? roll.clampScrollKey (r) : std::clamp (r, low, high);
+                    roll.viewModel.scrollKey = navEdge == edgeTop ? RollCoordinateSteps { roll }.clampScrollKey (r) : std::clamp (r, low, high);
                 }
             }
         }

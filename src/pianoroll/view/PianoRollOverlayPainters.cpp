@@ -1,8 +1,9 @@
 // Menus, overlays and expression editor: the live voice trace.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/paint/RollPaintCommands.h"
 
 void PianoRollEditor::paintLiveVoiceTrace (juce::Graphics& g)
 {
-    paintLiveTrace (g);
+    RollPaintCommands { *this }.paintLiveTrace (g);
 }
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "pianoroll/paint/RollPaintCommands.h"
 
 namespace
 {
@@ -371,11 +372,11 @@ void RollViewSteps::paintToolbarStrip (juce::Graphics& g)
     }
 }
 
-juce::String PianoRollEditor::toolbarHintAt (juce::Point<float> at) const
+juce::String RollPaintCommands::toolbarHintAt (juce::Point<float> at) const
 {
-    const auto& strip = toolbarState->playbackStripBounds;
+    const auto& strip = roll.toolbarState->playbackStripBounds;
     const auto in = [at] (const juce::Rectangle<float>& r) { return ! r.isEmpty() && r.contains (at); };
-    const float s = uiScale(), T = (float) viewModel.toolbarHeight;
+    const float s = uiScale(), T = (float) roll.viewModel.toolbarHeight;
     if (in (strip.autoButton))
         return "Auto Mode  |  Playback follows DAW transport automatically";
     if (in (strip.triggerButton))
@@ -383,24 +384,24 @@ juce::String PianoRollEditor::toolbarHintAt (juce::Point<float> at) const
     if (in (strip.offButton))
         return "Playback Off  |  No MIDI output - mode is remembered, AUTO or TRIGGER re-enables";
     if (in (strip.spacePill))
-        return playbackState.spaceBarToHost ? "DAW: Space triggers DAW transport (host-dependent)  |  PLUGIN: Space plays in-plugin preview"
+        return roll.playbackState.spaceBarToHost ? "DAW: Space triggers DAW transport (host-dependent)  |  PLUGIN: Space plays in-plugin preview"
                               : "PLUGIN: Space plays in-plugin preview  |  DAW: Space triggers DAW transport (host-dependent)";
     if (in (strip.gearButton))
-        return playbackState.playbackMode != 0 ? "Configure Triggers  |  Set up MIDI note cues for trigger mode"
+        return roll.playbackState.playbackMode != 0 ? "Configure Triggers  |  Set up MIDI note cues for trigger mode"
                                  : "Playback Settings  |  Configure start bar and loop count";
     if (in ({ kGridButtonX, (T - kGridButtonHeight * s) / 2.0f, kGridButtonWidth * s, kGridButtonHeight * s }))
-        return juce::String ("Grid settings  |  Current: ") + (gridState.tripletGrid ? "Triplet (1/3)" : "Quad (1/4)");
+        return juce::String ("Grid settings  |  Current: ") + (roll.gridState.tripletGrid ? "Triplet (1/3)" : "Quad (1/4)");
     if (in (strip.snappingButton))
-        return juce::String ("Snapping  (") + ((gridState.timeSnap || gridState.pitchSnap || tuningState.tuneSnapOn) ? "On" : "Off") + ")  |  Click to configure";
+        return juce::String ("Snapping  (") + ((roll.gridState.timeSnap || roll.gridState.pitchSnap || roll.tuningState.tuneSnapOn) ? "On" : "Off") + ")  |  Click to configure";
     if (in (strip.scaleButton))
     {
-        if (gridState.scaleHighlight && gridState.scaleLock)
+        if (roll.gridState.scaleHighlight && roll.gridState.scaleLock)
             return "Scale Lock  (On)  |  Click to configure";
-        return gridState.scaleHighlight ? "Scale Highlight  (On)  |  Click to configure" : "Scale Highlight  (Off)  |  Click to turn on and configure";
+        return roll.gridState.scaleHighlight ? "Scale Highlight  (On)  |  Click to configure" : "Scale Highlight  (Off)  |  Click to turn on and configure";
     }
     if (in (strip.grooveButton))
     {
-        const auto& groove = getGrooveSettings();
+        const auto& groove = roll.getGrooveSettings();
         if (groove.isActive())
             return "Groove  |  swing " + juce::String ((int) std::lround (groove.swing * 100.0f)) + "%  -  click to change or remove";
         return "Groove  |  swing, accent and feel  (Shift+G)";

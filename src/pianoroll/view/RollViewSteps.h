@@ -44,4 +44,7 @@ struct RollViewSteps
     // playback switch, the gear and the Space switch).
     void paintToolbarStrip (juce::Graphics& g);
     bool isSpaceSwitchAvailable() const;
+
+    // The expression editor's bars: the notes they show.
+    bool isPrimaryOrSelected (int noteId) const;
 };

@@ -1,0 +1,31 @@
+// Auditions on the preview channel: expression previews, held audition notes and the bends that
+// sound a dragged pitch.
+#pragma once
+
+#include "pianoroll/core/PianoRollEditor.h"
+
+/** Made on the spot around the roll (`RollAuditions { roll }.step (...)`) and holding nothing but the
+    reference: a callback that runs later captures the roll and makes a new one. */
+struct RollAuditions
+{
+    explicit RollAuditions (PianoRollEditor& owner) noexcept : roll (owner) {}
+    /** For the read-only steps, from a const roll or a const step. */
+    explicit RollAuditions (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
+
+    PianoRollEditor& roll;
+
+    /** The note's expression at that fraction of it: pan, slide, then pressure. */
+    void previewNoteExpressionAt (int noteId, double fraction);
+    void previewExpressionDefaultsOnChannel16();
+    /** The pan, slide and pressure a new note takes, sent ahead of a preview note on the channel. */
+    void previewExpressionDefaults (int channel);
+    /** Ends every note still held on its own channel (note-off, then the wheel centred); sets
+        sentSomething when anything was queued. */
+    void releaseHeldAuditionNotes (bool& sentSomething);
+    /** With several notes selected, sounds those under x on channels 2, 3, ... and holds them. */
+    void auditionSelectionAt (float x);
+    /** The pitch-wheel value that bends an audition by the semitones from `centre`, within 0..16383. */
+    int previewBendFor (double semitones, int centre = PianoRollEditor::kPitchWheelCentre) const noexcept;
+    /** Into the processor's preview ring; nothing without a processor. */
+    void queuePreview (const juce::MidiMessage& message);
+};

@@ -1,0 +1,51 @@
+// The roll's coordinate steps: beats and pitches to pixels and back, the grid area, the scroll
+// limits, the timeline length and the pitch division's snapping (PianoRollCoordinates.cpp).
+#pragma once
+
+#include "pianoroll/core/PianoRollEditor.h"
+
+/** Made on the spot around the roll (`RollCoordinateSteps { roll }.step (...)`) and holding nothing but the
+    reference: a callback that runs later captures the roll and makes a new one. */
+struct RollCoordinateSteps
+{
+    explicit RollCoordinateSteps (PianoRollEditor& owner) noexcept : roll (owner) {}
+    /** For the read-only steps, from a const roll or a const step. */
+    explicit RollCoordinateSteps (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
+
+    PianoRollEditor& roll;
+
+    float getVisibleBeats() const noexcept;
+    float getVisibleKeyCount() const noexcept;
+    float getPixelsPerBeat() const noexcept;
+    float getKeyHeight() const noexcept;
+    double xToBeat (float x) const noexcept;
+    float pitchToY (int note) const noexcept;
+    float fractionalPitchToY (double pitch) const noexcept;
+    int yToPitch (float y) const noexcept;
+    float semitonesToPixels (double semitones) const noexcept;
+    /** The pitch at y: its integer part the row's note, its fraction the place inside the row. */
+    double yToFractionalPitch (float y) const noexcept;
+    /** -dy / keyHeight: upward offsets give positive semitones. */
+    double pixelsToSemitones (float dy) const noexcept;
+    /** The grip along the key column's right edge, below the header. */
+    bool isOnKeyColumnEdge (float x, float y) const noexcept;
+    juce::Rectangle<int> getGridArea() const noexcept;
+    float getScrollMarginBeats() const noexcept;
+    float clampScrollBeat (float value, float maxStart) const noexcept;
+    float clampScrollKey (float value) const noexcept;
+    /** The timeline length for the current notes and view; grows storedTimelineBeats unless the
+        timeline follows the content both ways. */
+    int updateTimelineLength();
+    /** The timeline length for notes ending at contentEnd: the content plus 8 bars and the visible
+        end plus 4 beats, each rounded up to a bar, at least 64 beats. */
+    int timelineLengthFor (double contentEnd) const noexcept;
+    void updateHeaderLayout();
+    double snapPitchToDivision (double pitch) const noexcept;
+    double snapPitchOffsetToDivision (double base, double offset) const noexcept;
+    bool usesPitchDivision() const noexcept;
+    /** Drawn pitches snap to the highlighted scale: scale lock and highlight on, a 12-tone grid,
+        Ctrl up. */
+    bool snapsToScale (bool ctrlDown) const noexcept;
+    /** The pitch under y, between rows: the row's note plus the offset from its centre. */
+    double fractionalPitchAt (float y) const;
+};

@@ -1,0 +1,40 @@
+// Read-only helpers on the roll's note copy that the painters and the mouse handlers share:
+// lookups, selection tests, note geometry and bounds, the groove-aware grid lines.
+#pragma once
+
+#include "pianoroll/core/PianoRollEditor.h"
+
+/** Made on the spot around the roll (`RollNoteQueries { roll }.step (...)`) and holding nothing but the
+    reference: a callback that runs later captures the roll and makes a new one. */
+struct RollNoteQueries
+{
+    explicit RollNoteQueries (PianoRollEditor& owner) noexcept : roll (owner) {}
+    /** For the read-only steps, from a const roll or a const step. */
+    explicit RollNoteQueries (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
+
+    PianoRollEditor& roll;
+
+    using NoteGeometry = PianoRollEditor::NoteGeometry;
+
+    /** Copies the lanes when the store's lane version moved since the last copy. */
+    void refreshLocalCCLanes();
+    bool isCurvePointSelected (int noteId, int pointIndex) const;
+    /** The note with the id in the roll's copy, or null; valid until the next sync. */
+    const NoteData* findLocalNote (int noteId) const noexcept;
+    float grooveAwareBeatToX (double beat) const noexcept;
+    void drawGrooveAwareGridLine (juce::Graphics& g, double beat, juce::Colour colour,
+                                  juce::Rectangle<float> area) const;
+    double getContentEndBeat() const noexcept;
+    std::vector<std::pair<int, int>> getSelectedSegmentRuns (int noteId) const;
+    /** Marquee selection of the notes that are not ghosted; replaces the selection unless additive. */
+    void selectInRect (float x1, float y1, float x2, float y2, bool additive);
+    NoteGeometry getNoteGeometry (const NoteData& note) const noexcept;
+    /** Where a pitch point of the note lies at the value v (semitones above the note). */
+    static juce::Point<float> pitchPointPosition (const NoteGeometry& geometry, double time, double v) noexcept;
+    /** The primary note or one of the selected notes. */
+    bool isNoteSelected (int noteId) const noexcept;
+    SelectionBounds getSelectedNotesBounds() const;
+    SelectionBounds getSelectedPointsBounds() const;
+    /** The wall clock in ms (tickClocks.wallMs when a test set it): the quick right-click's timing. */
+    std::int64_t wallClockMs() const;
+};

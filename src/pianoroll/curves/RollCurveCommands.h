@@ -1,0 +1,27 @@
+// Curve tools (src/pianoroll/curves): the Brush commit and the simplify commands.
+#pragma once
+
+#include "pianoroll/core/PianoRollEditor.h"
+
+/** Made on the spot around the roll (`RollCurveCommands { roll }.step (...)`) and holding nothing but the
+    reference: a callback that runs later captures the roll and makes a new one. */
+struct RollCurveCommands
+{
+    explicit RollCurveCommands (PianoRollEditor& owner) noexcept : roll (owner) {}
+    /** For the read-only steps, from a const roll or a const step. */
+    explicit RollCurveCommands (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
+
+    PianoRollEditor& roll;
+
+    using BrushSample = PianoRollEditor::BrushSample;
+
+    /** Turns brushStroke into one note (one of at least 2 samples) whose pitch curve follows the
+        stroke with as few Bezier points as "brushSimplify" allows; selects it; empties the stroke. */
+    void commitBrushStroke();
+    /** Each opens the simplify dialog over what it names, after one undo snapshot, and previews at
+        once; Apply keeps the preview, Cancel writes the saved points back. */
+    void openPitchSimplify();
+    void openSegmentSimplify (int noteId, const std::set<std::pair<int, int>>& selectedCurvePoints);
+    void openExpressionSimplify();
+    void openCCLaneSimplify();
+};

@@ -1,0 +1,25 @@
+// LFO region geometry and hit tests (PianoRollLfoRegions.cpp). A span index outside the note's
+// spans gives false or the empty result.
+#pragma once
+
+#include "pianoroll/core/PianoRollEditor.h"
+
+/** Made on the spot around the roll (`RollLfoGeometry { roll }.step (...)`) and holding nothing but the
+    reference: a callback that runs later captures the roll and makes a new one. */
+struct RollLfoGeometry
+{
+    explicit RollLfoGeometry (PianoRollEditor& owner) noexcept : roll (owner) {}
+    /** For the read-only steps, from a const roll or a const step. */
+    explicit RollLfoGeometry (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
+
+    PianoRollEditor& roll;
+
+    using NoteGeometry = PianoRollEditor::NoteGeometry;
+
+    bool getLfoRegionLabelAnchor (const NoteData& note, int spanIndex, float& x, float& y, double& time) const;
+    bool getLfoRegionExtent (const NoteData& note, int spanIndex, float& x0, float& x1, float& badgeY) const;
+    bool getLfoBadgePosition (const NoteData& note, int spanIndex, float& x, float& top, float& bottom) const;
+    float getLfoDepthCurveY (const NoteData& note, int spanIndex, float x) const;
+    bool getSegmentPointScreenPos (const NoteData& note, int spanIndex, int pointIndex, float& x, float& y) const;
+    bool isLfoRegionShown (const NoteData& note, int spanIndex) const;
+};

@@ -1,0 +1,34 @@
+// Paint steps that other folders call: the pitch point labels, the live trace, the toolbar icons
+// and bounds, the tool button row, the overview's scrolls and the join length ladder.
+#pragma once
+
+#include "pianoroll/core/PianoRollEditor.h"
+
+/** Made on the spot around the roll (`RollPaintCommands { roll }.step (...)`) and holding nothing but the
+    reference: a callback that runs later captures the roll and makes a new one. */
+struct RollPaintCommands
+{
+    explicit RollPaintCommands (PianoRollEditor& owner) noexcept : roll (owner) {}
+    /** For the read-only steps, from a const roll or a const step. */
+    explicit RollPaintCommands (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
+
+    PianoRollEditor& roll;
+
+    /** Where the seven tool buttons sit at the current width and UI scale. */
+    ToolButtonRow getToolButtonRow() const;
+    void paintLiveTrace (juce::Graphics& g);
+    bool isPaintTimingEnabled() const noexcept;
+    /** Scrolls by delta x 10 % of the visible rows (the Up arrow -1, the Down arrow +1); ignored
+        while the view follows the playhead of a running playback. */
+    void scrollByRows (float delta);
+    /** Scrolls by delta beats within computeScrollLimits; ignored while following a running playback. */
+    void scrollByBeats (float delta);
+    /** Moves the join length one rung up (+1) or down (-1) the ladder and shows it in the status line. */
+    void stepJoinLength (int delta);
+    /** Empties the rectangles of the two buttons beside a selection of pitch segments. */
+    void clearSelectionActionBounds() noexcept;
+    void initToolbarIcons();
+    /** The tooltip of the toolbar control under the point, or empty. */
+    juce::String toolbarHintAt (juce::Point<float> at) const;
+    void paintPitchPointLabels (juce::Graphics& g);
+};

@@ -1,0 +1,45 @@
+// The side panels' commands that other folders start: opening and applying the number panels,
+// the Set Pitch panel, the key note settings, the trigger dialog, the cursors and the colour rows.
+#pragma once
+
+#include "pianoroll/core/PianoRollEditor.h"
+
+/** Made on the spot around the roll (`RollPanelCommands { roll }.step (...)`) and holding nothing but the
+    reference: a callback that runs later captures the roll and makes a new one. */
+struct RollPanelCommands
+{
+    explicit RollPanelCommands (PianoRollEditor& owner) noexcept : roll (owner) {}
+    /** For the read-only steps, from a const roll or a const step. */
+    explicit RollPanelCommands (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
+
+    PianoRollEditor& roll;
+
+    /** The common side-panel size (420 x 480 at 100 %), centred in the roll. */
+    juce::Rectangle<int> getCentredPanelBounds() const;
+    void openPlaybackSettingsPanel();
+    float drawHueRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth, float rowHeight,
+                      float value, juce::Rectangle<float>& barOut) const;
+    float drawSaturationRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth, float rowHeight,
+                             float value, juce::Rectangle<float>& barOut) const;
+    float drawBrightnessRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth, float rowHeight,
+                             float value, juce::Rectangle<float>& barOut) const;
+    /** The cursor of the current tool. */
+    juce::MouseCursor getToolCursor() const;
+    /** Opens the "Note Settings" dialog of one key of the key column next to a right-click at (x, y),
+        replacing a dialog that is still open. Keys outside 0..127 open nothing. */
+    void openKeyNoteSettings (int note, float x, float y);
+    void rebuildToolCursors();
+    /** Shows the zoom cursor of the axis whose zoom changes most, for 450 ms after the last call. */
+    void showZoomAxisCursor (bool horizontalDominant);
+    bool pressRecordingControls (const juce::MouseEvent& e);
+    /** 1 applies the start bar and the loop count, 0 only closes. */
+    void applyPlaybackSettings (int mode);
+    void closeSetPitchPanel();
+    void applyStretchPanel (int mode);
+    /** Opens the Set Pitch panel on the points and notes, its field starting at the first one's pitch. */
+    void openSetPitchPanel (const std::set<std::pair<int, int>>& points, const std::set<int>& notes);
+    /** Opens the dialog on the processor's cues, or applies and closes it when it is open. */
+    void toggleTriggerDialog();
+    /** Pushes the dialog's state, ends any key learn and removes the dialog; nothing when closed. */
+    void closeTriggerDialog();
+};

@@ -1,0 +1,25 @@
+// The Export panel's input (PianoRollExportPanel.cpp): the panel is painted over the roll's
+// content and takes the roll's input while open; its handlers answer true when the event ended at it.
+#pragma once
+
+#include "pianoroll/core/PianoRollEditor.h"
+
+/** Made on the spot around the roll (`RollExportSteps { roll }.step (...)`) and holding nothing but the
+    reference: a callback that runs later captures the roll and makes a new one. */
+struct RollExportSteps
+{
+    explicit RollExportSteps (PianoRollEditor& owner) noexcept : roll (owner) {}
+    /** For the read-only steps, from a const roll or a const step. */
+    explicit RollExportSteps (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
+
+    PianoRollEditor& roll;
+
+    /** The chosen format, or the output mode's (MPE MIDI in MPE mode) while none is chosen. */
+    int getEffectiveExportFormat() const noexcept;
+    bool exportPanelMouseDown (const juce::MouseEvent& event);
+    bool exportPanelMouseMove (const juce::MouseEvent& event);
+    bool exportPanelMouseDrag (const juce::MouseEvent& event);
+    bool exportPanelMouseUp (const juce::MouseEvent& event);
+    /** Escape closes the open panel; Ctrl+S opens it on its Sketch tab. */
+    bool exportPanelKeyPressed (const juce::KeyPress& key);
+};

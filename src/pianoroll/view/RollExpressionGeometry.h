@@ -1,0 +1,46 @@
+// The expression editor's geometry and lane menus: the bar (lane strip) below the grid, its
+// 18 px header and the body. Values 0..1 are shown over -0.1..1.0.
+#pragma once
+
+#include "pianoroll/core/PianoRollEditor.h"
+
+/** Made on the spot around the roll (`RollExpressionGeometry { roll }.step (...)`) and holding nothing but the
+    reference: a callback that runs later captures the roll and makes a new one. */
+struct RollExpressionGeometry
+{
+    explicit RollExpressionGeometry (PianoRollEditor& owner) noexcept : roll (owner) {}
+    /** For the read-only steps, from a const roll or a const step. */
+    explicit RollExpressionGeometry (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
+
+    PianoRollEditor& roll;
+
+    /** Flips the expression editor's open flag and repaints. */
+    void toggleExpressionPanel();
+    /** The lane tab's menu and the add-lane menu, at a screen point. */
+    void showCCLaneMenu (int laneId, juce::Point<int> screenPoint);
+    void showAddLaneMenu (juce::Point<int> screenPoint);
+    /** The add-lane menu handing the chosen lane controller (-99 for learn) to `onLane`; a dismissed
+        menu or a disabled entry calls nothing. */
+    void showAddLaneMenu (juce::Point<int> screenPoint, std::function<void (int)> onLane);
+    juce::Rectangle<float> getExpressionPanelHeaderBounds() const noexcept;
+    juce::Rectangle<float> getExpressionPanelBounds() const noexcept;
+    float expressionValueToY (double value, juce::Rectangle<float> body) const noexcept;
+    double yToExpressionValue (float y, juce::Rectangle<float> body) const noexcept;
+    float expressionValueToHeight (double offset, juce::Rectangle<float> body) const noexcept;
+    /** (bottom - y) / height x 126 + 1, rounded, 1..127. */
+    static int yToVelocity (float y, juce::Rectangle<float> body) noexcept;
+    /** A visible note (of the selection when there is one) whose start lies within 10 px of x. */
+    int findNoteStartNearX (float x) const;
+    /** The note whose velocity knob lies under the point: selected notes first, then the bar
+        drawn where several notes start together. -1 outside the open body. */
+    int findVelocityHandleAt (float x, float y) const;
+    /** The bar's controls while the editor is open; the painter draws from the same layout. */
+    ExpressionBarLayout layoutExpressionBar() const;
+    static double expressionPixelsToValue (float dy, juce::Rectangle<float> body) noexcept;
+    /** 0.05 for a body of 300 px or more, 0.1 from 180 px, else 0.25: value snap and value grid. */
+    static double expressionValueSnapStep (float bodyHeight) noexcept;
+    /** One slide step towards the open flag; false when already there. */
+    bool animateExpressionPanel (std::uint32_t nowMs);
+    static juce::String expressionChipText (const CCLane& lane);
+    const CCLane* findLocalLane (int laneId) const noexcept;
+};
