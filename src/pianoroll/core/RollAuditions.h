@@ -2,17 +2,11 @@
 // sound a dragged pitch.
 #pragma once
 
-#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollSteps.h"
 
-/** Made on the spot around the roll (`RollAuditions { roll }.step (...)`) and holding nothing but the
-    reference: a callback that runs later captures the roll and makes a new one. */
-struct RollAuditions
+struct RollAuditions : RollSteps
 {
-    explicit RollAuditions (PianoRollEditor& owner) noexcept : roll (owner) {}
-    /** For the read-only steps, from a const roll or a const step. */
-    explicit RollAuditions (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
-
-    PianoRollEditor& roll;
+    using RollSteps::RollSteps;
 
     /** The note's expression at that fraction of it: pan, slide, then pressure. */
     void previewNoteExpressionAt (int noteId, double fraction);

@@ -2,17 +2,11 @@
 // limits, the timeline length and the pitch division's snapping (PianoRollCoordinates.cpp).
 #pragma once
 
-#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollSteps.h"
 
-/** Made on the spot around the roll (`RollCoordinateSteps { roll }.step (...)`) and holding nothing but the
-    reference: a callback that runs later captures the roll and makes a new one. */
-struct RollCoordinateSteps
+struct RollCoordinateSteps : RollSteps
 {
-    explicit RollCoordinateSteps (PianoRollEditor& owner) noexcept : roll (owner) {}
-    /** For the read-only steps, from a const roll or a const step. */
-    explicit RollCoordinateSteps (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
-
-    PianoRollEditor& roll;
+    using RollSteps::RollSteps;
 
     float getVisibleBeats() const noexcept;
     float getVisibleKeyCount() const noexcept;

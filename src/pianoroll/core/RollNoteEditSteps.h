@@ -2,17 +2,11 @@
 // take polish, the clipboard and the selection's delete, copy and ghosting.
 #pragma once
 
-#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollSteps.h"
 
-/** Made on the spot around the roll (`RollNoteEditSteps { roll }.step (...)`) and holding nothing but the
-    reference: a callback that runs later captures the roll and makes a new one. */
-struct RollNoteEditSteps
+struct RollNoteEditSteps : RollSteps
 {
-    explicit RollNoteEditSteps (PianoRollEditor& owner) noexcept : roll (owner) {}
-    /** For the read-only steps, from a const roll or a const step. */
-    explicit RollNoteEditSteps (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
-
-    PianoRollEditor& roll;
+    using RollSteps::RollSteps;
 
     /** Moves the note's LFO spans onto the curve points they belong to and takes their end
         values from the curve again, after the curve was edited. */

@@ -2,17 +2,11 @@
 // lookups, selection tests, note geometry and bounds, the groove-aware grid lines.
 #pragma once
 
-#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollSteps.h"
 
-/** Made on the spot around the roll (`RollNoteQueries { roll }.step (...)`) and holding nothing but the
-    reference: a callback that runs later captures the roll and makes a new one. */
-struct RollNoteQueries
+struct RollNoteQueries : RollSteps
 {
-    explicit RollNoteQueries (PianoRollEditor& owner) noexcept : roll (owner) {}
-    /** For the read-only steps, from a const roll or a const step. */
-    explicit RollNoteQueries (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
-
-    PianoRollEditor& roll;
+    using RollSteps::RollSteps;
 
     using NoteGeometry = PianoRollEditor::NoteGeometry;
 

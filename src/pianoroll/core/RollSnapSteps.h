@@ -2,17 +2,11 @@
 // highlighted scale (PianoRollSnapping.cpp).
 #pragma once
 
-#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollSteps.h"
 
-/** Made on the spot around the roll (`RollSnapSteps { roll }.step (...)`) and holding nothing but the
-    reference: a callback that runs later captures the roll and makes a new one. */
-struct RollSnapSteps
+struct RollSnapSteps : RollSteps
 {
-    explicit RollSnapSteps (PianoRollEditor& owner) noexcept : roll (owner) {}
-    /** For the read-only steps, from a const roll or a const step. */
-    explicit RollSnapSteps (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
-
-    PianoRollEditor& roll;
+    using RollSteps::RollSteps;
 
     int getGridDivisionsPerBeat() const noexcept;
     double snapBeatToGrid (double beat) const noexcept;

@@ -1,17 +1,11 @@
 // Curve tools (src/pianoroll/curves): the Brush commit and the simplify commands.
 #pragma once
 
-#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollSteps.h"
 
-/** Made on the spot around the roll (`RollCurveCommands { roll }.step (...)`) and holding nothing but the
-    reference: a callback that runs later captures the roll and makes a new one. */
-struct RollCurveCommands
+struct RollCurveCommands : RollSteps
 {
-    explicit RollCurveCommands (PianoRollEditor& owner) noexcept : roll (owner) {}
-    /** For the read-only steps, from a const roll or a const step. */
-    explicit RollCurveCommands (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
-
-    PianoRollEditor& roll;
+    using RollSteps::RollSteps;
 
     using BrushSample = PianoRollEditor::BrushSample;
 

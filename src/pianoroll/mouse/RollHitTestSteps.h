@@ -2,17 +2,11 @@
 // Read-only; x and y in component pixels; ids -1 for none.
 #pragma once
 
-#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollSteps.h"
 
-/** Made on the spot around the roll (`RollHitTestSteps { roll }.step (...)`) and holding nothing but the
-    reference: a callback that runs later captures the roll and makes a new one. */
-struct RollHitTestSteps
+struct RollHitTestSteps : RollSteps
 {
-    explicit RollHitTestSteps (PianoRollEditor& owner) noexcept : roll (owner) {}
-    /** For the read-only steps, from a const roll or a const step. */
-    explicit RollHitTestSteps (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
-
-    PianoRollEditor& roll;
+    using RollSteps::RollSteps;
 
     using NoteGeometry = PianoRollEditor::NoteGeometry;
     using SpectrogramPosition = PianoRollEditor::SpectrogramPosition;

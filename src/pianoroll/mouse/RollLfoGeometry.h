@@ -2,17 +2,11 @@
 // spans gives false or the empty result.
 #pragma once
 
-#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollSteps.h"
 
-/** Made on the spot around the roll (`RollLfoGeometry { roll }.step (...)`) and holding nothing but the
-    reference: a callback that runs later captures the roll and makes a new one. */
-struct RollLfoGeometry
+struct RollLfoGeometry : RollSteps
 {
-    explicit RollLfoGeometry (PianoRollEditor& owner) noexcept : roll (owner) {}
-    /** For the read-only steps, from a const roll or a const step. */
-    explicit RollLfoGeometry (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
-
-    PianoRollEditor& roll;
+    using RollSteps::RollSteps;
 
     using NoteGeometry = PianoRollEditor::NoteGeometry;
 

@@ -2,17 +2,11 @@
 // and bounds, the tool button row, the overview's scrolls and the join length ladder.
 #pragma once
 
-#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollSteps.h"
 
-/** Made on the spot around the roll (`RollPaintCommands { roll }.step (...)`) and holding nothing but the
-    reference: a callback that runs later captures the roll and makes a new one. */
-struct RollPaintCommands
+struct RollPaintCommands : RollSteps
 {
-    explicit RollPaintCommands (PianoRollEditor& owner) noexcept : roll (owner) {}
-    /** For the read-only steps, from a const roll or a const step. */
-    explicit RollPaintCommands (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
-
-    PianoRollEditor& roll;
+    using RollSteps::RollSteps;
 
     /** Where the seven tool buttons sit at the current width and UI scale. */
     ToolButtonRow getToolButtonRow() const;

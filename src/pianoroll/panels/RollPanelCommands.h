@@ -2,17 +2,11 @@
 // the Set Pitch panel, the key note settings, the trigger dialog, the cursors and the colour rows.
 #pragma once
 
-#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollSteps.h"
 
-/** Made on the spot around the roll (`RollPanelCommands { roll }.step (...)`) and holding nothing but the
-    reference: a callback that runs later captures the roll and makes a new one. */
-struct RollPanelCommands
+struct RollPanelCommands : RollSteps
 {
-    explicit RollPanelCommands (PianoRollEditor& owner) noexcept : roll (owner) {}
-    /** For the read-only steps, from a const roll or a const step. */
-    explicit RollPanelCommands (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
-
-    PianoRollEditor& roll;
+    using RollSteps::RollSteps;
 
     /** The common side-panel size (420 x 480 at 100 %), centred in the roll. */
     juce::Rectangle<int> getCentredPanelBounds() const;

@@ -2,17 +2,11 @@
 // LFO dialog for a pitch, expression or lane stretch, the span menus, the bakes and the quick LFO.
 #pragma once
 
-#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollSteps.h"
 
-/** Made on the spot around the roll (`RollLfoCommands { roll }.step (...)`) and holding nothing but the
-    reference: a callback that runs later captures the roll and makes a new one. */
-struct RollLfoCommands
+struct RollLfoCommands : RollSteps
 {
-    explicit RollLfoCommands (PianoRollEditor& owner) noexcept : roll (owner) {}
-    /** For the read-only steps, from a const roll or a const step. */
-    explicit RollLfoCommands (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
-
-    PianoRollEditor& roll;
+    using RollSteps::RollSteps;
 
     void openPitchLfoDialog (int noteId, int firstPoint, int lastPoint);
     /** kind: 1 pressure, 2 slide, 3 pan; first < last index the curve's points. */

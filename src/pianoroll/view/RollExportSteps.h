@@ -2,17 +2,11 @@
 // content and takes the roll's input while open; its handlers answer true when the event ended at it.
 #pragma once
 
-#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollSteps.h"
 
-/** Made on the spot around the roll (`RollExportSteps { roll }.step (...)`) and holding nothing but the
-    reference: a callback that runs later captures the roll and makes a new one. */
-struct RollExportSteps
+struct RollExportSteps : RollSteps
 {
-    explicit RollExportSteps (PianoRollEditor& owner) noexcept : roll (owner) {}
-    /** For the read-only steps, from a const roll or a const step. */
-    explicit RollExportSteps (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
-
-    PianoRollEditor& roll;
+    using RollSteps::RollSteps;
 
     /** The chosen format, or the output mode's (MPE MIDI in MPE mode) while none is chosen. */
     int getEffectiveExportFormat() const noexcept;

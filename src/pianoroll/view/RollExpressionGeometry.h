@@ -2,17 +2,11 @@
 // 18 px header and the body. Values 0..1 are shown over -0.1..1.0.
 #pragma once
 
-#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollSteps.h"
 
-/** Made on the spot around the roll (`RollExpressionGeometry { roll }.step (...)`) and holding nothing but the
-    reference: a callback that runs later captures the roll and makes a new one. */
-struct RollExpressionGeometry
+struct RollExpressionGeometry : RollSteps
 {
-    explicit RollExpressionGeometry (PianoRollEditor& owner) noexcept : roll (owner) {}
-    /** For the read-only steps, from a const roll or a const step. */
-    explicit RollExpressionGeometry (const PianoRollEditor& owner) noexcept : roll (const_cast<PianoRollEditor&> (owner)) {}
-
-    PianoRollEditor& roll;
+    using RollSteps::RollSteps;
 
     /** Flips the expression editor's open flag and repaints. */
     void toggleExpressionPanel();
