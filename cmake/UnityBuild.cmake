@@ -1,9 +1,10 @@
-# Unity build: the library's sources and each test program's are compiled in groups of up to eight,
-# one compiler run a group, so that JUCE's headers and the roll's are parsed and their templates
-# instantiated once per group instead of once per source (with GCC that fixed cost is most of a
-# source's compile time). cmake/UnityGroups.cmake lists the groups; scripts/unity/unity_groups.py
-# writes it so that no two sources of a group declare the same file-local name, and a test checks
-# that it still holds. Sources in no group compile on their own.
+# Unity build: the sources of the library, of each test program and of the ThreadSanitizer programs
+# are compiled in groups of up to eight, one compiler run a group, so that JUCE's headers and the
+# roll's are parsed and their templates instantiated once per group instead of once per source (with
+# GCC that fixed cost is most of a source's compile time). cmake/UnityGroups.cmake lists the groups;
+# scripts/unity/unity_groups.py writes it so that no two sources of a group declare one name at file
+# scope or use different namespaces there, and a test checks that it still holds. Sources in no group
+# compile on their own.
 #
 # Off, every source compiles on its own: quicker to rebuild after editing one source, and the way to
 # see that each source includes what it uses.

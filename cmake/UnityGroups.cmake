@@ -1,6 +1,6 @@
 # Written by scripts/unity/unity_groups.py --write: the sources compiled together in the unity
-# build, grouped so that no two of a group declare the same file-local name. Sources in no
-# group compile on their own.
+# build, grouped so that no two of a group declare one name at file scope or use different
+# namespaces there. Sources in no group compile on their own.
 
 # alone: src/pianoroll/tools/TuneDialog.cpp (its pitchClassName shares its name with a global function)
 # alone: tests/files/HouseModalTest.cpp (its pressAt shares its name with a global function)

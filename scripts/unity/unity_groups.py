@@ -212,9 +212,8 @@ def global_functions(root):
 
 
 def area(root, path):
-    """Sources are grouped with their neighbours: the same subsystem folder."""
-    parts = path.relative_to(root).parts
-    return parts[:2] if parts[0] == 'src' else parts[:2]
+    """Sources are grouped with their neighbours: the same subsystem folder (src/x or tests/x)."""
+    return path.relative_to(root).parts[:2]
 
 
 def make_groups(root):
@@ -247,8 +246,8 @@ def make_groups(root):
 def write(root, out):
     groups, alone = make_groups(root)
     lines = ['# Written by scripts/unity/unity_groups.py --write: the sources compiled together in the unity',
-             '# build, grouped so that no two of a group declare the same file-local name. Sources in no',
-             '# group compile on their own.', '']
+             '# build, grouped so that no two of a group declare one name at file scope or use different',
+             '# namespaces there. Sources in no group compile on their own.', '']
     for path, hazards in alone:
         lines.append(f'# alone: {path.relative_to(root)} (its {", ".join(hazards)} shares its name with a global function)')
     if alone:
