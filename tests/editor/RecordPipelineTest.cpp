@@ -71,6 +71,31 @@ protected:
         return {};
     }
 
+    /** Ticks so that the recorder learns the armed lane's controller, feeds controller 7 (the lane's)
+        and 8 (no lane) through the audio thread's recorder at beat 2, and expects only the first in
+        the lane. */
+    void expectArmedLaneRecords (int lane)
+    {
+        Access::tick (*editor);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 0);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 8, 100), 0);   // no lane: dropped
+        MidiNoteRecorder::Block block;
+        block.midi = &midi;
+        block.playing = true;
+        block.numSamples = 64;
+        block.position = 2.0;
+        processor->midiRecorder.midiRecordArmed.store (true);
+        processor->midiRecorder.processBlock (block);
+        processor->midiRecorder.midiRecordArmed.store (false);
+
+        Access::tick (*editor);
+        const auto points = lanePoints (lane);
+        ASSERT_EQ (points.size(), 1u);
+        EXPECT_DOUBLE_EQ (points[0].time, 2.0);
+        EXPECT_NEAR (points[0].value, 100.0 / 127.0, 1e-9);
+    }
+
     juce::uint32 now = 100000;
 };
 
@@ -171,29 +196,25 @@ TEST_F (RecordPipeline, aRecordingThatStartsWithAKeyHeldSaysWhichKeyAndChannel)
 
 TEST_F (RecordPipeline, anArmedLaneRecordsTheControllerThatTheAudioThreadSees)
 {
-    const int lane = sequence().addCCLane (7, "Volume");
-    editor->getPianoRoll()->laneRecordArmed[lane] = true;
-    Access::tick (*editor);   // the recorder learns the armed lane's controller
-
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 0);
-    midi.addEvent (juce::MidiMessage::controllerEvent (1, 8, 100), 0);   // no lane: dropped
-    MidiNoteRecorder::Block block;
-    block.midi = &midi;
-    block.playing = true;
-    block.numSamples = 64;
-    block.position = 2.0;
-    processor->midiRecorder.midiRecordArmed.store (true);
-    processor->midiRecorder.processBlock (block);
-    processor->midiRecorder.midiRecordArmed.store (false);
-
-    Access::tick (*editor);
-    const auto points = lanePoints (lane);
-    ASSERT_EQ (points.size(), 1u);
-    EXPECT_DOUBLE_EQ (points[0].time, 2.0);
-    EXPECT_NEAR (points[0].value, 100.0 / 127.0, 1e-9);
+    // The lane's "Rec" arm in the roll and its entry in the Record options menu are one arm.
+    for (const bool armedFromTheMenu : { false, true })
+    {
+        SCOPED_TRACE (armedFromTheMenu ? "armed from the Record options menu" : "armed in the roll");
+        std::vector<CCLane> noLanes;
+        sequence().setCCLanes (noLanes);
+        const int lane = sequence().addCCLane (7, "Volume");
+        if (armedFromTheMenu)
+        {
+            editor->buildRecordOptionsMenu();
+            editor->handleRecordOptionsResult (100);   // the first lane of the menu's list
+        }
+        else
+        {
+            editor->getPianoRoll()->laneRecordArmed[lane] = true;
+        }
+        expectArmedLaneRecords (lane);
+    }
 }
-
 TEST_F (RecordPipeline, repeatedControllerValuesAreStoredOnce)
 {
     const int lane = sequence().addCCLane (1, "Mod");

@@ -346,7 +346,8 @@ public:
     /** The stand-alone MIDI-input panel; while it shows, the editor keeps the enabled inputs. */
     bool midiInputPanelOpen = false;
 
-    /** Controller lanes armed for recording, by lane id. */
+    /** Controller lanes armed for recording, by lane id, whether armed in the roll's panels or from the
+        editor's Record options menu; a missing entry reads as not armed. */
     std::map<int, bool> laneRecordArmed;
     /** The lane waiting for its controller to be learned (-1 none), and the processor's learn
         counter when the learn started. */
@@ -731,8 +732,7 @@ public:
     void resetTimelineLength();
     int getTimelineBeats() const noexcept;
 
-    /** Controller lanes armed for recording, by lane id; a missing entry reads as not armed. */
-    std::map<int, bool> recordArmedLanes;
+    /** Reads and inverts the lane's entry of laneRecordArmed (an absent entry becomes true). */
     bool isLaneRecordArmed (int laneId) const;
     void toggleLaneRecordArm (int laneId);
 

@@ -63,12 +63,12 @@ int PianoRollEditor::getTimelineBeats() const noexcept
 
 bool PianoRollEditor::isLaneRecordArmed (int laneId) const
 {
-    const auto entry = recordArmedLanes.find (laneId);
-    return entry != recordArmedLanes.end() && entry->second;
+    const auto entry = laneRecordArmed.find (laneId);
+    return entry != laneRecordArmed.end() && entry->second;
 }
 
 void PianoRollEditor::toggleLaneRecordArm (int laneId)
 {
-    auto& armed = recordArmedLanes[laneId];
+    auto& armed = laneRecordArmed[laneId];
     armed = ! armed;
 }
