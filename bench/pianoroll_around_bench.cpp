@@ -5,6 +5,7 @@
 // reuses them, and their rebuild alone; and the key column and the floating overview of a 5,000-note sketch while 8 trigger
 // slots play. The frame budget is 16 ms.
 #include "model/NoteSequence.h"
+#include "dialogs/GrooveSettings.h"
 #include "modulation/LfoRendering.h"
 #include "modulation/LfoShapes.h"
 #include "pianoroll/core/PianoRollEditor.h"

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 #include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/view/RollViewSteps.h"
 
 namespace
 {
@@ -71,7 +72,7 @@ void BM_RelativePitchGradients2000Notes (benchmark::State& state)
         for (auto note : roll.localNotes)
         {
             note.expressionColourMode = 3;
-            benchmark::DoNotOptimize (roll.buildNoteExpressionGradient (note, { 0.0f, 0.0f, 300.0f, 20.0f }));
+            benchmark::DoNotOptimize (RollViewSteps { roll }.buildNoteExpressionGradient (note, { 0.0f, 0.0f, 300.0f, 20.0f }));
         }
     }
 }

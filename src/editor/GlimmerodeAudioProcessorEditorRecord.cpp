@@ -137,11 +137,11 @@ void GlimmerodeAudioProcessorEditor::controllerTargetStage()
 
     // The armed lanes themselves are compared, not only their number: arming a lane that already
     // has settings must reach the recorder too.
-    if (version == watch.targetLaneVersion && pianoRoll->laneRecordArmed == watch.targetLaneArmed)
+    if (version == watch.targetLaneVersion && pianoRoll->recordArms.laneRecordArmed == watch.targetLaneArmed)
         return;
 
     watch.targetLaneVersion = version;
-    watch.targetLaneArmed = pianoRoll->laneRecordArmed;
+    watch.targetLaneArmed = pianoRoll->recordArms.laneRecordArmed;
 
     std::vector<MidiNoteRecorder::ControllerTarget> targets;
     for (const auto& lane : sequence.getCCLanes())
@@ -334,20 +334,20 @@ void GlimmerodeAudioProcessorEditor::controllerPointStage()
 
 void GlimmerodeAudioProcessorEditor::laneLearnStage()
 {
-    if (pianoRoll->learnLaneId < 0)
+    if (pianoRoll->recordArms.learnLaneId < 0)
         return;
 
     auto& moved = processorRef.lastControllerMoved;
-    if (moved.counter.load (std::memory_order_acquire) == pianoRoll->learnCounterSnapshot)
+    if (moved.counter.load (std::memory_order_acquire) == pianoRoll->recordArms.learnCounterSnapshot)
         return;
 
-    if (auto* lane = processorRef.getNoteSequence().editCCLane (pianoRoll->learnLaneId))
+    if (auto* lane = processorRef.getNoteSequence().editCCLane (pianoRoll->recordArms.learnLaneId))
     {
         lane->cc = moved.controller.load (std::memory_order_relaxed);
         lane->channel = moved.channel.load (std::memory_order_relaxed);
         lane->name = ccControllerName (lane->cc);
     }
 
-    pianoRoll->learnLaneId = -1;
+    pianoRoll->recordArms.learnLaneId = -1;
     pianoRoll->repaint();
 }

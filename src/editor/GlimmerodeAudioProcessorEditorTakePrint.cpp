@@ -225,7 +225,7 @@ void GlimmerodeAudioProcessorEditor::placeTakeSegment (std::int64_t first, std::
     }
 
     const bool staccato = engine.noteEntryMode.load (std::memory_order_acquire) == kStaccatoEntryMode;
-    auto& renote = pianoRoll->takeRenote;
+    auto& renote = pianoRoll->takePrint.takeRenote;
     renote.enabled = ! staccato && engine.bendPolicy.load (std::memory_order_acquire) == 1;
     renote.renoteCents = engine.renoteCents.load (std::memory_order_acquire);
     renote.renoteStepBeats = engine.renoteStepBeats.load (std::memory_order_acquire);

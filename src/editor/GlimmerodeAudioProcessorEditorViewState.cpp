@@ -4,6 +4,7 @@
 // into the processor, under the exchange's lock so that a host saving from another thread never
 // reads a list in the middle of its replacement.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "dialogs/GrooveSettings.h"
 
 #include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -182,10 +183,10 @@ void GlimmerodeAudioProcessorEditor::writeViewStateBack()
         p.tuneSnapHz = snap.referenceHz;
 
         auto& recorderSwitches = p.midiRecorder;
-        recorderSwitches.midiRecordEnabled.store (roll.recordSwitches.notes, release);
-        recorderSwitches.recordBend.store (roll.recordSwitches.pitchBend, release);
-        recorderSwitches.recordPressure.store (roll.recordSwitches.pressureRecordArmed, release);
-        recorderSwitches.recordSlide.store (roll.recordSwitches.slideRecordArmed, release);
+        recorderSwitches.midiRecordEnabled.store (roll.recordArms.recordSwitches.notes, release);
+        recorderSwitches.recordBend.store (roll.recordArms.recordSwitches.pitchBend, release);
+        recorderSwitches.recordPressure.store (roll.recordArms.recordSwitches.pressureRecordArmed, release);
+        recorderSwitches.recordSlide.store (roll.recordArms.recordSwitches.slideRecordArmed, release);
     });
 }
 

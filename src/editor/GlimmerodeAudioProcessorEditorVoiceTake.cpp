@@ -177,22 +177,22 @@ void GlimmerodeAudioProcessorEditor::updatePrintRates (double tempo)
     { return spacing > 0 ? (int) juce::jlimit ((double) kMinPointsPerBeat, (double) kMaxPointsPerBeat, msPerBeat / spacing) : 0; };
 
     auto& roll = *pianoRoll;
-    roll.printPointsPerBeat = (int) juce::jlimit ((double) kMinPointsPerBeat, (double) kMaxPointsPerBeat,
+    roll.takePrint.printPointsPerBeat = (int) juce::jlimit ((double) kMinPointsPerBeat, (double) kMaxPointsPerBeat,
                                                   msPerBeat / juce::jmax (exprSpacingMs, 1));
-    roll.pressurePointsPerBeat = rate (routeSpacingMs[0]);
-    roll.slidePointsPerBeat = rate (routeSpacingMs[1]);
-    roll.panPointsPerBeat = 0;
+    roll.takePrint.pressurePointsPerBeat = rate (routeSpacingMs[0]);
+    roll.takePrint.slidePointsPerBeat = rate (routeSpacingMs[1]);
+    roll.takePrint.panPointsPerBeat = 0;
     for (int route = 0; route < VoiceEngine::numRoutes; ++route)
     {
         const int target = voiceEngine->getRouteTarget (route);
         if (target == kSlideController)
-            roll.slidePointsPerBeat = rate (routeSpacingMs[(size_t) route]);
+            roll.takePrint.slidePointsPerBeat = rate (routeSpacingMs[(size_t) route]);
         else if (target == kPanController)
-            roll.panPointsPerBeat = rate (routeSpacingMs[(size_t) route]);
+            roll.takePrint.panPointsPerBeat = rate (routeSpacingMs[(size_t) route]);
         else if (target < 0)
-            roll.pressurePointsPerBeat = rate (routeSpacingMs[(size_t) route]);
+            roll.takePrint.pressurePointsPerBeat = rate (routeSpacingMs[(size_t) route]);
     }
-    roll.pitchCurveTolerance = juce::jlimit (0.005, 0.1, exprSpacingMs * 0.002);
+    roll.takePrint.pitchCurveTolerance = juce::jlimit (0.005, 0.1, exprSpacingMs * 0.002);
 }
 
 void GlimmerodeAudioProcessorEditor::printVoiceLanes (const std::vector<VoiceFrameIn>& frames)
@@ -233,7 +233,7 @@ void GlimmerodeAudioProcessorEditor::printVoiceLanes (const std::vector<VoiceFra
 
         const int spacing = routeSpacingMs[(size_t) juce::jlimit (0, VoiceEngine::numRoutes - 1, route)];
         const double ppb = spacing >= 1 ? juce::jlimit ((double) kMinPointsPerBeat, (double) kMaxPointsPerBeat, 60000.0 / tempo / spacing)
-                                        : (double) pianoRoll->printPointsPerBeat;
+                                        : (double) pianoRoll->takePrint.printPointsPerBeat;
         const int step = juce::jmax (1, (int) ((double) frames.size() / juce::jmax (ppb * span, 2.0)));
 
         // Flat runs collapse to their first point and one pending point at their end.

@@ -6,6 +6,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/tools/RollToolCommands.h"
 #include "pianoroll/view/RollExportSteps.h"
+#include "pianoroll/view/RollViewSteps.h"
 
 using namespace editortest;
 using Tab = GlimmerodeAudioProcessorEditor::Tab;
@@ -104,7 +105,7 @@ TEST_F (FileMenuAndExport, exportOpensTheRollsPanelOnTheRollTabWithTheFormatFoll
     shell.handleFileMenuResult (GlimmerodeAudioProcessorEditor::fileMenuExport);
     EXPECT_EQ (shell.getActiveTab(), Tab::pianoRoll);
     EXPECT_TRUE (roll.panelFlags.exportPanelOpen);
-    EXPECT_EQ (roll.getExportTab(), PianoRollEditor::kExportTabSketch) << "the tab is kept";
+    EXPECT_EQ (RollViewSteps { roll }.getExportTab(), PianoRollEditor::kExportTabSketch) << "the tab is kept";
     EXPECT_EQ (RollExportSteps { roll }.getEffectiveExportFormat(), PianoRollEditor::kExportMpeMidi);
 }
 

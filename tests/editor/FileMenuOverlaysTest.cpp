@@ -6,10 +6,11 @@
 #include "model/CCLane.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/panels/RollPanelCommands.h"
+#include "pianoroll/core/RollCoreSteps.h"
 
 using namespace editortest;
 using Tab = GlimmerodeAudioProcessorEditor::Tab;
-using Panel = PianoRollEditor::MenuPanel;
+using Panel = RollCoreSteps::MenuPanel;
 
 namespace
 {
@@ -160,12 +161,12 @@ TEST_F (FileMenuOverlays, helpAndTheSettingsPanelsOpenInTheRollFromTheSynthView)
     for (const auto& c : cases)
     {
         e.setActiveTab (Tab::synthView);
-        EXPECT_FALSE (roll.isPanelOpen (c.panel));
+        EXPECT_FALSE (RollCoreSteps { roll }.isPanelOpen (c.panel));
         c.choose();
         EXPECT_EQ (e.getActiveTab(), Tab::pianoRoll);
-        EXPECT_TRUE (roll.isPanelOpen (c.panel)) << (int) c.panel;
+        EXPECT_TRUE (RollCoreSteps { roll }.isPanelOpen (c.panel)) << (int) c.panel;
     }
-    EXPECT_TRUE (roll.isPanelOpen (Panel::help)) << "opening a panel leaves the others open";
+    EXPECT_TRUE (RollCoreSteps { roll }.isPanelOpen (Panel::help)) << "opening a panel leaves the others open";
 }
 
 TEST_F (FileMenuOverlays, recordOptionsListEachControllerLaneByNameAndToggleItsArmThroughTheMenusCopy)
@@ -218,7 +219,7 @@ TEST_F (FileMenuOverlays, theStretchPanelStartsAtTheTempoAndAppliesOnlyTwoTempos
     e.setActiveTab (Tab::synthView);
     e.openStretchPanel();
     EXPECT_EQ (e.getActiveTab(), Tab::pianoRoll);
-    EXPECT_TRUE (roll.isPanelOpen (Panel::stretch));
+    EXPECT_TRUE (RollCoreSteps { roll }.isPanelOpen (Panel::stretch));
     ASSERT_NE (roll.stretchFromField, nullptr);
     ASSERT_NE (roll.stretchToField, nullptr);
     EXPECT_EQ (roll.stretchFromField->getName(), "from");
@@ -230,7 +231,7 @@ TEST_F (FileMenuOverlays, theStretchPanelStartsAtTheTempoAndAppliesOnlyTwoTempos
     roll.stretchToField->setText ("0.5");
     RollPanelCommands { roll }.applyStretchPanel (1);
     EXPECT_DOUBLE_EQ (sequence.getNotes().at (0).startBeat, 4.0) << "a tempo below 1 stretches nothing";
-    EXPECT_FALSE (roll.isPanelOpen (Panel::stretch));
+    EXPECT_FALSE (RollCoreSteps { roll }.isPanelOpen (Panel::stretch));
     EXPECT_TRUE (roll.stretchFromField == nullptr && roll.stretchToField == nullptr) << "closing deletes the fields";
 
     e.openStretchPanel();

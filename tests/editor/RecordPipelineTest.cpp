@@ -210,7 +210,7 @@ TEST_F (RecordPipeline, anArmedLaneRecordsTheControllerThatTheAudioThreadSees)
         }
         else
         {
-            editor->getPianoRoll()->laneRecordArmed[lane] = true;
+            editor->getPianoRoll()->recordArms.laneRecordArmed[lane] = true;
         }
         expectArmedLaneRecords (lane);
     }
@@ -304,17 +304,17 @@ TEST_F (RecordPipeline, aLaneWaitingForLearnTakesTheNextMovedController)
     auto& roll = *editor->getPianoRoll();
     const int lane = sequence().addCCLane (1, "Learning...");
     auto& moved = processor->lastControllerMoved;
-    roll.learnLaneId = lane;
-    roll.learnCounterSnapshot = moved.counter.load();
+    roll.recordArms.learnLaneId = lane;
+    roll.recordArms.learnCounterSnapshot = moved.counter.load();
 
     Access::tick (*editor);
-    EXPECT_EQ (roll.learnLaneId, lane) << "nothing moved yet";
+    EXPECT_EQ (roll.recordArms.learnLaneId, lane) << "nothing moved yet";
 
     moved.controller.store (74);
     moved.channel.store (3);
     moved.counter.fetch_add (1);
     Access::tick (*editor);
-    EXPECT_EQ (roll.learnLaneId, -1);
+    EXPECT_EQ (roll.recordArms.learnLaneId, -1);
 
     const auto lanes = sequence().getCCLanes();
     ASSERT_EQ (lanes.size(), 1u);

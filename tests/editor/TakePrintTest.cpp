@@ -366,7 +366,7 @@ TEST_F (TakePrint, aPrintedStretchIsTunedToTheKeyTheVoiceIsTunedTo)
     ASSERT_EQ (engine.tuneKeyRoot.load(), 2);
     engine.autoTuneAmount = 1.0f;
     engine.noteEntryMode = 1;
-    roll.takeRenote.enabled = false;
+    roll.takePrint.takeRenote.enabled = false;
 
     std::vector<VoiceFrameIn> chunk;
     for (int i = 0; i <= 100; ++i)

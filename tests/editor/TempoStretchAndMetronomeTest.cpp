@@ -225,7 +225,7 @@ TEST_F (TempoStretchTest, newWorkspaceAsksFirstThenClearsTheSketchAndReturnsToTh
         EXPECT_FLOAT_EQ (roll.viewModel.scrollBeat, c.confirmed ? 0.0f : 16.0f);
         if (c.confirmed)
         {
-            EXPECT_EQ (roll.getTimelineBeats(), 64) << "the timeline starts over even after notes reached beyond it";
+            EXPECT_EQ (roll.viewModel.timelineBeats, 64) << "the timeline starts over even after notes reached beyond it";
         }
         EXPECT_FALSE (processor->getSynthHost().isPluginLoaded());
     }

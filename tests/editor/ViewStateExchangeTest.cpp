@@ -2,6 +2,7 @@
 // at the next tick (clamped where the roll needs it), the roll's edits reach the processor and a
 // save, and a restore is never overwritten by the roll's older values.
 #include "EditorTestSupport.h"
+#include "dialogs/GrooveSettings.h"
 
 #include "model/NoteSequence.h"
 #include "theme/UiFonts.h"
@@ -82,7 +83,7 @@ TEST_F (ViewStateExchange_, theRollsEditsReachTheProcessorAndASaveAtTheNextTick)
     roll.setViewState (30.0f, 40.0f, 3.0f, 6.0f);
     roll.playbackState.loopRegion = { true, 4.0, 8.0 };
     roll.setSavedDesigns ({ { "Cold", 0xFF0000FFu, 0xFF00FFFFu, false } });
-    roll.recordSwitches.pressureRecordArmed = false;
+    roll.recordArms.recordSwitches.pressureRecordArmed = false;
     roll.playbackState.loopMarkerGhosted = false;
     EXPECT_FLOAT_EQ (processor->viewScrollX, 0.0f) << "not before the tick";
 

@@ -6,6 +6,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"
+#include "pianoroll/core/RollCoreSteps.h"
 
 using namespace editortest;
 
@@ -112,14 +113,14 @@ TEST_F (VoiceLiveWiring, aRecordingTakeLeavesOneTraceFramePerVoiceStep)
     roll.playheadBeat.store (4.5);
 
     editor->voiceTimerStep();
-    EXPECT_TRUE (roll.getVoiceTrace().empty()) << "no take records yet";
+    EXPECT_TRUE (RollCoreSteps { roll }.getVoiceTrace().empty()) << "no take records yet";
 
     roll.beginVoiceFrames (roll.getVoiceTakeTarget());
     rec.startTake (0.0);
     editor->voiceTimerStep();
     editor->voiceTimerStep();
-    ASSERT_EQ (roll.getVoiceTrace().size(), 2u);
-    const auto& frame = roll.getVoiceTrace().back();
+    ASSERT_EQ (RollCoreSteps { roll }.getVoiceTrace().size(), 2u);
+    const auto& frame = RollCoreSteps { roll }.getVoiceTrace().back();
     EXPECT_FLOAT_EQ (frame.beat, 4.5f);
     EXPECT_FLOAT_EQ (frame.heldPitch, 60.0f);
     EXPECT_FLOAT_EQ (frame.livePitch, 60.3f);
@@ -127,12 +128,12 @@ TEST_F (VoiceLiveWiring, aRecordingTakeLeavesOneTraceFramePerVoiceStep)
     EXPECT_FLOAT_EQ (frame.slide, 0.5f);
     EXPECT_FLOAT_EQ (frame.pan, -1.0f);
     EXPECT_FLOAT_EQ (frame.routedValue, -1.0f) << "the expression editor shows no lane";
-    EXPECT_EQ (roll.getVoiceRouteKind(), -1);
+    EXPECT_EQ (RollCoreSteps { roll }.getVoiceRouteKind(), -1);
 
     // The voice window's "Live trace" reaches the roll on the next step and empties the trace.
     editor->voiceTrace = false;
     editor->voiceTimerStep();
     EXPECT_FALSE (roll.isLiveTraceOn());
-    EXPECT_EQ (roll.getVoiceTrace().size(), 1u) << "emptied, then this step's frame";
+    EXPECT_EQ (RollCoreSteps { roll }.getVoiceTrace().size(), 1u) << "emptied, then this step's frame";
     rec.stopTake();
 }

@@ -353,8 +353,8 @@ TEST_F (VoicePrinting, printRatesFollowTempoAndSpacing)
     {
         shell.exprSpacingMs = c.spacing;
         shell.updatePrintRates (c.tempo);
-        EXPECT_EQ (roll.printPointsPerBeat, c.pointsPerBeat) << c.tempo << " " << c.spacing;
-        EXPECT_NEAR (roll.pitchCurveTolerance, c.tolerance, 1e-12) << c.spacing;
+        EXPECT_EQ (roll.takePrint.printPointsPerBeat, c.pointsPerBeat) << c.tempo << " " << c.spacing;
+        EXPECT_NEAR (roll.takePrint.pitchCurveTolerance, c.tolerance, 1e-12) << c.spacing;
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include "pianoroll/tools/RollToolCommands.h"
+#include "pianoroll/core/RollCoreSteps.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 using editortest::mouseAt;
 
@@ -81,11 +83,11 @@ TEST_F (KeyboardMidiDialogTest, theRollOpensItOnceAndItsButtonsSetLayoutOctaveAn
     PianoRollEditor roll (sequence);
     roll.setBounds (0, 0, 1200, 800);
     RollToolCommands { roll }.showKeyboardMidiDialog();
-    auto* dialog = roll.getKeyboardMidiDialog();
+    auto* dialog = RollCoreSteps { roll }.getKeyboardMidiDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (800, 310, 380, 420));
     RollToolCommands { roll }.showKeyboardMidiDialog();
-    EXPECT_EQ (roll.getKeyboardMidiDialog(), dialog) << "asked again, it only comes to the front";
+    EXPECT_EQ (RollCoreSteps { roll }.getKeyboardMidiDialog(), dialog) << "asked again, it only comes to the front";
 
     paint (*dialog);
     press (*dialog, dialog->layoutButtonBounds[1].getCentre());
@@ -103,19 +105,30 @@ TEST_F (KeyboardMidiDialogTest, theRollOpensItOnceAndItsButtonsSetLayoutOctaveAn
     press (*dialog, dialog->octaveDownBounds.getCentre());
     EXPECT_EQ (roll.quickSettings.keyboardOctave, 0);
 
+    // The roll's grid menu labels its "Computer Keyboard" item (14) from the dialog's switch.
+    const auto gridMenuKeyboardItem = [&roll]
+    {
+        const auto menu = RollMouseHandlers { roll }.buildGridMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().itemID == 14)
+                return it.getItem().text;
+        return juce::String();
+    };
     press (*dialog, dialog->toggleBounds.getCentre());
-    EXPECT_TRUE (roll.isComputerKeyboardEnabled());
+    EXPECT_TRUE (RollCoreSteps { roll }.isComputerKeyboardEnabled());
+    EXPECT_EQ (gridMenuKeyboardItem(), "Computer Keyboard  (On)");
     press (*dialog, dialog->toggleBounds.getCentre());
-    EXPECT_FALSE (roll.isComputerKeyboardEnabled());
+    EXPECT_FALSE (RollCoreSteps { roll }.isComputerKeyboardEnabled());
+    EXPECT_EQ (gridMenuKeyboardItem(), "Computer Keyboard");
 
     const auto before = dialog->getPosition();
     dialog->mouseDown (mouseAt (*dialog, { 60.0f, 28.0f }, editortest::leftButton));
     dialog->mouseDrag (mouseAt (*dialog, { 90.0f, 48.0f }, editortest::leftButton));
     dialog->mouseUp (mouseAt (*dialog, { 90.0f, 48.0f }, editortest::leftButton));
     EXPECT_NE (dialog->getPosition(), before) << "the title band drags, even over the title";
-    EXPECT_NE (roll.getKeyboardMidiDialog(), nullptr);
+    EXPECT_NE (RollCoreSteps { roll }.getKeyboardMidiDialog(), nullptr);
 
     press (*dialog, dialog->closeBounds.getCentre());
-    EXPECT_EQ (roll.getKeyboardMidiDialog(), nullptr) << "the close button in the band closes instead";
+    EXPECT_EQ (RollCoreSteps { roll }.getKeyboardMidiDialog(), nullptr) << "the close button in the band closes instead";
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }

@@ -3,6 +3,7 @@
 // span on Cancel, survives a dialog that cannot open, and comes back on undo after Apply; what each
 // decision leaves behind (end-point handles, selections, a lane deleted under the dialog).
 #include "LfoTestFolders.h"
+#include "settings/ShortcutRegistry.h"
 #include "modulation/LfoRendering.h"
 #include "modulation/LfoShapes.h"
 #include "modulation/panels/LFODialog.h"

@@ -53,14 +53,14 @@ TEST_F (RollBackground, ANewKeyIsDrawnDirectlyThenCachedOnTheSecondPaintAndBlitt
 {
     const auto direct = paintFrame();
     EXPECT_EQ (roll->renders, 1);
-    EXPECT_TRUE (roll->backgroundCache.isNull());
-    EXPECT_EQ (roll->backgroundCacheImageKey, 0u);
+    EXPECT_TRUE (roll->paintCaches->backgroundCache.isNull());
+    EXPECT_EQ (roll->paintCaches->backgroundCacheImageKey, 0u);
 
     const auto cached = paintFrame();
     EXPECT_EQ (roll->renders, 2);
-    ASSERT_TRUE (roll->backgroundCache.isValid());
-    EXPECT_EQ (roll->backgroundCache.getBounds(), roll->getLocalBounds());
-    EXPECT_EQ (roll->backgroundCacheImageKey, RollPaintSteps { *roll }.backgroundCacheKey());
+    ASSERT_TRUE (roll->paintCaches->backgroundCache.isValid());
+    EXPECT_EQ (roll->paintCaches->backgroundCache.getBounds(), roll->getLocalBounds());
+    EXPECT_EQ (roll->paintCaches->backgroundCacheImageKey, RollPaintSteps { *roll }.backgroundCacheKey());
 
     const auto blitted = paintFrame();
     EXPECT_EQ (roll->renders, 2);
@@ -82,17 +82,17 @@ TEST_F (RollBackground, ScrollingByWholePixelsMovesTheImageInPlaceAndKeepsItForE
 {
     paintFrame();
     paintFrame();
-    const auto* pixels = juce::Image::BitmapData (roll->backgroundCache, juce::Image::BitmapData::readOnly).data;
+    const auto* pixels = juce::Image::BitmapData (roll->paintCaches->backgroundCache, juce::Image::BitmapData::readOnly).data;
 
     for (int step = 1; step <= 5; ++step)
     {
         roll->viewModel.scrollBeat += 1.0f / RollCoordinateSteps { *roll }.getPixelsPerBeat();   // one pixel per paint
         paintFrame();
         EXPECT_EQ (roll->renders, 2 + step);   // the uncovered strips only
-        EXPECT_EQ (roll->backgroundCacheImageKey, RollPaintSteps { *roll }.backgroundCacheKey());
+        EXPECT_EQ (roll->paintCaches->backgroundCacheImageKey, RollPaintSteps { *roll }.backgroundCacheKey());
     }
 
-    EXPECT_EQ (juce::Image::BitmapData (roll->backgroundCache, juce::Image::BitmapData::readOnly).data, pixels);
+    EXPECT_EQ (juce::Image::BitmapData (roll->paintCaches->backgroundCache, juce::Image::BitmapData::readOnly).data, pixels);
     paintFrame();
     EXPECT_EQ (roll->renders, 7);
 }
@@ -101,21 +101,21 @@ TEST_F (RollBackground, ZoomingDrawsDirectlyWithoutTouchingTheImageAndStoppingCa
 {
     paintFrame();
     paintFrame();
-    const auto imageKey = roll->backgroundCacheImageKey;
-    const auto* pixels = juce::Image::BitmapData (roll->backgroundCache, juce::Image::BitmapData::readOnly).data;
+    const auto imageKey = roll->paintCaches->backgroundCacheImageKey;
+    const auto* pixels = juce::Image::BitmapData (roll->paintCaches->backgroundCache, juce::Image::BitmapData::readOnly).data;
 
     for (int step = 1; step <= 5; ++step)
     {
         roll->viewModel.horizontalZoom *= 1.1f;
         paintFrame();
         EXPECT_EQ (roll->renders, 2 + step);
-        EXPECT_EQ (roll->backgroundCacheImageKey, imageKey);
+        EXPECT_EQ (roll->paintCaches->backgroundCacheImageKey, imageKey);
     }
 
     paintFrame();   // the same view twice: rendered into the image, in place
     EXPECT_EQ (roll->renders, 8);
-    EXPECT_EQ (roll->backgroundCacheImageKey, RollPaintSteps { *roll }.backgroundCacheKey());
-    EXPECT_EQ (juce::Image::BitmapData (roll->backgroundCache, juce::Image::BitmapData::readOnly).data, pixels);
+    EXPECT_EQ (roll->paintCaches->backgroundCacheImageKey, RollPaintSteps { *roll }.backgroundCacheKey());
+    EXPECT_EQ (juce::Image::BitmapData (roll->paintCaches->backgroundCache, juce::Image::BitmapData::readOnly).data, pixels);
 
     paintFrame();
     EXPECT_EQ (roll->renders, 8);
@@ -129,7 +129,7 @@ TEST_F (RollBackground, TheSoftwareRendererPaintsDirectlyEveryTimeAndNeverMakesA
         paintFrame();
         EXPECT_EQ (roll->renders, i);
     }
-    EXPECT_TRUE (roll->backgroundCache.isNull());
+    EXPECT_TRUE (roll->paintCaches->backgroundCache.isNull());
 }
 
 TEST_F (RollBackground, AnEmptyRollIsCachedAsOnePixel)
@@ -141,9 +141,9 @@ TEST_F (RollBackground, AnEmptyRollIsCachedAsOnePixel)
         juce::Graphics g (image);
         roll->paint (g);
     }
-    ASSERT_TRUE (roll->backgroundCache.isValid());
-    EXPECT_EQ (roll->backgroundCache.getWidth(), 1);
-    EXPECT_EQ (roll->backgroundCache.getHeight(), 1);
+    ASSERT_TRUE (roll->paintCaches->backgroundCache.isValid());
+    EXPECT_EQ (roll->paintCaches->backgroundCache.getWidth(), 1);
+    EXPECT_EQ (roll->paintCaches->backgroundCache.getHeight(), 1);
 }
 
 TEST_F (RollBackground, TheKeyFollowsTheViewGridScaleGrooveAndThemeButNotTheNotes)

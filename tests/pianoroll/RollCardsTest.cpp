@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/mouse/RollHitTestSteps.h"
+#include "pianoroll/core/RollCoreSteps.h"
 
 using namespace RollTestSupport;
 
@@ -27,8 +28,8 @@ class CardRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
 
-    ScanCardState getScanCardState() const override { return scan; }
-    ScanCardState scan;
+    RollScanCardState getScanCardState() const override { return scan; }
+    RollScanCardState scan;
 
     using PianoRollEditor::panelFlags;
     using PianoRollEditor::cardBounds;
@@ -180,14 +181,14 @@ TEST_F (RollCards, AClickOnTheKeyboardBannerOpensTheComputerKeyboardDialogOnlyWh
     const auto centre = RollCoordinateSteps { *roll }.getGridArea().toFloat().getCentreX();
     const juce::Point<float> bannerCentre { centre, RollCoordinateSteps { *roll }.getGridArea().toFloat().getBottom() - 58.0f + 13.0f };
     roll->mouseDown (press (bannerCentre));
-    EXPECT_EQ (roll->getKeyboardMidiDialog(), nullptr) << "hidden under the Preferences panel";
+    EXPECT_EQ (RollCoreSteps { *roll }.getKeyboardMidiDialog(), nullptr) << "hidden under the Preferences panel";
 
     roll->panelFlags.preferencesOpen = false;
     paint();
     ASSERT_TRUE (roll->cardBounds->keyboardBannerBounds.contains (bannerCentre));
     roll->mouseDown (press (bannerCentre));
-    ASSERT_NE (roll->getKeyboardMidiDialog(), nullptr);
-    EXPECT_EQ (roll->getKeyboardMidiDialog()->getParentComponent(), roll.get());
+    ASSERT_NE (RollCoreSteps { *roll }.getKeyboardMidiDialog(), nullptr);
+    EXPECT_EQ (RollCoreSteps { *roll }.getKeyboardMidiDialog()->getParentComponent(), roll.get());
 }
 
 TEST_F (RollCards, SwapCardAndDropPreview)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include "pianoroll/tools/RollToolCommands.h"
+#include "pianoroll/core/RollCoreSteps.h"
 
 using namespace RollTestSupport;
 
@@ -16,12 +17,12 @@ TEST (RollDialogGlue, ADialogReleasedInItsOwnHandlerIsDeletedLater)
     RollFixture<> fixture;
     auto& roll = *fixture.roll;
     RollToolCommands { roll }.showKeyboardMidiDialog();
-    auto* dialog = roll.getKeyboardMidiDialog();
+    auto* dialog = RollCoreSteps { roll }.getKeyboardMidiDialog();
     ASSERT_NE (dialog, nullptr);
     const juce::Component::SafePointer<juce::Component> alive (dialog);
 
     dialog->onClose();   // as its own close button does
-    EXPECT_EQ (roll.getKeyboardMidiDialog(), nullptr) << "the slot is free at once";
+    EXPECT_EQ (RollCoreSteps { roll }.getKeyboardMidiDialog(), nullptr) << "the slot is free at once";
     ASSERT_NE (alive, nullptr) << "not deleted under its own handler";
     EXPECT_EQ (alive->getParentComponent(), nullptr);
 

@@ -29,7 +29,6 @@ class ExpressionRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::expressionPanel;
-    using PianoRollEditor::laneRecordArmed;
     using PianoRollEditor::expressionEditor;
 
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int minimumWidth, std::function<void (int)> onResult) override
@@ -287,9 +286,9 @@ TEST_F (ExpressionPresses, barPressesFollowTheEditorsState)
         EXPECT_EQ (roll->expressionPanel.expressionTab, 4);
         EXPECT_EQ (roll->expressionPanel.expressionLaneId, lane);
         const auto record = RollExpressionGeometry { *roll }.layoutExpressionBar().record;
-        ASSERT_EQ (roll->laneRecordArmed.count (lane), 0u);
+        ASSERT_EQ (roll->recordArms.laneRecordArmed.count (lane), 0u);
         press (record.getCentre());
-        EXPECT_TRUE (roll->laneRecordArmed.at (lane));
+        EXPECT_TRUE (roll->recordArms.laneRecordArmed.at (lane));
         const bool snapBefore = roll->gridState.timeSnap;
         press ({ timeChip.getCentreX(), kBarMiddle });
         EXPECT_EQ (roll->gridState.timeSnap, snapBefore) << "the chips are gone while the editor is open";

@@ -23,8 +23,6 @@ class EditorRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::expressionPanel;
-    using PianoRollEditor::learnLaneId;
-    using PianoRollEditor::learnCounterSnapshot;
     using PianoRollEditor::expressionEditor;
     using PianoRollEditor::gesture;
 
@@ -167,8 +165,8 @@ TEST_F (ExpressionEditor, aNewRollStartsClosedOnStrikeVelocityWithSnapOnAndPress
     EXPECT_EQ (roll->expressionEditor->velocityEditMode, 0) << "Strike";
     EXPECT_TRUE (roll->expressionEditor->expressionSnap) << "Snap on";
     EXPECT_FALSE (roll->gesture->laneLock) << "Lock off";
-    EXPECT_TRUE (roll->recordSwitches.pressureRecordArmed);
-    EXPECT_TRUE (roll->recordSwitches.slideRecordArmed);
+    EXPECT_TRUE (roll->recordArms.recordSwitches.pressureRecordArmed);
+    EXPECT_TRUE (roll->recordArms.recordSwitches.slideRecordArmed);
     EXPECT_FALSE (roll->expressionEditor->panRecordArmed);
     EXPECT_FALSE (roll->expressionEditor->velocityRecordArmed);
 }
@@ -446,7 +444,7 @@ TEST_F (ExpressionEditor, aLearningLaneTakesThePitchWheelThatArrivesAndItsMenuCa
     const int lane = lanes[0].id;
     EXPECT_EQ (lanes[0].cc, 1);
     EXPECT_EQ (lanes[0].name, "Learning...");
-    EXPECT_EQ (roll->learnLaneId, lane);
+    EXPECT_EQ (roll->recordArms.learnLaneId, lane);
 
     // A real block carrying a pitch wheel on channel 3 moves the processor's controller record.
     processor->prepareToPlay (48000.0, 256);
@@ -455,7 +453,7 @@ TEST_F (ExpressionEditor, aLearningLaneTakesThePitchWheelThatArrivesAndItsMenuCa
     midi.addEvent (juce::MidiMessage::pitchWheel (3, 9000), 10);
     processor->processBlock (audio, midi);
     auto& moved = processor->lastControllerMoved;
-    ASSERT_NE (moved.counter.load(), roll->learnCounterSnapshot);
+    ASSERT_NE (moved.counter.load(), roll->recordArms.learnCounterSnapshot);
     EXPECT_EQ (moved.controller.load(), -1);
     EXPECT_EQ (moved.channel.load(), 3);
 
@@ -465,14 +463,14 @@ TEST_F (ExpressionEditor, aLearningLaneTakesThePitchWheelThatArrivesAndItsMenuCa
     roll->answer (116);
     EXPECT_EQ (sequence().getCCLanes()[0].channel, 16);
     roll->answer (3);
-    EXPECT_EQ (roll->learnLaneId, -1);
+    EXPECT_EQ (roll->recordArms.learnLaneId, -1);
     EXPECT_EQ (sequence().getCCLanes()[0].name, "Learning...") << "a cancel leaves the lane as it was";
 
     roll->answer (3);
-    EXPECT_EQ (roll->learnLaneId, lane);
+    EXPECT_EQ (roll->recordArms.learnLaneId, lane);
     roll->answer (2);
     EXPECT_TRUE (sequence().getCCLanes().empty());
-    EXPECT_EQ (roll->learnLaneId, -1);
+    EXPECT_EQ (roll->recordArms.learnLaneId, -1);
     EXPECT_EQ (roll->expressionPanel.expressionTab, 0);
     EXPECT_EQ (roll->expressionPanel.expressionLaneId, -1);
 

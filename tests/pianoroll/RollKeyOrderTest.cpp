@@ -1,6 +1,7 @@
 // The order of the roll's key tests: which of several open panels, entries and dialogs a key
 // reaches first, and the keys that are taken even when their action has nothing to work on.
 #include "RollGestureSupport.h"
+#include "pianoroll/tools/TuneDialog.h"
 
 #include "modulation/panels/LFODialog.h"
 #include "pianoroll/panels/RollDesignPanel.h"

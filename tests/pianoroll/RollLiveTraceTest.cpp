@@ -6,6 +6,7 @@
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/paint/RollPaintCommands.h"
 #include "pianoroll/view/RollExpressionGeometry.h"
+#include "pianoroll/core/RollCoreSteps.h"
 
 using namespace RollTestSupport;
 
@@ -18,7 +19,7 @@ public:
     using PianoRollEditor::expressionPanel;
 };
 
-using Point = PianoRollEditor::VoiceTracePoint;
+using Point = RollVoiceTracePoint;
 
 class LiveTrace : public ::testing::Test
 {
@@ -60,31 +61,31 @@ protected:
 TEST_F (LiveTrace, theStoreHoldsOneTakeOfAtMost8192FramesAndNeverMixesTwoControllers)
 {
     roll().beginVoiceFrames (2);
-    EXPECT_EQ (roll().getVoiceRouteKind(), 2);
-    EXPECT_TRUE (roll().getVoiceTrace().empty());
-    EXPECT_GE (roll().getVoiceTrace().capacity(), (size_t) PianoRollEditor::kMaxVoiceTracePoints);
+    EXPECT_EQ (RollCoreSteps { roll() }.getVoiceRouteKind(), 2);
+    EXPECT_TRUE (RollCoreSteps { roll() }.getVoiceTrace().empty());
+    EXPECT_GE (RollCoreSteps { roll() }.getVoiceTrace().capacity(), (size_t) PianoRollEditor::kMaxVoiceTracePoints);
 
     for (int i = 0; i < PianoRollEditor::kMaxVoiceTracePoints + 1; ++i)
         append (i * 0.01, 60.0f, 60.2f, 0.5f, 0.3f, 2);
-    EXPECT_EQ ((int) roll().getVoiceTrace().size(), PianoRollEditor::kMaxVoiceTracePoints) << "the 8193rd frame is ignored";
+    EXPECT_EQ ((int) RollCoreSteps { roll() }.getVoiceTrace().size(), PianoRollEditor::kMaxVoiceTracePoints) << "the 8193rd frame is ignored";
 
     // A frame of another controller turns every earlier routed value into "none", even when it is
     // itself dropped for want of room.
     append (100.0, 60.0f, 60.2f, 0.7f, 0.3f, 3);
-    EXPECT_EQ (roll().getVoiceRouteKind(), 3);
-    const auto& trace = roll().getVoiceTrace();
+    EXPECT_EQ (RollCoreSteps { roll() }.getVoiceRouteKind(), 3);
+    const auto& trace = RollCoreSteps { roll() }.getVoiceTrace();
     EXPECT_TRUE (std::all_of (trace.begin(), trace.end(), [] (const Point& p) { return p.routedValue == -1.0f; }));
     EXPECT_FLOAT_EQ (trace.front().pressure, 0.3f) << "the other values stay";
 
     // A new take starts empty; the toggle off empties it too and on again starts from nothing.
     roll().beginVoiceFrames (-1);
-    EXPECT_TRUE (roll().getVoiceTrace().empty());
+    EXPECT_TRUE (RollCoreSteps { roll() }.getVoiceTrace().empty());
     append (1.0, 60.0f, 60.0f);
     roll().setLiveTraceOn (false);
     EXPECT_FALSE (roll().isLiveTraceOn());
-    EXPECT_TRUE (roll().getVoiceTrace().empty());
+    EXPECT_TRUE (RollCoreSteps { roll() }.getVoiceTrace().empty());
     roll().setLiveTraceOn (true);
-    EXPECT_TRUE (roll().getVoiceTrace().empty());
+    EXPECT_TRUE (RollCoreSteps { roll() }.getVoiceTrace().empty());
 }
 
 TEST_F (LiveTrace, theTakeTargetIsTheExpressionKindTheEditorShows)

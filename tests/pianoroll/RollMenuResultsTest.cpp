@@ -120,7 +120,7 @@ TEST_F (MenuResults, addLaneRequestsMakeTheRightLaneAndAParameterKeepsOne)
         }
     }
 
-    EXPECT_EQ (roll->learnLaneId, roll->expressionPanel.expressionLaneId);
+    EXPECT_EQ (roll->recordArms.learnLaneId, roll->expressionPanel.expressionLaneId);
     EXPECT_FALSE (laneIdForMenuResult (0).has_value()) << "a dismissed menu asks for nothing";
 }
 

@@ -13,6 +13,7 @@
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/mouse/RollMouseHandlers.h"
 #include "pianoroll/paint/RollPaintCommands.h"
+#include "pianoroll/view/RollViewSteps.h"
 
 using namespace RollTestSupport;
 
@@ -107,7 +108,7 @@ TEST_F (MenusAndOverlays, aNoteGradientTakesOneStopPerSixPixelsBetween8And128Seg
     note.expressionColourMode = 4;
     const std::pair<float, int> widths[] = { { 30.0f, 8 }, { 60.0f, 10 }, { 1200.0f, 128 } };
     for (const auto& [width, segments] : widths)
-        EXPECT_EQ (roll->buildNoteExpressionGradient (note, { 10.0f, 10.0f, width, 20.0f }).getNumColours(), segments + 1) << width;
+        EXPECT_EQ (RollViewSteps { *roll }.buildNoteExpressionGradient (note, { 10.0f, 10.0f, width, 20.0f }).getNumColours(), segments + 1) << width;
 }
 
 TEST_F (MenusAndOverlays, aNoteGradientTakesItsOwnStopsElseItsPresetElseTheFirstPresetElseTheFallback)
@@ -115,7 +116,7 @@ TEST_F (MenusAndOverlays, aNoteGradientTakesItsOwnStopsElseItsPresetElseTheFirst
     auto note = makeNote (60, 0.0, 4.0);
     note.expressionColourMode = 1;
     note.velocity = 127;
-    const auto colour = [&] { return roll->buildNoteExpressionGradient (note, { 10.0f, 10.0f, 40.0f, 20.0f }).getColour (0); };
+    const auto colour = [&] { return RollViewSteps { *roll }.buildNoteExpressionGradient (note, { 10.0f, 10.0f, 40.0f, 20.0f }).getColour (0); };
     auto& presets = roll->gradientPresets;
     ASSERT_GE (presets.size(), 2u);
     const auto top = [&presets] (size_t i) { return juce::Colour (presets[i].stops.back().colour); };

@@ -62,11 +62,11 @@ TEST_F (RecordingPanels, recordingSwitchesAndTheBendRangeReachTheRecorderAndAPre
 {
     roll->panelFlags.recordingPanelOpen = true;
     const auto l = roll->recordingPanels->layoutRecordingPanel();
-    const bool pressure = roll->recordSwitches.pressureRecordArmed;
+    const bool pressure = roll->recordArms.recordSwitches.pressureRecordArmed;
 
     press (l.expressionToggles[0].getCentre());
-    EXPECT_NE (roll->recordSwitches.pressureRecordArmed, pressure);
-    EXPECT_EQ (processor->midiRecorder.recordPressure.load(), roll->recordSwitches.pressureRecordArmed);
+    EXPECT_NE (roll->recordArms.recordSwitches.pressureRecordArmed, pressure);
+    EXPECT_EQ (processor->midiRecorder.recordPressure.load(), roll->recordArms.recordSwitches.pressureRecordArmed);
 
     press (l.bendChoices[1].getCentre());
     EXPECT_EQ (processor->mpePitchBendRange.load(), 24);
@@ -91,7 +91,7 @@ TEST_F (RecordingPanels, theLanePanelArmsLanesAddsOneFromAChipAndIgnoresItsHeade
 
     // Recording of notes off hides the expression rows.
     press (row (0, 0)->bounds.getCentre());
-    EXPECT_FALSE (roll->recordSwitches.notes);
+    EXPECT_FALSE (roll->recordArms.recordSwitches.notes);
     EXPECT_FALSE (processor->midiRecorder.midiRecordEnabled.load());
     EXPECT_EQ (row (1, 0), nullptr);
 
@@ -104,13 +104,13 @@ TEST_F (RecordingPanels, theLanePanelArmsLanesAddsOneFromAChipAndIgnoresItsHeade
     ASSERT_EQ (lanes.size(), lanesBefore + 1);
     EXPECT_EQ (lanes.back().cc, -1);
     EXPECT_EQ (lanes.back().name, "Pitch Bend");
-    EXPECT_TRUE (roll->laneRecordArmed[lanes.back().id]);
+    EXPECT_TRUE (roll->recordArms.laneRecordArmed[lanes.back().id]);
     EXPECT_EQ (roll->expressionPanel.expressionTab, 4);
     EXPECT_EQ (roll->expressionPanel.expressionLaneId, lanes.back().id);
     EXPECT_TRUE (roll->expressionPanel.expressionPanelOpen);
 
     press (row (2, lanes.back().id)->bounds.getCentre());
-    EXPECT_FALSE (roll->laneRecordArmed[lanes.back().id]);
+    EXPECT_FALSE (roll->recordArms.laneRecordArmed[lanes.back().id]);
 
     press (roll->cardBounds->recArmedBounds.getCentre(), juce::ModifierKeys::rightButtonModifier);
     EXPECT_TRUE (roll->panelFlags.recordingPanelOpen);

@@ -161,7 +161,7 @@ TEST (RollScrollShift, AScrollByWholePixelsMovesBothImagesAndEqualsTheRollDrawnA
             const auto name = std::string (c.name) + ", scale " + std::to_string (scale);
             ScrolledSketch t;
             t.settle (scale);
-            const auto* backgroundPixels = juce::Image::BitmapData (t.roll->backgroundCache, juce::Image::BitmapData::readOnly).data;
+            const auto* backgroundPixels = juce::Image::BitmapData (t.roll->paintCaches->backgroundCache, juce::Image::BitmapData::readOnly).data;
 
             t.roll->viewModel.scrollBeat += c.beats;
             t.roll->viewModel.scrollKey += c.rows;
@@ -174,8 +174,8 @@ TEST (RollScrollShift, AScrollByWholePixelsMovesBothImagesAndEqualsTheRollDrawnA
             EXPECT_FALSE (shifts.notes.approximate) << name;
             EXPECT_EQ (shifts.background.heldOrigin, t.roll->viewOrigin()) << name;
             EXPECT_EQ (shifts.notes.heldOrigin, t.roll->viewOrigin()) << name;
-            EXPECT_EQ (t.roll->backgroundCacheImageKey, RollPaintSteps { *t.roll }.backgroundCacheKey()) << name;
-            EXPECT_EQ (juce::Image::BitmapData (t.roll->backgroundCache, juce::Image::BitmapData::readOnly).data, backgroundPixels) << name;
+            EXPECT_EQ (t.roll->paintCaches->backgroundCacheImageKey, RollPaintSteps { *t.roll }.backgroundCacheKey()) << name;
+            EXPECT_EQ (juce::Image::BitmapData (t.roll->paintCaches->backgroundCache, juce::Image::BitmapData::readOnly).data, backgroundPixels) << name;
 
             EXPECT_EQ (differences (scrolled, t.freshFrame (scale), t.frameArea (scale)), "") << name;
             EXPECT_EQ (differences (t.paintScaled (scale), scrolled, t.frameArea (scale)), "") << name << ": the next frame";
@@ -211,7 +211,7 @@ TEST (RollScrollShift, AScrollByAFractionOfAPixelIsNearWhileMovingAndExactOnceTh
         const auto& shifts = *t.roll->layerShifts;
         EXPECT_TRUE (shifts.background.approximate) << name;
         EXPECT_TRUE (shifts.notes.approximate) << name;
-        EXPECT_NE (t.roll->backgroundCacheImageKey, RollPaintSteps { *t.roll }.backgroundCacheKey()) << name;
+        EXPECT_NE (t.roll->paintCaches->backgroundCacheImageKey, RollPaintSteps { *t.roll }.backgroundCacheKey()) << name;
         EXPECT_TRUE (t.roll->isTimerRunning()) << name;
 
         // Inside the part that moved (the grid less a strip of the move's width and some at each
@@ -249,7 +249,7 @@ TEST (RollScrollShift, ZoomAndTheSoftwareRendererStillDrawTheLayersWhole)
     const auto zoomed = t.paintScaled (1.0f);
 
     // Drawn directly: neither image is touched, and the frame is the roll drawn afresh.
-    EXPECT_NE (t.roll->backgroundCacheImageKey, RollPaintSteps { *t.roll }.backgroundCacheKey());
+    EXPECT_NE (t.roll->paintCaches->backgroundCacheImageKey, RollPaintSteps { *t.roll }.backgroundCacheKey());
     EXPECT_EQ (t.roll->layerShifts->notes.heldOrigin, heldOrigin);
     EXPECT_EQ (t.roll->layerShifts->background.heldOrigin, heldOrigin);
     EXPECT_EQ (differences (zoomed, t.freshRoll()->paintScaled (1.0f), t.frameArea (1.0f)), "");
@@ -259,6 +259,6 @@ TEST (RollScrollShift, ZoomAndTheSoftwareRendererStillDrawTheLayersWhole)
     software.settle (1.0f);
     software.roll->viewModel.scrollBeat += 1.0f;
     software.paintScaled (1.0f);
-    EXPECT_TRUE (software.roll->backgroundCache.isNull());
+    EXPECT_TRUE (software.roll->paintCaches->backgroundCache.isNull());
     EXPECT_EQ (software.roll->layerShifts->background.fixedKey, 0u);
 }

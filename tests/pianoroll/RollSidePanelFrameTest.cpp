@@ -255,7 +255,7 @@ TEST_F (SidePanelFrame, aQuickAddChipAddsItsLaneArmedAndLeavesTheList)
     const auto lanes = sequence().getCCLanes();
     ASSERT_EQ (lanes.size(), 1u);
     EXPECT_EQ (lanes[0].cc, 1);
-    EXPECT_TRUE (roll->laneRecordArmed[lanes[0].id]);
+    EXPECT_TRUE (roll->recordArms.laneRecordArmed[lanes[0].id]);
     EXPECT_EQ (laneRow (4, 1), nullptr);
     EXPECT_NE (laneRow (2, lanes[0].id), nullptr);
 

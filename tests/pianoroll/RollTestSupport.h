@@ -3,6 +3,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/paint/RollPaintCaches.h"
 #include "settings/UserSettings.h"
 
 #include <memory>
@@ -38,9 +39,7 @@ public:
 
     // The note canvas.
     using PianoRollEditor::localNotes;
-    using PianoRollEditor::backgroundCache;
-    using PianoRollEditor::backgroundCacheImageKey;
-    using PianoRollEditor::lastBackgroundKey;
+    using PianoRollEditor::paintCaches;
     using PianoRollEditor::displaySettings;
     using PianoRollEditor::renderNote;
     using PianoRollEditor::paintNoteBodies;

@@ -1,6 +1,7 @@
 // The roll's Tune commands: the dialog on notes and points, its apply as one undo step, cancel,
 // the repeat of the last tuning and the tune key.
 #include "RollGestureSupport.h"
+#include "pianoroll/tools/TuneDialog.h"
 
 #include "settings/ShortcutRegistry.h"
 #include "tuning/TuningFiles.h"

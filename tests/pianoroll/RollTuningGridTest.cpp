@@ -1,6 +1,7 @@
 // Leaving equal temperament: a changed pitch grid offers to conform the notes in one undo step,
 // and tuning snap bends notes onto a tuning table from the harmony sounding with them.
 #include "RollTestSupport.h"
+#include "editor/ConfirmDialog.h"
 #include "TestTunings.h"
 #include "pianoroll/core/RollCoreSteps.h"
 

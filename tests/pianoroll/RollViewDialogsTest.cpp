@@ -2,6 +2,7 @@
 // keys released on their own channels before the switch or octave changes), Scale Highlight (a
 // live preview copied into the roll at every click) and the custom pitch division of the grid menu.
 #include "RollGestureSupport.h"
+#include "dialogs/ScaleHighlightDialog.h"
 
 #include "dialogs/PitchDivisionDialog.h"
 #include "pianoroll/mouse/RollMouseHandlers.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 #include "pianoroll/tools/RollToolCommands.h"
+#include "pianoroll/core/RollCoreSteps.h"
+#include "pianoroll/tools/RollToolSteps.h"
 
 using namespace RollTestSupport;
 
@@ -64,7 +67,7 @@ protected:
 TEST_F (ViewDialogs, SwitchingTheKeyboardOffReleasesHeldKeysOnTheirChannels)
 {
     RollToolCommands { *roll }.showKeyboardMidiDialog();
-    auto* dialog = roll->getKeyboardMidiDialog();
+    auto* dialog = RollCoreSteps { *roll }.getKeyboardMidiDialog();
     ASSERT_NE (dialog, nullptr);
     queued();
 
@@ -78,13 +81,13 @@ TEST_F (ViewDialogs, SwitchingTheKeyboardOffReleasesHeldKeysOnTheirChannels)
     EXPECT_TRUE (roll->keyboardState->heldKeyNotes.empty());
     EXPECT_TRUE (roll->keyboardState->heldKeyChannels.empty());
     EXPECT_TRUE (roll->keyboardState->heldKeyStartBeats.empty());
-    EXPECT_FALSE (roll->isComputerKeyboardEnabled());
+    EXPECT_FALSE (RollCoreSteps { *roll }.isComputerKeyboardEnabled());
 }
 
 TEST_F (ViewDialogs, AnOctaveChangeReleasesFirstAndIsClamped)
 {
     RollToolCommands { *roll }.showKeyboardMidiDialog();
-    auto* dialog = roll->getKeyboardMidiDialog();
+    auto* dialog = RollCoreSteps { *roll }.getKeyboardMidiDialog();
     queued();
 
     struct Case
@@ -101,14 +104,14 @@ TEST_F (ViewDialogs, AnOctaveChangeReleasesFirstAndIsClamped)
     }
 
     RollToolCommands { *roll }.showKeyboardMidiDialog();
-    EXPECT_EQ (roll->getKeyboardMidiDialog(), dialog) << "asked again, the open dialog comes to the front";
+    EXPECT_EQ (RollCoreSteps { *roll }.getKeyboardMidiDialog(), dialog) << "asked again, the open dialog comes to the front";
 }
 
 TEST_F (ViewDialogs, TheKeyboardDialogSitsInTheCornerOfASmallRoll)
 {
     roll->setSize (300, 200);
     RollToolCommands { *roll }.showKeyboardMidiDialog();
-    EXPECT_EQ (roll->getKeyboardMidiDialog()->getBounds(), juce::Rectangle<int> (10, 30, 380, 420));
+    EXPECT_EQ (RollCoreSteps { *roll }.getKeyboardMidiDialog()->getBounds(), juce::Rectangle<int> (10, 30, 380, 420));
 }
 
 TEST_F (ViewDialogs, ScaleHighlightPreviewsEveryChangeAndKeepsItOnClose)
@@ -117,7 +120,7 @@ TEST_F (ViewDialogs, ScaleHighlightPreviewsEveryChangeAndKeepsItOnClose)
     roll->gridState.scaleHighlight = true;
     roll->gridState.scaleMode = 3;
     RollToolCommands { *roll }.showScaleHighlightDialog();
-    auto* dialog = roll->getScaleHighlightDialog();
+    auto* dialog = RollToolSteps { *roll }.getScaleHighlightDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getWidth(), 540);
     EXPECT_EQ (dialog->getHeight(), 558);
@@ -135,13 +138,13 @@ TEST_F (ViewDialogs, ScaleHighlightPreviewsEveryChangeAndKeepsItOnClose)
     dialog->setTopLeftPosition (0, 0);
     roll->gridState.scaleRoot = 7;
     RollToolCommands { *roll }.showScaleHighlightDialog();
-    auto* fresh = roll->getScaleHighlightDialog();
+    auto* fresh = RollToolSteps { *roll }.getScaleHighlightDialog();
     EXPECT_EQ (fresh->rootNote, 7) << "a new request shows the roll's current values";
     EXPECT_NE (fresh->getPosition(), juce::Point<int> (0, 0)) << "at the default place again";
 
     fresh->lockOn = true;
     fresh->onClose();
-    EXPECT_EQ (roll->getScaleHighlightDialog(), nullptr);
+    EXPECT_EQ (RollToolSteps { *roll }.getScaleHighlightDialog(), nullptr);
     EXPECT_TRUE (roll->gridState.scaleLock);
 }
 

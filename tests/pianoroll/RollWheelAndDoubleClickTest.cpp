@@ -21,7 +21,6 @@ class ViewRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::doubleClickClockMs;
     using PianoRollEditor::toolbarState;
     using PianoRollEditor::settingsPanels;
     using PianoRollEditor::helpOverlay;
@@ -37,7 +36,7 @@ protected:
         speed = UserSettings::instance().trackpadScrollSpeed;
         roll = std::make_unique<ViewRoll> (store);
         roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
-        roll->doubleClickClockMs = [this] { return clockMs; };
+        roll->gesture->doubleClickClockMs = [this] { return clockMs; };
     }
 
     void TearDown() override

@@ -93,9 +93,9 @@ TEST_F (VoiceTakeNotes, aSteadyNoteAtMinusEightDecibelsIsVelocity127AndOneUndoSt
 
 TEST_F (VoiceTakeNotes, aRenoteFromSixtyToSixtyTwoGivesTwoNotesInOneUndoStep)
 {
-    roll.takeRenote.enabled = true;
-    roll.takeRenote.renoteCents = 60.0f;
-    roll.takeRenote.renoteLegato = false;
+    roll.takePrint.takeRenote.enabled = true;
+    roll.takePrint.takeRenote.renoteCents = 60.0f;
+    roll.takePrint.takeRenote.renoteLegato = false;
 
     std::vector<VoiceFrameIn> frames;
     for (int i = 0; i < 40; ++i)
@@ -125,7 +125,7 @@ TEST_F (VoiceTakeNotes, aPitchCurveOfHundredsOfKeptPointsIsStoredAsSixtyFourWith
     settings.voicePolishPass = false;
     const auto restorePolish = juce::ScopeGuard { [&settings, polish] { settings.voicePolishPass = polish; } };
 
-    roll.pitchCurveTolerance = 0.005;
+    roll.takePrint.pitchCurveTolerance = 0.005;
     std::vector<VoiceFrameIn> frames;
     for (int i = 0; i < 400; ++i)
         frames.push_back (sung (i, 60.0f + 0.4f * (float) std::sin (i * 2.0 * 3.14159265 / 9.0)));

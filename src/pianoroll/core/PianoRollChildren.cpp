@@ -1,15 +1,16 @@
 // Core: closing the roll's floating child components from inside their own callbacks, and finding
 // the roll again from a callback that holds only a weak reference to it.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollChildren.h"
 #include "pianoroll/core/RollLookup.h"
 
-void PianoRollEditor::releaseChildComponentAsync (std::unique_ptr<juce::Component> child)
+void releaseChildComponentAsync (juce::Component& parent, std::unique_ptr<juce::Component> child)
 {
     if (child == nullptr)
         return;
 
-    if (const int index = getIndexOfChildComponent (child.get()); index >= 0)
-        removeChildComponent (index);
+    if (const int index = parent.getIndexOfChildComponent (child.get()); index >= 0)
+        parent.removeChildComponent (index);
 
     // The caller may be running inside the child (its button or key handler), so the child is
     // deleted only after that handler has returned.

@@ -1,7 +1,11 @@
 // Core of the roll: construction and destruction order, and the copies of the note store.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/view/RollViewSteps.h"
 
 #include "dialogs/CustomNoteSettingsDialog.h"
+#include "dialogs/ScaleHighlightDialog.h"
+#include "editor/ConfirmDialog.h"
+#include "pianoroll/tools/TuneDialog.h"
 #include "model/NoteSequence.h"
 #include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
@@ -10,6 +14,7 @@
 #include "pianoroll/paint/RollChopCache.h"
 #include "pianoroll/paint/RollLayerShift.h"
 #include "pianoroll/paint/RollNoteLayerCache.h"
+#include "pianoroll/paint/RollPaintCaches.h"
 #include "pianoroll/view/RollExportPanel.h"
 #include "pianoroll/core/RollDropPreview.h"
 #include "pianoroll/view/RollVoiceTrace.h"
@@ -84,7 +89,8 @@ PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
       cursors (std::make_unique<RollCursors> (*this)),
       spectrogramTrace (std::make_unique<RollSpectrogramTrace> (*this)),
       curveRunner (std::make_unique<RollCurveRunner> (*this)),
-      toolPreviews (std::make_unique<RollNoteToolPreviews> (*this))
+      toolPreviews (std::make_unique<RollNoteToolPreviews> (*this)),
+      paintCaches (std::make_unique<RollPaintCaches>())
 {
     setWantsKeyboardFocus (true);
     setOpaque (true);
@@ -187,9 +193,9 @@ void PianoRollEditor::setFollowMode (int mode) noexcept
         followCamera->followNoteId = -1;
 }
 
-int PianoRollEditor::getExportTab() const noexcept
+int RollViewSteps::getExportTab() const noexcept
 {
-    return exportPanelState->exportTab;
+    return roll.exportPanelState->exportTab;
 }
 
 const MpeExportOptions& RollCoreSteps::getMpeExportOptions() const noexcept
@@ -197,9 +203,9 @@ const MpeExportOptions& RollCoreSteps::getMpeExportOptions() const noexcept
     return roll.exportPanelState->mpeExportOptions;
 }
 
-KeyboardMidiDialog* PianoRollEditor::getKeyboardMidiDialog() const noexcept
+KeyboardMidiDialog* RollCoreSteps::getKeyboardMidiDialog() const noexcept
 {
-    return keyboardState->keyboardMidiDialog.get();
+    return roll.keyboardState->keyboardMidiDialog.get();
 }
 
 SimplifyDialog* RollCoreSteps::getSimplifyDialog() const noexcept
@@ -217,9 +223,9 @@ bool RollCoreSteps::isCountInActive() const noexcept
     return roll.tickState->countIn.active;
 }
 
-bool PianoRollEditor::isComputerKeyboardEnabled() const noexcept
+bool RollCoreSteps::isComputerKeyboardEnabled() const noexcept
 {
-    return keyboardState->keyboardMidiEnabled;
+    return roll.keyboardState->keyboardMidiEnabled;
 }
 
 void RollCoreSteps::setComputerKeyboardEnabled (bool on) noexcept
@@ -227,14 +233,14 @@ void RollCoreSteps::setComputerKeyboardEnabled (bool on) noexcept
     roll.keyboardState->keyboardMidiEnabled = on;
 }
 
-const std::vector<PianoRollEditor::VoiceTracePoint>& PianoRollEditor::getVoiceTrace() const noexcept
+const std::vector<RollVoiceTracePoint>& RollCoreSteps::getVoiceTrace() const noexcept
 {
-    return voiceTake->voiceTrace;
+    return roll.voiceTake->voiceTrace;
 }
 
-int PianoRollEditor::getVoiceRouteKind() const noexcept
+int RollCoreSteps::getVoiceRouteKind() const noexcept
 {
-    return voiceTake->voiceRouteKind;
+    return roll.voiceTake->voiceRouteKind;
 }
 
 bool PianoRollEditor::isLiveTraceOn() const noexcept

@@ -12,101 +12,86 @@
 
 #include <climits>
 
-#include "dialogs/GrooveSettings.h"
-#include "dialogs/QuantizeSettings.h"
-#include "dialogs/ScaleHighlightDialog.h"
-#include "dialogs/SimplifyDialog.h"
-#include "midiio/panels/KeyboardMidiDialog.h"
-#include "editor/ConfirmDialog.h"
-#include "files/midi/MidiExportSource.h"
-#include "files/midi/MpeExportOptions.h"
 #include "model/CCLane.h"
 #include "model/NoteData.h"
-#include "pianoroll/core/GamepadCursor.h"
-#include "modulation/panels/MidiTriggerDialog.h"
-#include "pianoroll/core/GifImageDecoder.h"
 #include "pianoroll/core/PianoRollTypes.h"
-#include "pianoroll/view/RollExpressionPanel.h"
-#include "pianoroll/core/RollNoteLook.h"
 #include "pianoroll/core/RollDisplaySettings.h"
-#include "pianoroll/core/RollPlaybackState.h"
+#include "pianoroll/core/RollGridState.h"
+#include "pianoroll/core/RollNoteLook.h"
 #include "pianoroll/core/RollPanelFlags.h"
+#include "pianoroll/core/RollPlaybackState.h"
 #include "pianoroll/core/RollQuickSettings.h"
 #include "pianoroll/core/RollSelection.h"
 #include "pianoroll/core/RollTuningState.h"
-#include "pianoroll/core/RollGridState.h"
 #include "pianoroll/core/RollViewModel.h"
-#include "pianoroll/mouse/ExpressionEditorState.h"
-#include "pianoroll/paint/ActionToolbar.h"
-#include "pianoroll/tools/FloatingDialogs.h"
-#include "pianoroll/tools/TuneDialog.h"
+#include "pianoroll/core/RollTakePrintSettings.h"
+#include "pianoroll/panels/RollRecordArms.h"
+#include "pianoroll/view/RollExpressionPanel.h"
 #include "processor/KeyNoteSettings.h"
-#include "processor/LoopRegion.h"
 #include "processor/SavedExpressionGradient.h"
 #include "processor/SavedNoteDesign.h"
-#include "settings/ShortcutRegistry.h"
-#include "tuning/Tuning.h"
-#include "voice/DetectedNote.h"
-#include "voice/VoiceFrameIn.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <atomic>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
-#include <utility>
 #include <vector>
 
-class GlimmerodeAudioProcessor;
-class MidiTriggerDialog;
-class NoteSequence;
-struct NoteFill;
-class LFODialog;
+class ConfirmDialog;
 class CustomNoteSettingsDialog;
-struct NoteToolState;
+class GlimmerodeAudioProcessor;
+class NoteSequence;
+class ScaleHighlightDialog;
 class ScanPanelsState;
-struct RollStampTool;
-struct RollPerformTake;
+class TuneDialog;
+struct ButtonEdges;
+struct GamepadState;
+struct GrooveSettings;
+struct MidiExportSource;
+struct NoteToolState;
+
+// The concerns' own state, each declared in a header beside its code.
+struct RollCardBounds;
 struct RollChopCache;
-struct RollExportPanel;
-struct RollDropPreview;
-struct RollVoiceTrace;
-struct RollFollowCamera;
-struct RollHelpOverlay;
 struct RollClipboards;
-struct RollKeyboardState;
-struct RollTickState;
-struct RollMenuRequests;
+struct RollCurveRunner;
 struct RollCurveTools;
-struct RollToolbarState;
-struct RollHoverHints;
-struct RollRecordingPanels;
-struct RollNoteDesignPanel;
-struct RollSettingsPanels;
-struct RollLinkPanel;
+struct RollCursors;
 struct RollDesignPanel;
+struct RollDropPreview;
+struct RollExportPanel;
 struct RollExpressionEditor;
-struct RollLfoOverlay;
-struct RollLfoEditing;
-struct RollNavigationView;
-struct RollImageOverlay;
+struct RollFollowCamera;
 struct RollGamepad;
 struct RollGesture;
-struct RollPaintOverlays;
-struct RollCardBounds;
-struct RollCursors;
-struct RollSpectrogramTrace;
-struct RollCurveRunner;
-struct RollNoteToolPreviews;
-struct RollNoteLayerCache;
+struct RollHelpOverlay;
+struct RollHoverHints;
+struct RollImageOverlay;
+struct RollKeyboardState;
 struct RollLayerShifts;
-namespace juce { class MidiMessage; }
+struct RollLfoEditing;
+struct RollLfoOverlay;
+struct RollLinkPanel;
+struct RollMenuRequests;
+struct RollNavigationView;
+struct RollNoteDesignPanel;
+struct RollNoteLayerCache;
+struct RollNoteToolPreviews;
+struct RollPaintCaches;
+struct RollPaintOverlays;
+struct RollPerformTake;
+struct RollRecordingPanels;
+struct RollSettingsPanels;
+struct RollSpectrogramTrace;
+struct RollStampTool;
+struct RollTickState;
+struct RollToolbarState;
+struct RollVoiceTrace;
 
 class PianoRollEditor : public juce::Component,
                         public juce::FileDragAndDropTarget,
@@ -205,7 +190,6 @@ public:
 
     /** The File menu's "Export...": the format follows the output mode again; the tab is kept. */
     void openExportPanelFromMenu();
-    int getExportTab() const noexcept;
     bool keyPressed (const juce::KeyPress& key) override;
 
     /** What the MIDI exports of this roll write: the store's notes and lanes, the processor's
@@ -236,27 +220,19 @@ public:
     const std::vector<CCLane>& getLocalLanes() const noexcept { return localLanes; }
 
     //==============================================================================================
-    // Coordinates and the view model.
+    // The view: coordinates, grid and scale, the view state (mirrored into the processor by the
+    // editor's tick) and the tool.
     float beatToX (double beat) const noexcept;
     void updateKeyColumnWidth();
     double getPitchDivisionStep() const noexcept;
-
-    //==============================================================================================
-    // Grid, snapping and scale.
     int getScaleMaskBits() const noexcept;
     /** Stores the three values unclamped and repaints the whole roll. */
     void setScaleHighlight (bool on, int root, int mode);
-
-    //==============================================================================================
-    // The view state (mirrored into the processor by the editor's tick) and the tool.
     /** Stores the four values unclamped (the next paint clamps) and syncs the note copy. */
     void setViewState (float newScrollBeat, float newScrollKey, float newHorizontalZoom, float newVerticalZoom);
     PianoRollTool getTool() const noexcept { return tool; }
     /** Restores the tool without the side effects of picking it from the toolbar. */
     void setToolValue (PianoRollTool newTool) noexcept { tool = newTool; }
-
-    // Requests of the toolbar and the panels that the press passes on.
-    KeyboardMidiDialog* getKeyboardMidiDialog() const noexcept;
 
     /** Shows a one-line status text until durationMs from now and repaints. */
     void showStatusText (const juce::String& text, int durationMs);
@@ -274,16 +250,8 @@ public:
         an automatic end point (1, value) where they are not too close. Publishes once. */
     void insertPitchPoint (int noteId, double time, double value);
 
-    //==============================================================================================
-    // The note canvas: note geometry shared by the note painters and the hit tests, in component
-    // pixels. The fine pitch moves the whole note.
-    using NoteGeometry = RollNoteGeometry;
     /** The key's custom name when it has one, else the note name ("C5" for 60). */
     juce::String getKeyLabel (int note) const;
-    /** A left-to-right gradient across the area that colours the note by its expression colour mode. */
-    juce::ColourGradient buildNoteExpressionGradient (const NoteData& note, juce::Rectangle<float> area) const;
-
-    bool isSegmentSelected (int noteId, int segmentIndex) const { return noteSelection.selectedSegments.count ({ noteId, segmentIndex }) != 0; }
 
     // What a new note takes from the roll.
     /** The theme's note colours, marked as following the current design. */
@@ -291,24 +259,8 @@ public:
     /** The key's colour when its notes are coloured automatically. */
     void applyKeyColourToNote (int noteId, int key);
 
-    // Curve tools (src/pianoroll/curves).
-    using BrushSample = RollBrushSample;
-
-    /** Takes the child out of its slot and off the roll, and deletes it on a later turn of the
-        message loop, so that a callback running inside the child may close it. */
-    template <typename Child>
-    void releaseChildAsync (std::unique_ptr<Child>& slot)
-    {
-        if (slot != nullptr)
-            releaseChildComponentAsync (std::unique_ptr<juce::Component> (slot.release()));
-    }
-
-    void releaseChildComponentAsync (std::unique_ptr<juce::Component> child);
-
     //==============================================================================================
-    // Floating edit dialogs (src/pianoroll/tools): one owning slot per kind on the roll; the
-    // templates that open, commit and cancel one are the tools' steps (tools/RollToolSteps.h).
-
+    // The Visualizer windows over the note grid (src/pianoroll/tools).
     std::vector<std::unique_ptr<juce::Component>> visualizerWindows;   // at most six
     /** Opens one more Visualizer over the note grid; refused while six are open or without a processor. */
     void showVisualizer();
@@ -322,37 +274,23 @@ public:
 
     static constexpr double kLoopEndDisabled = 999999.0;
 
-    using JoinSettings = RollJoinSettings;
-    JoinSettings getJoinSettings() const noexcept { return { quickSettings.joinLength, quickSettings.joinRandom, quickSettings.joinRandomMin, quickSettings.joinRandomMax }; }
-    void setJoinSettings (const JoinSettings& j) noexcept;
+    RollJoinSettings getJoinSettings() const noexcept { return { quickSettings.joinLength, quickSettings.joinRandom, quickSettings.joinRandomMin, quickSettings.joinRandomMax }; }
+    void setJoinSettings (const RollJoinSettings& j) noexcept;
 
-    using LookSettings = RollLookSettings;
-    LookSettings getLookSettings() const noexcept { return { displaySettings.noteWidthFactor, displaySettings.pitchPointSize, displaySettings.playheadColour, displaySettings.playheadOpacity, displaySettings.playheadThickness }; }
-    void setLookSettings (const LookSettings& look) noexcept;
+    RollLookSettings getLookSettings() const noexcept { return { displaySettings.noteWidthFactor, displaySettings.pitchPointSize, displaySettings.playheadColour, displaySettings.playheadOpacity, displaySettings.playheadThickness }; }
+    void setLookSettings (const RollLookSettings& look) noexcept;
 
     void setSavedDesigns (std::vector<SavedNoteDesign> designs) { noteLook.savedDesigns = std::move (designs); }
     void setSavedExpressionGradients (std::vector<SavedExpressionGradient> g) { noteLook.savedGradients = std::move (g); }
     void setKeyNoteSettings (std::map<int, KeyNoteSettings> settings) { noteLook.keyNoteSettings = std::move (settings); }
 
-    using TuningSnap = RollTuningSnap;
-    TuningSnap getTuningSnap() const noexcept { return { tuningState.tuneSnapOn, tuningState.tuneSnapIndex, tuningState.tuneSnapHz }; }
-    void setTuningSnap (const TuningSnap& t) noexcept;
+    RollTuningSnap getTuningSnap() const noexcept { return { tuningState.tuneSnapOn, tuningState.tuneSnapIndex, tuningState.tuneSnapHz }; }
+    void setTuningSnap (const RollTuningSnap& t) noexcept;
     /** Takes the chosen tuning preset into the roll's tuning state. */
     void applyTuningPreset();
 
-    using RecordSwitches = RollRecordSwitches;
-    RecordSwitches recordSwitches;
-
     /** The stand-alone MIDI-input panel; while it shows, the editor keeps the enabled inputs. */
     bool midiInputPanelOpen = false;
-
-    /** Controller lanes armed for recording, by lane id, whether armed in the roll's panels or from the
-        editor's Record options menu; a missing entry reads as not armed. */
-    std::map<int, bool> laneRecordArmed;
-    /** The lane waiting for its controller to be learned (-1 none), and the processor's learn
-        counter when the learn started. */
-    int learnLaneId = -1;
-    int learnCounterSnapshot = 0;
 
     // Per-tick services.
     void advanceToast();
@@ -372,15 +310,13 @@ public:
     //==============================================================================================
     // The roll's own tick (PianoRollTimer.cpp), toasts and deferred actions (PianoRollToasts.cpp),
     // the pitch grid control and the helpers other parts call on new and recorded notes.
-    using TickClocks = RollTickClocks;
-    void setTickClocks (TickClocks clocks) { tickClocks = std::move (clocks); }
+    void setTickClocks (RollTickClocks clocks) { tickClocks = std::move (clocks); }
     /** The controller lane of a learned plug-in parameter (made once), shown in the expression editor. */
     void ensureParameterLane (int parameterIndex, const juce::String& name);
     void openRecordingPanel();
     /** The computer keyboard as MIDI: the releases of its notes, found by asking for the keys. */
     bool keyStateChanged (bool isKeyDown) override;
     void focusLost (FocusChangeType cause) override;
-    bool isComputerKeyboardEnabled() const noexcept;
     /** The note menu for the pending request and the pitch-point menu. Virtual so that the
         deferred requests can be observed without a menu. */
     virtual void showNoteContextMenu();
@@ -395,7 +331,6 @@ public:
 
     //==============================================================================================
     // Voice frames printed as notes (PianoRollVoiceTake.cpp).
-    using VoiceFrameIn = ::VoiceFrameIn;
     using TakeRouteFunction = std::function<float (const VoiceFrameIn&)>;
     /** Turns analysed frames with beat times into notes with pitch and expression curves; all its
         notes are one undo step and one publication. The route functions (may be empty) give the
@@ -405,39 +340,27 @@ public:
                              std::uint16_t tuneScaleMask, int tuneKeyRoot, TakeRouteFunction pressureFn,
                              TakeRouteFunction slideFn, TakeRouteFunction panFn, float velocityFloorDb,
                              float velocityCeilingDb);
-    /** The live voice marker beside the keys: smoothed and raw pitch, -1 for none. */
-    /** Stores both (-1 for none) and repaints the key column with its margin when either moved. */
+    /** The live voice marker beside the keys, smoothed and raw pitch: stores both (-1 for none) and
+        repaints the key column with its margin when either moved. */
     void setVoicePitchMarkers (float smoothed, float raw);
 
-    // Print settings, written by the editor before every take or file print.
-    const std::atomic<double>* tempoSource = nullptr;   // bpm
-    int printPointsPerBeat = 33;
-    int pressurePointsPerBeat = 0, slidePointsPerBeat = 0, panPointsPerBeat = 0;   // 0: printPointsPerBeat
-    double pitchCurveTolerance = 0.03;                  // semitones
-    TakeRenoteSettings takeRenote;
+    const std::atomic<double>* tempoSource = nullptr;   // bpm, set by the editor
 
     //==============================================================================================
     // The live voice trace: frames of the take being sung (PianoRollVoiceFrames.cpp) and their
     // painter (PianoRollLiveTrace.cpp).
-    using VoiceTracePoint = RollVoiceTracePoint;
     static constexpr int kMaxVoiceTracePoints = 8192;
     /** Appends one frame (dropped once the take holds kMaxVoiceTracePoints) and repaints the 48 px
         strip around it; another route kind first turns the earlier routed values to -1. */
     void appendVoiceFrame (double beat, float heldPitch, float livePitch, float routedValue, int routeKind,
                            float pressure, float slide, float pan);
-    const std::vector<VoiceTracePoint>& getVoiceTrace() const noexcept;
-    int getVoiceRouteKind() const noexcept;
     bool isLiveTraceOn() const noexcept;
     /** The "Live trace" toggle; off empties the trace. */
     void setLiveTraceOn (bool on);
-    /** The controller lane the expression editor shows on its lane tab. */
 
     //==============================================================================================
-    // Paint timing.
+    // What the editor window's tick reads (the paint timing) and writes (the transport mirror).
     std::array<float, numPaintSections> paintSectionMs {};
-
-    //==============================================================================================
-    // Transport mirror, written by the editor window's tick.
     std::atomic<double> playheadBeat { 0.0 };
     std::atomic<bool> isPlaying { false };
 
@@ -446,8 +369,6 @@ public:
     /** The 5 px column of the docked overview where `beat` lies, for repainting the playhead; empty
         while the overview floats or is hidden, or when the beat lies outside the timeline. */
     juce::Rectangle<int> getOverviewMarkerBounds (double beat) const noexcept;
-
-    using SpectrogramPosition = RollSpectrogramPosition;
 
 protected:
     //==============================================================================================
@@ -558,6 +479,60 @@ public:
     RollDisplaySettings displaySettings;
     RollNoteLook noteLook;
     RollExpressionPanel expressionPanel;
+    RollRecordArms recordArms;
+    RollTakePrintSettings takePrint;
+
+    //==============================================================================================
+    // What the editor window sets and opens besides.
+    /** Told when the strip's free area changes; the editor window places its widget there. */
+    std::function<void (juce::Rectangle<int>)> onStripFreeAreaChanged;
+    /** The loop end frozen while the plug-in's own playback records; 0 when none was captured. */
+    void setCapturedLoopEndBeat (double beat) noexcept { capturedLoopEndBeat = beat; }
+    double capturedLoopEndBeat = 0.0;
+    /** Game controller control (one reading per 16 ms from the editor, stand-alone only). */
+    void handleGamepadInput (const GamepadState& state, const ButtonEdges& edges);
+    /** Closes the hosted plug-in's window before the synth link changes under it. */
+    std::function<void()> onCloseHostedWindow;
+    /** The editor lays itself out for a new UI scale; false: the roll resizes the editor itself. */
+    std::function<bool()> onUiScaleRescale;
+    void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
+
+    // What the editor's top-bar menus open or reset in the roll.
+    void openHelpPanel();
+    /** Empties the Help panel's practice state and keeps the roll's 33 ms timer running. */
+    void resetHelpPractice();
+    void openShortcutEditor();
+    void openDesignPanel();
+    void openPreferencesPanel();
+    void openCameraPanel();
+
+    /** The image overlay: loads a still (or animated GIF) image over the roll at the current scroll,
+        false when the file is no image; clearing releases it. */
+    bool loadOverlayImage (const juce::File& file);
+    bool hasOverlayImage() const noexcept;
+    void clearOverlayImage();
+
+    /** Back to the shortest timeline (64 beats), however far notes reached. */
+    void resetTimelineLength();
+
+    /** Reads and inverts the lane's entry of laneRecordArmed (an absent entry becomes true). */
+    bool isLaneRecordArmed (int laneId) const;
+    void toggleLaneRecordArm (int laneId);
+
+    /** The Stretch panel: opens it with both tempo fields ("from", "to") at `tempo`; applying
+        (mode 1 "Stretch", 2 "Stretch" and set the tempo, 0 cancel) calls onStretchMidi with the
+        two tempos when both are 1 or more and closes the panel. */
+    void openStretchPanel (double tempo = 120.0);
+    std::function<void (double recordedBpm, double performedBpm, bool setTempo)> onStretchMidi;
+    std::unique_ptr<juce::TextEditor> stretchFromField, stretchToField;
+
+    /** The note tools' state, made on first use. */
+    NoteToolState& getNoteToolState();
+
+    /** Where the Perform tool's live take reads the mouse; empty: the framework's mouse position. */
+    std::function<juce::Point<float>()> performMouseSource;
+    /** The spectrogram image revision the roll last drew (-1: none; empty before the first look). */
+    std::optional<int> spectrogramRevisionSeen;
 
 protected:
     PianoRollTool tool = PianoRollTool::pencil;   // "uiTool"
@@ -569,7 +544,7 @@ protected:
     std::int64_t localLanesVersion = 0;
 
     // The clocks the tick reads (PianoRollTimer.cpp); its own state is the tick concern's.
-    TickClocks tickClocks;
+    RollTickClocks tickClocks;
 
     // Dialogs the roll owns as its children.
     std::unique_ptr<ConfirmDialog> tuningConfirmDialog;
@@ -583,47 +558,109 @@ protected:
         observed without one. */
     virtual void startExternalFileDrag (const juce::File& file);
 
-    /** The millisecond counter read by the double-click guard; tests set their own. */
-    std::function<std::uint32_t()> doubleClickClockMs;
-
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseMagnify (const juce::MouseEvent& e, float scaleFactor) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
 
     /** Shows a menu of the roll at the mouse; tests set it to read (and choose from) the menu instead. */
     std::function<void (const juce::PopupMenu&)> rollMenuShown;
+    void showRollMenu (const juce::PopupMenu& menu);
+    /** Shows a roll menu at a roll point, asynchronously; a dismissed menu calls nothing. Virtual
+        so that a test takes the menu instead of a window. */
+    virtual void showRollMenu (juce::PopupMenu menu, juce::Point<int> at, int minimumWidth,
+                               std::function<void (int)> onResult);
 
-    //==============================================================================================
-    using ScanCardState = RollScanCardState;
-    virtual ScanCardState getScanCardState() const;
+    virtual RollScanCardState getScanCardState() const;
+    /** The strip button's action (index as ActionButton). Virtual so that a test sees the dispatch
+        without the dialogs. */
+    virtual void runNoteToolButton (int index, bool shift);
 
-    //==============================================================================================
-    // The note canvas: background cache and what the note painters share with the mouse handlers.
-    juce::Image backgroundCache;                  // null until the first cached render
-    std::uint64_t backgroundCacheImageKey = 0;    // 0: the image holds no render
-    std::uint64_t lastBackgroundKey = 0;          // the key seen by the previous paint
+    // The note canvas: what the note painters share with the mouse handlers.
     std::unique_ptr<RollLayerShifts> layerShifts; // how the background and note layer images follow the scroll
-    std::map<std::uint64_t, juce::Image> pointMarkerSprites;   // rasterised point markers by look and phase
     std::vector<GradientPreset> gradientPresets = buildGradientPresets();
     /** The eight built-in expression colour gradients, in their fixed order. */
     static std::vector<GradientPreset> buildGradientPresets();
 
-    //==============================================================================================
-    // The roll around the notes: what the ruler, markers, key column, toolbars, navigation and
-    // gesture previews store for the mouse handlers, and the caches they keep.
     // The clock of the fly-out slides and of the overview's edit throttle, in ms; tests set their own.
     double (*rollClockMs)() = &juce::Time::getMillisecondCounterHiRes;
 
-    // The tool buttons, Pencil .. Perform.
-    static constexpr int kNumToolButtons = 7;
+    /** Schedules a call after a delay; tests replace it to run the calls themselves. */
+    std::function<void (int ms, std::function<void()>)> callAfterDelay = [] (int ms, std::function<void()> f)
+    { juce::Timer::callAfterDelay (ms, std::move (f)); };
 
-    friend juce::String joinLengthName (const PianoRollEditor&);
+    // The note tools (groove, quantize, join, ramp, strum, unison, chop, reverse, invert, stretch):
+    // their dialogs and working state live in NoteToolState, their code in NoteTools (both in
+    // pianoroll/tools), so that the tools grow without touching this header.
+    std::unique_ptr<NoteToolState> noteToolState;
+
+    std::unique_ptr<ScaleHighlightDialog> scaleHighlightDialog;
+    std::unique_ptr<juce::Component> triggerDialog;   // owns the dialog that cueEditor points to
+
+    //==============================================================================================
+    // The concerns' own state and code, each declared in a header beside its code. The constructor
+    // makes them and the destructor (PianoRollEditor.cpp, which sees every full type) frees them.
+    // Declared after the rest of the roll's state, so that they go before it: the child components
+    // they own (text fields, the LFO dialog) are gone while the state their callbacks read still
+    // exists. scanPanels, below, goes before all of them.
+    std::unique_ptr<RollStampTool> stamp;
+    std::unique_ptr<RollPerformTake> performTake;
+    std::unique_ptr<RollChopCache> chopCache;
+    std::unique_ptr<RollExportPanel> exportPanelState;
+    std::unique_ptr<RollDropPreview> fileDrop;
+    std::unique_ptr<RollVoiceTrace> voiceTake;
+    std::unique_ptr<RollFollowCamera> followCamera;
+    std::unique_ptr<RollHelpOverlay> helpOverlay;
+    std::unique_ptr<RollClipboards> clipboards;
+    std::unique_ptr<RollKeyboardState> keyboardState;
+    std::unique_ptr<RollTickState> tickState;
+    std::unique_ptr<RollMenuRequests> menuRequests;
+    std::unique_ptr<RollCurveTools> curveTools;
+    std::unique_ptr<RollToolbarState> toolbarState;
+    std::unique_ptr<RollHoverHints> hoverHints;
+    std::unique_ptr<RollRecordingPanels> recordingPanels;
+    std::unique_ptr<RollNoteDesignPanel> noteDesignPanel;
+    std::unique_ptr<RollSettingsPanels> settingsPanels;
+    std::unique_ptr<RollLinkPanel> linkPanelState;
+    std::unique_ptr<RollDesignPanel> designPanel;
+    std::unique_ptr<RollExpressionEditor> expressionEditor;
+    std::unique_ptr<RollLfoOverlay> lfoOverlay;
+    std::unique_ptr<RollLfoEditing> lfoEditing;
+    std::unique_ptr<RollNavigationView> navigation;
+    std::unique_ptr<RollImageOverlay> imageOverlay;
+    std::unique_ptr<RollGamepad> gamepad;
+    std::unique_ptr<RollGesture> gesture;
+    std::unique_ptr<RollPaintOverlays> paintOverlays;
+    std::unique_ptr<RollCardBounds> cardBounds;
+    std::unique_ptr<RollCursors> cursors;
+    std::unique_ptr<RollSpectrogramTrace> spectrogramTrace;
+    std::unique_ptr<RollCurveRunner> curveRunner;
+    std::unique_ptr<RollNoteToolPreviews> toolPreviews;
+    std::unique_ptr<RollPaintCaches> paintCaches;
+    std::unique_ptr<RollNoteLayerCache> noteLayerCache;   // made on the first paint of the note layer
 
 private:
     //==============================================================================================
-    // The roll's steps: functions on the roll that only its own folders call, declared by concern
-    // in headers beside their code (mouse/RollMouseHandlers.h, core/RollCoordinateSteps.h, ...), so that
-    // a change to them rebuilds only the files that include them.
+    // Who reaches the roll's inner state: the concerns above, and the roll's steps, functions on the
+    // roll that only its own folders call, declared by concern in headers beside their code
+    // (mouse/RollMouseHandlers.h, core/RollCoordinateSteps.h, ...), so that a change to them
+    // rebuilds only the files that include them.
+    friend struct RollStampTool;
+    friend struct RollDropPreview;
+    friend struct RollHelpOverlay;
+    friend struct RollCurveTools;
+    friend struct RollToolbarState;
+    friend struct RollRecordingPanels;
+    friend struct RollNoteDesignPanel;
+    friend struct RollSettingsPanels;
+    friend struct RollLinkPanel;
+    friend struct RollDesignPanel;
+    friend struct RollExpressionEditor;
+    friend struct RollLfoOverlay;
+    friend struct RollLfoEditing;
+    friend struct RollNavigationView;
+    friend struct RollGamepad;
+    friend class ScanPanelsState;
+    friend struct NoteTools;
     friend struct RollMouseHandlers;
     friend struct RollCoreSteps;
     friend struct RollToolSteps;
@@ -645,213 +682,10 @@ private:
     friend struct RollPanelCommands;
     friend struct RollCurveCommands;
     friend struct RollPaintCommands;
+    friend juce::String joinLengthName (const PianoRollEditor&);
     using DragPoint = RollDragPoint;
-
-    //==============================================================================================
-    // Press handlers (src/pianoroll/mouse), in the order the chain of mouseDown offers the press.
-    // A handler that returns bool answers true when the press ended there.
     using PressPoint = RollPressPoint;
 
-    // Right-button presses in the note area.
-    void showRollMenu (const juce::PopupMenu& menu);
-
-    // Pieces of the Pencil chain that the Point and Select tools share.
-    /** How a point drag sounds its point: at the point's value; from a selected segment, with the
-        expression defaults first and the audition pitch left alone; with the Point tool, with the
-        note's fine pitch added. */
-    enum class PointAudition { atValue, fromSelectedSegment, withFinePitch };
-    std::unique_ptr<RollNoteLayerCache> noteLayerCache;   // made on the first paint of the note layer
-
-public:
-    // The expression editor's geometry, below the grid: the bar (lane strip), its 18 px header
-    // and the body. Values 0..1 are shown over -0.1..1.0.
-    /** Told when the strip's free area changes; the editor window places its widget there. */
-    std::function<void (juce::Rectangle<int>)> onStripFreeAreaChanged;
-    // The playback loop's painting.
-    /** The loop end frozen while the plug-in's own playback records; 0 when none was captured. */
-    void setCapturedLoopEndBeat (double beat) noexcept { capturedLoopEndBeat = beat; }
-    double capturedLoopEndBeat = 0.0;
-    // The toolbar strip above the ruler (grid button, snapping, scale and groove glyphs, the
-    // playback switch, the gear and the Space switch).
-
-    /** "Name rows 1-7": the key column names rows by their degree in the current scale. */
-    // Game controller control (one reading per 16 ms from the editor, stand-alone only).
-    void handleGamepadInput (const GamepadState& state, const ButtonEdges& edges);
-
-    using LfoRegionControls = RollLfoRegionControls;
-
-protected:
-    /** Shows a roll menu at a roll point, asynchronously; a dismissed menu calls nothing. Virtual
-        so that a test takes the menu instead of a window. */
-    virtual void showRollMenu (juce::PopupMenu menu, juce::Point<int> at, int minimumWidth,
-                               std::function<void (int)> onResult);
-
-    bool computerKeyboardInput = false;           // the computer keyboard plays notes
-
-    // The note-tool strip and the side panels' press state.
-    /** The strip button's action (index as ActionButton). Virtual so that a test sees the dispatch
-        without the dialogs. */
-    virtual void runNoteToolButton (int index, bool shift);
-
-public:
-    /** Closes the hosted plug-in's window before the synth link changes under it. */
-    std::function<void()> onCloseHostedWindow;
-    /** The editor lays itself out for a new UI scale; false: the roll resizes the editor itself. */
-    std::function<bool()> onUiScaleRescale;
-
-protected:
-    //==============================================================================================
-    // The clipboard and selection keys and the note edits by keyboard.
-
-    /** Schedules a call after a delay; tests replace it to run the calls themselves. */
-    std::function<void (int ms, std::function<void()>)> callAfterDelay = [] (int ms, std::function<void()> f)
-    { juce::Timer::callAfterDelay (ms, std::move (f)); };
-
-public:
-    void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
-
-public:
-    // What the editor's top-bar menus open or reset in the roll.
-    enum class MenuPanel { help, shortcuts, design, preferences, camera, stretch };
-    bool isPanelOpen (MenuPanel panel) const noexcept;
-    void openHelpPanel();
-    /** Empties the Help panel's practice state and keeps the roll's 33 ms timer running. */
-    void resetHelpPractice();
-    void openShortcutEditor();
-    void openDesignPanel();
-    void openPreferencesPanel();
-    void openCameraPanel();
-
-    /** The image overlay: loads a still (or animated GIF) image over the roll at the current scroll,
-        false when the file is no image; clearing releases it. */
-    bool loadOverlayImage (const juce::File& file);
-    bool hasOverlayImage() const noexcept;
-    void clearOverlayImage();
-
-    /** Back to the shortest timeline (64 beats), however far notes reached. */
-    void resetTimelineLength();
-    int getTimelineBeats() const noexcept;
-
-    /** Reads and inverts the lane's entry of laneRecordArmed (an absent entry becomes true). */
-    bool isLaneRecordArmed (int laneId) const;
-    void toggleLaneRecordArm (int laneId);
-
-    /** The Stretch panel: opens it with both tempo fields ("from", "to") at `tempo`; applying
-        (mode 1 "Stretch", 2 "Stretch" and set the tempo, 0 cancel) calls onStretchMidi with the
-        two tempos when both are 1 or more and closes the panel. */
-    void openStretchPanel (double tempo = 120.0);
-    std::function<void (double recordedBpm, double performedBpm, bool setTempo)> onStretchMidi;
-    std::unique_ptr<juce::TextEditor> stretchFromField, stretchToField;
-
-protected:
-    // The note tools (groove, quantize, join, ramp, strum, unison, chop, reverse, invert, stretch):
-    // their dialogs and working state live in NoteToolState, their code in NoteTools (both in
-    // pianoroll/tools), so that the tools grow without touching this header.
-    friend struct NoteTools;
-    std::unique_ptr<NoteToolState> noteToolState;
-
-public:
-    /** The note tools' state, made on first use. */
-    NoteToolState& getNoteToolState();
-
-public:
-    //==============================================================================================
-    // The quick LFO, the Scale Highlight dialog and the Set Pitch panel's targets.
-    ScaleHighlightDialog* getScaleHighlightDialog() const noexcept { return scaleHighlightDialog.get(); }
-
-protected:
-    std::unique_ptr<ScaleHighlightDialog> scaleHighlightDialog;
-
-protected:
-    // Labels of dragged pitch points.
-    using PitchPointLabel = RollPitchPointLabel;
-
-public:
-    // The trigger setup dialog, hosted as a child of the roll (PianoRollTriggerDialog.cpp).
-
-    /** Where the Perform tool's live take reads the mouse; empty: the framework's mouse position. */
-    std::function<juce::Point<float>()> performMouseSource;
-    /** The spectrogram image revision the roll last drew (-1: none; empty before the first look). */
-    std::optional<int> spectrogramRevisionSeen;
-
-protected:
-    std::unique_ptr<juce::Component> triggerDialog;   // owns the dialog that cueEditor points to
-
-    //==============================================================================================
-    // The concerns' own state and code, each declared in a header beside its code. The constructor
-    // makes them and the destructor (PianoRollEditor.cpp, which sees every full type) frees them.
-    // Declared after the rest of the roll's state, so that they go before it: the child components
-    // they own (text fields, the LFO dialog) are gone while the state their callbacks read still
-    // exists. scanPanels, below, goes before all of them.
-    friend struct RollStampTool;
-    std::unique_ptr<RollStampTool> stamp;
-    friend struct RollPerformTake;
-    std::unique_ptr<RollPerformTake> performTake;
-    friend struct RollChopCache;
-    std::unique_ptr<RollChopCache> chopCache;
-    friend struct RollExportPanel;
-    std::unique_ptr<RollExportPanel> exportPanelState;
-    friend struct RollDropPreview;
-    std::unique_ptr<RollDropPreview> fileDrop;
-    friend struct RollVoiceTrace;
-    std::unique_ptr<RollVoiceTrace> voiceTake;
-    friend struct RollFollowCamera;
-    std::unique_ptr<RollFollowCamera> followCamera;
-    friend struct RollHelpOverlay;
-    std::unique_ptr<RollHelpOverlay> helpOverlay;
-    friend struct RollClipboards;
-    std::unique_ptr<RollClipboards> clipboards;
-    friend struct RollKeyboardState;
-    std::unique_ptr<RollKeyboardState> keyboardState;
-    friend struct RollTickState;
-    std::unique_ptr<RollTickState> tickState;
-    friend struct RollMenuRequests;
-    std::unique_ptr<RollMenuRequests> menuRequests;
-    friend struct RollCurveTools;
-    std::unique_ptr<RollCurveTools> curveTools;
-    friend struct RollToolbarState;
-    std::unique_ptr<RollToolbarState> toolbarState;
-    friend struct RollHoverHints;
-    std::unique_ptr<RollHoverHints> hoverHints;
-    friend struct RollRecordingPanels;
-    std::unique_ptr<RollRecordingPanels> recordingPanels;
-    friend struct RollNoteDesignPanel;
-    std::unique_ptr<RollNoteDesignPanel> noteDesignPanel;
-    friend struct RollSettingsPanels;
-    std::unique_ptr<RollSettingsPanels> settingsPanels;
-    friend struct RollLinkPanel;
-    std::unique_ptr<RollLinkPanel> linkPanelState;
-    friend struct RollDesignPanel;
-    std::unique_ptr<RollDesignPanel> designPanel;
-    friend struct RollExpressionEditor;
-    std::unique_ptr<RollExpressionEditor> expressionEditor;
-    friend struct RollLfoOverlay;
-    std::unique_ptr<RollLfoOverlay> lfoOverlay;
-    friend struct RollLfoEditing;
-    std::unique_ptr<RollLfoEditing> lfoEditing;
-    friend struct RollNavigationView;
-    std::unique_ptr<RollNavigationView> navigation;
-    friend struct RollImageOverlay;
-    std::unique_ptr<RollImageOverlay> imageOverlay;
-    friend struct RollGamepad;
-    std::unique_ptr<RollGamepad> gamepad;
-    friend struct RollGesture;
-    std::unique_ptr<RollGesture> gesture;
-    friend struct RollPaintOverlays;
-    std::unique_ptr<RollPaintOverlays> paintOverlays;
-    friend struct RollCardBounds;
-    std::unique_ptr<RollCardBounds> cardBounds;
-    friend struct RollCursors;
-    std::unique_ptr<RollCursors> cursors;
-    friend struct RollSpectrogramTrace;
-    std::unique_ptr<RollSpectrogramTrace> spectrogramTrace;
-    friend struct RollCurveRunner;
-    std::unique_ptr<RollCurveRunner> curveRunner;
-    friend struct RollNoteToolPreviews;
-    std::unique_ptr<RollNoteToolPreviews> toolPreviews;
-
-private:
-    friend class ScanPanelsState;
     // Last, so that it goes first: its note extraction is stopped and joined before anything else
     // of the roll is taken down.
     std::unique_ptr<ScanPanelsState> scanPanels;

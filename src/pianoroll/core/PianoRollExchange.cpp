@@ -2,6 +2,8 @@
 // and the per-tick services it calls: the once-only quick start, the panels' open state, and the
 // look a recorded note takes when it enters the sketch.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "dialogs/ScaleHighlightDialog.h"
+#include "pianoroll/tools/TuneDialog.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/tools/NoteToolState.h"
@@ -15,7 +17,7 @@
 #include <algorithm>
 #include "pianoroll/tools/RollLfoCommands.h"
 
-void PianoRollEditor::setJoinSettings (const JoinSettings& j) noexcept
+void PianoRollEditor::setJoinSettings (const RollJoinSettings& j) noexcept
 {
     quickSettings.joinLength = j.length;
     quickSettings.joinRandom = j.random;
@@ -23,7 +25,7 @@ void PianoRollEditor::setJoinSettings (const JoinSettings& j) noexcept
     quickSettings.joinRandomMax = j.randomMax;
 }
 
-void PianoRollEditor::setLookSettings (const LookSettings& look) noexcept
+void PianoRollEditor::setLookSettings (const RollLookSettings& look) noexcept
 {
     displaySettings.noteWidthFactor = look.noteWidthFactor;
     displaySettings.pitchPointSize = look.pitchPointSize;
@@ -32,7 +34,7 @@ void PianoRollEditor::setLookSettings (const LookSettings& look) noexcept
     displaySettings.playheadThickness = look.playheadThickness;
 }
 
-void PianoRollEditor::setTuningSnap (const TuningSnap& t) noexcept
+void PianoRollEditor::setTuningSnap (const RollTuningSnap& t) noexcept
 {
     tuningState.tuneSnapOn = t.on;
     tuningState.tuneSnapIndex = t.index;

@@ -1,6 +1,7 @@
 // Core: the "Computer Keyboard" panel over the roll. The panel only shows and reports; the roll
 // keeps the on/off state and the octave, and silences what the keys sound before either changes.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollChildren.h"
 
 #include "pianoroll/core/RollCoreSteps.h"
 #include "theme/UiFonts.h"
@@ -47,7 +48,7 @@ void RollToolCommands::showKeyboardMidiDialog()
             roll.keyboardState->keyboardMidiDialog->repaint();
         roll.repaint();
     };
-    dialog->onClose = [&roll = roll] { roll.releaseChildAsync (roll.keyboardState->keyboardMidiDialog); };
+    dialog->onClose = [&roll = roll] { releaseChildAsync (roll, roll.keyboardState->keyboardMidiDialog); };
 
     const float s = currentUiScaleFactor();
     const int w = static_cast<int> (kDialogWidth * s), h = static_cast<int> (kDialogHeight * s);

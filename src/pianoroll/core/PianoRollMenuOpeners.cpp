@@ -1,6 +1,7 @@
 // Piano roll: what the editor's top-bar menus open or reset in the roll (panels, the image overlay,
 // the timeline length, the armed controller lanes).
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/view/RollImageOverlay.h"
 
 bool PianoRollEditor::hasOverlayImage() const noexcept
@@ -35,16 +36,17 @@ void PianoRollEditor::resetHelpPractice()
     repaint();
 }
 
-bool PianoRollEditor::isPanelOpen (MenuPanel panel) const noexcept
+bool RollCoreSteps::isPanelOpen (MenuPanel panel) const noexcept
 {
+    const auto& flags = roll.panelFlags;
     switch (panel)
     {
-        case MenuPanel::help:        return panelFlags.helpPanelOpen;
-        case MenuPanel::shortcuts:   return panelFlags.shortcutOverlayOpen;
-        case MenuPanel::design:      return panelFlags.designPanelOpen;
-        case MenuPanel::preferences: return panelFlags.preferencesOpen;
-        case MenuPanel::camera:      return panelFlags.cameraPanelOpen;
-        case MenuPanel::stretch:     return panelFlags.stretchPanelOpen;
+        case MenuPanel::help:        return flags.helpPanelOpen;
+        case MenuPanel::shortcuts:   return flags.shortcutOverlayOpen;
+        case MenuPanel::design:      return flags.designPanelOpen;
+        case MenuPanel::preferences: return flags.preferencesOpen;
+        case MenuPanel::camera:      return flags.cameraPanelOpen;
+        case MenuPanel::stretch:     return flags.stretchPanelOpen;
     }
     return false;
 }
@@ -56,19 +58,14 @@ void PianoRollEditor::resetTimelineLength()
     repaint();
 }
 
-int PianoRollEditor::getTimelineBeats() const noexcept
-{
-    return viewModel.timelineBeats;
-}
-
 bool PianoRollEditor::isLaneRecordArmed (int laneId) const
 {
-    const auto entry = laneRecordArmed.find (laneId);
-    return entry != laneRecordArmed.end() && entry->second;
+    const auto entry = recordArms.laneRecordArmed.find (laneId);
+    return entry != recordArms.laneRecordArmed.end() && entry->second;
 }
 
 void PianoRollEditor::toggleLaneRecordArm (int laneId)
 {
-    auto& armed = laneRecordArmed[laneId];
+    auto& armed = recordArms.laneRecordArmed[laneId];
     armed = ! armed;
 }

@@ -31,9 +31,9 @@ const std::array<juce::String, kNumNoteNames>& cachedNoteNames()
 }
 } // namespace
 
-PianoRollEditor::NoteGeometry RollNoteQueries::getNoteGeometry (const NoteData& note) const noexcept
+RollNoteGeometry RollNoteQueries::getNoteGeometry (const NoteData& note) const noexcept
 {
-    NoteGeometry geometry;
+    RollNoteGeometry geometry;
     geometry.keyHeight = RollCoordinateSteps { roll }.getKeyHeight();
     geometry.x = roll.beatToX (note.startBeat);
     geometry.width = RollCoordinateSteps { roll }.getPixelsPerBeat() * static_cast<float> (note.lengthBeats);
@@ -43,7 +43,7 @@ PianoRollEditor::NoteGeometry RollNoteQueries::getNoteGeometry (const NoteData& 
     return geometry;
 }
 
-juce::Point<float> RollNoteQueries::pitchPointPosition (const NoteGeometry& geometry, double time, double v) noexcept
+juce::Point<float> RollNoteQueries::pitchPointPosition (const RollNoteGeometry& geometry, double time, double v) noexcept
 {
     return { geometry.x + static_cast<float> (time) * geometry.width,
              geometry.rowCentre - static_cast<float> (v) * geometry.keyHeight };

@@ -1,5 +1,6 @@
 // The pitch grid control, its conform question and step, and the retuning of notes onto a tuning table.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "editor/ConfirmDialog.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/core/RollCoreSteps.h"

@@ -277,12 +277,6 @@ struct RollTuningSnap
     double referenceHz = 440.0;
 };
 
-/** The Recording panel's switches, which the audio block's recorder follows. */
-struct RollRecordSwitches
-{
-    bool notes = true, pitchBend = true, pressureRecordArmed = true, slideRecordArmed = true;
-};
-
 /** What the tick reads of time and keys: the millisecond counter, the wall clock in ms and
     whether the key behind a key code is physically down. Tests install their own. */
 struct RollTickClocks

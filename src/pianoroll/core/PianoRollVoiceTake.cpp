@@ -108,7 +108,7 @@ T middleOf (std::vector<T> values, size_t from, size_t at)
 
 int RollCoreSteps::snapTakeNote (double pitch, std::uint16_t tuneScaleMask, int tuneKeyRoot) const noexcept
 {
-    if (roll.takeRenote.noteSnapKey && tuneScaleMask != 0)
+    if (roll.takePrint.takeRenote.noteSnapKey && tuneScaleMask != 0)
         return nearestInScale (pitch, tuneScaleMask, tuneKeyRoot);
     return (int) std::lround (pitch);
 }
@@ -354,10 +354,10 @@ int PianoRollEditor::placeVoiceTakeNotes (const std::vector<VoiceFrameIn>& frame
             continue;
 
         pieces.clear();
-        if (takeRenote.enabled)
+        if (takePrint.takeRenote.enabled)
         {
-            const float threshold = takeRenote.renoteCents * 0.01f;
-            const double step = takeRenote.renoteStepBeats;
+            const float threshold = takePrint.takeRenote.renoteCents * 0.01f;
+            const double step = takePrint.takeRenote.renoteStepBeats;
             // The pieces start from the note the segment begins on: the median leans on the tail,
             // which would split a stub of the later note off the segment's start.
             float last = median;
@@ -423,7 +423,7 @@ int PianoRollEditor::placeVoiceTakeNotes (const std::vector<VoiceFrameIn>& frame
             const auto pieceLength = [&] (const Piece& piece)
             {
                 double end = frames[(size_t) piece.end - 1].beat + dt;
-                if (takeRenote.renoteLegato && piece.end < segmentEnd)
+                if (takePrint.takeRenote.renoteLegato && piece.end < segmentEnd)
                     end += dt;
                 return std::max (kMinLengthBeats, end - frames[(size_t) piece.first].beat);
             };
@@ -443,7 +443,7 @@ int PianoRollEditor::placeVoiceTakeNotes (const std::vector<VoiceFrameIn>& frame
         notes.setPitchPoints (id, {});
         const auto timeOf = [&] (int j) { return juce::jlimit (0.0, 1.0, (frames[(size_t) j].beat - startBeat) / length); };
 
-        if (! flatNotes && ! takeRenote.enabled)
+        if (! flatNotes && ! takePrint.takeRenote.enabled)
         {
             curve.clear();
             float last = median;
@@ -455,7 +455,7 @@ int PianoRollEditor::placeVoiceTakeNotes (const std::vector<VoiceFrameIn>& frame
             }
             if (curve.back().time < 1.0)
                 curve.emplace_back (1.0, curve.back().value);
-            const auto kept = reduceCurve (curve, pitchCurveTolerance);
+            const auto kept = reduceCurve (curve, takePrint.pitchCurveTolerance);
             std::vector<PitchPoint> points;
             const int keptCount = (int) kept.size();
             const int stored = std::min (keptCount, kMaxPitchPoints);
@@ -470,12 +470,12 @@ int PianoRollEditor::placeVoiceTakeNotes (const std::vector<VoiceFrameIn>& frame
         // Expression curves run over the whole segment.
         const auto curveStep = [&] (int pointsPerBeat)
         {
-            const int ppb = pointsPerBeat > 0 ? pointsPerBeat : printPointsPerBeat;
+            const int ppb = pointsPerBeat > 0 ? pointsPerBeat : takePrint.printPointsPerBeat;
             const int points = juce::jlimit (kMinCurvePoints, kMaxCurvePoints, (int) std::ceil (ppb * length));
             return std::max (1, count / points);
         };
-        const int pressureStep = curveStep (pressurePointsPerBeat), slideStep = curveStep (slidePointsPerBeat),
-                  panStep = curveStep (panPointsPerBeat);
+        const int pressureStep = curveStep (takePrint.pressurePointsPerBeat), slideStep = curveStep (takePrint.slidePointsPerBeat),
+                  panStep = curveStep (takePrint.panPointsPerBeat);
         const int loopStep = std::max (1, std::min ({ pressureStep, slideStep, panStep }));
         pressure.clear();
         slide.clear();

@@ -5,6 +5,9 @@
 #pragma once
 
 #include "pianoroll/core/PianoRollEditor.h"
+#include "dialogs/SimplifyDialog.h"
+#include "files/midi/MpeExportOptions.h"
+#include "midiio/panels/KeyboardMidiDialog.h"
 
 /** Made on the spot around the roll (`RollCoreSteps { *this }.step (...)`) and holding nothing but the
     reference: a callback that runs later captures the roll and makes a new one. */
@@ -12,8 +15,9 @@ struct RollCoreSteps
 {
     PianoRollEditor& roll;
 
-    using MenuPanel = PianoRollEditor::MenuPanel;
-    using VoiceTracePoint = PianoRollEditor::VoiceTracePoint;
+    /** The panels the editor's top-bar menus open in the roll. */
+    enum class MenuPanel { help, shortcuts, design, preferences, camera, stretch };
+    bool isPanelOpen (MenuPanel panel) const noexcept;
 
     // What the exports read of the roll.
     const MpeExportOptions& getMpeExportOptions() const noexcept;
@@ -57,10 +61,15 @@ struct RollCoreSteps
     int computerKeyToMidiNote (int keyCode) const;
     void sendKeyboardMidi (const juce::MidiMessage& message);
     void setComputerKeyboardEnabled (bool on) noexcept;
+    bool isComputerKeyboardEnabled() const noexcept;
+    KeyboardMidiDialog* getKeyboardMidiDialog() const noexcept;
 
     // Voice frames printed as notes (PianoRollVoiceTake.cpp).
     /** The nearest note, or the nearest scale note when renote snaps to the key. */
     int snapTakeNote (double pitch, std::uint16_t tuneScaleMask, int tuneKeyRoot) const noexcept;
+    /** The frames of the take being sung, and which controller their routed value holds. */
+    const std::vector<RollVoiceTracePoint>& getVoiceTrace() const noexcept;
+    int getVoiceRouteKind() const noexcept;
 
     // The computer keyboard's held keys.
     /** Note-offs for every held computer key (nothing recorded), then forgets them. */

@@ -8,7 +8,6 @@ struct RollNoteQueries : RollSteps
 {
     using RollSteps::RollSteps;
 
-    using NoteGeometry = PianoRollEditor::NoteGeometry;
 
     /** Copies the lanes when the store's lane version moved since the last copy. */
     void refreshLocalCCLanes();
@@ -22,9 +21,9 @@ struct RollNoteQueries : RollSteps
     std::vector<std::pair<int, int>> getSelectedSegmentRuns (int noteId) const;
     /** Marquee selection of the notes that are not ghosted; replaces the selection unless additive. */
     void selectInRect (float x1, float y1, float x2, float y2, bool additive);
-    NoteGeometry getNoteGeometry (const NoteData& note) const noexcept;
+    RollNoteGeometry getNoteGeometry (const NoteData& note) const noexcept;
     /** Where a pitch point of the note lies at the value v (semitones above the note). */
-    static juce::Point<float> pitchPointPosition (const NoteGeometry& geometry, double time, double v) noexcept;
+    static juce::Point<float> pitchPointPosition (const RollNoteGeometry& geometry, double time, double v) noexcept;
     /** The primary note or one of the selected notes. */
     bool isNoteSelected (int noteId) const noexcept;
     SelectionBounds getSelectedNotesBounds() const;

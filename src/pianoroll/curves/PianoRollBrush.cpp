@@ -122,7 +122,7 @@ void RollCurveCommands::commitBrushStroke()
     const auto& settings = UserSettings::instance();
     const double simplify = settings.brushSimplify;
     const auto [lowest, highest] = std::minmax_element (roll.curveTools->brushStroke.begin(), roll.curveTools->brushStroke.end(),
-                                                        [] (const BrushSample& a, const BrushSample& b) { return a.beat < b.beat; });
+                                                        [] (const RollBrushSample& a, const RollBrushSample& b) { return a.beat < b.beat; });
     const double b0 = lowest->beat, b1 = highest->beat;
 
     // snapBeat leaves the beat alone while the grid snap is off and snaps on the grooved grid
@@ -139,7 +139,7 @@ void RollCurveCommands::commitBrushStroke()
     const double length = std::max (b1 - b0, kMinBrushNoteBeats);
 
     auto sorted = roll.curveTools->brushStroke;
-    std::stable_sort (sorted.begin(), sorted.end(), [] (const BrushSample& a, const BrushSample& b) { return a.beat < b.beat; });
+    std::stable_sort (sorted.begin(), sorted.end(), [] (const RollBrushSample& a, const RollBrushSample& b) { return a.beat < b.beat; });
 
     std::vector<CurveSample> samples;
     samples.reserve (sorted.size());

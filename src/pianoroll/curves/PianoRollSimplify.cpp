@@ -2,6 +2,7 @@
 // taken once when a command opens, so a kept simplify is one undo step and a cancelled one leaves
 // an undo step that restores the same state.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollChildren.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/curves/BudgetReduction.h"
@@ -133,7 +134,7 @@ void RollCurveTools::rememberSimplifyChoices (int budget)
 
 void RollCurveTools::closeSimplifyDialog()
 {
-    roll.releaseChildAsync (simplifyDialog);
+    releaseChildAsync (roll, simplifyDialog);
 }
 
 //==================================================================================================

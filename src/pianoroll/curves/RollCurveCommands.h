@@ -7,7 +7,6 @@ struct RollCurveCommands : RollSteps
 {
     using RollSteps::RollSteps;
 
-    using BrushSample = PianoRollEditor::BrushSample;
 
     /** Turns brushStroke into one note (one of at least 2 samples) whose pitch curve follows the
         stroke with as few Bezier points as "brushSimplify" allows; selects it; empties the stroke. */

@@ -18,7 +18,7 @@ struct RollCurveTools
     PianoRollEditor& roll;
 
     // Curve tools: the Brush stroke and its settings panel, and the open simplify.
-    std::vector<PianoRollEditor::BrushSample> brushStroke;
+    std::vector<RollBrushSample> brushStroke;
     juce::Rectangle<float> brushPanelBounds, brushPanelDragBounds, brushSliderBounds, brushSnapRowBounds;
     juce::Point<float> brushPanelOffset;             // how far the user dragged the panel from home
     std::unique_ptr<SimplifyDialog> simplifyDialog;

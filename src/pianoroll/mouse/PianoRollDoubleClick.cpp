@@ -179,7 +179,7 @@ bool RollMouseHandlers::doubleClickPitchPoint (const juce::MouseEvent& e)
     if (note == nullptr)
         return false;
 
-    const auto now = roll.doubleClickClockMs ? roll.doubleClickClockMs() : juce::Time::getMillisecondCounter();
+    const auto now = roll.gesture->doubleClickClockMs ? roll.gesture->doubleClickClockMs() : juce::Time::getMillisecondCounter();
     const auto [pointNote, pointIndex] = hitTestPitchPoint (x, y);
 
     if (pointNote < 0)

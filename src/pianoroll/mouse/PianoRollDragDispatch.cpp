@@ -4,6 +4,7 @@
 // bend-range limit and its hint, the audition that follows the dragged pitch, auto-scroll that keeps
 // the drag's anchor, and the LFO spans following an edited curve.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "modulation/panels/MidiTriggerDialog.h"
 #include "pianoroll/mouse/LfoDepthSnap.h"
 #include "pianoroll/mouse/RollMouseHandlers.h"
 

@@ -159,10 +159,10 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
         switch (roll.expressionPanel.expressionTab)
         {
             case 0:  toggled = &velocityRecordArmed; break;
-            case 1:  toggled = &roll.recordSwitches.pressureRecordArmed; break;
-            case 2:  toggled = &roll.recordSwitches.slideRecordArmed; break;
+            case 1:  toggled = &roll.recordArms.recordSwitches.pressureRecordArmed; break;
+            case 2:  toggled = &roll.recordArms.recordSwitches.slideRecordArmed; break;
             case 3:  toggled = &panRecordArmed; break;
-            default: toggled = &roll.laneRecordArmed[roll.expressionPanel.expressionLaneId]; break;
+            default: toggled = &roll.recordArms.laneRecordArmed[roll.expressionPanel.expressionLaneId]; break;
         }
     }
     if (toggled != nullptr)

@@ -59,9 +59,9 @@ void clearHandles (PitchPoint& point) noexcept
 } // namespace
 
 //==================================================================================================
-PianoRollEditor::LfoRegionControls RollMouseHandlers::layoutLfoRegionControls (const NoteData& note, int spanIndex) const
+RollLfoRegionControls RollMouseHandlers::layoutLfoRegionControls (const NoteData& note, int spanIndex) const
 {
-    LfoRegionControls c;
+    RollLfoRegionControls c;
     if (spanIndex < 0 || spanIndex >= static_cast<int> (note.lfoSpans.size()))
         return c;
 

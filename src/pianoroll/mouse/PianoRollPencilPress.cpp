@@ -229,7 +229,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
 
         if (segmentNote >= 0 && hitTestPitchPoint (x, y).first < 0)
         {
-            if (roll.isSegmentSelected (segmentNote, segment) && ! p.shift())
+            if (isSegmentSelected (segmentNote, segment) && ! p.shift())
             {
                 roll.noteSelection.primaryNoteId = segmentNote;
                 roll.sequence->holdUndoSnapshot();

@@ -127,7 +127,7 @@ juce::PopupMenu RollMouseHandlers::buildGridMenu() const
     menu.addItem (gridTunePoints, "Tune Points  (" + tuneKey + " / Ctrl+" + tuneKey + ")", ! roll.noteSelection.selectedNoteIds.empty());
     menu.addSeparator();
     menu.addItem (gridMpeDefaults, roll.noteLook.mpeDefaultsMode == 0 ? "MPE Defaults  (Auto)" : "MPE Defaults  (Manual)");
-    menu.addItem (gridComputerKeyboard, roll.computerKeyboardInput ? "Computer Keyboard  (On)" : "Computer Keyboard");
+    menu.addItem (gridComputerKeyboard, RollCoreSteps { roll }.isComputerKeyboardEnabled() ? "Computer Keyboard  (On)" : "Computer Keyboard");
     menu.addItem (gridTogglePoints, juce::String (roll.displaySettings.pitchPointsHidden ? "Show Points" : "Hide Points") + "        Shift+P");
     juce::String groove ("Groove");
     if (roll.toolPreviews->liveGrooveSettings.isActive())

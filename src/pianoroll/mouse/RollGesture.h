@@ -30,6 +30,8 @@ struct RollGesture
     int pendingSegmentIndex = -1;
     int pendingClickTarget = -1;
     juce::Point<float> pendingClickPos;
+    /** The millisecond counter read by the double-click guard; tests set their own. */
+    std::function<std::uint32_t()> doubleClickClockMs;
     bool groupDragActive = false;                 // selected notes moved (holds the timeline)
     bool pencilDragActive = false;                // note drawn, duplicated or resized (holds it too)
     int pencilNoteId = -1;

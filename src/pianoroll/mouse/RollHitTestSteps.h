@@ -8,8 +8,6 @@ struct RollHitTestSteps : RollSteps
 {
     using RollSteps::RollSteps;
 
-    using NoteGeometry = PianoRollEditor::NoteGeometry;
-    using SpectrogramPosition = PianoRollEditor::SpectrogramPosition;
 
     /** The note's end badge (a selected note with a pitch curve or a rendered LFO span) and the box
         that takes its clicks; false when the note shows none. The painter draws at the same place. */
@@ -24,7 +22,7 @@ struct RollHitTestSteps : RollSteps
     /** The marker's handle on the ruler's lower edge or its line over the grid. */
     bool hitTestPlayheadHandle (float x, float y) const;
     /** Needs a processor (whose scanner holds the spectrogram). */
-    SpectrogramPosition pointToSpectrogramPosition (float x, float y) const;
+    RollSpectrogramPosition pointToSpectrogramPosition (float x, float y) const;
     /** True over the grid where a scanned spectrogram image lies. */
     bool hitTestSpectrogram (float x, float y) const;
 };

@@ -8,7 +8,6 @@ struct RollLfoGeometry : RollSteps
 {
     using RollSteps::RollSteps;
 
-    using NoteGeometry = PianoRollEditor::NoteGeometry;
 
     bool getLfoRegionLabelAnchor (const NoteData& note, int spanIndex, float& x, float& y, double& time) const;
     bool getLfoRegionExtent (const NoteData& note, int spanIndex, float& x0, float& x1, float& badgeY) const;

@@ -15,8 +15,10 @@ struct RollMouseHandlers
 
     using DragPoint = PianoRollEditor::DragPoint;
     using PressPoint = PianoRollEditor::PressPoint;
-    using PointAudition = PianoRollEditor::PointAudition;
-    using LfoRegionControls = PianoRollEditor::LfoRegionControls;
+    /** How a point drag sounds its point: at the point's value; from a selected segment, with the
+        expression defaults first and the audition pitch left alone; with the Point tool, with the
+        note's fine pitch added. */
+    enum class PointAudition { atValue, fromSelectedSegment, withFinePitch };
 
     // The toolbar's snapping and grid menus, at a roll point.
     void showSnappingMenu (juce::Point<int> at);
@@ -99,6 +101,7 @@ struct RollMouseHandlers
     // answers true when the press ended there.
     /** Right of the key column, below the header and above the lane strip. */
     bool isInNoteGrid (float x, float y) const noexcept;
+    bool isSegmentSelected (int noteId, int segmentIndex) const { return roll.noteSelection.selectedSegments.count ({ noteId, segmentIndex }) != 0; }
     /** A gesture whose release was lost must not steer the next drag. */
     void clearStaleGestureFlags();
 
@@ -243,7 +246,7 @@ struct RollMouseHandlers
         the press, else "Add LFO..." for the segment under it; false when neither is there. */
     bool pressCurveLfoRightButton (const juce::MouseEvent& e, const PressPoint& p, const NoteData& primary);
     void handleCurvePointMenuResult (int result);
-    LfoRegionControls layoutLfoRegionControls (const NoteData& note, int spanIndex) const;
+    RollLfoRegionControls layoutLfoRegionControls (const NoteData& note, int spanIndex) const;
 
     // The ghost-note menu's actions and the time rail's drag.
     void unghostAllNotes();

@@ -3,6 +3,7 @@
 // that caches it between paints whose view, grid, scale, groove and theme are unchanged, and the
 // vertical scroll step over the rows.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/paint/RollPaintCaches.h"
 
 #include "pianoroll/core/ScopedPaintTimer.h"
 #include "pianoroll/paint/PaintKeyHash.h"
@@ -107,13 +108,14 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
     ScopedPaintTimer timer (&paintSectionMs[sectionGrid], RollPaintCommands { *this }.isPaintTimingEnabled());
 
     const auto key = RollPaintSteps { *this }.backgroundCacheKey();
+    auto& caches = *paintCaches;
 
     // The image holds device pixels: on a display that scales the roll it is neither blurred nor
     // resampled when it is drawn.
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const int w = std::max (1, juce::roundToInt (static_cast<float> (getWidth()) * scale));
     const int h = std::max (1, juce::roundToInt (static_cast<float> (getHeight()) * scale));
-    const auto drawCache = [&] { g.drawImageTransformed (backgroundCache, juce::AffineTransform::scale (1.0f / scale)); };
+    const auto drawCache = [&] { g.drawImageTransformed (caches.backgroundCache, juce::AffineTransform::scale (1.0f / scale)); };
     const auto background = ThemeManager::instance().getBackgroundColour();
 
     // The layer, drawn into its image or directly: the theme's background, the rows and lines, and the
@@ -132,15 +134,15 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
 
     if (UserSettings::instance().getUseSoftwareRenderer())
     {
-        lastBackgroundKey = key;
+        caches.lastBackgroundKey = key;
         shift.forget();
         drawDirectly();
         return;
     }
 
-    const bool sizeMatches = backgroundCache.isValid() && backgroundCache.getWidth() == w && backgroundCache.getHeight() == h;
+    const bool sizeMatches = caches.backgroundCache.isValid() && caches.backgroundCache.getWidth() == w && caches.backgroundCache.getHeight() == h;
 
-    if (sizeMatches && key == backgroundCacheImageKey)
+    if (sizeMatches && key == caches.backgroundCacheImageKey)
     {
         drawCache();
         return;
@@ -188,21 +190,21 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
     };
 
     static RollLayerShift::Plan plan;   // message thread only; its region keeps its storage
-    if (sizeMatches && shift.fixedKey == fixedKey && ! (shift.approximate && key == lastBackgroundKey)
-        && shift.plan (origin, scale, backgroundCache.getBounds(), movingArea (origin - shift.heldOrigin),
+    if (sizeMatches && shift.fixedKey == fixedKey && ! (shift.approximate && key == caches.lastBackgroundKey)
+        && shift.plan (origin, scale, caches.backgroundCache.getBounds(), movingArea (origin - shift.heldOrigin),
                        static_cast<int> (std::ceil (kBackgroundEdgeReach * scale)) + 1, plan))
     {
-        RollLayerShift::move (backgroundCache, plan);
+        RollLayerShift::move (caches.backgroundCache, plan);
         {
-            juce::Graphics imageGraphics (backgroundCache);
+            juce::Graphics imageGraphics (caches.backgroundCache);
             imageGraphics.reduceClipRegion (plan.redrawn);
             imageGraphics.addTransform (juce::AffineTransform::scale (scale));
             drawLayer (imageGraphics);
         }
 
         shift.moved (plan, origin, scale);
-        backgroundCacheImageKey = plan.exact ? key : 0;
-        lastBackgroundKey = key;
+        caches.backgroundCacheImageKey = plan.exact ? key : 0;
+        caches.lastBackgroundKey = key;
         if (! plan.exact && ! isTimerRunning())
             startTimer (kTimerPeriodMs);   // the tick asks for the exact picture once the view rests
 
@@ -212,9 +214,9 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
 
     // A view that changes from paint to paint (zooming, resizing) is drawn directly and never
     // costs an image render; the image is rendered on the second paint with the same key.
-    if (key != lastBackgroundKey)
+    if (key != caches.lastBackgroundKey)
     {
-        lastBackgroundKey = key;
+        caches.lastBackgroundKey = key;
         drawDirectly();
         return;
     }
@@ -225,29 +227,29 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
     {
         try
         {
-            backgroundCache = juce::Image (juce::Image::RGB, w, h, false, juce::NativeImageType());
+            caches.backgroundCache = juce::Image (juce::Image::RGB, w, h, false, juce::NativeImageType());
         }
         catch (const std::bad_alloc&)
         {
-            backgroundCache = {};
+            caches.backgroundCache = {};
         }
     }
 
-    if (! backgroundCache.isValid())
+    if (! caches.backgroundCache.isValid())
     {
-        backgroundCacheImageKey = 0;
+        caches.backgroundCacheImageKey = 0;
         shift.forget();
         drawDirectly();
         return;
     }
 
     {
-        juce::Graphics imageGraphics (backgroundCache);
+        juce::Graphics imageGraphics (caches.backgroundCache);
         imageGraphics.addTransform (juce::AffineTransform::scale (scale));
         drawLayer (imageGraphics);
     }
 
-    backgroundCacheImageKey = key;
+    caches.backgroundCacheImageKey = key;
     shift.holdPicture (fixedKey, origin, true);
 
     if (! g.getClipBounds().isEmpty())

@@ -62,7 +62,7 @@ void PianoRollEditor::paintBrushStroke (juce::Graphics& g)
 
     const auto accent = ThemeManager::instance().getAccentColour();
     const float kh = RollCoordinateSteps { *this }.getKeyHeight();
-    const auto pointOf = [&] (const BrushSample& sample)
+    const auto pointOf = [&] (const RollBrushSample& sample)
     {
         const double row = std::round (sample.pitch);
         return juce::Point<float> (beatToX (sample.beat), RollCoordinateSteps { *this }.fractionalPitchToY (row) + kh / 2.0f - static_cast<float> (sample.pitch - row) * kh);
@@ -151,12 +151,12 @@ void PianoRollEditor::paintTracePreview (juce::Graphics& g)
 }
 
 //==================================================================================================
-PianoRollEditor::SpectrogramPosition RollHitTestSteps::pointToSpectrogramPosition (float x, float y) const
+RollSpectrogramPosition RollHitTestSteps::pointToSpectrogramPosition (float x, float y) const
 {
     const float kh = RollCoordinateSteps { roll }.getKeyHeight();
     const int row = std::clamp (127 - static_cast<int> ((y - static_cast<float> (roll.viewModel.headerHeight)) / kh + roll.viewModel.scrollKey), 0, roll.kNumKeys - 1);
 
-    SpectrogramPosition position;
+    RollSpectrogramPosition position;
     position.pitch = row + static_cast<double> (RollCoordinateSteps { roll }.fractionalPitchToY (row) + kh / 2.0f - y) / kh;
 
     if (roll.processor != nullptr)

@@ -33,7 +33,7 @@ constexpr float kReferenceLift = 32.0f;       // px from the band's top up to th
 constexpr float kHandleDrop = 6.0f, kHandleReachBelow = 12.0f, kHandleGap = 8.0f, kBoundWidth = 8.0f;
 const juce::Colour kPillFill (0xE0080C14);
 
-float spanX (const PianoRollEditor::NoteGeometry& geo, double t) noexcept
+float spanX (const RollNoteGeometry& geo, double t) noexcept
 {
     return geo.x + geo.width * static_cast<float> (t);
 }

@@ -291,14 +291,14 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     const float kh = RollCoordinateSteps { *this }.getKeyHeight();
     const float ppb = RollCoordinateSteps { *this }.getPixelsPerBeat();
 
-    const auto overlapsGrid = [&] (const NoteGeometry& geo)
+    const auto overlapsGrid = [&] (const RollNoteGeometry& geo)
     {
         return geo.isFinite() && geo.right >= grid.getX() && geo.x <= grid.getRight();
     };
 
     // Visible notes: the area grown by 24 px, and rows up to 8 rows beyond it because curves wander.
     const float wander = kCurveWanderRows * kh;
-    const auto isVisibleIn = [&] (const NoteGeometry& geo, juce::Rectangle<int> area)
+    const auto isVisibleIn = [&] (const RollNoteGeometry& geo, juce::Rectangle<int> area)
     {
         const auto bounds = area.expanded (kCullMargin);
         return overlapsGrid (geo) && ! (geo.right < static_cast<float> (bounds.getX()) || geo.x > static_cast<float> (bounds.getRight())

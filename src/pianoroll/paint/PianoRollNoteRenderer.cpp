@@ -8,6 +8,7 @@
 #include "pianoroll/paint/NoteFill.h"
 #include "pianoroll/paint/PitchRibbon.h"
 #include "pianoroll/paint/RollPaintSteps.h"
+#include "pianoroll/view/RollViewSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
@@ -87,7 +88,7 @@ constexpr float kMinRibbonThickness = 1.5f;   // the ribbon's own least thicknes
 /** The rectangle that stands for a note too small for detail, at least a device pixel high: a
     straight note's body (its row less the body inset), or a curved note's ribbon at its base
     thickness around the row's centre, the curve's swing left out. */
-juce::Rectangle<float> simplifiedNoteBox (const PianoRollEditor::NoteGeometry& geo, bool curved, float thickness, float deviceScale)
+juce::Rectangle<float> simplifiedNoteBox (const RollNoteGeometry& geo, bool curved, float thickness, float deviceScale)
 {
     const float minimum = 1.0f / std::max (deviceScale, 1.0e-3f);
     const float height = std::max (minimum, curved ? thickness : geo.keyHeight - 2.0f * kBodyInset);
@@ -156,7 +157,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
 
         if (note.expressionColourMode != 0)
         {
-            expressionGradient = buildNoteExpressionGradient (note, colourSpan);
+            expressionGradient = RollViewSteps { *this }.buildNoteExpressionGradient (note, colourSpan);
             fill.expression = &expressionGradient;
         }
 
@@ -171,7 +172,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
     {
         if (note.expressionColourMode != 0)
         {
-            expressionGradient = buildNoteExpressionGradient (note, rowArea);
+            expressionGradient = RollViewSteps { *this }.buildNoteExpressionGradient (note, rowArea);
             fill.expression = &expressionGradient;
         }
 
@@ -261,7 +262,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
 
         if (note.expressionColourMode != 0)
         {
-            expressionGradient = buildNoteExpressionGradient (note, rowArea);
+            expressionGradient = RollViewSteps { *this }.buildNoteExpressionGradient (note, rowArea);
             fill.expression = &expressionGradient;
         }
 
@@ -296,7 +297,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
 
         if (note.expressionColourMode != 0)
         {
-            expressionGradient = buildNoteExpressionGradient (note, body);
+            expressionGradient = RollViewSteps { *this }.buildNoteExpressionGradient (note, body);
             fill.expression = &expressionGradient;
         }
 
@@ -392,7 +393,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
     RollPaintSteps { *this }.paintSelectedPointHandles (g, note, highlighted);
 }
 
-void RollPaintSteps::renderPitchRibbon (juce::Graphics& g, const NoteData& note, const NoteGeometry& geo, float rowHeight,
+void RollPaintSteps::renderPitchRibbon (juce::Graphics& g, const NoteData& note, const RollNoteGeometry& geo, float rowHeight,
                                          int widthSource, NoteFill& fill)
 {
     // One ribbon's storage serves every curved note: it grows to the largest ribbon and is reused.

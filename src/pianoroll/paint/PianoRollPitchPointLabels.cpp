@@ -36,9 +36,9 @@ bool insideRenderedSpan (const NoteData& note, double time) noexcept
 }
 } // namespace
 
-std::vector<PianoRollEditor::PitchPointLabel> RollPaintSteps::pitchPointLabelsOf (const NoteData& note) const
+std::vector<RollPitchPointLabel> RollPaintSteps::pitchPointLabelsOf (const NoteData& note) const
 {
-    std::vector<PitchPointLabel> labels;
+    std::vector<RollPitchPointLabel> labels;
 
     if (note.ghosted || note.pitchPoints.empty() || note.id == roll.gesture->activeLfoSpan.first || note.id == roll.gesture->draggedLfoSpan.first)
         return labels;
@@ -67,7 +67,7 @@ std::vector<PianoRollEditor::PitchPointLabel> RollPaintSteps::pitchPointLabelsOf
         const auto offset = (value >= 0.0 ? "+" : "") + juce::String (value, 1) + "st";
         const auto key = name + "  " + offset;
 
-        const auto same = std::find_if (labels.begin(), labels.end(), [&key] (const PitchPointLabel& l) { return l.key == key; });
+        const auto same = std::find_if (labels.begin(), labels.end(), [&key] (const RollPitchPointLabel& l) { return l.key == key; });
 
         if (same != labels.end())
         {

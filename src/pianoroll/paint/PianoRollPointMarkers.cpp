@@ -2,6 +2,7 @@
 // grips a selected curved note's end, and the Bezier handles of the selected points. The badge lies
 // where getNoteEndBadgeBounds puts it, so the press finds it where it was drawn.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/paint/RollPaintCaches.h"
 
 #include "model/CurveEvaluation.h"
 #include "pianoroll/paint/RollPaintSteps.h"
@@ -265,7 +266,7 @@ void RollPaintSteps::paintPitchPointMarkers (juce::Graphics& g)
             look.a = a;
             look.b = (point.origin ? kHollowOriginAlpha : kHollowAlpha) * (hovered ? 1.0f : a);
             look.d = d;
-            drawMarkerSprite (g, roll.pointMarkerSprites, look, x, y);
+            drawMarkerSprite (g, roll.paintCaches->pointMarkerSprites, look, x, y);
         }
     }
 }

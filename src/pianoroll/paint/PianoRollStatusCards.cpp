@@ -12,7 +12,7 @@
 #include <cmath>
 #include "pianoroll/core/RollCoordinateSteps.h"
 
-PianoRollEditor::ScanCardState PianoRollEditor::getScanCardState() const
+RollScanCardState PianoRollEditor::getScanCardState() const
 {
     if (processor == nullptr)
         return {};

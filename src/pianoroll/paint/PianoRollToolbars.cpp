@@ -200,7 +200,7 @@ void PianoRollEditor::paintToolButtons (juce::Graphics& g)
 void RollToolbarState::drawToolButtonRow (juce::Graphics& g)
 {
     const float s = currentUiScaleFactor();
-    for (int i = 0; i < PianoRollEditor::kNumToolButtons; ++i)
+    for (int i = 0; i < RollToolbarState::kNumToolButtons; ++i)
         RollPaintSteps { roll }.drawToolButton (g, i, static_cast<int> (roll.tool) == i, toolIcons[(size_t) i].get(), kIconSizes[i] * s);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/paint/NoteFill.h"
 
 /** Made on the spot around the roll (`RollPaintSteps { *this }.step (...)`) and holding nothing but the
     reference: a callback that runs later captures the roll and makes a new one. */
@@ -11,8 +12,6 @@ struct RollPaintSteps
 {
     PianoRollEditor& roll;
 
-    using NoteGeometry = PianoRollEditor::NoteGeometry;
-    using PitchPointLabel = PianoRollEditor::PitchPointLabel;
 
     // The corner buttons, the scroll limits and the tool buttons.
     /** The top of the link and help buttons' column in the grid's bottom-right corner. */
@@ -35,7 +34,7 @@ struct RollPaintSteps
     void updateNavigationPitchRange();
     void drawToolButton (juce::Graphics& g, int index, bool active, const juce::Drawable* icon, float iconSize);
     void drawFlyoutArrow (juce::Graphics& g, juce::Rectangle<float> area, bool pointsLeft, float scale);
-    void renderPitchRibbon (juce::Graphics& g, const NoteData& note, const NoteGeometry& geo, float rowHeight,
+    void renderPitchRibbon (juce::Graphics& g, const NoteData& note, const RollNoteGeometry& geo, float rowHeight,
                             int widthSource, NoteFill& fill);
     /** Draws a chopped note as its pieces; false when its chop yields no slice (drawn unchopped). */
     bool renderChopPieces (juce::Graphics& g, const NoteData& note, bool highlighted);
@@ -51,7 +50,7 @@ struct RollPaintSteps
 
     // Labels of dragged pitch points.
     /** The labels of one note's dragged or moved points, identical ones merged. */
-    std::vector<PitchPointLabel> pitchPointLabelsOf (const NoteData& note) const;
+    std::vector<RollPitchPointLabel> pitchPointLabelsOf (const NoteData& note) const;
 
     // The curve runner: a figure that runs along the primary note's curve at the playhead.
     void paintCurveRunner (juce::Graphics& g);

@@ -21,6 +21,8 @@ struct RollToolbarState
 
     PianoRollEditor& roll;
 
+    // The tool buttons, Pencil .. Perform.
+    static constexpr int kNumToolButtons = 7;
 
     // The toolbar row's strip controls and the hidden playback switch at the bottom centre.
     PlaybackStripBounds playbackStripBounds;
@@ -43,7 +45,7 @@ struct RollToolbarState
     std::set<int> keyboardHeldPitches;
 
     // Tool buttons and the snap and scale toolbar.
-    std::array<std::unique_ptr<juce::Drawable>, PianoRollEditor::kNumToolButtons> toolIcons;
+    std::array<std::unique_ptr<juce::Drawable>, kNumToolButtons> toolIcons;
     juce::Rectangle<float> timeSnapButtonBounds, pitchSnapButtonBounds, scaleLockButtonBounds;
     float expressionHandleRight = 0.0f;   // right end of the expression editor's tabs, left by its painter
 

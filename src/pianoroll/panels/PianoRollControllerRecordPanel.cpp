@@ -67,7 +67,7 @@ RollRecordingPanels::ControllerRecordLayout RollRecordingPanels::layoutControlle
     // Rows first: their count gives the height.
     std::vector<std::pair<int, int>> rows;   // kind, value
     rows.push_back ({ 0, 0 });
-    if (roll.recordSwitches.notes && mpe)
+    if (roll.recordArms.recordSwitches.notes && mpe)
         for (int i = 0; i < 4; ++i)
             rows.push_back ({ 1, i });
     rows.push_back ({ 2, -2 });
@@ -183,15 +183,15 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
         if (row.kind == 0)
         {
             label = "Notes";
-            on = recordSwitches.notes;
+            on = recordArms.recordSwitches.notes;
             secondary = ! on ? "overdub - no notes" : mpe ? "MPE" : "Pitch wheel";
         }
         else if (row.kind == 1)
         {
             static const char* names[] = { "Pitch bend", "Pressure", "Slide (CC74)", "Pan (CC10)" };
             label = names[row.value];
-            on = row.value == 0 ? recordSwitches.pitchBend : row.value == 1 ? recordSwitches.pressureRecordArmed
-               : row.value == 2 ? recordSwitches.slideRecordArmed : expressionEditor->panRecordArmed;
+            on = row.value == 0 ? recordArms.recordSwitches.pitchBend : row.value == 1 ? recordArms.recordSwitches.pressureRecordArmed
+               : row.value == 2 ? recordArms.recordSwitches.slideRecordArmed : expressionEditor->panRecordArmed;
             indented = true;
         }
         else
@@ -208,8 +208,8 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
             else
             {
                 label = lane->name.isNotEmpty() ? lane->name : "CC " + juce::String (lane->cc);
-                const auto armed = laneRecordArmed.find (lane->id);
-                on = armed != laneRecordArmed.end() && armed->second;
+                const auto armed = recordArms.laneRecordArmed.find (lane->id);
+                on = armed != recordArms.laneRecordArmed.end() && armed->second;
             }
         }
 
@@ -296,14 +296,14 @@ void RollRecordingPanels::pressControllerRecordPanel (const ControllerRecordLayo
 
         if (row.kind == 0)
         {
-            roll.recordSwitches.notes = ! roll.recordSwitches.notes;
+            roll.recordArms.recordSwitches.notes = ! roll.recordArms.recordSwitches.notes;
             if (recorder != nullptr)
-                recorder->midiRecordEnabled.store (roll.recordSwitches.notes);
+                recorder->midiRecordEnabled.store (roll.recordArms.recordSwitches.notes);
         }
         else if (row.kind == 1)
         {
-            bool* flag = row.value == 0 ? &roll.recordSwitches.pitchBend : row.value == 1 ? &roll.recordSwitches.pressureRecordArmed
-                       : row.value == 2 ? &roll.recordSwitches.slideRecordArmed : &roll.expressionEditor->panRecordArmed;
+            bool* flag = row.value == 0 ? &roll.recordArms.recordSwitches.pitchBend : row.value == 1 ? &roll.recordArms.recordSwitches.pressureRecordArmed
+                       : row.value == 2 ? &roll.recordArms.recordSwitches.slideRecordArmed : &roll.expressionEditor->panRecordArmed;
             *flag = ! *flag;
             if (recorder != nullptr)
                 (row.value == 0 ? recorder->recordBend : row.value == 1 ? recorder->recordPressure
@@ -311,13 +311,13 @@ void RollRecordingPanels::pressControllerRecordPanel (const ControllerRecordLayo
         }
         else if (row.kind == 2 && row.value >= 0)
         {
-            roll.laneRecordArmed[row.value] = ! roll.laneRecordArmed[row.value];
+            roll.recordArms.laneRecordArmed[row.value] = ! roll.recordArms.laneRecordArmed[row.value];
         }
         else if (row.kind == 4)
         {
             const int id = roll.sequence->addCCLane (row.value, laneControllerName (row.value));
             RollNoteQueries { roll }.refreshLocalCCLanes();
-            roll.laneRecordArmed[id] = true;
+            roll.recordArms.laneRecordArmed[id] = true;
             roll.expressionPanel.expressionTab = kLaneTab;
             roll.expressionPanel.expressionLaneId = id;
             if (! roll.expressionPanel.expressionPanelOpen)

@@ -278,7 +278,7 @@ void PianoRollEditor::paintRecordingPanel (juce::Graphics& g)
 
     // Left column: expression chips, bend range, capture.
     static const char* chipNames[] = { "Pressure", "Slide", "Pan" };
-    const bool armed[] = { recordSwitches.pressureRecordArmed, recordSwitches.slideRecordArmed, expressionEditor->panRecordArmed };
+    const bool armed[] = { recordArms.recordSwitches.pressureRecordArmed, recordArms.recordSwitches.slideRecordArmed, expressionEditor->panRecordArmed };
     PanelControls::paintSegment (g, l.pitchChip, "Pitch", true, accent, 11.0f);
     for (size_t i = 0; i < 3; ++i)
         PanelControls::paintSegment (g, l.expressionToggles[i], chipNames[i], armed[i], accent, 11.0f);
@@ -453,7 +453,7 @@ bool RollRecordingPanels::pressRecordingPanel (const juce::MouseEvent& e)
 
     if (const int i = indexIn (l.expressionToggles); i >= 0)
     {
-        bool* flag = i == 0 ? &roll.recordSwitches.pressureRecordArmed : i == 1 ? &roll.recordSwitches.slideRecordArmed : &roll.expressionEditor->panRecordArmed;
+        bool* flag = i == 0 ? &roll.recordArms.recordSwitches.pressureRecordArmed : i == 1 ? &roll.recordArms.recordSwitches.slideRecordArmed : &roll.expressionEditor->panRecordArmed;
         *flag = ! *flag;
         if (recorder != nullptr)
             (i == 0 ? recorder->recordPressure : i == 1 ? recorder->recordSlide : recorder->recordPan).store (*flag);

@@ -2,6 +2,7 @@
 // or a frequency against an A4 reference) and moves the chosen pitch points, or whole notes, to it:
 // its layout (shared by painter and presses), fields, painter, presses, apply and close.
 #include "pianoroll/core/NoteNames.h"
+#include "pianoroll/core/RollChildren.h"
 #include "pianoroll/panels/RollPanelSteps.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
 
@@ -67,7 +68,7 @@ double readNumber (const std::unique_ptr<juce::TextEditor>& field)
 /** Makes one of the panel's fields with its starting text on the roll, replacing the one held. */
 void makeField (PianoRollEditor& roll, std::unique_ptr<juce::TextEditor>& field, const juce::String& text)
 {
-    roll.releaseChildAsync (field);
+    releaseChildAsync (roll, field);
     field = std::make_unique<juce::TextEditor>();
     auto& f = *field;
     f.setFont (makeUiFont (14.0f));
@@ -215,9 +216,9 @@ void RollPanelCommands::closeSetPitchPanel()
     auto& tools = roll.getNoteToolState();
     roll.panelFlags.setPitchPanelOpen = false;
     // Return in a field applies and closes: the fields go on a later turn, not under their own handler.
-    roll.releaseChildAsync (roll.settingsPanels->setPitchTargetField);
-    roll.releaseChildAsync (tools.setPitchFrequencyField);
-    roll.releaseChildAsync (tools.setPitchReferenceField);
+    releaseChildAsync (roll, roll.settingsPanels->setPitchTargetField);
+    releaseChildAsync (roll, tools.setPitchFrequencyField);
+    releaseChildAsync (roll, tools.setPitchReferenceField);
     roll.settingsPanels->setPitchPoints.clear();
     roll.settingsPanels->setPitchNotes.clear();
     roll.cardBounds->setPitchControlBounds = {};

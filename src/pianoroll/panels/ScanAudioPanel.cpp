@@ -3,6 +3,7 @@
 // whether the transport takes the audio's tempo) before "Scan" hands them to the processor's
 // spectrogram scanner.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollChildren.h"
 
 #include "pianoroll/panels/PanelLook.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
@@ -149,7 +150,7 @@ void ScanPanels::closeScanAudioPanel (PianoRollEditor& roll, GlimmerodeAudioProc
     if (state.scanAudioBpmField != nullptr)
     {
         state.scanAudioBpmField->setVisible (false);
-        roll.releaseChildAsync (state.scanAudioBpmField);
+        releaseChildAsync (roll, state.scanAudioBpmField);
     }
 
     const auto& path = state.scanAudioPath;

@@ -3,6 +3,7 @@
 // and analysed (ALIGN), how the audio is heard (PLAYBACK) and how melodies are traced (TRACE). Here
 // are its layout, its painter, its BPM field and the rescan that analysis changes need.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollChildren.h"
 
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "pianoroll/panels/SpectrogramNoteExtraction.h"
@@ -504,6 +505,6 @@ void ScanPanels::commitSpectrogramBpmField (PianoRollEditor& roll, SpectrogramSc
     }
 
     field->setVisible (false);
-    roll.releaseChildAsync (field);
+    releaseChildAsync (roll, field);
     roll.repaint();
 }

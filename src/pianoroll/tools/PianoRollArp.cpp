@@ -2,6 +2,7 @@
 // when the dialog opens; every preview replaces the arpeggio notes in the store; Apply keeps them,
 // Cancel brings the chord back. The whole operation is the one undo entry pushed at opening.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollChildren.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/tools/NoteToolState.h"
@@ -98,7 +99,7 @@ void RollToolCommands::showArpDialog()
         tools.arpOriginals.clear();
         tools.arpSavedSelection.clear();
         tools.arpPreviewIds.clear();
-        roll.releaseChildAsync (tools.arpDialog);
+        releaseChildAsync (roll, tools.arpDialog);
         roll.syncNotesFromModel();
         roll.repaint();
     };
@@ -148,7 +149,7 @@ void NoteTools::cancelArp (PianoRollEditor& roll)
     roll.noteSelection.primaryNoteId = state.arpSavedSelection.empty() ? -1 : *state.arpSavedSelection.begin();
     state.arpOriginals.clear();
     state.arpSavedSelection.clear();
-    roll.releaseChildAsync (state.arpDialog);
+    releaseChildAsync (roll, state.arpDialog);
     roll.syncNotesFromModel();
     roll.repaint();
 }

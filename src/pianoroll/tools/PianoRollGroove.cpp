@@ -1,5 +1,6 @@
 // Edit operations: the groove dialog's launcher, preview, Keep live / Bake / Apply and cancel.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollChildren.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/tools/NoteToolState.h"
@@ -149,7 +150,7 @@ void NoteTools::closeGrooveDialog (PianoRollEditor& roll, NoteToolState& state)
     state.groovePreviewWritten = {};
     state.groovePreviewNext = {};
     state.groovePreviewVersion = 0;
-    roll.releaseChildAsync (state.grooveDialog);
+    releaseChildAsync (roll, state.grooveDialog);
     roll.syncNotesFromModel();
     roll.repaint();
 }

@@ -1,6 +1,7 @@
 // Edit operations: the quantize dialog's launcher, preview, commit and cancel, the Q repeat, and
 // the controller lane that follows notes moved in time.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollChildren.h"
 
 #include "dialogs/QuantizeEngine.h"
 #include "model/CCLane.h"
@@ -156,7 +157,7 @@ void NoteTools::commitQuantizeDialog (PianoRollEditor& roll)
     const auto notes = std::move (roll.toolPreviews->quantizeSnapshot);
     roll.toolPreviews->quantizeSnapshot.clear();
     applyQuantize (roll, notes, roll.toolPreviews->lastQuantizeSettings);
-    roll.releaseChildAsync (state.quantizeDialog);
+    releaseChildAsync (roll, state.quantizeDialog);
     roll.repaint();
 }
 

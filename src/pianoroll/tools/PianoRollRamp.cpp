@@ -1,5 +1,6 @@
 // Edit operations: the ramp dialog's launcher, preview, Apply and Cancel, and the quick ramp.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollChildren.h"
 
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
@@ -38,7 +39,7 @@ RampSettings dialogRamp (RampDialog& dialog)
 void closeRampDialog (PianoRollEditor& roll, NoteToolState& state)
 {
     state.rampSnapshot.clear();
-    roll.releaseChildAsync (state.rampDialog);
+    releaseChildAsync (roll, state.rampDialog);
     roll.syncNotesFromModel();
     roll.repaint();
 }

@@ -1,6 +1,8 @@
 // The Scale Highlight dialog over the roll: opened from the toolbar and the keyboard button, it edits
 // the roll's scale, root and highlight settings and copies them back when it closes.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "dialogs/ScaleHighlightDialog.h"
+#include "pianoroll/core/RollChildren.h"
 
 #include "theme/UiFonts.h"
 #include "pianoroll/tools/RollToolCommands.h"
@@ -52,7 +54,7 @@ void RollToolCommands::showScaleHighlightDialog()
         if (roll.scaleHighlightDialog == nullptr)
             return;
         copyBack();
-        roll.releaseChildAsync (roll.scaleHighlightDialog);   // the close runs inside the dialog's own click
+        releaseChildAsync (roll, roll.scaleHighlightDialog);   // the close runs inside the dialog's own click
         roll.repaint();
     };
 

@@ -1,5 +1,6 @@
 // Edit operations: the strum dialog's launcher, preview, Apply and Cancel, and the quick strum.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollChildren.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/tools/NoteToolState.h"
@@ -99,7 +100,7 @@ void RollToolCommands::showStrumDialog()
         roll.syncNotesFromModel();
         strumChords (*roll.sequence, roll.localNotes, roll.noteSelection.selectedNoteIds, chosen);
         s.strumSnapshot.clear();
-        roll.releaseChildAsync (s.strumDialog);
+        releaseChildAsync (roll, s.strumDialog);
         roll.syncNotesFromModel();
         roll.repaint();
     };
@@ -108,7 +109,7 @@ void RollToolCommands::showStrumDialog()
         auto& s = roll.getNoteToolState();
         restoreStrumSnapshot (*roll.sequence, s.strumSnapshot);
         s.strumSnapshot.clear();
-        roll.releaseChildAsync (s.strumDialog);
+        releaseChildAsync (roll, s.strumDialog);
         roll.syncNotesFromModel();
         roll.repaint();
     };

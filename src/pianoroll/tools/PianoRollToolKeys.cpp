@@ -1,6 +1,7 @@
 // Edit operations: Escape over the note tools' floating dialogs, tried by the roll's key handler
 // after its panels and before it stops playback.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/tools/TuneDialog.h"
 
 #include "modulation/panels/LFODialog.h"
 #include "pianoroll/tools/NoteToolState.h"

@@ -1,6 +1,8 @@
 // The roll's tuning commands: the Tune dialog for the selected notes or points, its apply and
 // cancel, the repeat of the last applied tuning, and the retune of one pitch point.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/tools/TuneDialog.h"
+#include "pianoroll/core/RollChildren.h"
 
 #include "pianoroll/tools/RollToolSteps.h"
 #include "theme/UiFonts.h"
@@ -62,13 +64,13 @@ void RollToolSteps::openTuneDialog (std::vector<NoteData> shownNotes, std::funct
         roll.tuningState.lastTuningRoot = root;
         roll.tuningState.lastTuningReference = reference;
         roll.tuningState.lastTuningFixedRoot = ! automatic;
-        roll.releaseChildAsync (roll.tuneDialog);
+        releaseChildAsync (roll, roll.tuneDialog);
         roll.syncNotesFromModel();
         roll.repaint();
     };
     roll.tuneDialog->onCancel = [&roll = roll]
     {
-        roll.releaseChildAsync (roll.tuneDialog);
+        releaseChildAsync (roll, roll.tuneDialog);
         roll.repaint();
     };
 

@@ -1,6 +1,7 @@
 // Edit operations: the unison dialog: the source note leaves at opening (one undo step), each
 // preview swaps in a fresh set of voices, Apply keeps them and Cancel brings the source back.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollChildren.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/tools/NoteToolState.h"
@@ -72,7 +73,7 @@ void RollToolCommands::showUnisonDialog()
         NoteTools::selectOnly (roll, s.unisonVoiceIds);
         s.unisonSourceId = -1;
         s.unisonVoiceIds.clear();
-        roll.releaseChildAsync (s.unisonDialog);
+        releaseChildAsync (roll, s.unisonDialog);
         roll.syncNotesFromModel();
         roll.repaint();
     };
@@ -107,7 +108,7 @@ void NoteTools::cancelUnison (PianoRollEditor& roll)
 
     selectOnly (roll, state.unisonSourceId >= 0 ? std::vector<int> { state.unisonSourceId } : std::vector<int> {});
     state.unisonSourceId = -1;
-    roll.releaseChildAsync (state.unisonDialog);
+    releaseChildAsync (roll, state.unisonDialog);
     roll.syncNotesFromModel();
     roll.repaint();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pianoroll/core/RollSteps.h"
+#include "modulation/panels/LFODialog.h"
 
 struct RollLfoCommands : RollSteps
 {

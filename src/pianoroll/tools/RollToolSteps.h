@@ -4,6 +4,11 @@
 #pragma once
 
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollChildren.h"
+#include "pianoroll/tools/FloatingDialogs.h"
+#include "tuning/Tuning.h"
+
+class ScaleHighlightDialog;
 
 /** Made on the spot around the roll (`RollToolSteps { *this }.step (...)`) and holding nothing but the
     reference: a callback that runs later captures the roll and makes a new one. */
@@ -36,7 +41,7 @@ struct RollToolSteps
     void commitFromSnapshot (std::vector<NoteData>& snapshot, const std::vector<NoteData>& result, std::unique_ptr<Dialog>& slot)
     {
         RollToolSteps { roll }.commitSnapshotEdit (snapshot, result);
-        roll.releaseChildAsync (slot);
+        releaseChildAsync (roll, slot);
         roll.syncNotesFromModel();
         roll.repaint();
     }
@@ -46,10 +51,12 @@ struct RollToolSteps
     void cancelFromSnapshot (std::vector<NoteData>& snapshot, std::unique_ptr<Dialog>& slot)
     {
         RollToolSteps { roll }.cancelSnapshotEdit (snapshot);
-        roll.releaseChildAsync (slot);
+        releaseChildAsync (roll, slot);
         roll.syncNotesFromModel();
         roll.repaint();
     }
+
+    ScaleHighlightDialog* getScaleHighlightDialog() const noexcept { return roll.scaleHighlightDialog.get(); }
 
     // The Tune dialog and the tuning of one point.
     /** Moves the point to the nearest semitone of its pitch plus that semitone's offset. */

@@ -1,6 +1,7 @@
 // The expression colouring of notes: a left-to-right gradient whose colours follow the note's
 // velocity, pitch, expression curves or a controller lane through its own stops or a preset.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/view/RollViewSteps.h"
 
 #include "model/CurveEvaluation.h"
 
@@ -59,9 +60,10 @@ juce::Colour colourFromStops (const std::vector<GradientStop>& stops, double v)
 }
 } // namespace
 
-juce::ColourGradient PianoRollEditor::buildNoteExpressionGradient (const NoteData& note, juce::Rectangle<float> area) const
+juce::ColourGradient RollViewSteps::buildNoteExpressionGradient (const NoteData& note, juce::Rectangle<float> area) const
 {
     // The note's own stops win; a preset index outside the list takes the first preset.
+    const auto& gradientPresets = roll.gradientPresets;
     const auto& stops = ! note.gradientStops.empty() ? note.gradientStops
                       : gradientPresets.empty()      ? fallbackGradientStops()
                       : gradientPresets[note.expressionGradient >= 0 && note.expressionGradient < (int) gradientPresets.size()
@@ -87,12 +89,12 @@ juce::ColourGradient PianoRollEditor::buildNoteExpressionGradient (const NoteDat
         return flat (kNeutralValue);
 
     double low = 0.0, range = kMaxMidiValue;
-    if (mode == colourByPitch && ! noteLook.expressionPitchGlobal)
+    if (mode == colourByPitch && ! roll.noteLook.expressionPitchGlobal)
     {
-        if (! expressionPanel.expressionPitchRangeValid || expressionPanel.expressionPitchRangeVersion != localNotesVersion)
+        if (! roll.expressionPanel.expressionPitchRangeValid || roll.expressionPanel.expressionPitchRangeVersion != roll.localNotesVersion)
         {
             double lo = kMaxMidiValue, hi = 0.0;
-            for (const auto& n : localNotes)
+            for (const auto& n : roll.localNotes)
             {
                 lo = std::min (lo, (double) n.noteNumber);
                 hi = std::max (hi, (double) n.noteNumber);
@@ -102,18 +104,18 @@ juce::ColourGradient PianoRollEditor::buildNoteExpressionGradient (const NoteDat
                     hi = std::max (hi, n.noteNumber + p.value);
                 }
             }
-            expressionPanel.expressionPitchLow = lo;
-            expressionPanel.expressionPitchHigh = hi < lo + kNarrowPitchRange ? lo + kWidenedPitchRange : hi;
-            expressionPanel.expressionPitchRangeVersion = localNotesVersion;
-            expressionPanel.expressionPitchRangeValid = true;
+            roll.expressionPanel.expressionPitchLow = lo;
+            roll.expressionPanel.expressionPitchHigh = hi < lo + kNarrowPitchRange ? lo + kWidenedPitchRange : hi;
+            roll.expressionPanel.expressionPitchRangeVersion = roll.localNotesVersion;
+            roll.expressionPanel.expressionPitchRangeValid = true;
         }
-        low = expressionPanel.expressionPitchLow;
-        range = expressionPanel.expressionPitchHigh - expressionPanel.expressionPitchLow;
+        low = roll.expressionPanel.expressionPitchLow;
+        range = roll.expressionPanel.expressionPitchHigh - roll.expressionPanel.expressionPitchLow;
     }
 
     const CCLane* lane = nullptr;
     if (mode == colourByLane)
-        for (const auto& l : localLanes)
+        for (const auto& l : roll.localLanes)
             if (l.id == note.exprCCLane)
                 lane = &l;
 

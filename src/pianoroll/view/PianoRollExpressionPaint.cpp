@@ -209,7 +209,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
             const auto r = layout.chips[i];
             const auto colour = juce::Colour (lane.colour);
             juce::Colour label;
-            if (lane.id == learnLaneId)
+            if (lane.id == recordArms.learnLaneId)
             {
                 fill (g, r, 4.0f * s, juce::Colour (0x30EF4444u));
                 g.setColour (juce::Colour (kRecordRed));
@@ -320,13 +320,13 @@ bool RollExpressionEditor::isExpressionTabArmed() const
     switch (roll.expressionPanel.expressionTab)
     {
         case 0:  return velocityRecordArmed;
-        case 1:  return roll.recordSwitches.pressureRecordArmed;
-        case 2:  return roll.recordSwitches.slideRecordArmed;
+        case 1:  return roll.recordArms.recordSwitches.pressureRecordArmed;
+        case 2:  return roll.recordArms.recordSwitches.slideRecordArmed;
         case 3:  return panRecordArmed;
         default:
         {
-            const auto it = roll.laneRecordArmed.find (roll.expressionPanel.expressionLaneId);
-            return it != roll.laneRecordArmed.end() && it->second;
+            const auto it = roll.recordArms.laneRecordArmed.find (roll.expressionPanel.expressionLaneId);
+            return it != roll.recordArms.laneRecordArmed.end() && it->second;
         }
     }
 }

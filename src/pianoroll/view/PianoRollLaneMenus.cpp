@@ -108,9 +108,9 @@ void RollExpressionGeometry::showAddLaneMenu (juce::Point<int> screenPoint, std:
 
 void RollViewSteps::startLaneLearn (int laneId)
 {
-    roll.learnLaneId = laneId;
+    roll.recordArms.learnLaneId = laneId;
     if (roll.processor != nullptr)
-        roll.learnCounterSnapshot = roll.processor->lastControllerMoved.counter.load (std::memory_order_acquire);
+        roll.recordArms.learnCounterSnapshot = roll.processor->lastControllerMoved.counter.load (std::memory_order_acquire);
 }
 
 void RollViewSteps::addLaneFromMenu (int laneCc)
@@ -164,7 +164,7 @@ juce::PopupMenu RollViewSteps::buildCCLaneMenu (int laneId) const
 {
     juce::PopupMenu menu;
     const CCLane* lane = RollExpressionGeometry { roll }.findLocalLane (laneId);
-    menu.addItem (laneLearn, roll.learnLaneId == laneId ? juce::String ("Cancel Learn") : target() + " Learn");
+    menu.addItem (laneLearn, roll.recordArms.learnLaneId == laneId ? juce::String ("Cancel Learn") : target() + " Learn");
     menu.addSeparator();
     menu.addItem (laneChangeNumber, "Change CC Number...");
     juce::PopupMenu channels;
@@ -189,8 +189,8 @@ void RollViewSteps::handleCCLaneMenuResult (int laneId, int result)
 {
     if (result == laneLearn)
     {
-        if (roll.learnLaneId == laneId)
-            roll.learnLaneId = -1;
+        if (roll.recordArms.learnLaneId == laneId)
+            roll.recordArms.learnLaneId = -1;
         else
             startLaneLearn (laneId);
         roll.repaint();
@@ -215,8 +215,8 @@ void RollViewSteps::handleCCLaneMenuResult (int laneId, int result)
             roll.expressionPanel.expressionTab = 0;
             roll.expressionPanel.expressionLaneId = -1;
         }
-        if (roll.learnLaneId == laneId)
-            roll.learnLaneId = -1;
+        if (roll.recordArms.learnLaneId == laneId)
+            roll.recordArms.learnLaneId = -1;
         roll.repaint();
     }
 }

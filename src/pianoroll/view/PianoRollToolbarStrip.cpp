@@ -3,6 +3,7 @@
 // the gear and, inside a host, the Space switch; painted with the hit rectangles the presses read,
 // and the tooltips of those controls.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "dialogs/GrooveSettings.h"
 
 #include "pianoroll/view/RollViewSteps.h"
 #include "pianoroll/view/SvgArc.h"

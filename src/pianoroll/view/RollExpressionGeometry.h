@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pianoroll/core/RollSteps.h"
+#include "pianoroll/mouse/ExpressionEditorState.h"
 
 struct RollExpressionGeometry : RollSteps
 {

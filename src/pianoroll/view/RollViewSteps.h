@@ -14,6 +14,10 @@ struct RollViewSteps
     // The Export panel.
     /** The panel: 460 x 430, centred in the roll. */
     juce::Rectangle<int> getExportPanelBounds() const noexcept;
+    int getExportTab() const noexcept;
+
+    /** A left-to-right gradient across the area that colours the note by its expression colour mode. */
+    juce::ColourGradient buildNoteExpressionGradient (const NoteData& note, juce::Rectangle<float> area) const;
 
     // The trigger cue's menu.
     void showTriggerCueMenu();

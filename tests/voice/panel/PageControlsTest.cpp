@@ -9,6 +9,7 @@
 #include "voice/VoiceCalibration.h"
 #include "voice/VoiceEngine.h"
 #include "voice/InputRecorder.h"
+#include "pianoroll/core/RollCoreSteps.h"
 
 using namespace paneltest;
 
@@ -292,10 +293,10 @@ TEST_F (PageControls, turningLiveTraceOffClearsTheTraceOnTheRollAtOnce)
     auto& roll = *editor->getPianoRoll();
     p.liveTraceToggle.setToggleState (true, juce::sendNotificationSync);
     roll.appendVoiceFrame (1.0, 60.0f, 60.2f, -1.0f, 0, -1.0f, -1.0f, -1.0f);
-    ASSERT_FALSE (roll.getVoiceTrace().empty());
+    ASSERT_FALSE (RollCoreSteps { roll }.getVoiceTrace().empty());
 
     p.liveTraceToggle.setToggleState (false, juce::sendNotificationSync);
     EXPECT_FALSE (editor->voiceTrace);
     EXPECT_FALSE (roll.isLiveTraceOn());
-    EXPECT_TRUE (roll.getVoiceTrace().empty()) << "no editor tick in between";
+    EXPECT_TRUE (RollCoreSteps { roll }.getVoiceTrace().empty()) << "no editor tick in between";
 }
