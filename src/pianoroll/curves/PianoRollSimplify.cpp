@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include "pianoroll/curves/RollCurveCommands.h"
-#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -441,7 +441,7 @@ void RollCurveTools::previewCCLaneSimplify (int laneId, int budget)
     rememberSimplifyChoices (budget);
     const bool reduce = budget < (int) simplifyLaneBackup.size();
     roll.sequence->reanchorCCLaneLfos (laneId, reduce ? reduceCurveToBudget (simplifyLaneBackup, budget) : simplifyLaneBackup);
-    RollNoteQueries { roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
     roll.repaint();
 }
 
@@ -451,7 +451,7 @@ void RollCurveTools::applyCCLaneSimplify()
     simplifyLaneSpansBackup.clear();
     simplifyLaneId = -1;
     closeSimplifyDialog();
-    RollNoteQueries { roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
     roll.repaint();
 }
 

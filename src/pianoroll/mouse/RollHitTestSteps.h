@@ -4,9 +4,9 @@
 
 #include "pianoroll/core/RollSteps.h"
 
-struct RollHitTestSteps : RollSteps
+struct RollHitTestSteps : RollReadSteps
 {
-    using RollSteps::RollSteps;
+    using RollReadSteps::RollReadSteps;
 
     using NoteGeometry = PianoRollEditor::NoteGeometry;
     using SpectrogramPosition = PianoRollEditor::SpectrogramPosition;

@@ -4,9 +4,9 @@
 
 #include "pianoroll/core/RollSteps.h"
 
-struct RollLfoGeometry : RollSteps
+struct RollLfoGeometry : RollReadSteps
 {
-    using RollSteps::RollSteps;
+    using RollReadSteps::RollReadSteps;
 
     using NoteGeometry = PianoRollEditor::NoteGeometry;
 
