@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -35,7 +36,7 @@ void BM_SelectInRectOverFiveThousandCurvedNotes (benchmark::State& state)
     roll.syncNotesFromModel();
 
     for (auto _ : state)
-        RollNoteQueries { roll }.selectInRect (0.0f, 0.0f, (float) kRollWidth, (float) kRollHeight, false);
+        RollNoteEditSteps { roll }.selectInRect (0.0f, 0.0f, (float) kRollWidth, (float) kRollHeight, false);
 }
 BENCHMARK (BM_SelectInRectOverFiveThousandCurvedNotes)->Unit (benchmark::kMicrosecond);
 

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include "pianoroll/core/RollNoteQueries.h"
 #include "pianoroll/view/RollViewSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ void paintEditor (benchmark::State& state, int tab)
     BenchRoll roll (sequence);
     roll.setSize (RollBenchSupport::kRollWidth, RollBenchSupport::kRollHeight);
     roll.syncNotesFromModel();
-    RollNoteQueries { roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
     roll.expressionPanel.expressionPanelOpen = true;
     roll.expressionPanel.expressionSlide = 1.0f;
     roll.expressionPanel.expressionTab = tab;

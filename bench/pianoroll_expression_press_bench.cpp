@@ -8,7 +8,7 @@
 #include "settings/UserSettings.h"
 
 #include <benchmark/benchmark.h>
-#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 #include "pianoroll/view/RollExpressionGeometry.h"
 
 namespace
@@ -40,7 +40,7 @@ void pressLane (benchmark::State& state, bool onPoint)
     roll.expressionPanel.expressionSlide = 1.0f;
     roll.expressionPanel.expressionTab = 4;
     roll.expressionPanel.expressionLaneId = lane;
-    RollNoteQueries { roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
     juce::Image image (juce::Image::ARGB, RollBenchSupport::kRollWidth, RollBenchSupport::kRollHeight, true);
     {
         juce::Graphics g (image);

@@ -963,6 +963,13 @@ glimmerode_unity_group(tests pianoroll_11
     tests/pianoroll/RollToolPressTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_12
+    tests/pianoroll/RollStepsConstnessTest.cpp
+    tests/pianoroll/StampChordsTest.cpp
+    tests/pianoroll/TakeReductionTest.cpp
+    tests/pianoroll/TuneDialogTest.cpp
+    tests/pianoroll/VoiceTakeNotesTest.cpp
+)
+glimmerode_unity_group(tests pianoroll_13
     tests/pianoroll/RollToolbarBandTest.cpp
     tests/pianoroll/RollToolbarMenusTest.cpp
     tests/pianoroll/RollToolbarsTest.cpp
@@ -972,19 +979,13 @@ glimmerode_unity_group(tests pianoroll_12
     tests/pianoroll/RollUiScaleTest.cpp
     tests/pianoroll/RollUndoStepsTest.cpp
 )
-glimmerode_unity_group(tests pianoroll_13
+glimmerode_unity_group(tests pianoroll_14
     tests/pianoroll/RollViewDialogsTest.cpp
     tests/pianoroll/RollViewStateTest.cpp
     tests/pianoroll/RollVisualizerTest.cpp
     tests/pianoroll/SimplifyCommandsTest.cpp
     tests/pianoroll/StampToolTest.cpp
     tests/pianoroll/TraceMergeTest.cpp
-)
-glimmerode_unity_group(tests pianoroll_15
-    tests/pianoroll/StampChordsTest.cpp
-    tests/pianoroll/TakeReductionTest.cpp
-    tests/pianoroll/TuneDialogTest.cpp
-    tests/pianoroll/VoiceTakeNotesTest.cpp
 )
 glimmerode_unity_group(tests platform_01
     tests/platform/BoundedDocumentsTest.cpp

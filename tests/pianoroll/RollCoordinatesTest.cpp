@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollLayoutUpdates.h"
 
 using namespace RollTestSupport;
 
@@ -81,7 +82,7 @@ TEST_P (TimelineLength, IsTheContentPlusEightBarsRoundedUpToBarsAndAtLeast64Beat
         f.sequence.addNoteAt (60, c.noteEnd - 1.0, 1.0);
 
     f.roll->syncNotesFromModel();
-    EXPECT_EQ (RollCoordinateSteps { *f.roll }.updateTimelineLength(), c.expected);
+    EXPECT_EQ (RollLayoutUpdates { *f.roll }.updateTimelineLength(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P (Examples, TimelineLength, ::testing::Values (
@@ -96,11 +97,11 @@ TEST_F (RollCoordinates, WithoutAutoExpansionTheTimelineNeverShrinks)
 {
     const int id = sequence.addNoteAt (60, 99.0, 1.0);
     roll->syncNotesFromModel();
-    ASSERT_EQ (RollCoordinateSteps { *roll }.updateTimelineLength(), 132);
+    ASSERT_EQ (RollLayoutUpdates { *roll }.updateTimelineLength(), 132);
 
     sequence.clearNotes();
     roll->syncNotesFromModel();
-    EXPECT_EQ (RollCoordinateSteps { *roll }.updateTimelineLength(), 132);
+    EXPECT_EQ (RollLayoutUpdates { *roll }.updateTimelineLength(), 132);
     (void) id;
 }
 
@@ -108,11 +109,11 @@ TEST_F (RollCoordinates, WithAutoExpansionTheTimelineFollowsTheContentBothWays)
 {
     pinned.settings.autoExpandTimeline = true;
     addNoteEndingAt (100.0);
-    ASSERT_EQ (RollCoordinateSteps { *roll }.updateTimelineLength(), 132);
+    ASSERT_EQ (RollLayoutUpdates { *roll }.updateTimelineLength(), 132);
 
     sequence.clearNotes();
     roll->syncNotesFromModel();
-    EXPECT_EQ (RollCoordinateSteps { *roll }.updateTimelineLength(), 64);
+    EXPECT_EQ (RollLayoutUpdates { *roll }.updateTimelineLength(), 64);
     EXPECT_EQ (roll->viewModel.storedTimelineBeats, 64);
 }
 
@@ -130,14 +131,14 @@ TEST_F (TimelineWithScan, AScannedAudioFilePastTheNotesLengthensTheTimelineLikeA
         fixture->pinned.settings.autoExpandTimeline = c.autoExpand;
         roll().viewModel.navigationShown = false;
         processor->getSpectrogramScanner().setImageExtent (0.0, c.scanEnd, 64);
-        EXPECT_EQ (RollCoordinateSteps { roll() }.updateTimelineLength(), c.expected);
+        EXPECT_EQ (RollLayoutUpdates { roll() }.updateTimelineLength(), c.expected);
     }
 }
 
 TEST_F (RollCoordinates, TheVisibleEndPlusFourBeatsKeepsTheTimelineAheadOfTheView)
 {
     roll->viewModel.scrollBeat = 60.0f;   // right edge at beat 92
-    EXPECT_EQ (RollCoordinateSteps { *roll }.updateTimelineLength(), 96);
+    EXPECT_EQ (RollLayoutUpdates { *roll }.updateTimelineLength(), 96);
 }
 
 TEST_F (RollCoordinates, ScrollBeatStopsAtZeroUnlessTheViewMayStartBeforeBarOne)
@@ -183,7 +184,7 @@ TEST_P (HeaderLayout, ScalesRulerAndToolbarButNotTheNavigationStrip)
     f.pinned.settings.uiScale = c.scalePercent;
     f.roll->viewModel.navigationShown = c.navigationShown;
 
-    RollCoordinateSteps { *f.roll }.updateHeaderLayout();
+    RollLayoutUpdates { *f.roll }.updateHeaderLayout();
 
     EXPECT_EQ (f.roll->viewModel.rulerHeight, c.ruler);
     EXPECT_EQ (f.roll->viewModel.toolbarHeight, c.toolbar);

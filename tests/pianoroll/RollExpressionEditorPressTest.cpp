@@ -8,7 +8,7 @@
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollGesture.h"
-#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 #include "pianoroll/core/RollSnapSteps.h"
 #include "pianoroll/tools/RollLfoCommands.h"
 #include "pianoroll/view/RollExpressionGeometry.h"
@@ -105,7 +105,7 @@ protected:
         const int id = store.addCCLane (1, "Mod");
         for (const auto& [beat, value] : points)
             store.insertCCLanePoint (id, beat, value);
-        RollNoteQueries { *roll }.refreshLocalCCLanes();
+        RollNoteEditSteps { *roll }.refreshLocalCCLanes();
         roll->expressionPanel.expressionLaneId = id;
         return id;
     }
@@ -172,7 +172,7 @@ TEST_F (ExpressionPresses, rightAndDoublePressesDeleteLanePointsButNeverTheLast)
     }
 
     store.insertCCLanePoint (lane, 4.0, 0.2);
-    RollNoteQueries { *roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { *roll }.refreshLocalCCLanes();
     press ({ xOfBeat (4.0), yOfValue (0.2) }, juce::ModifierKeys::leftButtonModifier, 2);
     EXPECT_EQ (lanePoints (lane).size(), 1u);
     EXPECT_EQ (store.getUndoCount(), before + 1);
@@ -181,7 +181,7 @@ TEST_F (ExpressionPresses, rightAndDoublePressesDeleteLanePointsButNeverTheLast)
         SCOPED_TRACE ("a right press inside a multi-selection opens the lane point menu");
         store.insertCCLanePoint (lane, 4.0, 0.2);
         store.insertCCLanePoint (lane, 6.0, 0.8);
-        RollNoteQueries { *roll }.refreshLocalCCLanes();
+        RollNoteEditSteps { *roll }.refreshLocalCCLanes();
         roll->expressionEditor->selectedLanePoints = { 0, 1, 2 };
         roll->expressionEditor->selectedLanePointsLaneId = lane;
         rightPress ({ xOfBeat (4.0), yOfValue (0.2) });
@@ -389,7 +389,7 @@ TEST_F (ExpressionPresses, aPressOnAHandleOfASelectedPointGrabsThatHandle)
         point.handleOutX = 1.0;
         point.handleOutY = 0.2;
         point.handleInX = -1.0;
-        RollNoteQueries { *roll }.refreshLocalCCLanes();
+        RollNoteEditSteps { *roll }.refreshLocalCCLanes();
         roll->expressionEditor->selectedLanePoints = { 1 };
         roll->expressionEditor->selectedLanePointsLaneId = lane;
         const auto before = store.getUndoCount();

@@ -12,7 +12,6 @@
 #include "pianoroll/view/RollExpressionGeometry.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/core/RollNoteEditSteps.h"
-#include "pianoroll/core/RollNoteQueries.h"
 
 using namespace RollTestSupport;
 
@@ -119,7 +118,7 @@ protected:
         const int id = sequence().addCCLane (1, "Mod");
         for (const auto& [beat, value] : points)
             sequence().insertCCLanePoint (id, beat, value);
-        RollNoteQueries { *roll }.refreshLocalCCLanes();
+        RollNoteEditSteps { *roll }.refreshLocalCCLanes();
         roll->expressionPanel.expressionLaneId = id;
         return id;
     }

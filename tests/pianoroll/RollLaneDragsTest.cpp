@@ -5,7 +5,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/view/RollExpressionEditor.h"
-#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 using namespace RollTestSupport;
 
@@ -50,7 +50,7 @@ protected:
         const int id = store.addCCLane (1, "Mod");
         for (const auto& [beat, value] : points)
             store.insertCCLanePoint (id, beat, value);
-        RollNoteQueries { *roll }.refreshLocalCCLanes();
+        RollNoteEditSteps { *roll }.refreshLocalCCLanes();
         roll->expressionPanel.expressionLaneId = id;
         juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
         juce::Graphics g (image);

@@ -3,7 +3,7 @@
 #include "pianoroll/tools/RollNoteToolPreviews.h"
 
 #include <gtest/gtest.h>
-#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 using namespace RollTestSupport;
 
@@ -62,7 +62,7 @@ TEST_F (RollModelCopy, ALaneChangeAloneIsPickedUpByTheLaneRefreshNotByTheNoteSyn
     roll->syncNotesFromModel();
     EXPECT_TRUE (roll->getLocalLanes().empty());
 
-    RollNoteQueries { *roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { *roll }.refreshLocalCCLanes();
     ASSERT_EQ (roll->getLocalLanes().size(), 1u);
     EXPECT_EQ (roll->getLocalLanes().front().cc, 74);
     EXPECT_EQ (roll->localLanesVersion, sequence.getCCLanesVersion());

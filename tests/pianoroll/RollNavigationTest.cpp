@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollLayoutUpdates.h"
 #include "pianoroll/paint/RollPaintCommands.h"
 
 using namespace RollTestSupport;
@@ -137,7 +138,7 @@ TEST_F (RollNavigation, TheViewBoxSpansTheStripAndVanishesWhenScrolledOut)
 TEST_F (RollNavigation, TheFloatingPanelStaysInsideTheRollAndShortOfItsRightEdge)
 {
     roll->viewModel.navigationFloating = true;
-    RollCoordinateSteps { *roll }.updateHeaderLayout();
+    RollLayoutUpdates { *roll }.updateHeaderLayout();
     roll->navigation->navigationPanelBounds = { 5000.0f, 5000.0f, 360.0f, 240.0f };
     const RecordedPaint painted (*roll);
 

@@ -9,7 +9,7 @@
 
 #include <functional>
 #include "pianoroll/core/RollCoordinateSteps.h"
-#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 using namespace RollTestSupport;
 
@@ -91,12 +91,12 @@ TEST (RollNoteLayerRegion, AFramePatchedWhereOneNoteChangedLooksLikeTheFrameDraw
             OverlappingSketch patched;
             c.before (patched);
             patched.roll->syncNotesFromModel();
-            RollNoteQueries { *patched.roll }.refreshLocalCCLanes();
+            RollNoteEditSteps { *patched.roll }.refreshLocalCCLanes();
             patched.paintScaled (scale);
             patched.paintScaled (scale);   // the image is drawn
             c.change (patched);
             patched.roll->syncNotesFromModel();
-            RollNoteQueries { *patched.roll }.refreshLocalCCLanes();
+            RollNoteEditSteps { *patched.roll }.refreshLocalCCLanes();
             auto afterChange = patched.paintScaled (scale);
 
             // A whole redraw draws the first frame directly and the image at the second.
@@ -107,7 +107,7 @@ TEST (RollNoteLayerRegion, AFramePatchedWhereOneNoteChangedLooksLikeTheFrameDraw
             c.before (fresh);
             c.change (fresh);
             fresh.roll->syncNotesFromModel();
-            RollNoteQueries { *fresh.roll }.refreshLocalCCLanes();
+            RollNoteEditSteps { *fresh.roll }.refreshLocalCCLanes();
             fresh.paintScaled (scale);
             const auto fromScratch = fresh.paintScaled (scale);   // laid from an image drawn whole in the new state
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollLayoutUpdates.h"
 
 using namespace RollTestSupport;
 using testpictures::keep;
@@ -114,7 +115,7 @@ TEST_F (RollPictures, ANineteenToneGridWithTheOverviewFloating)
 {
     roll->gridState.edoDivision = 19;
     roll->viewModel.navigationFloating = true;
-    RollCoordinateSteps { *roll }.updateHeaderLayout();
+    RollLayoutUpdates { *roll }.updateHeaderLayout();
     roll->viewModel.verticalZoom = 8.0f;
     roll->viewModel.scrollKey = 55.0f;
     paintFrame();

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 #include "pianoroll/core/RollCoordinateSteps.h"
-#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 #include "pianoroll/mouse/RollHitTestSteps.h"
 
 namespace
@@ -65,7 +65,7 @@ TEST (RollSelectionBoxes, AMarqueeMustReachMoreThanTwoPixelsIntoAFlatNote)
                            Case { "3 px into its top", midX, top - 30.0f, midX + 1.0f, top + 3.0f, true } })
     {
         roll.noteSelection.selectedNoteIds = { 999 };
-        RollNoteQueries { roll }.selectInRect (c.x0, c.y0, c.x1, c.y1, false);
+        RollNoteEditSteps { roll }.selectInRect (c.x0, c.y0, c.x1, c.y1, false);
         EXPECT_EQ (roll.noteSelection.selectedNoteIds.count (id) == 1, c.selects) << c.name;
         EXPECT_EQ (roll.noteSelection.selectedNoteIds.count (999), 0u) << c.name << ": a fresh marquee replaces the selection";
         EXPECT_EQ (roll.noteSelection.primaryNoteId, c.selects ? id : -1) << c.name;

@@ -18,7 +18,7 @@
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/view/RollExpressionGeometry.h"
-#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 #include "pianoroll/panels/RollPanelCommands.h"
 #include "pianoroll/tools/RollToolCommands.h"
 
@@ -263,7 +263,7 @@ TEST_F (SidePanelFrame, aQuickAddChipAddsItsLaneArmedAndLeavesTheList)
     for (const int cc : { -1, -2, 11, 2 })
         sequence().addCCLane (cc, "lane");
     const int last = sequence().addCCLane (64, "lane");
-    RollNoteQueries { *roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { *roll }.refreshLocalCCLanes();
     const auto l = roll->recordingPanels->layoutControllerRecordPanel();
     EXPECT_TRUE (std::none_of (l.rows.begin(), l.rows.end(), [] (const auto& r) { return r.kind == 4; }));
     // Six lanes less the "no lanes" row and three chip rows plus the header: 6 x 20 - 20 - 60 - 15.

@@ -8,7 +8,7 @@
 #include "pianoroll/paint/RollToolbarState.h"
 
 #include <gtest/gtest.h>
-#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollLayoutUpdates.h"
 #include "pianoroll/paint/RollPaintCommands.h"
 
 using namespace RollTestSupport;
@@ -45,7 +45,7 @@ TEST_F (RollToolbars, ToolButtonsScaleWithTheUiButKeepTheirGapAndRightEdge)
     for (const int percent : { 100, 200 })
     {
         pinned.settings.uiScale = percent;
-        RollCoordinateSteps { *roll }.updateHeaderLayout();
+        RollLayoutUpdates { *roll }.updateHeaderLayout();
         const float s = static_cast<float> (percent) / 100.0f;
         const auto image = paintFrame();
 

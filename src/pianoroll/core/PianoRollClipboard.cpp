@@ -130,7 +130,7 @@ void RollCoreSteps::selectAllKey()
 void RollCoreSteps::copyKey()
 {
     roll.syncNotesFromModel();
-    RollNoteQueries { roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
 
     if (roll.expressionEditor->laneCopyRange.active && roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == kLaneTab && roll.expressionPanel.expressionLaneId >= 0)
     {
@@ -238,7 +238,7 @@ void RollCoreSteps::cutKey()
 void RollCoreSteps::pasteKey (bool keepStackGroups)
 {
     roll.syncNotesFromModel();
-    RollNoteQueries { roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
 
     const bool anyRange = ! roll.clipboards->laneClipboard.empty() || ! roll.clipboards->expressionClipboard.empty();
 
@@ -269,7 +269,7 @@ void RollCoreSteps::pasteKey (bool keepStackGroups)
 
             const int laneId = lane->id;
             roll.sequence->reanchorCCLaneLfos (laneId, pasteRange (lane->points, source, start, end, span, kLaneNudge, false));
-            RollNoteQueries { roll }.refreshLocalCCLanes();
+            RollNoteEditSteps { roll }.refreshLocalCCLanes();
             roll.expressionEditor->selectedLanePoints.clear();
             roll.expressionEditor->selectedLanePointsLaneId = -1;
             roll.repaint();

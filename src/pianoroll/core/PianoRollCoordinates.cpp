@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollLayoutUpdates.h"
 
 namespace
 {
@@ -149,7 +150,7 @@ float RollCoordinateSteps::clampScrollKey (float value) const noexcept
     return value < lo ? lo : std::min (hi, value);
 }
 
-int RollCoordinateSteps::updateTimelineLength()
+int RollLayoutUpdates::updateTimelineLength()
 {
     double contentEnd = 0.0;
 
@@ -160,7 +161,7 @@ int RollCoordinateSteps::updateTimelineLength()
     if (roll.processor != nullptr && roll.processor->getSpectrogramScanner().hasImage())
         contentEnd = std::max (contentEnd, roll.processor->getSpectrogramScanner().getEndBeat());
 
-    const int result = timelineLengthFor (contentEnd);
+    const int result = RollCoordinateSteps { roll }.timelineLengthFor (contentEnd);
 
     if (UserSettings::instance().getAutoExpandTimeline())
         return result;
@@ -186,7 +187,7 @@ int RollCoordinateSteps::timelineLengthFor (double contentEnd) const noexcept
     return std::max ({ contentBeats, visibleBeatsEnd, RollViewModel::kMinTimelineBeats });
 }
 
-void RollCoordinateSteps::updateHeaderLayout()
+void RollLayoutUpdates::updateHeaderLayout()
 {
     const auto& settings = UserSettings::instance();
     const int percent = (settings.isPluginInstance && settings.uiScalePlugin >= 0) ? settings.uiScalePlugin

@@ -49,8 +49,8 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/UserThemeList.h"
-#include "pianoroll/core/RollNoteQueries.h"
-#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/core/RollLayoutUpdates.h"
 #include "pianoroll/paint/RollPaintCommands.h"
 #include "pianoroll/panels/RollPanelCommands.h"
 #include "pianoroll/tools/RollToolCommands.h"
@@ -107,7 +107,7 @@ PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
     toolbarState->actionToolbarCollapsed = panelFlags.quickBarCollapsed;
 
     applyThemeGridLook();
-    RollCoordinateSteps { *this }.updateHeaderLayout();
+    RollLayoutUpdates { *this }.updateHeaderLayout();
     startTimer (kTimerPeriodMs);
 }
 
@@ -160,7 +160,7 @@ void PianoRollEditor::syncNotesFromModel()
     localNotesVersion = version;
 }
 
-void RollNoteQueries::refreshLocalCCLanes()
+void RollNoteEditSteps::refreshLocalCCLanes()
 {
     const auto version = roll.sequence->getCCLanesVersion();
 

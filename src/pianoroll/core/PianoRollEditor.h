@@ -669,6 +669,7 @@ private:
     friend struct RollCurveSteps;
     friend struct RollPanelSteps;
     friend struct RollCoordinateSteps;
+    friend struct RollLayoutUpdates;
     friend struct RollSnapSteps;
     friend struct RollNoteQueries;
     friend struct RollNoteEditSteps;

@@ -15,7 +15,7 @@
 #include "modulation/panels/LFODialog.h"
 
 #include <algorithm>
-#include "pianoroll/tools/RollLfoCommands.h"
+#include "pianoroll/tools/RollLfoEditing.h"
 
 void PianoRollEditor::setJoinSettings (const RollJoinSettings& j) noexcept
 {
@@ -84,7 +84,7 @@ bool PianoRollEditor::isAnyPanelOpen() const noexcept
 
     if (shows (curveTools->simplifyDialog.get()) || shows (triggerDialog.get()) || shows (tuneDialog.get())
         || shows (scaleHighlightDialog.get()) || shows (keyboardState->keyboardMidiDialog.get())
-        || shows (keyNoteDialog.get()) || shows (RollLfoCommands { *this }.getLfoDialog()))
+        || shows (keyNoteDialog.get()) || shows (lfoEditing->lfoDialog.get()))
         return true;
 
     if (noteToolState == nullptr)

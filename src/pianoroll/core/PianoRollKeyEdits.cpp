@@ -46,7 +46,7 @@ bool RollCoreSteps::isPointEditMode() const noexcept
 void RollCoreSteps::deleteKey()
 {
     roll.syncNotesFromModel();
-    RollNoteQueries { roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
 
     if (roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == kLaneTab && roll.expressionPanel.expressionLaneId >= 0
         && roll.expressionEditor->selectedLanePointsLaneId == roll.expressionPanel.expressionLaneId && ! roll.expressionEditor->selectedLanePoints.empty())
@@ -56,7 +56,7 @@ void RollCoreSteps::deleteKey()
             {
                 roll.sequence->pushUndoSnapshot();
                 roll.sequence->reanchorCCLaneLfos (lane.id, withoutSelected (lane.points, roll.expressionEditor->selectedLanePoints));
-                RollNoteQueries { roll }.refreshLocalCCLanes();
+                RollNoteEditSteps { roll }.refreshLocalCCLanes();
                 roll.expressionEditor->selectedLanePoints.clear();
                 roll.expressionEditor->selectedLanePointsLaneId = -1;
                 roll.repaint();

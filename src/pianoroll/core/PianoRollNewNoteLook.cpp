@@ -130,7 +130,7 @@ int RollNoteEditSteps::polishTakeNote (int noteId, bool takeMode, bool captureLf
 
 void PianoRollEditor::ensureParameterLane (int parameterIndex, const juce::String& name)
 {
-    RollNoteQueries { *this }.refreshLocalCCLanes();
+    RollNoteEditSteps { *this }.refreshLocalCCLanes();
     const int controller = kParameterLaneBase - parameterIndex;
     int laneId = -1;
 
@@ -150,7 +150,7 @@ void PianoRollEditor::ensureParameterLane (int parameterIndex, const juce::Strin
             label = "Param " + juce::String (parameterIndex + 1);
 
         sequence->addCCLane (controller, label);
-        RollNoteQueries { *this }.refreshLocalCCLanes();
+        RollNoteEditSteps { *this }.refreshLocalCCLanes();
         if (localLanes.empty())
             return;
         laneId = localLanes.back().id;

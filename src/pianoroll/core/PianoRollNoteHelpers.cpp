@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
 
 namespace
@@ -97,7 +98,7 @@ const NoteData* RollNoteQueries::findLocalNote (int noteId) const noexcept
     return it != roll.localNotes.end() ? &*it : nullptr;
 }
 
-void RollNoteQueries::selectInRect (float x1, float y1, float x2, float y2, bool additive)
+void RollNoteEditSteps::selectInRect (float x1, float y1, float x2, float y2, bool additive)
 {
     if (! additive)
     {
@@ -115,7 +116,7 @@ void RollNoteQueries::selectInRect (float x1, float y1, float x2, float y2, bool
         if (note.ghosted || firstBeat >= note.endBeat() || lastBeat <= note.startBeat)
             continue;
 
-        const auto geo = getNoteGeometry (note);
+        const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
         const float kh = geo.keyHeight;
         bool hit = false;
 

@@ -21,6 +21,7 @@
 #include <cmath>
 #include "pianoroll/paint/RollPaintCommands.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollLayoutUpdates.h"
 
 namespace
 {
@@ -156,7 +157,7 @@ void RollCoreSteps::prepareFrame (juce::Graphics&)
 
     if (! RollCoreSteps { roll }.isNoteDragHoldingTimeline())
     {
-        const int grown = RollCoordinateSteps { roll }.updateTimelineLength();
+        const int grown = RollLayoutUpdates { roll }.updateTimelineLength();
 
         // A timeline that only grows keeps the number of visible beats: the zoom grows with it.
         if (! UserSettings::instance().getAutoExpandTimeline() && roll.viewModel.timelineBeats > 0 && roll.viewModel.timelineBeats < grown)

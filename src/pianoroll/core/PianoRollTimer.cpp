@@ -156,7 +156,7 @@ void PianoRollEditor::timerCallback()
         tickState->lastNotesSnapshot = sequence->getNotesVersion();
     }
 
-    RollNoteQueries { *this }.refreshLocalCCLanes();
+    RollNoteEditSteps { *this }.refreshLocalCCLanes();
     const double uiScale = UserSettings::getUiScaleFactor (UserSettings::instance());
     expressionPanel.expressionStripHeight = (float) (int) (std::max (1.0 + (uiScale - 1.0) * kStripScaleShare, 1.0) * kStripHeightUnscaled);
 

@@ -1,12 +1,13 @@
 // The roll's coordinate steps: beats and pitches to pixels and back, the grid area, the scroll
-// limits, the timeline length and the pitch division's snapping (PianoRollCoordinates.cpp).
+// limits, the timeline length and the pitch division's snapping (PianoRollCoordinates.cpp). They
+// only read the roll; RollLayoutUpdates stores the timeline length and the header's heights.
 #pragma once
 
 #include "pianoroll/core/RollSteps.h"
 
-struct RollCoordinateSteps : RollSteps
+struct RollCoordinateSteps : RollReadSteps
 {
-    using RollSteps::RollSteps;
+    using RollReadSteps::RollReadSteps;
 
     float getVisibleBeats() const noexcept;
     float getVisibleKeyCount() const noexcept;
@@ -27,13 +28,9 @@ struct RollCoordinateSteps : RollSteps
     float getScrollMarginBeats() const noexcept;
     float clampScrollBeat (float value, float maxStart) const noexcept;
     float clampScrollKey (float value) const noexcept;
-    /** The timeline length for the current notes and view; grows storedTimelineBeats unless the
-        timeline follows the content both ways. */
-    int updateTimelineLength();
     /** The timeline length for notes ending at contentEnd: the content plus 8 bars and the visible
         end plus 4 beats, each rounded up to a bar, at least 64 beats. */
     int timelineLengthFor (double contentEnd) const noexcept;
-    void updateHeaderLayout();
     double snapPitchToDivision (double pitch) const noexcept;
     double snapPitchOffsetToDivision (double base, double offset) const noexcept;
     bool usesPitchDivision() const noexcept;

@@ -1,5 +1,6 @@
 // Note edits of the roll that several folders make: LFO refits, retuning, what a new note takes,
-// take polish, the clipboard and the selection's delete, copy and ghosting.
+// take polish, the clipboard, the marquee selection and the selection's delete, copy and ghosting,
+// and the lane copy's refresh after a lane edit.
 #pragma once
 
 #include "pianoroll/core/RollSteps.h"
@@ -37,4 +38,8 @@ struct RollNoteEditSteps : RollSteps
     void rebaseNotesToCurveStarts (const std::set<int>& ids);
     /** Re-renders every expression LFO span of the note over its current curve and stores them. */
     void renderExpressionLfos (int noteId);
+    /** Marquee selection of the notes that are not ghosted; replaces the selection unless additive. */
+    void selectInRect (float x1, float y1, float x2, float y2, bool additive);
+    /** Copies the lanes when the store's lane version moved since the last copy. */
+    void refreshLocalCCLanes();
 };

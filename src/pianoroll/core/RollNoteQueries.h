@@ -4,13 +4,10 @@
 
 #include "pianoroll/core/RollSteps.h"
 
-struct RollNoteQueries : RollSteps
+struct RollNoteQueries : RollReadSteps
 {
-    using RollSteps::RollSteps;
+    using RollReadSteps::RollReadSteps;
 
-
-    /** Copies the lanes when the store's lane version moved since the last copy. */
-    void refreshLocalCCLanes();
     bool isCurvePointSelected (int noteId, int pointIndex) const;
     /** The note with the id in the roll's copy, or null; valid until the next sync. */
     const NoteData* findLocalNote (int noteId) const noexcept;
@@ -19,8 +16,6 @@ struct RollNoteQueries : RollSteps
                                   juce::Rectangle<float> area) const;
     double getContentEndBeat() const noexcept;
     std::vector<std::pair<int, int>> getSelectedSegmentRuns (int noteId) const;
-    /** Marquee selection of the notes that are not ghosted; replaces the selection unless additive. */
-    void selectInRect (float x1, float y1, float x2, float y2, bool additive);
     RollNoteGeometry getNoteGeometry (const NoteData& note) const noexcept;
     /** Where a pitch point of the note lies at the value v (semitones above the note). */
     static juce::Point<float> pitchPointPosition (const RollNoteGeometry& geometry, double time, double v) noexcept;

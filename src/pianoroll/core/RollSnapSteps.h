@@ -4,9 +4,9 @@
 
 #include "pianoroll/core/RollSteps.h"
 
-struct RollSnapSteps : RollSteps
+struct RollSnapSteps : RollReadSteps
 {
-    using RollSteps::RollSteps;
+    using RollReadSteps::RollReadSteps;
 
     int getGridDivisionsPerBeat() const noexcept;
     double snapBeatToGrid (double beat) const noexcept;

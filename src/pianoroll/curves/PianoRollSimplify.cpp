@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include "pianoroll/curves/RollCurveCommands.h"
-#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -442,7 +442,7 @@ void RollCurveTools::previewCCLaneSimplify (int laneId, int budget)
     rememberSimplifyChoices (budget);
     const bool reduce = budget < (int) simplifyLaneBackup.size();
     roll.sequence->reanchorCCLaneLfos (laneId, reduce ? reduceCurveToBudget (simplifyLaneBackup, budget) : simplifyLaneBackup);
-    RollNoteQueries { roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
     roll.repaint();
 }
 
@@ -452,7 +452,7 @@ void RollCurveTools::applyCCLaneSimplify()
     simplifyLaneSpansBackup.clear();
     simplifyLaneId = -1;
     closeSimplifyDialog();
-    RollNoteQueries { roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
     roll.repaint();
 }
 

@@ -39,6 +39,7 @@
 #include <cmath>
 #include "pianoroll/core/RollAuditions.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollLayoutUpdates.h"
 #include "pianoroll/core/RollNoteQueries.h"
 #include "pianoroll/core/RollSnapSteps.h"
 #include "pianoroll/view/RollExportSteps.h"
@@ -290,7 +291,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         const float z0 = viewModel.horizontalZoom, b0 = viewModel.scrollBeat, t0 = static_cast<float> (viewModel.timelineBeats);
 
         viewModel.horizontalZoom = std::clamp ((1.0f + s) * z0, kMinHorizontalZoom, std::max (kMinTimelineZoomCeiling, t0));
-        viewModel.timelineBeats = RollCoordinateSteps { *this }.updateTimelineLength();
+        viewModel.timelineBeats = RollLayoutUpdates { *this }.updateTimelineLength();
         const float visible = static_cast<float> (viewModel.timelineBeats) / viewModel.horizontalZoom;
         const float beatAtFocus = (focusX - keyColumn) / (gridWidth / (t0 / z0)) + b0;
         const float m = UserSettings::instance().viewBeforeBarOne ? visible * kOvershootFraction : 0.0f;
@@ -451,7 +452,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             }
             else
             {
-                RollNoteQueries { *this }.selectInRect (anchor.x, anchor.y, x, y, e.mods.isShiftDown());
+                RollNoteEditSteps { *this }.selectInRect (anchor.x, anchor.y, x, y, e.mods.isShiftDown());
             }
 
             RollMouseHandlers { *this }.autoScrollNearEdges (x, y);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 #include "pianoroll/core/RollSnapSteps.h"
 #include "pianoroll/tools/RollLfoCommands.h"
 #include "pianoroll/view/RollExpressionGeometry.h"
@@ -135,7 +136,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
     const auto body = RollExpressionGeometry { roll }.getExpressionPanelBounds();
     // Read from the roll's copy: the store's edit accessor marks the lanes changed, which would
     // republish every lane for a press that edits nothing.
-    RollNoteQueries { roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
     const CCLane* lane = nullptr;
     for (const auto& candidate : roll.localLanes)
         if (candidate.id == roll.expressionPanel.expressionLaneId)
@@ -172,7 +173,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
     {
         roll.sequence->holdUndoSnapshot();
         roll.sequence->removeCCLanePoint (laneId, index);
-        RollNoteQueries { roll }.refreshLocalCCLanes();
+        RollNoteEditSteps { roll }.refreshLocalCCLanes();
         selectedLanePoints.clear();
         roll.repaint();
     };
@@ -238,7 +239,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
             if (point.hasHandles() && ownSelection && selectedLanePoints.count (nearest) != 0 && p.alt())
             {
                 roll.sequence->editCCLane (laneId)->points[(size_t) nearest] = PitchPoint (point.time, point.value);
-                RollNoteQueries { roll }.refreshLocalCCLanes();
+                RollNoteEditSteps { roll }.refreshLocalCCLanes();
                 roll.repaint();
                 return;
             }
@@ -291,7 +292,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
                 edited->points[(size_t) segment].handlesBroken = true;
                 edited->points[(size_t) segment + 1].handlesBroken = true;
             }
-            RollNoteQueries { roll }.refreshLocalCCLanes();
+            RollNoteEditSteps { roll }.refreshLocalCCLanes();
             selectedLanePoints = { segment, segment + 1 };
             selectedLanePointsLaneId = laneId;
             lanePointDrag = {};
@@ -309,7 +310,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
     selectedLanePoints.clear();
     roll.sequence->holdUndoSnapshot();
     roll.sequence->insertCCLanePoint (laneId, beat, value);
-    RollNoteQueries { roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
     lanePointDrag = {};
     if (const CCLane* updated = roll.sequence->editCCLane (laneId))
     {
@@ -368,7 +369,7 @@ void RollMouseHandlers::handleLanePointMenuResult (int result)
             if (*it < (int) current->points.size())
                 roll.sequence->removeCCLanePoint (laneId, *it);
         }
-        RollNoteQueries { roll }.refreshLocalCCLanes();
+        RollNoteEditSteps { roll }.refreshLocalCCLanes();
         roll.expressionEditor->selectedLanePoints.clear();
         roll.repaint();
     }
@@ -390,7 +391,7 @@ void RollMouseHandlers::handleLanePointMenuResult (int result)
             if (index < (int) lane->points.size())
                 roll.sequence->moveCCLanePoint (laneId, index, roll.sequence->editCCLane (laneId)->points[(size_t) index].time,
                                            roll.expressionEditor->laneCopiedValue);
-        RollNoteQueries { roll }.refreshLocalCCLanes();
+        RollNoteEditSteps { roll }.refreshLocalCCLanes();
         roll.repaint();
     }
 }

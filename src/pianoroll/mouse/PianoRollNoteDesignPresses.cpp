@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -376,7 +377,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
         roll.noteLook.expressionPitchGlobal = l.global.contains (p);
     else if (l.ccLane.contains (p))
     {
-        RollNoteQueries { roll }.refreshLocalCCLanes();
+        RollNoteEditSteps { roll }.refreshLocalCCLanes();
         juce::PopupMenu menu;
         for (const auto& lane : roll.localLanes)
             menu.addItem (lane.id + 1, lane.name, true, lane.id == note->exprCCLane);

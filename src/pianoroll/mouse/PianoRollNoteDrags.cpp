@@ -327,7 +327,7 @@ void RollMouseHandlers::followLanePoints (double deltaBeats, const std::vector<s
     const double shift = std::max (deltaBeats, -minStart);
     roll.sequence->commitCCLanePointDrag (roll.expressionPanel.expressionLaneId, roll.gesture->lanePointsCaptured, roll.gesture->laneShiftApplied, shift);
     roll.gesture->laneShiftApplied = shift;
-    RollNoteQueries { roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
 }
 
 //==================================================================================================

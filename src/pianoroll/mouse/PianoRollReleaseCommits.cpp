@@ -278,7 +278,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
         }
         else
         {
-            RollNoteQueries { roll }.selectInRect (x1, y1, x2, y2, shift);
+            RollNoteEditSteps { roll }.selectInRect (x1, y1, x2, y2, shift);
 
             if (roll.tool == PianoRollTool::pencil && ! roll.noteSelection.selectedNoteIds.empty())
                 roll.gesture->transformBoxVisible = true;

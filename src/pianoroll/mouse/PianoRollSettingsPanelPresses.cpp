@@ -14,7 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
-#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollLayoutUpdates.h"
 #include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
@@ -232,7 +232,7 @@ void RollMouseHandlers::applyUiScale (int percent)
         return;
 
     settings.setUiScale (n);
-    RollCoordinateSteps { roll }.updateHeaderLayout();
+    RollLayoutUpdates { roll }.updateHeaderLayout();
     const float s = static_cast<float> (n) / 100.0f;
 
     if (auto* window = dynamic_cast<juce::ResizableWindow*> (roll.getTopLevelComponent()))

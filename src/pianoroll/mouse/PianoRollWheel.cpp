@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollLayoutUpdates.h"
 #include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
@@ -126,7 +127,7 @@ void RollMouseHandlers::wheelNavigate (const juce::MouseEvent& e, float dx, floa
         const float beatAtMouse = (e.position.x - keyColumn) / (gridWidth / (beats / roll.viewModel.horizontalZoom)) + roll.viewModel.scrollBeat;
         roll.viewModel.horizontalZoom = std::clamp (roll.viewModel.horizontalZoom * (1.0f + kZoomPerUnit * zoomDelta), kMinHorizontalZoom,
                                      std::max (beats, kMinTimelineZoomCeiling));
-        roll.viewModel.timelineBeats = RollCoordinateSteps { roll }.updateTimelineLength();
+        roll.viewModel.timelineBeats = RollLayoutUpdates { roll }.updateTimelineLength();
         const float after = static_cast<float> (roll.viewModel.timelineBeats);
         const float f = std::clamp ((e.position.x - keyColumn) / gridWidth, 0.0f, 1.0f);
         roll.viewModel.scrollBeat = RollCoordinateSteps { roll }.clampScrollBeat (beatAtMouse - f * after / roll.viewModel.horizontalZoom, std::max (0.0f, after - after / roll.viewModel.horizontalZoom));

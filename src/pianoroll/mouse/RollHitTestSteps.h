@@ -4,9 +4,9 @@
 
 #include "pianoroll/core/RollSteps.h"
 
-struct RollHitTestSteps : RollSteps
+struct RollHitTestSteps : RollReadSteps
 {
-    using RollSteps::RollSteps;
+    using RollReadSteps::RollReadSteps;
 
 
     /** The note's end badge (a selected note with a pitch curve or a rendered LFO span) and the box

@@ -4,9 +4,9 @@
 
 #include "pianoroll/core/RollSteps.h"
 
-struct RollLfoGeometry : RollSteps
+struct RollLfoGeometry : RollReadSteps
 {
-    using RollSteps::RollSteps;
+    using RollReadSteps::RollReadSteps;
 
 
     bool getLfoRegionLabelAnchor (const NoteData& note, int spanIndex, float& x, float& y, double& time) const;

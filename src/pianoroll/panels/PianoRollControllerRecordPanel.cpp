@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include "pianoroll/panels/RollPanelCommands.h"
-#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 #include "pianoroll/view/RollExpressionGeometry.h"
 
 namespace
@@ -316,7 +316,7 @@ void RollRecordingPanels::pressControllerRecordPanel (const ControllerRecordLayo
         else if (row.kind == 4)
         {
             const int id = roll.sequence->addCCLane (row.value, laneControllerName (row.value));
-            RollNoteQueries { roll }.refreshLocalCCLanes();
+            RollNoteEditSteps { roll }.refreshLocalCCLanes();
             roll.recordArms.laneRecordArmed[id] = true;
             roll.expressionPanel.expressionTab = kLaneTab;
             roll.expressionPanel.expressionLaneId = id;

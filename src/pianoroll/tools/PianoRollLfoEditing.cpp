@@ -24,6 +24,7 @@
 #include <optional>
 #include "pianoroll/tools/RollLfoCommands.h"
 #include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -577,7 +578,7 @@ void RollLfoCommands::openCcLaneLfoDialog (int laneId, int first, int last)
 bool RollLfoEditing::launchCcLaneLfoDialog (int laneId, int first, int last, const LfoSpan* taken)
 {
     roll.panelFlags.helpPanelOpen = false;
-    RollNoteQueries { roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
     const CCLane* lane = nullptr;
     for (const auto& l : roll.localLanes)
         if (l.id == laneId)
@@ -608,13 +609,13 @@ bool RollLfoEditing::launchCcLaneLfoDialog (int laneId, int first, int last, con
     {
         if (auto* live = roll.sequence->editCCLane (laneId))
             live->points = points;
-        RollNoteQueries { roll }.refreshLocalCCLanes();
+        RollNoteEditSteps { roll }.refreshLocalCCLanes();
     };
     auto pushLaneSpan = [this, laneId] (const LfoSpan& span)
     {
         if (auto* live = roll.sequence->editCCLane (laneId))
             live->lfoSpans.push_back (span);
-        RollNoteQueries { roll }.refreshLocalCCLanes();
+        RollNoteEditSteps { roll }.refreshLocalCCLanes();
     };
 
     dialog.onPreview = [this, captured, first, last, tA, tB, setLanePoints] (std::vector<PitchPoint> rendered)
@@ -674,7 +675,7 @@ void RollLfoCommands::bakeCcLaneLfo (int laneId, int spanIndex)
     if (! span.renderedPoints.empty())
         lane->points = bakeIntoCurve (lane->points, span.t0, span.t1, span.renderedPoints);
     lane->lfoSpans.erase (lane->lfoSpans.begin() + spanIndex);
-    RollNoteQueries { roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
     roll.repaint();
 }
 
@@ -838,7 +839,7 @@ void RollToolSteps::handleCcLaneLfoMenuResult (int laneId, int spanIndex, int re
         roll.sequence->pushUndoSnapshot();
         if ((lane = roll.sequence->editCCLane (laneId)) != nullptr)
             lane->lfoSpans.erase (lane->lfoSpans.begin() + spanIndex);
-        RollNoteQueries { roll }.refreshLocalCCLanes();
+        RollNoteEditSteps { roll }.refreshLocalCCLanes();
         roll.repaint();
         return;
     }
@@ -847,12 +848,12 @@ void RollToolSteps::handleCcLaneLfoMenuResult (int laneId, int spanIndex, int re
     const auto span = lane->lfoSpans[static_cast<size_t> (spanIndex)];
     const auto [first, last] = spanAnchors (lane->points, span.ai0, span.ai1, span.t0, span.t1);
     lane->lfoSpans.erase (lane->lfoSpans.begin() + spanIndex);
-    RollNoteQueries { roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
     if (! roll.lfoEditing->launchCcLaneLfoDialog (laneId, first, last, &span))
     {
         if (auto* live = roll.sequence->editCCLane (laneId))
             live->lfoSpans.push_back (span);
-        RollNoteQueries { roll }.refreshLocalCCLanes();
+        RollNoteEditSteps { roll }.refreshLocalCCLanes();
         roll.repaint();
     }
 }

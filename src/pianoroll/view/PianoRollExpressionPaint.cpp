@@ -17,6 +17,7 @@
 #include <set>
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 #include "pianoroll/view/RollExpressionGeometry.h"
 
 namespace
@@ -171,7 +172,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
     g.fillRect (tw + 43.0f * s, u + 6.0f * s, std::max (s, 1.0f), S - 12.0f * s);
 
     if (visible)
-        RollNoteQueries { *this }.refreshLocalCCLanes();
+        RollNoteEditSteps { *this }.refreshLocalCCLanes();
     expressionEditor->storeExpressionBarBounds();
     const auto layout = RollExpressionGeometry { *this }.layoutExpressionBar();
 

@@ -9,7 +9,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ParameterDisplayName.h"
 #include "pianoroll/view/RollExpressionGeometry.h"
-#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -117,7 +117,7 @@ void RollViewSteps::addLaneFromMenu (int laneCc)
 {
     const auto selectLast = [this]
     {
-        RollNoteQueries { roll }.refreshLocalCCLanes();
+        RollNoteEditSteps { roll }.refreshLocalCCLanes();
         if (roll.localLanes.empty())
             return;
         roll.expressionPanel.expressionTab = kTabLane;
@@ -137,7 +137,7 @@ void RollViewSteps::addLaneFromMenu (int laneCc)
         auto name = mappedParameterName (j);
         if (name.isEmpty())
             name = "Param " + juce::String (j + 1);
-        RollNoteQueries { roll }.refreshLocalCCLanes();
+        RollNoteEditSteps { roll }.refreshLocalCCLanes();
         const auto existing = std::find_if (roll.localLanes.begin(), roll.localLanes.end(), [laneCc] (const CCLane& l) { return l.cc == laneCc; });
         if (existing != roll.localLanes.end())
         {
@@ -178,7 +178,7 @@ juce::PopupMenu RollViewSteps::buildCCLaneMenu (int laneId) const
 
 void RollExpressionGeometry::showCCLaneMenu (int laneId, juce::Point<int> screenPoint)
 {
-    RollNoteQueries { roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
     if (findLocalLane (laneId) == nullptr)
         return;
     roll.showRollMenu (RollViewSteps { roll }.buildCCLaneMenu (laneId), roll.getLocalPoint (nullptr, screenPoint), 0,
@@ -203,13 +203,13 @@ void RollViewSteps::handleCCLaneMenuResult (int laneId, int result)
     {
         if (CCLane* lane = roll.sequence->editCCLane (laneId))
             lane->channel = result - kChannelBase;
-        RollNoteQueries { roll }.refreshLocalCCLanes();
+        RollNoteEditSteps { roll }.refreshLocalCCLanes();
         roll.repaint();
     }
     else if (result == laneDelete)
     {
         roll.sequence->removeCCLane (laneId);
-        RollNoteQueries { roll }.refreshLocalCCLanes();
+        RollNoteEditSteps { roll }.refreshLocalCCLanes();
         if (roll.expressionPanel.expressionTab == kTabLane && roll.expressionPanel.expressionLaneId == laneId)
         {
             roll.expressionPanel.expressionTab = 0;
@@ -236,6 +236,6 @@ void RollViewSteps::changeLaneController (int laneId, int laneCc)
         lane->cc = laneCc;
         lane->name = ccControllerName (laneCc);
     }
-    RollNoteQueries { roll }.refreshLocalCCLanes();
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
     roll.repaint();
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include "pianoroll/mouse/RollMouseHandlers.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollLayoutUpdates.h"
 #include "pianoroll/paint/RollPaintCommands.h"
 #include "pianoroll/panels/RollPanelCommands.h"
 
@@ -180,7 +181,7 @@ bool RollNavigationView::navigationMouseDown (const juce::MouseEvent& e)
         if (navigationDockButtonBounds.contains (at))
         {
             roll.viewModel.navigationFloating = false;
-            RollCoordinateSteps { roll }.updateHeaderLayout();
+            RollLayoutUpdates { roll }.updateHeaderLayout();
             roll.repaint();
             return true;
         }
@@ -230,7 +231,7 @@ bool RollNavigationView::navigationMouseDown (const juce::MouseEvent& e)
     if (navigationGripBounds.contains (at))
     {
         roll.viewModel.navigationFloating = true;
-        RollCoordinateSteps { roll }.updateHeaderLayout();
+        RollLayoutUpdates { roll }.updateHeaderLayout();
         const auto grid = RollCoordinateSteps { roll }.getGridArea().toFloat();
         navigationPanelBounds.setPosition (grid.getRight() - navigationPanelBounds.getWidth() - kUndockInset, grid.getY() + kUndockInset);
         roll.repaint();
