@@ -2,8 +2,10 @@
 // latency, the voice-bus switch and the processor's own play head.
 #include "processor/GlimmerodeAudioProcessor.h"
 
+#include "hosting/PluginScanner.h"
 #include "processor/GlimmerodeAudioProcessorLinkSaveState.h"
 #include "processor/InstanceLinkRegistry.h"
+#include "processor/SavedViewSettings.h"
 #include "settings/UserSettings.h"
 
 #include <cmath>
@@ -43,7 +45,8 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> GlimmerodeAudioProcessor::Glim
 GlimmerodeAudioProcessor::GlimmerodeAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
-                                .withInput ("Voice Sidechain", juce::AudioChannelSet::stereo(), false))
+                                .withInput ("Voice Sidechain", juce::AudioChannelSet::stereo(), false)),
+      savedView (std::make_unique<SavedViewSettings>())
 {
     UserSettings::instance().isPluginInstance = ! isStandalone();
 

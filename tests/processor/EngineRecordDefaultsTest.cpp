@@ -1,4 +1,5 @@
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/KeyNoteSettings.h"
 #include "settings/RedirectedFolders.h"
 
 #include <gtest/gtest.h>
