@@ -5,8 +5,10 @@
 #include "hosting/PluginScanner.h"
 #include "processor/GlimmerodeAudioProcessorLinkSaveState.h"
 #include "processor/InstanceLinkRegistry.h"
+#include "processor/MidiInputDeviceTable.h"
 #include "processor/SavedViewSettings.h"
 #include "settings/UserSettings.h"
+#include "voice/VoiceCalibration.h"
 
 #include <cmath>
 
@@ -46,7 +48,9 @@ GlimmerodeAudioProcessor::GlimmerodeAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
                                 .withInput ("Voice Sidechain", juce::AudioChannelSet::stereo(), false)),
-      savedView (std::make_unique<SavedViewSettings>())
+      savedView (std::make_unique<SavedViewSettings>()),
+      voiceCalibration (std::make_unique<VoiceCalibration>()),
+      inputDevices (std::make_unique<MidiInputDeviceTable>())
 {
     UserSettings::instance().isPluginInstance = ! isStandalone();
 
@@ -163,6 +167,11 @@ const juce::String GlimmerodeAudioProcessor::getName() const
 MappableParameter* GlimmerodeAudioProcessor::getMappableParameter (int index) const noexcept
 {
     return juce::isPositiveAndBelow (index, kNumMappableParameters) ? mappableParams[(size_t) index] : nullptr;
+}
+
+VoiceCalibration& GlimmerodeAudioProcessor::getVoiceCalibration() noexcept
+{
+    return *voiceCalibration;
 }
 
 PluginScanner& GlimmerodeAudioProcessor::getPluginScanner()

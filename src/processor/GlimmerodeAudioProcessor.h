@@ -21,7 +21,6 @@
 #include "processor/HeldNoteSet.h"
 #include "processor/LoopRegion.h"
 #include "processor/MetronomeClicks.h"
-#include "processor/MidiInputDeviceTable.h"
 #include "processor/MidiNoteRecorder.h"
 #include "processor/MultiProducerRing.h"
 #include "processor/OutputMeters.h"
@@ -38,7 +37,6 @@
 #include "processor/ViewStateExchange.h"
 #include "voice/InputRecorder.h"
 #include "voice/SpectrogramScanner.h"
-#include "voice/VoiceCalibration.h"
 #include "voice/VoiceEngine.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -52,8 +50,10 @@
 #include <utility>
 #include <vector>
 
+class MidiInputDeviceTable;
 class PluginScanner;
 struct SavedViewSettings;
+struct VoiceCalibration;
 
 class GlimmerodeAudioProcessor : public juce::AudioProcessor,
                                  public juce::MidiInputCallback
@@ -247,7 +247,7 @@ public:
         the audio block for more than 250 ms. */
     bool isMidiInputStalled() const noexcept;
     /** The MIDI settings list the system's input devices here (message thread). */
-    MidiInputDeviceTable& getInputDevices() noexcept { return inputDevices; }
+    MidiInputDeviceTable& getInputDevices() noexcept;
     /** Which of a port's activity times an age is measured from. */
     enum class MidiActivityKind { anyMessage, channelMessage };
     /** Message thread: milliseconds since the listed input port with this name last sent a message
@@ -323,7 +323,7 @@ public:
     BuiltInSampler& getBuiltInSampler() noexcept { return builtInSampler; }
     VoiceEngine& getVoiceEngine() noexcept { return voiceEngine; }
     InputRecorder& getRecorder() noexcept { return recorder; }
-    VoiceCalibration& getVoiceCalibration() noexcept { return voiceCalibration; }
+    VoiceCalibration& getVoiceCalibration() noexcept;
     SpectrogramScanner& getSpectrogramScanner() noexcept { return spectrogramScanner; }
     PlaybackEngine& getPlaybackEngine() noexcept { return playbackEngine; }
     const VoiceBus& getVoiceBus() const noexcept { return voiceBus; }
@@ -651,7 +651,7 @@ private:
     std::array<juce::AudioBuffer<float>, kNumPadSamples> padSamples;          // 6
     PadSampleVoices::Lengths padSampleLengths {};                            // 7, written under padSampleLock
     PadSampleVoices padSampleVoices;                                          // 8
-    VoiceCalibration voiceCalibration;                                        // 9
+    std::unique_ptr<VoiceCalibration> voiceCalibration;                       // 9, message thread and voice panels
     VoiceBus voiceBus;                                                        // 10
     juce::AudioBuffer<float> voiceBuffer;                                     // 11
     NoteSequence noteSequence;                                                // 12
@@ -675,7 +675,7 @@ private:
     std::atomic<int> reportedLatency { -1 };
     std::atomic<int> externalEditCounter { 0 };
     PortInputFifo<juce::MidiMessage, kPortInputFifoSlots> portInputFifo;     // 29: driver threads -> audio
-    MidiInputDeviceTable inputDevices;
+    std::unique_ptr<MidiInputDeviceTable> inputDevices;                       //     settings and port driver threads
     MidiBridgeOut midiBridgeOut;                                              // 30
     juce::StringArray midiInputNames;                                         // 31
     std::vector<TriggerCue> triggerCues;                                      // 32, message thread only
