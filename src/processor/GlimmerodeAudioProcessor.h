@@ -651,7 +651,7 @@ private:
     std::array<juce::AudioBuffer<float>, kNumPadSamples> padSamples;          // 6
     PadSampleVoices::Lengths padSampleLengths {};                            // 7, written under padSampleLock
     PadSampleVoices padSampleVoices;                                          // 8
-    std::unique_ptr<VoiceCalibration> voiceCalibration;                       // 9, message thread and voice panels
+    std::unique_ptr<VoiceCalibration> voiceCalibration;                       // 9, the voice panels and the analysis thread
     VoiceBus voiceBus;                                                        // 10
     juce::AudioBuffer<float> voiceBuffer;                                     // 11
     NoteSequence noteSequence;                                                // 12
