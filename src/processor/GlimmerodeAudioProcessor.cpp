@@ -2,6 +2,7 @@
 // latency, the voice-bus switch and the processor's own play head.
 #include "processor/GlimmerodeAudioProcessor.h"
 
+#include "fx/MappableParameter.h"
 #include "hosting/PluginScanner.h"
 #include "processor/GlimmerodeAudioProcessorLinkSaveState.h"
 #include "processor/InstanceLinkRegistry.h"

@@ -9,7 +9,6 @@
 
 #include "engine/PlaybackEngine.h"
 #include "fx/FxChain.h"
-#include "fx/MappableParameter.h"
 #include "fx/MidiGenerator.h"
 #include "hosting/SynthHost.h"
 #include "instruments/BuiltInSampler.h"
@@ -50,6 +49,7 @@
 #include <utility>
 #include <vector>
 
+class MappableParameter;
 class MidiInputDeviceTable;
 class PluginScanner;
 struct SavedViewSettings;

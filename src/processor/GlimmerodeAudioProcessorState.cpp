@@ -3,8 +3,9 @@
 // and lanes are copies taken under the note store's mutex, shared settings are read from atomics.
 // The notes and lanes are written straight as text where their stand-ins stand.
 #include "processor/GlimmerodeAudioProcessor.h"
-#include "processor/SavedViewSettings.h"
 
+#include "fx/MappableParameter.h"
+#include "processor/SavedViewSettings.h"
 #include "processor/StateDocumentText.h"
 #include "processor/StateLaneElement.h"
 #include "processor/StateNoteElement.h"

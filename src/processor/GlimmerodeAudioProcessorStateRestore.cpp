@@ -7,6 +7,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "platform/BoundedDocuments.h"
 
+#include "fx/MappableParameter.h"
 #include "model/PianoRollTool.h"
 #include "tuning/ScaleDefinition.h"
 #include "tuning/TuningFiles.h"

@@ -1,6 +1,7 @@
 // Restoring documents: accepted roots, defaults for missing keys, clamps of values read, the older
 // key sets of the trigger modulation routes, and what a restore always resets.
 #include "StateTestSupport.h"
+#include "fx/MappableParameter.h"
 #include "processor/SavedViewSettings.h"
 
 #include "settings/UserSettings.h"
