@@ -48,7 +48,7 @@ void GlimmerodeAudioProcessor::handleIncomingMidiMessage (juce::MidiInput* sourc
 
     if (source != nullptr)
         inputDevices->stampActivity (source->getName(), PortInputFilter::isChannelMessage (status),
-                                    PlatformClock::millisecondCounter());
+                                     PlatformClock::millisecondCounter());
 
     if (! midiInputsOpen.load (std::memory_order_acquire) || PortInputFilter::isDropped (status))
         return;
