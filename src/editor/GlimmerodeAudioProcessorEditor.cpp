@@ -3,8 +3,10 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "editor/DetachedSynthWindow.h"
+#include "hosting/PluginScanner.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/SavedViewSettings.h"
 #include "settings/UserSettings.h"
 #include "theme/GlassCallOutLookAndFeel.h"
 #include "theme/UiFonts.h"
@@ -29,7 +31,7 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
       audioExport (owner, *pianoRoll, *this, chooserLauncher, userMessages),
       builtInSynthShell (synthPanel, samplerPanel)
 {
-    setSize (processorRef.editorW, processorRef.editorH);
+    setSize (processorRef.savedView->editorW, processorRef.savedView->editorH);
     copyViewStateIntoRoll();
     applySizeLimits();
     installHeaderWidgets();
@@ -146,8 +148,8 @@ void GlimmerodeAudioProcessorEditor::applySizeLimits()
     setResizable (true, true);
     setResizeLimits (minW, minH, maxEditorWidth(), maxEditorHeight());
 
-    int w = juce::jmax (processorRef.editorW, minW);
-    int h = juce::jmax (processorRef.editorH, minH);
+    int w = juce::jmax (processorRef.savedView->editorW, minW);
+    int h = juce::jmax (processorRef.savedView->editorH, minH);
 
     if (const auto* main = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
     {
@@ -515,10 +517,10 @@ void GlimmerodeAudioProcessorEditor::installRollRequests()
 void GlimmerodeAudioProcessorEditor::restoreSavedViewState()
 {
     pianoRoll->syncNotesFromModel();
-    pianoRoll->setScaleHighlight (processorRef.scaleHighlight, processorRef.scaleRoot, processorRef.scaleMode);
+    pianoRoll->setScaleHighlight (processorRef.savedView->scaleHighlight, processorRef.savedView->scaleRoot, processorRef.savedView->scaleMode);
     pianoRoll->applyThemeGridLook();
 
     // The synth view the user left open comes back with the window.
-    if (processorRef.uiTab == 1)
+    if (processorRef.savedView->uiTab == 1)
         setActiveTab (Tab::synthView);
 }

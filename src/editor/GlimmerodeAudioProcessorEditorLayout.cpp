@@ -7,6 +7,7 @@
 #include "theme/ThemeManager.h"
 
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/SavedViewSettings.h"
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
 
@@ -61,8 +62,8 @@ void GlimmerodeAudioProcessorEditor::resized()
 
     if (activeTab == Tab::pianoRoll && W >= kMinUnscaledWidth && H >= kMinUnscaledHeight && ! isFullscreen)
     {
-        processorRef.editorW = W;
-        processorRef.editorH = H;
+        processorRef.savedView->editorW = W;
+        processorRef.savedView->editorH = H;
     }
 
     layoutHeader (W);

@@ -8,6 +8,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 #include "platform/PlatformClock.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/MidiInputDeviceTable.h"
 #include "settings/UserSettings.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>

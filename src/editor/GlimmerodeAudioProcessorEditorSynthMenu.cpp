@@ -7,6 +7,7 @@
 #include "editor/DetachedSynthWindow.h"
 #include "editor/MenuAfterPress.h"
 #include "hosting/PluginLoadLog.h"
+#include "hosting/PluginScanner.h"
 #include "hosting/ScanPaths.h"
 #include "hosting/panels/SynthListBox.h"
 #include "hosting/panels/PluginWindowOrder.h"

@@ -6,6 +6,7 @@
 #include "hosting/panels/PluginWindowOrder.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/SavedViewSettings.h"
 #include "settings/UserSettings.h"
 
 namespace
@@ -19,7 +20,7 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
     auto& p = processorRef;
     auto& host = p.getSynthHost();
     activeTab = tab;
-    p.uiTab = tab == Tab::synthView ? 1 : 0;
+    p.savedView->uiTab = tab == Tab::synthView ? 1 : 0;
 
     const bool pluginLoaded = host.isPluginLoaded();
     const bool builtIn = p.useBuiltInSynth.load (std::memory_order_acquire);

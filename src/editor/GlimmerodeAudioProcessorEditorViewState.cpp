@@ -8,6 +8,7 @@
 
 #include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/SavedViewSettings.h"
 
 namespace
 {
@@ -43,44 +44,44 @@ void GlimmerodeAudioProcessorEditor::pushRestoredViewIntoRoll()
     roll.playbackState.playbackMode = p.playbackMode.load (acquire);
     roll.playbackState.triggerNote = p.triggerNote.load (acquire);
 
-    roll.setScaleHighlight (p.scaleHighlight, p.scaleRoot, p.scaleMode);
-    roll.gridState.scaleLock = p.scaleLock;
-    roll.gridState.scalePredictor = p.scalePredictor;
+    roll.setScaleHighlight (p.savedView->scaleHighlight, p.savedView->scaleRoot, p.savedView->scaleMode);
+    roll.gridState.scaleLock = p.savedView->scaleLock;
+    roll.gridState.scalePredictor = p.savedView->scalePredictor;
 
-    roll.setLookSettings ({ p.noteWidthFactor, p.pitchPointSize, juce::Colour (p.playheadColor), p.playheadOpacity, p.playheadThickness });
-    roll.playbackState.spaceBarToHost = p.spaceBarDAW;
+    roll.setLookSettings ({ p.savedView->noteWidthFactor, p.savedView->pitchPointSize, juce::Colour (p.savedView->playheadColor), p.savedView->playheadOpacity, p.savedView->playheadThickness });
+    roll.playbackState.spaceBarToHost = p.savedView->spaceBarDAW;
 
-    roll.setViewState (p.viewScrollX, p.viewScrollY, p.viewZoomX, p.viewZoomY);
+    roll.setViewState (p.savedView->viewScrollX, p.savedView->viewScrollY, p.savedView->viewZoomX, p.savedView->viewZoomY);
 
-    roll.setJoinSettings ({ p.joinLen, p.joinRand, p.joinRMin, p.joinRMax });
-    roll.setToolValue (static_cast<PianoRollTool> (juce::jlimit (0, kMaxTool, p.uiTool)));
-    roll.gridState.tripletGrid = p.uiTriplet;
-    roll.gridState.gridDivision = p.uiGridFixed;
-    roll.gridState.gridVisible = p.uiGridVis;
+    roll.setJoinSettings ({ p.savedView->joinLen, p.savedView->joinRand, p.savedView->joinRMin, p.savedView->joinRMax });
+    roll.setToolValue (static_cast<PianoRollTool> (juce::jlimit (0, kMaxTool, p.savedView->uiTool)));
+    roll.gridState.tripletGrid = p.savedView->uiTriplet;
+    roll.gridState.gridDivision = p.savedView->uiGridFixed;
+    roll.gridState.gridVisible = p.savedView->uiGridVis;
     // The saved grid opacity stays in the project; the roll takes the theme's grid look.
     roll.applyThemeGridLook();
-    roll.displaySettings.cleanView = p.uiClean;
-    roll.playbackState.revealOn = p.uiReveal;
-    roll.setFollowMode (juce::jlimit (0, kMaxFollowMode, p.uiFollow));
-    roll.playbackState.playheadMarkerBeat = p.uiMarker;
-    roll.expressionPanel.expressionPanelHeight = juce::jmax (kMinExpressionPanelHeight, p.uiExprH);
-    roll.gridState.edoDivision = juce::jlimit (kMinEdo, kMaxEdo, p.uiEDO);
+    roll.displaySettings.cleanView = p.savedView->uiClean;
+    roll.playbackState.revealOn = p.savedView->uiReveal;
+    roll.setFollowMode (juce::jlimit (0, kMaxFollowMode, p.savedView->uiFollow));
+    roll.playbackState.playheadMarkerBeat = p.savedView->uiMarker;
+    roll.expressionPanel.expressionPanelHeight = juce::jmax (kMinExpressionPanelHeight, p.savedView->uiExprH);
+    roll.gridState.edoDivision = juce::jlimit (kMinEdo, kMaxEdo, p.savedView->uiEDO);
 
-    roll.quickSettings.rampDepth = p.uiRampD;
-    roll.quickSettings.rampTime = p.uiRampT;
-    roll.quickSettings.rampExtend = p.uiRampExt;
-    roll.quickSettings.rampAtEnd = p.uiRampEnd;
-    roll.quickSettings.strumAmount = p.uiStrumAmt;
-    roll.quickSettings.strumDirection = p.uiStrumDir;
-    roll.quickSettings.strumKeep = p.uiStrumKeep;
-    roll.quickSettings.lastNoteLength = p.uiNoteLen;
-    roll.quickSettings.keyboardOctave = p.uiKbOctave;
-    roll.quickSettings.curveLayer = juce::jlimit (0, kMaxCurveLayer, p.uiCurveLayer);
+    roll.quickSettings.rampDepth = p.savedView->uiRampD;
+    roll.quickSettings.rampTime = p.savedView->uiRampT;
+    roll.quickSettings.rampExtend = p.savedView->uiRampExt;
+    roll.quickSettings.rampAtEnd = p.savedView->uiRampEnd;
+    roll.quickSettings.strumAmount = p.savedView->uiStrumAmt;
+    roll.quickSettings.strumDirection = p.savedView->uiStrumDir;
+    roll.quickSettings.strumKeep = p.savedView->uiStrumKeep;
+    roll.quickSettings.lastNoteLength = p.savedView->uiNoteLen;
+    roll.quickSettings.keyboardOctave = p.savedView->uiKbOctave;
+    roll.quickSettings.curveLayer = juce::jlimit (0, kMaxCurveLayer, p.savedView->uiCurveLayer);
 
-    roll.noteLook.designDefault = p.autoColor;
-    roll.noteLook.expressionPitchGlobal = p.exprPitchGlobal;
-    roll.setSavedDesigns (p.savedDesigns);
-    roll.setSavedExpressionGradients (p.savedExprGradients);
+    roll.noteLook.designDefault = p.savedView->autoColor;
+    roll.noteLook.expressionPitchGlobal = p.savedView->exprPitchGlobal;
+    roll.setSavedDesigns (p.savedView->savedDesigns);
+    roll.setSavedExpressionGradients (p.savedView->savedExprGradients);
 
     auto groove = roll.getGrooveSettings();
     groove.enabled = p.grooveOn.load (acquire);
@@ -91,9 +92,9 @@ void GlimmerodeAudioProcessorEditor::pushRestoredViewIntoRoll()
     groove.stepsPerBeat = p.grooveDiv.load (acquire);
     roll.setGrooveSettings (groove);
 
-    roll.setKeyNoteSettings (p.customNoteSettings);
+    roll.setKeyNoteSettings (p.savedView->customNoteSettings);
 
-    roll.setTuningSnap ({ p.tuneSnapOn, p.tuneSnapIdx, p.tuneSnapHz });
+    roll.setTuningSnap ({ p.savedView->tuneSnapOn, p.savedView->tuneSnapIdx, p.savedView->tuneSnapHz });
     roll.applyTuningPreset();
     // Measured after the tuning is loaded: a root-dependent tuning widens the column for its ratios.
     roll.updateKeyColumnWidth();
@@ -117,56 +118,56 @@ void GlimmerodeAudioProcessorEditor::writeViewStateBack()
         p.playbackMode.store (roll.playbackState.playbackMode, release);
         p.triggerNote.store (roll.playbackState.triggerNote, release);
 
-        p.scaleHighlight = roll.gridState.scaleHighlight;
-        p.scaleRoot = roll.gridState.scaleRoot;
-        p.scaleMode = roll.gridState.scaleMode;
-        p.scaleLock = roll.gridState.scaleLock;
-        p.scalePredictor = roll.gridState.scalePredictor;
-        p.viewScrollX = roll.viewModel.scrollBeat;
-        p.viewScrollY = roll.viewModel.scrollKey;
-        p.viewZoomX = roll.viewModel.horizontalZoom;
-        p.viewZoomY = roll.viewModel.verticalZoom;
+        p.savedView->scaleHighlight = roll.gridState.scaleHighlight;
+        p.savedView->scaleRoot = roll.gridState.scaleRoot;
+        p.savedView->scaleMode = roll.gridState.scaleMode;
+        p.savedView->scaleLock = roll.gridState.scaleLock;
+        p.savedView->scalePredictor = roll.gridState.scalePredictor;
+        p.savedView->viewScrollX = roll.viewModel.scrollBeat;
+        p.savedView->viewScrollY = roll.viewModel.scrollKey;
+        p.savedView->viewZoomX = roll.viewModel.horizontalZoom;
+        p.savedView->viewZoomY = roll.viewModel.verticalZoom;
 
         const auto join = roll.getJoinSettings();
-        p.joinLen = join.length;
-        p.joinRand = join.random;
-        p.joinRMin = join.randomMin;
-        p.joinRMax = join.randomMax;
-        p.uiTool = static_cast<int> (roll.getTool());
-        p.uiTriplet = roll.gridState.tripletGrid;
-        p.uiGridFixed = roll.gridState.gridDivision;
-        p.uiGridVis = roll.gridState.gridVisible;
-        p.uiGridOp = roll.gridState.gridOpacity;
-        p.uiClean = roll.displaySettings.cleanView;
-        p.uiReveal = roll.playbackState.revealOn;
-        p.uiFollow = roll.playbackState.followMode;
-        p.uiMarker = roll.playbackState.playheadMarkerBeat;
-        p.uiExprH = roll.expressionPanel.expressionPanelHeight;
-        p.uiEDO = roll.gridState.edoDivision;
-        p.uiRampD = roll.quickSettings.rampDepth;
-        p.uiRampT = roll.quickSettings.rampTime;
-        p.uiRampExt = roll.quickSettings.rampExtend;
-        p.uiRampEnd = roll.quickSettings.rampAtEnd;
-        p.uiStrumAmt = roll.quickSettings.strumAmount;
-        p.uiStrumDir = roll.quickSettings.strumDirection;
-        p.uiStrumKeep = roll.quickSettings.strumKeep;
-        p.uiNoteLen = roll.quickSettings.lastNoteLength;
-        p.uiKbOctave = roll.quickSettings.keyboardOctave;
-        p.uiCurveLayer = roll.quickSettings.curveLayer;
-        p.uiTab = activeTab == Tab::synthView ? 1 : 0;
+        p.savedView->joinLen = join.length;
+        p.savedView->joinRand = join.random;
+        p.savedView->joinRMin = join.randomMin;
+        p.savedView->joinRMax = join.randomMax;
+        p.savedView->uiTool = static_cast<int> (roll.getTool());
+        p.savedView->uiTriplet = roll.gridState.tripletGrid;
+        p.savedView->uiGridFixed = roll.gridState.gridDivision;
+        p.savedView->uiGridVis = roll.gridState.gridVisible;
+        p.savedView->uiGridOp = roll.gridState.gridOpacity;
+        p.savedView->uiClean = roll.displaySettings.cleanView;
+        p.savedView->uiReveal = roll.playbackState.revealOn;
+        p.savedView->uiFollow = roll.playbackState.followMode;
+        p.savedView->uiMarker = roll.playbackState.playheadMarkerBeat;
+        p.savedView->uiExprH = roll.expressionPanel.expressionPanelHeight;
+        p.savedView->uiEDO = roll.gridState.edoDivision;
+        p.savedView->uiRampD = roll.quickSettings.rampDepth;
+        p.savedView->uiRampT = roll.quickSettings.rampTime;
+        p.savedView->uiRampExt = roll.quickSettings.rampExtend;
+        p.savedView->uiRampEnd = roll.quickSettings.rampAtEnd;
+        p.savedView->uiStrumAmt = roll.quickSettings.strumAmount;
+        p.savedView->uiStrumDir = roll.quickSettings.strumDirection;
+        p.savedView->uiStrumKeep = roll.quickSettings.strumKeep;
+        p.savedView->uiNoteLen = roll.quickSettings.lastNoteLength;
+        p.savedView->uiKbOctave = roll.quickSettings.keyboardOctave;
+        p.savedView->uiCurveLayer = roll.quickSettings.curveLayer;
+        p.savedView->uiTab = activeTab == Tab::synthView ? 1 : 0;
 
         const auto look = roll.getLookSettings();
-        p.noteWidthFactor = look.noteWidthFactor;
-        p.pitchPointSize = look.pitchPointSize;
-        p.playheadColor = look.playheadColour.getARGB();
-        p.playheadOpacity = look.playheadOpacity;
-        p.playheadThickness = look.playheadThickness;
-        p.spaceBarDAW = roll.playbackState.spaceBarToHost;
-        p.autoColor = roll.noteLook.designDefault;
-        p.exprPitchGlobal = roll.noteLook.expressionPitchGlobal;
-        p.uiLinkPanel = roll.panelFlags.linkPanelOpen;
-        p.savedDesigns = roll.noteLook.savedDesigns;
-        p.savedExprGradients = roll.noteLook.savedGradients;
+        p.savedView->noteWidthFactor = look.noteWidthFactor;
+        p.savedView->pitchPointSize = look.pitchPointSize;
+        p.savedView->playheadColor = look.playheadColour.getARGB();
+        p.savedView->playheadOpacity = look.playheadOpacity;
+        p.savedView->playheadThickness = look.playheadThickness;
+        p.savedView->spaceBarDAW = roll.playbackState.spaceBarToHost;
+        p.savedView->autoColor = roll.noteLook.designDefault;
+        p.savedView->exprPitchGlobal = roll.noteLook.expressionPitchGlobal;
+        p.savedView->uiLinkPanel = roll.panelFlags.linkPanelOpen;
+        p.savedView->savedDesigns = roll.noteLook.savedDesigns;
+        p.savedView->savedExprGradients = roll.noteLook.savedGradients;
 
         const auto& groove = roll.getGrooveSettings();
         p.grooveOn.store (groove.enabled, release);
@@ -176,11 +177,11 @@ void GlimmerodeAudioProcessorEditor::writeViewStateBack()
         p.grooveAccent.store (groove.accent, release);
         p.grooveDiv.store (groove.stepsPerBeat, release);
 
-        p.customNoteSettings = roll.noteLook.keyNoteSettings;
+        p.savedView->customNoteSettings = roll.noteLook.keyNoteSettings;
         const auto snap = roll.getTuningSnap();
-        p.tuneSnapOn = snap.on;
-        p.tuneSnapIdx = snap.index;
-        p.tuneSnapHz = snap.referenceHz;
+        p.savedView->tuneSnapOn = snap.on;
+        p.savedView->tuneSnapIdx = snap.index;
+        p.savedView->tuneSnapHz = snap.referenceHz;
 
         auto& recorderSwitches = p.midiRecorder;
         recorderSwitches.midiRecordEnabled.store (roll.recordArms.recordSwitches.notes, release);

@@ -7,6 +7,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/AudioSetupLnF.h"
 #include "theme/UiFonts.h"
+#include "voice/VoiceCalibration.h"
 #include "voice/panel/VoiceSettingsComponent.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>

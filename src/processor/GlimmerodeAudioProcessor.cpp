@@ -2,9 +2,14 @@
 // latency, the voice-bus switch and the processor's own play head.
 #include "processor/GlimmerodeAudioProcessor.h"
 
+#include "fx/MappableParameter.h"
+#include "hosting/PluginScanner.h"
 #include "processor/GlimmerodeAudioProcessorLinkSaveState.h"
 #include "processor/InstanceLinkRegistry.h"
+#include "processor/MidiInputDeviceTable.h"
+#include "processor/SavedViewSettings.h"
 #include "settings/UserSettings.h"
+#include "voice/VoiceCalibration.h"
 
 #include <cmath>
 
@@ -43,7 +48,10 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> GlimmerodeAudioProcessor::Glim
 GlimmerodeAudioProcessor::GlimmerodeAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
-                                .withInput ("Voice Sidechain", juce::AudioChannelSet::stereo(), false))
+                                .withInput ("Voice Sidechain", juce::AudioChannelSet::stereo(), false)),
+      savedView (std::make_unique<SavedViewSettings>()),
+      voiceCalibration (std::make_unique<VoiceCalibration>()),
+      inputDevices (std::make_unique<MidiInputDeviceTable>())
 {
     UserSettings::instance().isPluginInstance = ! isStandalone();
 
@@ -160,6 +168,11 @@ const juce::String GlimmerodeAudioProcessor::getName() const
 MappableParameter* GlimmerodeAudioProcessor::getMappableParameter (int index) const noexcept
 {
     return juce::isPositiveAndBelow (index, kNumMappableParameters) ? mappableParams[(size_t) index] : nullptr;
+}
+
+VoiceCalibration& GlimmerodeAudioProcessor::getVoiceCalibration() noexcept
+{
+    return *voiceCalibration;
 }
 
 PluginScanner& GlimmerodeAudioProcessor::getPluginScanner()

@@ -9,28 +9,22 @@
 
 #include "engine/PlaybackEngine.h"
 #include "fx/FxChain.h"
-#include "fx/MappableParameter.h"
 #include "fx/MidiGenerator.h"
-#include "hosting/PluginScanner.h"
 #include "hosting/SynthHost.h"
 #include "instruments/BuiltInSampler.h"
 #include "instruments/BuiltInSynth.h"
 #include "midiio/MidiBridgeOut.h"
 #include "model/NoteSequence.h"
-#include "processor/KeyNoteSettings.h"
 #include "platform/RecursiveCriticalSection.h"
 #include "platform/SpinLock.h"
 #include "processor/HeldNoteSet.h"
 #include "processor/LoopRegion.h"
 #include "processor/MetronomeClicks.h"
-#include "processor/MidiInputDeviceTable.h"
 #include "processor/MidiNoteRecorder.h"
 #include "processor/MultiProducerRing.h"
 #include "processor/OutputMeters.h"
 #include "processor/PadSampleVoices.h"
 #include "processor/PortInputFifo.h"
-#include "processor/SavedExpressionGradient.h"
-#include "processor/SavedNoteDesign.h"
 #include "processor/SingleProducerRing.h"
 #include "processor/StageTimer.h"
 #include "processor/TimeSignaturePacked.h"
@@ -42,7 +36,6 @@
 #include "processor/ViewStateExchange.h"
 #include "voice/InputRecorder.h"
 #include "voice/SpectrogramScanner.h"
-#include "voice/VoiceCalibration.h"
 #include "voice/VoiceEngine.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -51,11 +44,16 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+class MappableParameter;
+class MidiInputDeviceTable;
+class PluginScanner;
+struct SavedViewSettings;
+struct VoiceCalibration;
 
 class GlimmerodeAudioProcessor : public juce::AudioProcessor,
                                  public juce::MidiInputCallback
@@ -249,7 +247,7 @@ public:
         the audio block for more than 250 ms. */
     bool isMidiInputStalled() const noexcept;
     /** The MIDI settings list the system's input devices here (message thread). */
-    MidiInputDeviceTable& getInputDevices() noexcept { return inputDevices; }
+    MidiInputDeviceTable& getInputDevices() noexcept;
     /** Which of a port's activity times an age is measured from. */
     enum class MidiActivityKind { anyMessage, channelMessage };
     /** Message thread: milliseconds since the listed input port with this name last sent a message
@@ -325,7 +323,7 @@ public:
     BuiltInSampler& getBuiltInSampler() noexcept { return builtInSampler; }
     VoiceEngine& getVoiceEngine() noexcept { return voiceEngine; }
     InputRecorder& getRecorder() noexcept { return recorder; }
-    VoiceCalibration& getVoiceCalibration() noexcept { return voiceCalibration; }
+    VoiceCalibration& getVoiceCalibration() noexcept;
     SpectrogramScanner& getSpectrogramScanner() noexcept { return spectrogramScanner; }
     PlaybackEngine& getPlaybackEngine() noexcept { return playbackEngine; }
     const VoiceBus& getVoiceBus() const noexcept { return voiceBus; }
@@ -427,8 +425,9 @@ public:
     std::atomic<bool> stateRestored { false };
     /** Set once the output-mode onboarding was answered here, so that it is asked only once. */
     std::atomic<bool> outputModeChosen { false };
-    /** Guards the view fields below against a save running while the editor copies them in, and
-        tells the editor when a restore replaced them (it then pushes them into the roll). */
+    /** Guards the view fields (savedView and the project settings below) against a save running
+        while the editor copies them in, and tells the editor when a restore replaced them (it then
+        pushes them into the roll). */
     ViewStateExchange viewStateExchange;
 
     /** The copy of the record-offset preference that the audio block reads (ms). */
@@ -457,7 +456,8 @@ public:
     void rememberMidiInputNames (const juce::StringArray& names);
     const juce::StringArray& getMidiInputNames() const noexcept { return midiInputNames; }
 
-    int editorW = 1400, editorH = 850;
+    /** The editor's and the roll's settings kept for the state; message thread (never null). */
+    std::unique_ptr<SavedViewSettings> savedView;
     std::atomic<TimeSignaturePacked> timeSignaturePacked { packTimeSignature (4, 4) };
     bool timeSigFollowHost = true;
     std::atomic<double> loopStartBar { 1.0 };          // host bar (from 1) where sketch beat 0 lies
@@ -473,45 +473,8 @@ public:
     std::atomic<bool> triggerEnabled { false };
     std::atomic<bool> triggerLoopWhileHeld { true };
     std::atomic<int> triggerPolyMode { 0 };
-    bool gridTuningOn = false;
-    int gridTuningEdo = 12, gridTuningRoot = 0;
-    bool scaleHighlight = false;
-    int scaleRoot = 0, scaleMode = 0;
-    bool scaleLock = false, scalePredictor = false;
-    float viewScrollX = 0.0f, viewScrollY = 55.0f, viewZoomX = 2.0f, viewZoomY = 5.12f;
-    double joinLen = 0.5;
-    bool joinRand = false;
-    double joinRMin = 0.01, joinRMax = 1.0;
-    float noteWidthFactor = 0.35f, pitchPointSize = 12.0f;
-    std::uint32_t playheadColor = 0xFFFBBF24u;
-    float playheadOpacity = 1.0f, playheadThickness = 2.0f;
-    bool spaceBarDAW = false;
-    int uiTool = 0;
-    bool uiTriplet = false;
-    int uiGridFixed = -1;
-    bool uiGridVis = true;
-    float uiGridOp = 0.5f;
-    bool uiClean = false, uiReveal = false, uiLinkPanel = false;
-    int uiFollow = 0;
-    double uiMarker = 0.0;
-    int uiExprH = 150, uiEDO = 12, uiTab = 0;
-    bool tuneSnapOn = false;
-    int tuneSnapIdx = 0;
-    double tuneSnapHz = 440.0;
-    double uiRampD = 7.0, uiRampT = 0.25;
-    bool uiRampExt = false, uiRampEnd = false;
-    double uiStrumAmt = 0.125;
-    int uiStrumDir = 0;
-    bool uiStrumKeep = true;
-    double uiNoteLen = 1.0;
-    int uiKbOctave = 3;
-    int uiCurveLayer = 0;                               // the roll's point-gesture curve; not saved
-    bool autoColor = true, exprPitchGlobal = false;
     std::atomic<float> metroVol { 1.0f };
     std::atomic<int> metroSound { 0 };
-    std::map<int, KeyNoteSettings> customNoteSettings;  // keyed by MIDI note
-    std::vector<SavedNoteDesign> savedDesigns;          // the roll's, mirrored for the state document
-    std::vector<SavedExpressionGradient> savedExprGradients;
     std::atomic<int> bendRangeOverride { 0 };           // above 0 replaces the mode's range; not saved
 
     //==============================================================================================
@@ -688,7 +651,7 @@ private:
     std::array<juce::AudioBuffer<float>, kNumPadSamples> padSamples;          // 6
     PadSampleVoices::Lengths padSampleLengths {};                            // 7, written under padSampleLock
     PadSampleVoices padSampleVoices;                                          // 8
-    VoiceCalibration voiceCalibration;                                        // 9
+    std::unique_ptr<VoiceCalibration> voiceCalibration;                       // 9, the voice panels and the analysis thread
     VoiceBus voiceBus;                                                        // 10
     juce::AudioBuffer<float> voiceBuffer;                                     // 11
     NoteSequence noteSequence;                                                // 12
@@ -712,7 +675,7 @@ private:
     std::atomic<int> reportedLatency { -1 };
     std::atomic<int> externalEditCounter { 0 };
     PortInputFifo<juce::MidiMessage, kPortInputFifoSlots> portInputFifo;     // 29: driver threads -> audio
-    MidiInputDeviceTable inputDevices;
+    std::unique_ptr<MidiInputDeviceTable> inputDevices;                       //     settings and port driver threads
     MidiBridgeOut midiBridgeOut;                                              // 30
     juce::StringArray midiInputNames;                                         // 31
     std::vector<TriggerCue> triggerCues;                                      // 32, message thread only

@@ -1,6 +1,7 @@
 // What an instance sets aside while it is linked to another instance. Message thread only.
 #pragma once
 
+#include "fx/MappableParameter.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 struct GlimmerodeAudioProcessor::LinkSaveState

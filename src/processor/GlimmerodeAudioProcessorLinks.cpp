@@ -4,6 +4,7 @@
 // destination's through its own mutators.
 #include "processor/GlimmerodeAudioProcessorLinkSaveState.h"
 
+#include "fx/MappableParameter.h"
 #include "processor/InstanceLinkRegistry.h"
 
 namespace

@@ -2,6 +2,7 @@
 // forwarding of a parameter's value to its target.
 #include "processor/GlimmerodeAudioProcessor.h"
 
+#include "fx/MappableParameter.h"
 #include "processor/DefaultParameterMappings.h"
 
 namespace

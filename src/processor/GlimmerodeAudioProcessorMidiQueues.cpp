@@ -3,6 +3,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 
 #include "platform/PlatformClock.h"
+#include "processor/MidiInputDeviceTable.h"
 
 namespace
 {
@@ -46,8 +47,8 @@ void GlimmerodeAudioProcessor::handleIncomingMidiMessage (juce::MidiInput* sourc
     const auto status = message.getRawDataSize() > 0 ? (std::uint8_t) data[0] : (std::uint8_t) 0;
 
     if (source != nullptr)
-        inputDevices.stampActivity (source->getName(), PortInputFilter::isChannelMessage (status),
-                                    PlatformClock::millisecondCounter());
+        inputDevices->stampActivity (source->getName(), PortInputFilter::isChannelMessage (status),
+                                     PlatformClock::millisecondCounter());
 
     if (! midiInputsOpen.load (std::memory_order_acquire) || PortInputFilter::isDropped (status))
         return;
@@ -55,14 +56,19 @@ void GlimmerodeAudioProcessor::handleIncomingMidiMessage (juce::MidiInput* sourc
     portInputFifo.push (message);
 }
 
+MidiInputDeviceTable& GlimmerodeAudioProcessor::getInputDevices() noexcept
+{
+    return *inputDevices;
+}
+
 int GlimmerodeAudioProcessor::getMidiInputActivityAge (const juce::String& identifier, MidiActivityKind kind) const noexcept
 {
-    const int count = inputDevices.getDeviceCount();
+    const int count = inputDevices->getDeviceCount();
     for (int i = 0; i < count; ++i)
     {
-        if (inputDevices.getDeviceName (i) != identifier)
+        if (inputDevices->getDeviceName (i) != identifier)
             continue;
-        const auto last = kind == MidiActivityKind::channelMessage ? inputDevices.getChannelTimeMs (i) : inputDevices.getAnyTimeMs (i);
+        const auto last = kind == MidiActivityKind::channelMessage ? inputDevices->getChannelTimeMs (i) : inputDevices->getAnyTimeMs (i);
         if (last == 0)
             return -1;
         return (int) (PlatformClock::millisecondCounter() - last);

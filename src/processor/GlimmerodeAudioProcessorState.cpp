@@ -4,6 +4,8 @@
 // The notes and lanes are written straight as text where their stand-ins stand.
 #include "processor/GlimmerodeAudioProcessor.h"
 
+#include "fx/MappableParameter.h"
+#include "processor/SavedViewSettings.h"
 #include "processor/StateDocumentText.h"
 #include "processor/StateLaneElement.h"
 #include "processor/StateNoteElement.h"
@@ -78,8 +80,8 @@ void GlimmerodeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto viewLock = viewStateExchange.lock();
 
     const auto signature = getTimeSignature();
-    root.setAttribute ("editorW", editorW);
-    root.setAttribute ("editorH", editorH);
+    root.setAttribute ("editorW", savedView->editorW);
+    root.setAttribute ("editorH", savedView->editorH);
     root.setAttribute ("timeSigNum", signature.numerator);
     root.setAttribute ("timeSigDen", signature.denominator);
     // Following the host is a live choice of the session, never a property of the project.
@@ -119,29 +121,29 @@ void GlimmerodeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     root.addChildElement (ThemeManager::instance().toXml().release());
 
-    setFlag (root, "gridTuningOn", gridTuningOn);
-    root.setAttribute ("gridTuningEdo", gridTuningEdo);
-    root.setAttribute ("gridTuningRoot", gridTuningRoot);
-    setFlag (root, "scaleHighlight", scaleHighlight);
-    root.setAttribute ("scaleRoot", scaleRoot);
-    root.setAttribute ("scaleMode", scaleMode);
-    setFlag (root, "scaleLock", scaleLock);
-    setFlag (root, "scalePredictor", scalePredictor);
-    setFloat (root, "viewScrollX", viewScrollX);
-    setFloat (root, "viewScrollY", viewScrollY);
-    setFloat (root, "viewZoomX", viewZoomX);
-    setFloat (root, "viewZoomY", viewZoomY);
-    root.setAttribute ("joinLen", joinLen);
-    setFlag (root, "joinRand", joinRand);
-    root.setAttribute ("joinRMin", joinRMin);
-    root.setAttribute ("joinRMax", joinRMax);
-    setFloat (root, "noteWidthFactor", noteWidthFactor);
+    setFlag (root, "gridTuningOn", savedView->gridTuningOn);
+    root.setAttribute ("gridTuningEdo", savedView->gridTuningEdo);
+    root.setAttribute ("gridTuningRoot", savedView->gridTuningRoot);
+    setFlag (root, "scaleHighlight", savedView->scaleHighlight);
+    root.setAttribute ("scaleRoot", savedView->scaleRoot);
+    root.setAttribute ("scaleMode", savedView->scaleMode);
+    setFlag (root, "scaleLock", savedView->scaleLock);
+    setFlag (root, "scalePredictor", savedView->scalePredictor);
+    setFloat (root, "viewScrollX", savedView->viewScrollX);
+    setFloat (root, "viewScrollY", savedView->viewScrollY);
+    setFloat (root, "viewZoomX", savedView->viewZoomX);
+    setFloat (root, "viewZoomY", savedView->viewZoomY);
+    root.setAttribute ("joinLen", savedView->joinLen);
+    setFlag (root, "joinRand", savedView->joinRand);
+    root.setAttribute ("joinRMin", savedView->joinRMin);
+    root.setAttribute ("joinRMax", savedView->joinRMax);
+    setFloat (root, "noteWidthFactor", savedView->noteWidthFactor);
     root.setAttribute ("assignWidthSrc", UserSettings::instance().getAssignWidthSource());
-    setFloat (root, "pitchPointSize", pitchPointSize);
-    root.setAttribute ("playheadColor", (int) playheadColor);
-    setFloat (root, "playheadOpacity", playheadOpacity);
-    setFloat (root, "playheadThickness", playheadThickness);
-    setFlag (root, "spaceBarDAW", spaceBarDAW);
+    setFloat (root, "pitchPointSize", savedView->pitchPointSize);
+    root.setAttribute ("playheadColor", (int) savedView->playheadColor);
+    setFloat (root, "playheadOpacity", savedView->playheadOpacity);
+    setFloat (root, "playheadThickness", savedView->playheadThickness);
+    setFlag (root, "spaceBarDAW", savedView->spaceBarDAW);
     setFlag (root, "useBuiltInSynth", useBuiltInSynth.load (acquire));
     setFlag (root, "useSamplerMode", useSamplerMode.load (acquire));
 
@@ -149,54 +151,54 @@ void GlimmerodeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     builtInSynth.writeState (root);
     builtInSampler.writeState (root);
 
-    root.setAttribute ("uiTool", uiTool);
-    setFlag (root, "uiTriplet", uiTriplet);
-    root.setAttribute ("uiGridFixed", uiGridFixed);
-    setFlag (root, "uiGridVis", uiGridVis);
-    setFloat (root, "uiGridOp", uiGridOp);
-    setFlag (root, "uiClean", uiClean);
+    root.setAttribute ("uiTool", savedView->uiTool);
+    setFlag (root, "uiTriplet", savedView->uiTriplet);
+    root.setAttribute ("uiGridFixed", savedView->uiGridFixed);
+    setFlag (root, "uiGridVis", savedView->uiGridVis);
+    setFloat (root, "uiGridOp", savedView->uiGridOp);
+    setFlag (root, "uiClean", savedView->uiClean);
     setFloat (root, "metroVol", metroVol.load (acquire));
     root.setAttribute ("metroSound", metroSound.load (acquire));
     root.setAttribute ("midiInDev", midiInputNames.joinIntoString (kMidiInputSeparator));
     root.setAttribute ("midiOutDev", midiBridgeOut.getSavedDeviceName());
     root.setAttribute ("midiOutRate", midiBridgeOut.rate.load (acquire));
     setFlag (root, "midiInIgnoreHost", midiInIgnoreHost.load (acquire));
-    setFlag (root, "uiLinkPanel", uiLinkPanel);
-    setFlag (root, "uiReveal", uiReveal);
-    root.setAttribute ("uiFollow", uiFollow);
-    root.setAttribute ("uiMarker", uiMarker);
-    root.setAttribute ("uiExprH", uiExprH);
-    root.setAttribute ("uiEDO", uiEDO);
-    root.setAttribute ("uiTab", uiTab);
-    root.setAttribute ("uiRampD", uiRampD);
-    root.setAttribute ("uiRampT", uiRampT);
-    setFlag (root, "uiRampExt", uiRampExt);
-    setFlag (root, "uiRampEnd", uiRampEnd);
-    root.setAttribute ("uiStrumAmt", uiStrumAmt);
-    root.setAttribute ("uiStrumDir", uiStrumDir);
-    setFlag (root, "uiStrumKeep", uiStrumKeep);
-    root.setAttribute ("uiNoteLen", uiNoteLen);
-    root.setAttribute ("uiKbOctave", uiKbOctave);
+    setFlag (root, "uiLinkPanel", savedView->uiLinkPanel);
+    setFlag (root, "uiReveal", savedView->uiReveal);
+    root.setAttribute ("uiFollow", savedView->uiFollow);
+    root.setAttribute ("uiMarker", savedView->uiMarker);
+    root.setAttribute ("uiExprH", savedView->uiExprH);
+    root.setAttribute ("uiEDO", savedView->uiEDO);
+    root.setAttribute ("uiTab", savedView->uiTab);
+    root.setAttribute ("uiRampD", savedView->uiRampD);
+    root.setAttribute ("uiRampT", savedView->uiRampT);
+    setFlag (root, "uiRampExt", savedView->uiRampExt);
+    setFlag (root, "uiRampEnd", savedView->uiRampEnd);
+    root.setAttribute ("uiStrumAmt", savedView->uiStrumAmt);
+    root.setAttribute ("uiStrumDir", savedView->uiStrumDir);
+    setFlag (root, "uiStrumKeep", savedView->uiStrumKeep);
+    root.setAttribute ("uiNoteLen", savedView->uiNoteLen);
+    root.setAttribute ("uiKbOctave", savedView->uiKbOctave);
 
-    if (! savedDesigns.empty())
-        root.addChildElement (StateRollElements::writeDesigns (savedDesigns).release());
-    setFlag (root, "autoColor", autoColor);
-    setFlag (root, "exprPitchGlobal", exprPitchGlobal);
+    if (! savedView->savedDesigns.empty())
+        root.addChildElement (StateRollElements::writeDesigns (savedView->savedDesigns).release());
+    setFlag (root, "autoColor", savedView->autoColor);
+    setFlag (root, "exprPitchGlobal", savedView->exprPitchGlobal);
 
-    if (! savedExprGradients.empty())
-        root.addChildElement (StateRollElements::writeGradients (savedExprGradients).release());
+    if (! savedView->savedExprGradients.empty())
+        root.addChildElement (StateRollElements::writeGradients (savedView->savedExprGradients).release());
 
     const auto lanes = noteSequence.getCCLanes();
     if (! lanes.empty())
         textSections.push_back ({ root.createNewChildElement ("CCLanes"),
                                   [&lanes] (StateTextWriter& w) { StateLaneElement::write (w, lanes); } });
 
-    if (! customNoteSettings.empty())
-        root.addChildElement (StateRollElements::writeKeySettings (customNoteSettings).release());
+    if (! savedView->customNoteSettings.empty())
+        root.addChildElement (StateRollElements::writeKeySettings (savedView->customNoteSettings).release());
 
-    setFlag (root, "tuneSnapOn", tuneSnapOn);
-    root.setAttribute ("tuneSnapIdx", tuneSnapIdx);
-    root.setAttribute ("tuneSnapHz", tuneSnapHz);
+    setFlag (root, "tuneSnapOn", savedView->tuneSnapOn);
+    root.setAttribute ("tuneSnapIdx", savedView->tuneSnapIdx);
+    root.setAttribute ("tuneSnapHz", savedView->tuneSnapHz);
 
     viewLock.unlock();
 

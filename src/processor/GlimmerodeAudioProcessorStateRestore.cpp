@@ -7,11 +7,13 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "platform/BoundedDocuments.h"
 
+#include "fx/MappableParameter.h"
 #include "model/PianoRollTool.h"
 #include "tuning/ScaleDefinition.h"
 #include "tuning/TuningFiles.h"
 #include "tuning/TuningPresets.h"
 #include "processor/InstanceLinkRegistry.h"
+#include "processor/SavedViewSettings.h"
 #include "processor/StateCurvePoints.h"
 #include "processor/StateDocumentText.h"
 #include "processor/StateLaneElement.h"
@@ -311,8 +313,8 @@ void GlimmerodeAudioProcessor::restoreParamMappings (const juce::XmlElement& ele
 
 void GlimmerodeAudioProcessor::restoreTransportAndTriggerSettings (const juce::XmlElement& d)
 {
-    editorW = integer (d, "editorW", 1000);
-    editorH = integer (d, "editorH", 650);
+    savedView->editorW = integer (d, "editorW", 1000);
+    savedView->editorH = integer (d, "editorH", 650);
 
     const int numerator = integer (d, "timeSigNum", kDefaultTimeSigNumerator);
     const int denominator = integer (d, "timeSigDen", kDefaultTimeSigDenominator);
@@ -368,23 +370,23 @@ void GlimmerodeAudioProcessor::restoreTriggers (const juce::XmlElement& d)
 
 void GlimmerodeAudioProcessor::restoreRollAndInstruments (const juce::XmlElement& d)
 {
-    gridTuningOn = flag (d, "gridTuningOn", false);
-    gridTuningEdo = clamped (d, "gridTuningEdo", 12, kMinEdo, kMaxEdo);
-    gridTuningRoot = clamped (d, "gridTuningRoot", 0, 0, kPitchClasses - 1);
-    scaleHighlight = flag (d, "scaleHighlight", false);
-    scaleRoot = clamped (d, "scaleRoot", 0, 0, kPitchClasses - 1);
-    scaleMode = clamped (d, "scaleMode", 0, 0, kNumBuiltInScales - 1);
-    scaleLock = flag (d, "scaleLock", false);
-    scalePredictor = flag (d, "scalePredictor", false);
-    viewScrollX = (float) real (d, "viewScrollX", 0.0);
-    viewScrollY = (float) real (d, "viewScrollY", 55.0);
-    viewZoomX = (float) real (d, "viewZoomX", 2.0);
-    viewZoomY = (float) real (d, "viewZoomY", 5.12);
-    joinLen = real (d, "joinLen", 0.5);
-    joinRand = flag (d, "joinRand", false);
-    joinRMin = real (d, "joinRMin", 0.01);
-    joinRMax = real (d, "joinRMax", 1.0);
-    noteWidthFactor = (float) real (d, "noteWidthFactor", 0.35);
+    savedView->gridTuningOn = flag (d, "gridTuningOn", false);
+    savedView->gridTuningEdo = clamped (d, "gridTuningEdo", 12, kMinEdo, kMaxEdo);
+    savedView->gridTuningRoot = clamped (d, "gridTuningRoot", 0, 0, kPitchClasses - 1);
+    savedView->scaleHighlight = flag (d, "scaleHighlight", false);
+    savedView->scaleRoot = clamped (d, "scaleRoot", 0, 0, kPitchClasses - 1);
+    savedView->scaleMode = clamped (d, "scaleMode", 0, 0, kNumBuiltInScales - 1);
+    savedView->scaleLock = flag (d, "scaleLock", false);
+    savedView->scalePredictor = flag (d, "scalePredictor", false);
+    savedView->viewScrollX = (float) real (d, "viewScrollX", 0.0);
+    savedView->viewScrollY = (float) real (d, "viewScrollY", 55.0);
+    savedView->viewZoomX = (float) real (d, "viewZoomX", 2.0);
+    savedView->viewZoomY = (float) real (d, "viewZoomY", 5.12);
+    savedView->joinLen = real (d, "joinLen", 0.5);
+    savedView->joinRand = flag (d, "joinRand", false);
+    savedView->joinRMin = real (d, "joinRMin", 0.01);
+    savedView->joinRMax = real (d, "joinRMax", 1.0);
+    savedView->noteWidthFactor = (float) real (d, "noteWidthFactor", 0.35);
 
     // The settings file is rewritten only when the source really changes.
     auto& settings = UserSettings::instance();
@@ -392,18 +394,18 @@ void GlimmerodeAudioProcessor::restoreRollAndInstruments (const juce::XmlElement
     if (widthSource != settings.getAssignWidthSource())
         settings.setAssignWidthSource (widthSource);
 
-    pitchPointSize = (float) real (d, "pitchPointSize", 10.0);
-    playheadColor = StateCurvePoints::readColour (d, "playheadColor", kDefaultPlayheadColour);
-    playheadOpacity = (float) std::clamp (real (d, "playheadOpacity", 1.0), 0.0, 1.0);
-    playheadThickness = (float) real (d, "playheadThickness", 2.0);
-    spaceBarDAW = flag (d, "spaceBarDAW", false);
+    savedView->pitchPointSize = (float) real (d, "pitchPointSize", 10.0);
+    savedView->playheadColor = StateCurvePoints::readColour (d, "playheadColor", kDefaultPlayheadColour);
+    savedView->playheadOpacity = (float) std::clamp (real (d, "playheadOpacity", 1.0), 0.0, 1.0);
+    savedView->playheadThickness = (float) real (d, "playheadThickness", 2.0);
+    savedView->spaceBarDAW = flag (d, "spaceBarDAW", false);
 
-    tuneSnapOn = flag (d, "tuneSnapOn", false);
+    savedView->tuneSnapOn = flag (d, "tuneSnapOn", false);
     // The list behind this index is the built-in tunings followed by the user's files as they are
     // now: an index past its end (a file deleted since) takes the last tuning.
     const int tuningCount = static_cast<int> (builtInTuningPresets().size() + loadCustomTunings().size());
-    tuneSnapIdx = juce::jlimit (0, std::max (0, tuningCount - 1), integer (d, "tuneSnapIdx", 0));
-    tuneSnapHz = real (d, "tuneSnapHz", 440.0);
+    savedView->tuneSnapIdx = juce::jlimit (0, std::max (0, tuningCount - 1), integer (d, "tuneSnapIdx", 0));
+    savedView->tuneSnapHz = real (d, "tuneSnapHz", 440.0);
     useBuiltInSynth.store (flag (d, "useBuiltInSynth", true), release);
     useSamplerMode.store (flag (d, "useSamplerMode", false), release);
 
@@ -438,22 +440,22 @@ void GlimmerodeAudioProcessor::restoreSamplerSample (const BuiltInSampler::Sampl
 void GlimmerodeAudioProcessor::restorePortsAndTools (const juce::XmlElement& d)
 {
     if (const auto* designs = d.getChildByName ("SavedDesigns"))
-        savedDesigns = StateRollElements::readDesigns (*designs);
-    autoColor = flag (d, "autoColor", true);
-    exprPitchGlobal = flag (d, "exprPitchGlobal", false);
+        savedView->savedDesigns = StateRollElements::readDesigns (*designs);
+    savedView->autoColor = flag (d, "autoColor", true);
+    savedView->exprPitchGlobal = flag (d, "exprPitchGlobal", false);
     if (const auto* gradients = d.getChildByName ("SavedExprGrads"))
-        savedExprGradients = StateRollElements::readGradients (*gradients);
+        savedView->savedExprGradients = StateRollElements::readGradients (*gradients);
 
-    customNoteSettings.clear();
+    savedView->customNoteSettings.clear();
     if (const auto* keys = d.getChildByName ("CustomNoteSettings"))
-        customNoteSettings = StateRollElements::readKeySettings (*keys);
+        savedView->customNoteSettings = StateRollElements::readKeySettings (*keys);
 
-    uiTool = clamped (d, "uiTool", 0, 0, kMaxTool);
-    uiTriplet = flag (d, "uiTriplet", false);
-    uiGridFixed = clamped (d, "uiGridFixed", kAdaptiveGrid, kAdaptiveGrid, kMaxGridIndex);
-    uiGridVis = flag (d, "uiGridVis", true);
-    uiGridOp = (float) std::clamp (real (d, "uiGridOp", 0.5), 0.0, 1.0);
-    uiClean = flag (d, "uiClean", false);
+    savedView->uiTool = clamped (d, "uiTool", 0, 0, kMaxTool);
+    savedView->uiTriplet = flag (d, "uiTriplet", false);
+    savedView->uiGridFixed = clamped (d, "uiGridFixed", kAdaptiveGrid, kAdaptiveGrid, kMaxGridIndex);
+    savedView->uiGridVis = flag (d, "uiGridVis", true);
+    savedView->uiGridOp = (float) std::clamp (real (d, "uiGridOp", 0.5), 0.0, 1.0);
+    savedView->uiClean = flag (d, "uiClean", false);
     metroVol.store ((float) real (d, "metroVol", 1.0), release);
     metroSound.store (integer (d, "metroSound", 0), release);
 
@@ -471,20 +473,20 @@ void GlimmerodeAudioProcessor::restorePortsAndTools (const juce::XmlElement& d)
         for (const auto& name : inputNames)
             setMidiInputDeviceEnabled (name, true);
 
-    uiLinkPanel = flag (d, "uiLinkPanel", false);
-    uiReveal = flag (d, "uiReveal", false);
-    uiFollow = clamped (d, "uiFollow", followOff, followOff, kMaxFollowMode);
-    uiMarker = real (d, "uiMarker", 0.0);
-    uiExprH = integer (d, "uiExprH", 150);
-    uiEDO = clamped (d, "uiEDO", 12, kMinEdo, kMaxEdo);
-    uiTab = clamped (d, "uiTab", 0, 0, kMaxEditorTab);
-    uiRampD = real (d, "uiRampD", 7.0);
-    uiRampT = real (d, "uiRampT", 0.25);
-    uiRampExt = flag (d, "uiRampExt", false);
-    uiRampEnd = flag (d, "uiRampEnd", false);
-    uiStrumAmt = real (d, "uiStrumAmt", 0.125);
-    uiStrumDir = integer (d, "uiStrumDir", 0);
-    uiStrumKeep = flag (d, "uiStrumKeep", true);
-    uiNoteLen = real (d, "uiNoteLen", 1.0);
-    uiKbOctave = integer (d, "uiKbOctave", 3);
+    savedView->uiLinkPanel = flag (d, "uiLinkPanel", false);
+    savedView->uiReveal = flag (d, "uiReveal", false);
+    savedView->uiFollow = clamped (d, "uiFollow", followOff, followOff, kMaxFollowMode);
+    savedView->uiMarker = real (d, "uiMarker", 0.0);
+    savedView->uiExprH = integer (d, "uiExprH", 150);
+    savedView->uiEDO = clamped (d, "uiEDO", 12, kMinEdo, kMaxEdo);
+    savedView->uiTab = clamped (d, "uiTab", 0, 0, kMaxEditorTab);
+    savedView->uiRampD = real (d, "uiRampD", 7.0);
+    savedView->uiRampT = real (d, "uiRampT", 0.25);
+    savedView->uiRampExt = flag (d, "uiRampExt", false);
+    savedView->uiRampEnd = flag (d, "uiRampEnd", false);
+    savedView->uiStrumAmt = real (d, "uiStrumAmt", 0.125);
+    savedView->uiStrumDir = integer (d, "uiStrumDir", 0);
+    savedView->uiStrumKeep = flag (d, "uiStrumKeep", true);
+    savedView->uiNoteLen = real (d, "uiNoteLen", 1.0);
+    savedView->uiKbOctave = integer (d, "uiKbOctave", 3);
 }

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "pianoroll/core/PianoRollEditor.h"
+#include "processor/SavedViewSettings.h"
 #include "support/StandaloneWrapper.h"
 
 #include <cmath>
@@ -207,17 +208,17 @@ TEST_F (EditorLayout, onlyTheRollTabAtUsableSizesIsRememberedAsTheWindowSize)
 {
     auto& shell = openEditor();
     shell.setSize (1000, 700);
-    EXPECT_EQ (processor->editorW, 1000);
-    EXPECT_EQ (processor->editorH, 700);
+    EXPECT_EQ (processor->savedView->editorW, 1000);
+    EXPECT_EQ (processor->savedView->editorH, 700);
 
     shell.setActiveTab (GlimmerodeAudioProcessorEditor::Tab::synthView);
     shell.setSize (1100, 720);
-    EXPECT_EQ (processor->editorW, 1000) << "the synth view's size is not the roll's";
+    EXPECT_EQ (processor->savedView->editorW, 1000) << "the synth view's size is not the roll's";
 
     shell.setActiveTab (GlimmerodeAudioProcessorEditor::Tab::pianoRoll);
     shell.setSize (1000, 700);
     shell.setBounds (0, 0, 590, 700);
-    EXPECT_EQ (processor->editorW, 1000) << "below 600 x 400 the size is not remembered";
+    EXPECT_EQ (processor->savedView->editorW, 1000) << "below 600 x 400 the size is not remembered";
 }
 
 TEST_F (EditorLayout, theContentFillsTheWindowBelowTheHeaderWithTheStatusBarOverTheRollsFoot)
@@ -237,8 +238,8 @@ TEST_F (EditorLayout, theContentFillsTheWindowBelowTheHeaderWithTheStatusBarOver
 
 TEST_F (EditorLayout, theWindowOpensAtTheProcessorsRememberedSizeAndKeepsTheLimits)
 {
-    processor->editorW = 1000;
-    processor->editorH = 650;
+    processor->savedView->editorW = 1000;
+    processor->savedView->editorH = 650;
     auto& shell = openEditor();
     EXPECT_EQ (shell.getWidth(), 1000);
     EXPECT_EQ (shell.getHeight(), 650);

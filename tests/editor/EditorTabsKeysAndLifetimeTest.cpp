@@ -7,6 +7,7 @@
 #include "files/sketch/TemplateFileCommands.h"
 #include "hosting/HostingTestSupport.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "processor/SavedViewSettings.h"
 
 #include <malloc.h>
 
@@ -77,14 +78,14 @@ TEST_F (EditorTabs, theSynthViewHidesTheRollAndTheRollTabHidesTheStripAndBothSyn
     EXPECT_TRUE (instruments.isVisible());
     EXPECT_TRUE (strip.isVisible());
     EXPECT_EQ (instruments.page, BuiltInSynthShell::samplerPage);
-    EXPECT_EQ (processor->uiTab, 1);
+    EXPECT_EQ (processor->savedView->uiTab, 1);
 
     shell.setActiveTab (Tab::pianoRoll);
     EXPECT_TRUE (roll.isVisible());
     EXPECT_FALSE (page.isVisible());
     EXPECT_FALSE (instruments.isVisible());
     EXPECT_FALSE (strip.isVisible());
-    EXPECT_EQ (processor->uiTab, 0);
+    EXPECT_EQ (processor->savedView->uiTab, 0);
 }
 
 TEST_F (EditorTabs, aFreshInstanceWithoutAnInstrumentRaisesTheNoticeOnceAndAClickClosesIt)
@@ -163,7 +164,7 @@ TEST_F (EditorKeys, theSpaceBarStartsPlaybackUnlessTheOutputIsOffOrTheHostPlays)
 
 TEST_F (EditorKeys, aSpaceBarForTheHostIsReportedHandledOnlyWhenAHostWindowTookIt)
 {
-    processor->spaceBarDAW = true;
+    processor->savedView->spaceBarDAW = true;
     auto& shell = openEditor();
     EXPECT_FALSE (shell.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey))) << "no window to hand it to";
     EXPECT_FALSE (processor->internalPlaying.load());

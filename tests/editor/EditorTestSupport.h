@@ -5,6 +5,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "editor/NewsStore.h"
 #include "fx/panels/ParamMappingStrip.h"
+#include "hosting/PluginScanner.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/RedirectedFolders.h"
 #include "settings/UserSettings.h"

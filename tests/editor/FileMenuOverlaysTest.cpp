@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/ConfirmDialog.h"
+#include "fx/MappableParameter.h"
 #include "model/CCLane.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/panels/RollPanelCommands.h"

@@ -1,6 +1,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/SavedViewSettings.h"
 #include "settings/RedirectedFolders.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ TEST_F (EditorShell, aNoteAddedToTheStoreReachesTheRollAtItsNextPaintWithNoDispl
     EXPECT_TRUE (roll->getLocalNotes().empty());
 
     const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds());
-    EXPECT_EQ (snapshot.getWidth(), processor.editorW);
+    EXPECT_EQ (snapshot.getWidth(), processor.savedView->editorW);
     ASSERT_EQ (roll->getLocalNotes().size(), 1u);
     EXPECT_EQ (roll->getLocalNotes().front().noteNumber, 60);
 }

@@ -3,6 +3,7 @@
 // docked frames' placement, and automating a slot's mix into a lane of the roll.
 #include "EditorTestSupport.h"
 
+#include "fx/MappableParameter.h"
 #include "fx/panels/FxEditorWindows.h"
 #include "hosting/HostingTestSupport.h"
 #include "hosting/PluginScanner.h"

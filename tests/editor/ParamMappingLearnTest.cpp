@@ -2,6 +2,7 @@
 // makes: a knob touched on an effect binds as "FXn: <name>", the countdown and its timeout, and
 // the refusal without any plug-in.
 #include "EditorTestSupport.h"
+#include "fx/MappableParameter.h"
 
 #include "hosting/HostingTestSupport.h"
 

@@ -3,6 +3,7 @@
 // source, the selector following the bound names, clear, the MPE guide, the space lock and the
 // automation help card.
 #include "EditorTestSupport.h"
+#include "fx/MappableParameter.h"
 
 #include "support/PicturesForPeople.h"
 

@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 
 #include "fixtures/TestInstrumentVariants.h"
+#include "fx/MappableParameter.h"
 #include "hosting/PluginScanner.h"
 
 using namespace editortest;

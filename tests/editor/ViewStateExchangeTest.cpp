@@ -9,6 +9,7 @@
 #include "tuning/TuningPresets.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
+#include "processor/SavedViewSettings.h"
 
 using namespace editortest;
 using Access = GlimmerodeAudioProcessorEditorTestAccess;
@@ -43,15 +44,15 @@ TEST_F (ViewStateExchange_, aRestoredStateMovesTheRollAtTheNextTickWithOutOfRang
     {
         const auto state = savedState ([&c] (GlimmerodeAudioProcessor& p)
         {
-            p.uiEDO = c.edo;
-            p.uiExprH = c.exprHeight;
-            p.viewScrollX = 12.0f;
-            p.viewZoomY = 7.5f;
-            p.uiGridOp = 0.93f;
-            p.scaleLock = true;
-            p.uiNoteLen = 0.25;
-            p.customNoteSettings[36] = { "Kick", true, 0xFF112233u };
-            p.savedDesigns = { { "Warm", 0xFFFF0000u, 0xFF00FF00u, true } };
+            p.savedView->uiEDO = c.edo;
+            p.savedView->uiExprH = c.exprHeight;
+            p.savedView->viewScrollX = 12.0f;
+            p.savedView->viewZoomY = 7.5f;
+            p.savedView->uiGridOp = 0.93f;
+            p.savedView->scaleLock = true;
+            p.savedView->uiNoteLen = 0.25;
+            p.savedView->customNoteSettings[36] = { "Kick", true, 0xFF112233u };
+            p.savedView->savedDesigns = { { "Warm", 0xFFFF0000u, 0xFF00FF00u, true } };
             p.grooveSwing.store (0.4f);
         });
         processor->setStateInformation (state.getData(), (int) state.getSize());
@@ -69,8 +70,8 @@ TEST_F (ViewStateExchange_, aRestoredStateMovesTheRollAtTheNextTickWithOutOfRang
         EXPECT_FLOAT_EQ (roll.getGrooveSettings().swing, 0.4f);
 
         // What the roll now holds is what the processor saves.
-        EXPECT_EQ (processor->uiEDO, c.rollEdo);
-        EXPECT_EQ (processor->uiExprH, c.rollExprHeight);
+        EXPECT_EQ (processor->savedView->uiEDO, c.rollEdo);
+        EXPECT_EQ (processor->savedView->uiExprH, c.rollExprHeight);
     }
 }
 
@@ -85,10 +86,10 @@ TEST_F (ViewStateExchange_, theRollsEditsReachTheProcessorAndASaveAtTheNextTick)
     roll.setSavedDesigns ({ { "Cold", 0xFF0000FFu, 0xFF00FFFFu, false } });
     roll.recordArms.recordSwitches.pressureRecordArmed = false;
     roll.playbackState.loopMarkerGhosted = false;
-    EXPECT_FLOAT_EQ (processor->viewScrollX, 0.0f) << "not before the tick";
+    EXPECT_FLOAT_EQ (processor->savedView->viewScrollX, 0.0f) << "not before the tick";
 
     Access::tick (shell);
-    EXPECT_FLOAT_EQ (processor->viewScrollX, 30.0f);
+    EXPECT_FLOAT_EQ (processor->savedView->viewScrollX, 30.0f);
     EXPECT_TRUE (processor->loopRegion.load().isActive());
     EXPECT_FALSE (processor->midiRecorder.recordPressure.load());
     EXPECT_DOUBLE_EQ (processor->effectiveLoopEnd.load(), roll.getLoopEndBeat());
@@ -111,16 +112,16 @@ TEST_F (ViewStateExchange_, aRestoreIsNeverOverwrittenByTheRollsOlderValues)
 
     // A restore running on another thread while the tick writes back: its values stand.
     processor->viewStateExchange.beginRestore();
-    processor->viewScrollX = 5.0f;
+    processor->savedView->viewScrollX = 5.0f;
     Access::tick (shell);
-    EXPECT_FLOAT_EQ (processor->viewScrollX, 5.0f);
+    EXPECT_FLOAT_EQ (processor->savedView->viewScrollX, 5.0f);
     processor->viewStateExchange.endRestore();
 
     // The destructor's copy-back waits for the restore to reach the roll too.
-    const auto state = savedState ([] (GlimmerodeAudioProcessor& p) { p.viewScrollX = 7.0f; });
+    const auto state = savedState ([] (GlimmerodeAudioProcessor& p) { p.savedView->viewScrollX = 7.0f; });
     processor->setStateInformation (state.getData(), (int) state.getSize());
     editor.reset();
-    EXPECT_FLOAT_EQ (processor->viewScrollX, 7.0f);
+    EXPECT_FLOAT_EQ (processor->savedView->viewScrollX, 7.0f);
 
     auto& reopened = openEditor();
     Access::tick (reopened, 2);
@@ -148,8 +149,8 @@ TEST_F (ViewStateExchange_, aRestoredRootDependentTuningWidensTheKeyColumnForIts
 
         const auto state = savedState ([] (GlimmerodeAudioProcessor& p)
         {
-            p.tuneSnapOn = true;
-            p.tuneSnapIdx = 0;
+            p.savedView->tuneSnapOn = true;
+            p.savedView->tuneSnapIdx = 0;
         });
         processor->setStateInformation (state.getData(), (int) state.getSize());
         Access::tick (shell);

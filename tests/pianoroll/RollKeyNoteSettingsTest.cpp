@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include "pianoroll/core/RollCoordinateSteps.h"
+#include "processor/SavedViewSettings.h"
 
 using namespace RollTestSupport;
 
@@ -94,8 +95,8 @@ TEST_F (RollKeyNoteSettings, ANameLabelsTheKeyWidensTheColumnAndReachesTheProces
 
     EXPECT_EQ (roll->getKeyLabel (57), "Kick drum in the low room");
     EXPECT_GT (roll->viewModel.keyColumnWidth, widthBefore);
-    ASSERT_EQ (processor->customNoteSettings.count (57), 1u);
-    EXPECT_EQ (processor->customNoteSettings.at (57).customName, "Kick drum in the low room");
+    ASSERT_EQ (processor->savedView->customNoteSettings.count (57), 1u);
+    EXPECT_EQ (processor->savedView->customNoteSettings.at (57).customName, "Kick drum in the low room");
     EXPECT_NE (roll->keyNoteDialog, nullptr) << "the dialog closes by a deferred call";
     settle();
     EXPECT_EQ (roll->keyNoteDialog, nullptr);
@@ -106,7 +107,7 @@ TEST_F (RollKeyNoteSettings, ANameLabelsTheKeyWidensTheColumnAndReachesTheProces
     again.getNameField().setText ("");
     click (again, again.getApplyBounds());
     EXPECT_EQ (roll->noteLook.keyNoteSettings.count (57), 0u);
-    EXPECT_TRUE (processor->customNoteSettings.empty());
+    EXPECT_TRUE (processor->savedView->customNoteSettings.empty());
     EXPECT_EQ (roll->getKeyLabel (57), "A4");
     settle();
 }
@@ -157,7 +158,7 @@ TEST_F (RollKeyNoteSettings, AutoColourRecoloursTheKeysNotesInOneUndoStepAndClea
     auto& clearing = *roll->keyNoteDialog;
     click (clearing, clearing.getClearBounds());
     EXPECT_EQ (roll->noteLook.keyNoteSettings.count (60), 0u);
-    EXPECT_EQ (processor->customNoteSettings.count (60), 0u);
+    EXPECT_EQ (processor->savedView->customNoteSettings.count (60), 0u);
     EXPECT_EQ (sequence().findNote (onKey)->colourA, 0xFF123456u);
     settle();
 }

@@ -1,5 +1,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/KeyNoteSettings.h"
 #include "settings/RedirectedFolders.h"
+#include "voice/VoiceCalibration.h"
 
 #include <gtest/gtest.h>
 

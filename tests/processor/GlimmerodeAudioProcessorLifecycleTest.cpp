@@ -1,6 +1,7 @@
 #include "ProcessorTestSupport.h"
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "fx/MappableParameter.h"
 
 #include <gtest/gtest.h>
 

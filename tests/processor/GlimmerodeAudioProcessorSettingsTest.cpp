@@ -1,5 +1,6 @@
 // The project settings a processor holds: the packed time signature and the bend range the output uses.
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/SavedViewSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST (ProjectSettings, ANewProcessorStartsInFourFourWithItsDefaults)
     EXPECT_EQ (processor.getBarLengthBeats(), 4.0);
     EXPECT_EQ (processor.loopStartBar.load(), 1.0);
     EXPECT_EQ (processor.loopEndBeat.load(), -1.0);
-    EXPECT_EQ (processor.playheadColor, 0xFFFBBF24u);
+    EXPECT_EQ (processor.savedView->playheadColor, 0xFFFBBF24u);
     EXPECT_EQ (processor.getActiveBendRange(), 48);
 
     processor.timeSignaturePacked = packTimeSignature (6, 8);

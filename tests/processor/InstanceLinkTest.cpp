@@ -1,3 +1,4 @@
+#include "fx/MappableParameter.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
 #include "settings/RedirectedFolders.h"

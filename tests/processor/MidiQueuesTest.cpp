@@ -1,4 +1,5 @@
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/MidiInputDeviceTable.h"
 #include "midiio/MidiOutputThinner.h"
 #include "settings/RedirectedFolders.h"
 #include "platform/PlatformClock.h"

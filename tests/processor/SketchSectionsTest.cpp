@@ -1,5 +1,6 @@
 // Opening a sketch into a running instance: everything, only its notes side, or only its synth side.
 #include "StateTestSupport.h"
+#include "processor/SavedViewSettings.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -46,9 +47,9 @@ namespace
         cue.name = "Mine";
         p.getTriggerCues() = { cue };
         p.refreshTriggerSnapshots();
-        p.customNoteSettings[36] = { "Bass", true, 0xFF010203u };
-        p.viewScrollX = 7.0f;
-        p.editorW = 1111;
+        p.savedView->customNoteSettings[36] = { "Bass", true, 0xFF010203u };
+        p.savedView->viewScrollX = 7.0f;
+        p.savedView->editorW = 1111;
     }
 
     juce::File writeSampleFile (const juce::File& folder)
@@ -86,8 +87,8 @@ TEST_F (StateTest, NotesOnlyTakesTheSketchsNotesAndKeepsTheCurrentSynth)
     EXPECT_EQ (processor.midiOutputMode.load(), 0);
     EXPECT_TRUE (processor.getBuiltInSampler().getSampleFile().isEmpty());
     EXPECT_EQ (processor.getInstanceName(), nameBefore);
-    EXPECT_EQ (processor.viewScrollX, 7.0f);
-    EXPECT_EQ (processor.editorW, 1111);
+    EXPECT_EQ (processor.savedView->viewScrollX, 7.0f);
+    EXPECT_EQ (processor.savedView->editorW, 1111);
 }
 
 TEST_F (StateTest, SynthOnlyTakesTheSketchsSoundAndKeepsTheCurrentNotesCuesAndRoutes)
@@ -104,8 +105,8 @@ TEST_F (StateTest, SynthOnlyTakesTheSketchsSoundAndKeepsTheCurrentNotesCuesAndRo
     EXPECT_EQ (processor.getNoteSequence().getCCLanes().size(), 1u);
     ASSERT_EQ (processor.getTriggerCues().size(), 1u);
     EXPECT_EQ (processor.getTriggerCues()[0].name, "Mine");
-    ASSERT_EQ (processor.customNoteSettings.size(), 1u);
-    EXPECT_EQ (processor.customNoteSettings[36].customName, "Bass");
+    ASSERT_EQ (processor.savedView->customNoteSettings.size(), 1u);
+    EXPECT_EQ (processor.savedView->customNoteSettings[36].customName, "Bass");
     EXPECT_EQ (processor.loopStartBar.load(), 2.0);
 
     const auto& routes = processor.getTriggerModRoutes();
@@ -120,7 +121,7 @@ TEST_F (StateTest, SynthOnlyTakesTheSketchsSoundAndKeepsTheCurrentNotesCuesAndRo
     EXPECT_EQ (processor.getBuiltInSynth().getWaveform(), 3);
     EXPECT_EQ (processor.midiOutputMode.load(), 1);
     EXPECT_EQ (processor.getBuiltInSampler().getSampleFile(), sample.getFullPathName());
-    EXPECT_EQ (processor.viewScrollX, 7.0f);
+    EXPECT_EQ (processor.savedView->viewScrollX, 7.0f);
     EXPECT_TRUE (processor.getInstanceName().isEmpty());
 }
 
@@ -153,7 +154,7 @@ TEST_F (StateTest, EverythingIsTheSameAsRestoringTheSketch)
     a->removeAttribute ("instanceName");   // both took the sketch's name; the registry names differ
     b->removeAttribute ("instanceName");
     EXPECT_EQ (textOf (*a), textOf (*b));
-    EXPECT_EQ (viaSections.viewScrollX, 99.0f);
+    EXPECT_EQ (viaSections.savedView->viewScrollX, 99.0f);
 }
 
 TEST_F (StateTest, ASketchThatDoesNotParseLeavesTheInstanceUnchangedInEveryMode)

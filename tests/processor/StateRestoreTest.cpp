@@ -1,6 +1,8 @@
 // Restoring documents: accepted roots, defaults for missing keys, clamps of values read, the older
 // key sets of the trigger modulation routes, and what a restore always resets.
 #include "StateTestSupport.h"
+#include "fx/MappableParameter.h"
+#include "processor/SavedViewSettings.h"
 
 #include "settings/UserSettings.h"
 #include "tuning/TuningFiles.h"
@@ -61,10 +63,10 @@ TEST_F (StateTest, MissingKeysTakeTheirDefaultsAndUnknownOnesAreIgnored)
 {
     GlimmerodeAudioProcessor processor;
     fillWithSketch (processor, 3);
-    processor.editorH = 999;
+    processor.savedView->editorH = 999;
     processor.loopMarkerGhosted = false;
-    processor.uiGridVis = false;
-    processor.autoColor = false;
+    processor.savedView->uiGridVis = false;
+    processor.savedView->autoColor = false;
     processor.midiInIgnoreHost.store (true);
     processor.timeSignaturePacked.store (packTimeSignature (7, 8));
 
@@ -92,10 +94,10 @@ TEST_F (StateTest, MissingKeysTakeTheirDefaultsAndUnknownOnesAreIgnored)
     // per-key settings are always replaced.
     EXPECT_EQ (processor.getNoteSequence().getNoteCount(), 3);
     EXPECT_EQ (processor.getNoteSequence().getCCLanes().size(), 3u);
-    EXPECT_EQ (processor.savedDesigns.size(), 1u);
+    EXPECT_EQ (processor.savedView->savedDesigns.size(), 1u);
     EXPECT_TRUE (processor.getTriggerCues().empty());
     EXPECT_TRUE (processor.getTriggerModRoutes().empty());
-    EXPECT_TRUE (processor.customNoteSettings.empty());
+    EXPECT_TRUE (processor.savedView->customNoteSettings.empty());
     EXPECT_TRUE (processor.stateRestored.load());
     EXPECT_TRUE (processor.viewStateExchange.isRestorePending());
 }
@@ -306,11 +308,11 @@ TEST_F (StateTest, PerKeySettingsSkipKeysOutsideTheKeyboard)
                         "<CNS nn=\"40\" autoCol=\"1\" colA=\"-16777216\"/><Any nn=\"41\" name=\"Tom\"/>"
                         "</CustomNoteSettings></Glimmerode>");
 
-    ASSERT_EQ (processor.customNoteSettings.size(), 2u);
-    EXPECT_EQ (processor.customNoteSettings[40].colour, 0xFF000000u);
-    EXPECT_TRUE (processor.customNoteSettings[40].autoColour);
-    EXPECT_EQ (processor.customNoteSettings[41].customName, "Tom");
-    EXPECT_FALSE (processor.customNoteSettings[41].autoColour);
+    ASSERT_EQ (processor.savedView->customNoteSettings.size(), 2u);
+    EXPECT_EQ (processor.savedView->customNoteSettings[40].colour, 0xFF000000u);
+    EXPECT_TRUE (processor.savedView->customNoteSettings[40].autoColour);
+    EXPECT_EQ (processor.savedView->customNoteSettings[41].customName, "Tom");
+    EXPECT_FALSE (processor.savedView->customNoteSettings[41].autoColour);
 }
 
 TEST_F (StateTest, TheBuiltInInstrumentsChangeOnlyWithTheirGuardKeys)

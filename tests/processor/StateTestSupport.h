@@ -3,6 +3,7 @@
 #pragma once
 
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/SavedViewSettings.h"
 #include "settings/RedirectedFolders.h"
 
 #include <gtest/gtest.h>
@@ -195,14 +196,14 @@ namespace StateTestSupport
         routes = { route (1, 1, 3), route (5, TriggerModRoute::targetController, 2), route (6, TriggerModRoute::targetVelocity, 1) };
         p.refreshTriggerSnapshots();
 
-        p.savedDesigns = { { "Warm", 0xFFFF0000u, 0xFF00FF00u, true } };
-        p.savedExprGradients = { { "Fire", { { 0.0f, 0xFF000000u }, { 1.0f, 0xFFFF8800u } } } };
-        p.customNoteSettings[60] = { "Kick", true, 0xFF123456u };
-        p.customNoteSettings[62] = { "Snare", false, 0u };
-        p.scaleMode = 5;
-        p.uiTool = 3;
-        p.viewScrollX = 12.5f;
-        p.editorW = 1234;
+        p.savedView->savedDesigns = { { "Warm", 0xFFFF0000u, 0xFF00FF00u, true } };
+        p.savedView->savedExprGradients = { { "Fire", { { 0.0f, 0xFF000000u }, { 1.0f, 0xFFFF8800u } } } };
+        p.savedView->customNoteSettings[60] = { "Kick", true, 0xFF123456u };
+        p.savedView->customNoteSettings[62] = { "Snare", false, 0u };
+        p.savedView->scaleMode = 5;
+        p.savedView->uiTool = 3;
+        p.savedView->viewScrollX = 12.5f;
+        p.savedView->editorW = 1234;
         p.loopEndBeat.store (16.0);
         p.grooveOn.store (true);
         p.grooveSwing.store (0.4f);

@@ -1,3 +1,4 @@
+#include "fx/MappableParameter.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ParameterDisplayName.h"
 

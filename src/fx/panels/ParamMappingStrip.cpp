@@ -1,6 +1,7 @@
 // The mapping strip: its controls, layout, painting and learn.
 #include "fx/panels/ParamMappingStrip.h"
 
+#include "fx/MappableParameter.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"

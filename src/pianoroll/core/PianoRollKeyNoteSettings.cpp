@@ -7,6 +7,7 @@
 #include "pianoroll/core/NoteNames.h"
 #include "pianoroll/core/RollCoreSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/SavedViewSettings.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/panels/RollPanelCommands.h"
 
@@ -88,7 +89,7 @@ void RollCoreSteps::applyKeyNoteResult (int note, const juce::String& name, bool
     roll.updateKeyColumnWidth();
 
     if (roll.processor != nullptr)
-        roll.processor->customNoteSettings = roll.noteLook.keyNoteSettings;
+        roll.processor->savedView->customNoteSettings = roll.noteLook.keyNoteSettings;
 
     if (! clear && autoColour)
     {

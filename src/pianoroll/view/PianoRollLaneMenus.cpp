@@ -1,6 +1,7 @@
 // Menus, overlays and expression editor: the controller lane menus: the add-lane menu of the "+"
 // chip (mapped parameters, controllers, pitch bend, pressure, learn), the menu of one lane (learn,
 // change its controller, its MIDI channel, delete) and what their choices do.
+#include "fx/MappableParameter.h"
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"

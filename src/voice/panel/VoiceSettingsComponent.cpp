@@ -7,6 +7,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
+#include "voice/VoiceCalibration.h"
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "platform/PlatformFolders.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "voice/VoiceCalibration.h"
 
 #include <cmath>
 

@@ -3,6 +3,7 @@
 // the knobs, the toasts and the files.
 #include "pianoroll/core/PianoRollEditor.h"
 #include "support/PicturesForPeople.h"
+#include "voice/VoiceCalibration.h"
 #include "voice/panel/PanelTestSupport.h"
 #include "voice/profiles/VoiceProfileFiles.h"
 

@@ -7,6 +7,7 @@
 #include "editor/TransportButtons.h"
 #include "support/StandaloneWrapper.h"
 #include "support/VirtualDisplay.h"
+#include "voice/VoiceCalibration.h"
 
 using namespace paneltest;
 using glimmerode::testing::StandaloneWrapper;
