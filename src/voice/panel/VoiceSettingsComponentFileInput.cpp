@@ -204,7 +204,8 @@ void VoiceSettingsComponent::tickFileInput()
     if (length > 0 && ! fileOverviewArea.isEmpty())
     {
         const int columns = juce::jmax (fileOverviewArea.getWidth(), kMinimumOverviewColumns);
-        if (fileInput->fileViewStart != fileInput->peaksViewStart || fileInput->fileViewEnd != fileInput->peaksViewEnd || length != fileInput->peaksLength || columns != (int) fileInput->filePeaks.size())
+        if (fileInput->fileViewStart != fileInput->peaksViewStart || fileInput->fileViewEnd != fileInput->peaksViewEnd
+            || length != fileInput->peaksLength || columns != (int) fileInput->filePeaks.size())
         {
             fileInput->filePeaks.assign ((size_t) columns, 0.0f);
             rec.getFilePeaks (fileInput->fileViewStart, fileInput->fileViewEnd, columns, fileInput->filePeaks.data());
@@ -292,7 +293,8 @@ bool VoiceSettingsComponent::dragFileInput (int x)
     else if (fileInput->filePanDrag)
     {
         const int width = fileOverviewArea.getWidth();
-        const double shift = ((double) x - fileInput->filePanLastX) / (width < 2 ? 1.0 : (double) width) * (fileInput->fileViewEnd - fileInput->fileViewStart);
+        const double shift = ((double) x - fileInput->filePanLastX) / (width < 2 ? 1.0 : (double) width)
+                             * (fileInput->fileViewEnd - fileInput->fileViewStart);
         fileInput->fileViewStart -= shift;
         fileInput->fileViewEnd -= shift;
         if (fileInput->fileViewStart < 0.0)
