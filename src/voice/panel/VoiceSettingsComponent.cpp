@@ -1,6 +1,9 @@
 // Voice settings panel: construction in its fixed order, the tab switch, the card-view buttons,
 // the knob and caption builders, and teardown.
 #include "voice/panel/VoiceSettingsComponent.h"
+#include "voice/panel/VoiceFileInputState.h"
+#include "voice/panel/VoicePanelWatches.h"
+#include "voice/panel/VoiceTriggerFeedback.h"
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "pianoroll/core/PianoRollEditor.h"
@@ -40,7 +43,10 @@ void setAllVisible (bool show, Components&... components)
 
 //==================================================================================================
 VoiceSettingsComponent::VoiceSettingsComponent (GlimmerodeAudioProcessorEditor& owner)
-    : editor (owner)
+    : triggerFeedback (std::make_unique<VoiceTriggerFeedback>()),
+      fileInput (std::make_unique<VoiceFileInputState>()),
+      watches (std::make_unique<VoicePanelWatches>()),
+      editor (owner)
 {
     triggerPads.push_back (makeDefaultPad());
     setLookAndFeel (&lookAndFeel);

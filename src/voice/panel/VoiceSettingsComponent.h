@@ -14,7 +14,6 @@
 #pragma once
 
 #include "voice/calibration/CalibrationSection.h"
-#include "voice/pads/TriggerDiagnostic.h"
 #include "voice/pads/TriggerPad.h"
 #include "voice/PitchTracker.h"
 #include "voice/panel/CurvePad.h"
@@ -29,11 +28,15 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class GlimmerodeAudioProcessorEditor;
 class InputRecorder;
 class VoiceEngine;
+struct VoiceFileInputState;
+struct VoicePanelWatches;
+struct VoiceTriggerFeedback;
 
 class VoiceSettingsComponent : public juce::Component,
                                public juce::SettableTooltipClient,
@@ -178,8 +181,6 @@ public:
     int countProfileShapes() const;
     /** The CAL page's guided setup (VoiceSettingsComponentGuidedPaint.cpp). */
     void paintGuidedSetup (juce::Graphics&);
-    /** Voice audio has arrived through the voice bus (in a host). */
-    bool voiceBusAudioSeen = false;
     /** The profile list, a choice in it, SAVE AS and the CAL page's buttons (...Profiles.cpp). */
     void refreshProfileList();
     void chooseVoiceProfile();
@@ -279,16 +280,13 @@ public:
 
     // What the timer makes of the engine's trigger reports (VoiceSettingsComponentTrigFeedback.cpp):
     // the capture pulse, a guard measured from two hits, and the last decision as a line and a tip.
-    static constexpr juce::int64 kTriggerLogLimitBytes = 2097152;
     void tickTriggerFeedback();
     void applyMeasuredGuard();
     void readTriggerDiagnostic();
     /** The engine's last pad hit makes its cell flash for a few ticks. */
     void tickHitFlash();
-    float pulsePhase = 0.0f;
-    int lastTriggerDiagSeq = 0;
-    juce::String triggerDiagLine, triggerDiagTip;
-    int lastPadHitSeen = 0, hitFlashPad = -1, hitFlashCountdown = 0;
+    /** Its state (VoiceTriggerFeedback.h). */
+    std::unique_ptr<VoiceTriggerFeedback> triggerFeedback;
 
     // The TRIG page's drawing (VoiceSettingsComponentTrigPaint.cpp).
     void paintTriggerPage (juce::Graphics&);
@@ -397,15 +395,8 @@ public:
     double fileViewFraction (int x) const;
     void zoomFileOverview (double factor, int x);
     void paintFileOverview (juce::Graphics&);
-    std::unique_ptr<juce::FileChooser> inputFileChooser;
-    double fileViewStart = 0.0, fileViewEnd = 1.0, peaksViewStart = -1.0, peaksViewEnd = -1.0;
-    std::int64_t peaksLength = -1;
-    std::vector<float> filePeaks;
-    bool fileSeekDrag = false, fileScrubDrag = false, fileRangeDrag = false, filePanDrag = false;
-    double fileRangeAnchor = 0.0;
-    float fileRangeDownX = 0.0f, filePanLastX = 0.0f, fileScrubLastX = 0.0f;
-    /** When the Delay label's long tooltip was last rebuilt (ms). */
-    double delayTooltipBuiltMs = 0.0;
+    /** The chooser, the overview's view and peaks, and the strip's drags (VoiceFileInputState.h). */
+    std::unique_ptr<VoiceFileInputState> fileInput;
 
     // Timer watches (VoiceSettingsComponentTimer.cpp): the voice stream's rate, the input caption, the
     // voice bus and the clip hint.
@@ -413,16 +404,8 @@ public:
     void tickInputCaption();
     void tickVoiceBusStatus();
     void tickClipHint();
-    double rateMeasuredMs = 0.0, streamRateRatio = 0.0;
-    std::int64_t rateMeasuredTotal = 0;
-    juce::String rateWarning;
-    bool inputCaptionLive = false;
-    bool busArriving = false, busForeign = false, busTakeover = false, busRateMismatch = false;
-    std::int64_t busLastHeartbeat = 0, busForeignSum = -1;
-    int busSameTicks = 0, busTakeoverSeen = 0;
-    double busForeignSinceMs = 0.0;
-    float clipHeldPeak = 0.0f;
-    int clipHeldAge = 0, clipTicks = 0;
+    /** What they remember between ticks (VoicePanelWatches.h). */
+    std::unique_ptr<VoicePanelWatches> watches;
 
     // The OUT tab's handlers and the capture flags (VoiceSettingsComponentOut.cpp).
     void buildOutHandlers();
@@ -780,15 +763,6 @@ juce::String pitchReadout (float pitch);
 
 /** The title of a guided-setup step ("Record your room" ...). */
 juce::String calibrationStepTitle (int section, int step);
-/** The engine's name of a trigger verdict; codes outside 0..10 are clamped. */
-juce::String triggerVerdictName (float verdict);
-/** A trigger decision as one line: verdict, score against bar, level, clarity, tone and the pad's name
-    ("?" without a valid pad). */
-juce::String triggerDiagnosticLine (const TriggerDiagnostic& d, const std::vector<TriggerPad>& pads);
-/** What the singer can do about a trigger decision; empty when there is nothing to say. */
-juce::String triggerDiagnosticTip (const TriggerDiagnostic& d, const std::vector<TriggerPad>& pads);
-/** Appends a line to a log file unless the file has reached limitBytes; false when nothing was written. */
-bool appendCappedLogLine (const juce::File& file, const juce::String& line, juce::int64 limitBytes);
 /** The route's caption ("LOUD" .. "PUNCH"); below 0 gives "LOUD", above 10 "PUNCH". */
 juce::String routeDisplayName (int route);
 /** The route's help text and a line on swapping rows: the tooltip of a row's source box. */

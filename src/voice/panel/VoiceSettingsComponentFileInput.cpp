@@ -2,6 +2,7 @@
 // monitor buttons, dropping or choosing a file, its decode and the pitch range read from it, and the
 // file overview strip with its transport read-out.
 #include "voice/panel/VoiceSettingsComponent.h"
+#include "voice/panel/VoiceFileInputState.h"
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "files/FileChoosers.h"
@@ -109,9 +110,9 @@ void VoiceSettingsComponent::refreshMonitorButton()
 //==================================================================================================
 void VoiceSettingsComponent::chooseInputFile()
 {
-    inputFileChooser = makeAudioFileChooser (juce::File());
+    fileInput->inputFileChooser = makeAudioFileChooser (juce::File());
     juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
-    inputFileChooser->launchAsync (ChooserModes::open,
+    fileInput->inputFileChooser->launchAsync (ChooserModes::open,
                                    [safe] (const juce::FileChooser& chooser)
                                    {
                                        if (safe != nullptr)
@@ -203,13 +204,14 @@ void VoiceSettingsComponent::tickFileInput()
     if (length > 0 && ! fileOverviewArea.isEmpty())
     {
         const int columns = juce::jmax (fileOverviewArea.getWidth(), kMinimumOverviewColumns);
-        if (fileViewStart != peaksViewStart || fileViewEnd != peaksViewEnd || length != peaksLength || columns != (int) filePeaks.size())
+        if (fileInput->fileViewStart != fileInput->peaksViewStart || fileInput->fileViewEnd != fileInput->peaksViewEnd
+            || length != fileInput->peaksLength || columns != (int) fileInput->filePeaks.size())
         {
-            filePeaks.assign ((size_t) columns, 0.0f);
-            rec.getFilePeaks (fileViewStart, fileViewEnd, columns, filePeaks.data());
-            peaksViewStart = fileViewStart;
-            peaksViewEnd = fileViewEnd;
-            peaksLength = length;
+            fileInput->filePeaks.assign ((size_t) columns, 0.0f);
+            rec.getFilePeaks (fileInput->fileViewStart, fileInput->fileViewEnd, columns, fileInput->filePeaks.data());
+            fileInput->peaksViewStart = fileInput->fileViewStart;
+            fileInput->peaksViewEnd = fileInput->fileViewEnd;
+            fileInput->peaksLength = length;
         }
         repaint (fileOverviewArea.expanded (2));
     }
@@ -226,7 +228,7 @@ double VoiceSettingsComponent::fileViewFraction (int x) const
 {
     const int width = fileOverviewArea.getWidth();
     const double t = juce::jlimit (0.0, 1.0, (double) (x - fileOverviewArea.getX()) / (width < 2 ? 1.0 : (double) width));
-    return fileViewStart + t * (fileViewEnd - fileViewStart);
+    return fileInput->fileViewStart + t * (fileInput->fileViewEnd - fileInput->fileViewStart);
 }
 
 bool VoiceSettingsComponent::pressFileInput (const juce::MouseEvent& e)
@@ -247,20 +249,20 @@ bool VoiceSettingsComponent::pressFileInput (const juce::MouseEvent& e)
     if (rec.fileMode.load() && ! fileOverviewArea.isEmpty() && fileOverviewArea.contains (position))
     {
         // Right drags mark the loop range, middle drags pan the view, the rest seek.
-        fileRangeDownX = (float) position.x;
+        fileInput->fileRangeDownX = (float) position.x;
         if (e.mods.isRightButtonDown())
         {
-            fileRangeDrag = true;
-            fileRangeAnchor = fileViewFraction (position.x);
+            fileInput->fileRangeDrag = true;
+            fileInput->fileRangeAnchor = fileViewFraction (position.x);
         }
         else if (e.mods.isMiddleButtonDown())
         {
-            filePanDrag = true;
-            filePanLastX = (float) position.x;
+            fileInput->filePanDrag = true;
+            fileInput->filePanLastX = (float) position.x;
         }
         else
         {
-            fileSeekDrag = true;
+            fileInput->fileSeekDrag = true;
             rec.seekFileFraction (fileViewFraction (position.x));
         }
         repaint (fileOverviewArea.expanded (2));
@@ -273,13 +275,13 @@ bool VoiceSettingsComponent::dragFileInput (int x)
 {
     auto& rec = recorder();
     const auto length = rec.getFileLength();
-    if (fileSeekDrag)
+    if (fileInput->fileSeekDrag)
     {
         rec.seekFileFraction (fileViewFraction (x));
     }
-    else if (fileRangeDrag)
+    else if (fileInput->fileRangeDrag)
     {
-        const double p = fileViewFraction (x), a = fileRangeAnchor;
+        const double p = fileViewFraction (x), a = fileInput->fileRangeAnchor;
         const double rate = rec.getSampleRate();
         if (length > 0 && rate > 0.0 && std::abs (p - a) * (double) length / rate > kShortestLoopSeconds)
         {
@@ -288,29 +290,30 @@ bool VoiceSettingsComponent::dragFileInput (int x)
             rec.loopEnabled.store (true);
         }
     }
-    else if (filePanDrag)
+    else if (fileInput->filePanDrag)
     {
         const int width = fileOverviewArea.getWidth();
-        const double shift = ((double) x - filePanLastX) / (width < 2 ? 1.0 : (double) width) * (fileViewEnd - fileViewStart);
-        fileViewStart -= shift;
-        fileViewEnd -= shift;
-        if (fileViewStart < 0.0)
+        const double shift = ((double) x - fileInput->filePanLastX) / (width < 2 ? 1.0 : (double) width)
+                             * (fileInput->fileViewEnd - fileInput->fileViewStart);
+        fileInput->fileViewStart -= shift;
+        fileInput->fileViewEnd -= shift;
+        if (fileInput->fileViewStart < 0.0)
         {
-            fileViewEnd -= fileViewStart;
-            fileViewStart = 0.0;
+            fileInput->fileViewEnd -= fileInput->fileViewStart;
+            fileInput->fileViewStart = 0.0;
         }
-        if (fileViewEnd > 1.0)
+        if (fileInput->fileViewEnd > 1.0)
         {
-            fileViewStart = std::max (0.0, fileViewStart - (fileViewEnd - 1.0));
-            fileViewEnd = 1.0;
+            fileInput->fileViewStart = std::max (0.0, fileInput->fileViewStart - (fileInput->fileViewEnd - 1.0));
+            fileInput->fileViewEnd = 1.0;
         }
-        filePanLastX = (float) x;
+        fileInput->filePanLastX = (float) x;
     }
-    else if (fileScrubDrag)
+    else if (fileInput->fileScrubDrag)
     {
         // 15 ms of the file per pixel, forward to the right.
-        const float dx = (float) x - fileScrubLastX;
-        fileScrubLastX = (float) x;
+        const float dx = (float) x - fileInput->fileScrubLastX;
+        fileInput->fileScrubLastX = (float) x;
         const double rate = rec.getSampleRate();
         if (length > 0 && rate > 0.0)
             rec.seekFile (juce::jlimit<std::int64_t> (0, length - 1, rec.filePos.load() + (std::int64_t) (dx * kScrubSecondsPerPixel * rate)));
@@ -327,12 +330,12 @@ bool VoiceSettingsComponent::dragFileInput (int x)
 void VoiceSettingsComponent::releaseFileInput (int x)
 {
     // A right click that did not move clears the loop.
-    if (fileRangeDrag && std::abs ((float) x - fileRangeDownX) < 4.0f)
+    if (fileInput->fileRangeDrag && std::abs ((float) x - fileInput->fileRangeDownX) < 4.0f)
     {
         recorder().loopEnabled.store (false);
         repaint (fileOverviewArea.expanded (2));
     }
-    fileScrubDrag = fileSeekDrag = fileRangeDrag = filePanDrag = false;
+    fileInput->fileScrubDrag = fileInput->fileSeekDrag = fileInput->fileRangeDrag = fileInput->filePanDrag = false;
 }
 
 void VoiceSettingsComponent::paintFileOverview (juce::Graphics& g)
@@ -355,18 +358,18 @@ void VoiceSettingsComponent::paintFileOverview (juce::Graphics& g)
     }
 
     // The peaks fill the strip's height: the loudest one reaches the edges.
-    const float largest = filePeaks.empty() ? 0.0f : *std::max_element (filePeaks.begin(), filePeaks.end());
+    const float largest = fileInput->filePeaks.empty() ? 0.0f : *std::max_element (fileInput->filePeaks.begin(), fileInput->filePeaks.end());
     const float k = largest > 0.001f ? 1.0f / largest : 1.0f;
-    const float pitch = area.getWidth() / (float) std::max<size_t> (filePeaks.size(), 1);
+    const float pitch = area.getWidth() / (float) std::max<size_t> (fileInput->filePeaks.size(), 1);
     g.setColour (juce::Colour (0x6638BDF8));
-    for (size_t i = 0; i < filePeaks.size(); ++i)
+    for (size_t i = 0; i < fileInput->filePeaks.size(); ++i)
     {
-        const float half = std::max (k * filePeaks[i] * (area.getHeight() / 2.0f - 1.0f), 0.5f);
+        const float half = std::max (k * fileInput->filePeaks[i] * (area.getHeight() / 2.0f - 1.0f), 0.5f);
         g.fillRect (area.getX() + (float) i * pitch, area.getCentreY() - half, std::max (pitch - 0.5f, 1.0f), 2.0f * half);
     }
 
-    const double span = std::max (fileViewEnd - fileViewStart, 1.0e-9);
-    const auto xOf = [&] (double fraction) { return area.getX() + (float) ((fraction - fileViewStart) / span) * area.getWidth(); };
+    const double span = std::max (fileInput->fileViewEnd - fileInput->fileViewStart, 1.0e-9);
+    const auto xOf = [&] (double fraction) { return area.getX() + (float) ((fraction - fileInput->fileViewStart) / span) * area.getWidth(); };
     if (rec.loopEnabled.load())
     {
         const float x0 = xOf ((double) rec.loopStart.load() / (double) length), x1 = xOf ((double) rec.loopEnd.load() / (double) length);
@@ -393,17 +396,17 @@ void VoiceSettingsComponent::paintFileOverview (juce::Graphics& g)
         }
     }
 
-    if (fileViewEnd - fileViewStart < 0.999)
+    if (fileInput->fileViewEnd - fileInput->fileViewStart < 0.999)
     {
         g.setColour (juce::Colour (0x8838BDF8));
-        g.fillRect (area.getX() + (float) fileViewStart * area.getWidth(), area.getY(),
-                    std::max ((float) (fileViewEnd - fileViewStart) * area.getWidth(), 2.0f), 1.5f);
+        g.fillRect (area.getX() + (float) fileInput->fileViewStart * area.getWidth(), area.getY(),
+                    std::max ((float) (fileInput->fileViewEnd - fileInput->fileViewStart) * area.getWidth(), 2.0f), 1.5f);
     }
 }
 
 void VoiceSettingsComponent::zoomFileOverview (double factor, int x)
 {
-    const double span = juce::jlimit (0.002, 1.0, (fileViewEnd - fileViewStart) * factor);
+    const double span = juce::jlimit (0.002, 1.0, (fileInput->fileViewEnd - fileInput->fileViewStart) * factor);
     const double anchor = fileViewFraction (x);
     const int width = fileOverviewArea.getWidth();
     const double t = juce::jlimit (0.0, 1.0, (double) (x - fileOverviewArea.getX()) / (width < 2 ? 1.0 : (double) width));
@@ -418,8 +421,8 @@ void VoiceSettingsComponent::zoomFileOverview (double factor, int x)
         start -= end - 1.0;
         end = 1.0;
     }
-    fileViewStart = juce::jmax (start, 0.0);
-    fileViewEnd = end;
+    fileInput->fileViewStart = juce::jmax (start, 0.0);
+    fileInput->fileViewEnd = end;
     repaint (fileOverviewArea.expanded (2));
 }
 
@@ -427,8 +430,8 @@ void VoiceSettingsComponent::mouseDoubleClick (const juce::MouseEvent& e)
 {
     if (e.eventComponent == this && recorder().fileMode.load() && fileOverviewArea.contains (e.getPosition()))
     {
-        fileViewStart = 0.0;
-        fileViewEnd = 1.0;
+        fileInput->fileViewStart = 0.0;
+        fileInput->fileViewEnd = 1.0;
         repaint (fileOverviewArea.expanded (2));
     }
 }

@@ -2,6 +2,7 @@
 // cards with their progress, the open section's steps with pitch bar or level trace, the vowel
 // hold circles).
 #include "voice/panel/VoiceSettingsComponent.h"
+#include "voice/panel/VoicePanelWatches.h"
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -68,7 +69,7 @@ VoiceSettingsComponent::InputNotice VoiceSettingsComponent::guidedSetupInputNoti
         }
         return {};
     }
-    if (voiceBusAudioSeen)
+    if (watches->voiceBusAudioSeen)
         return {};
     return { "No audio yet - put Glimmerode FX on your mic track and set it to bus " + voiceBusLetter (editor.getVoiceBusIndex()) + ".",
              kRed };

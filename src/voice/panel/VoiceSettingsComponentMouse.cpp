@@ -6,6 +6,7 @@
 // invert and open their menu; the pills switch monitoring and recording or, with the right button,
 // open the capture menu.
 #include "voice/panel/VoiceSettingsComponent.h"
+#include "voice/panel/VoiceFileInputState.h"
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -268,8 +269,8 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
         // The middle button scrubs a loaded file from anywhere in the area.
         if (! recorder().fileMode.load())
             return false;
-        fileScrubDrag = true;
-        fileScrubLastX = (float) position.x;
+        fileInput->fileScrubDrag = true;
+        fileInput->fileScrubLastX = (float) position.x;
         return true;
     }
     if (! measuring && gateDragArea.contains (position) && e.mods.isLeftButtonDown())

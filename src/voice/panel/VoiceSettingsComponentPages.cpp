@@ -3,6 +3,7 @@
 // layout rely on. What the guided setup, pad teaching, kits, presets and the file source do with
 // these controls arrives with those features; here they are built, shown and laid out.
 #include "voice/panel/VoiceSettingsComponent.h"
+#include "voice/panel/VoiceTriggerFeedback.h"
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -116,7 +117,7 @@ void VoiceSettingsComponent::buildCalPage()
 
 void VoiceSettingsComponent::buildTrigPage()
 {
-    lastPadHitSeen = engine().padFireCount.load (std::memory_order_acquire);   // hits before the panel opened do not flash
+    triggerFeedback->lastPadHitSeen = engine().padFireCount.load (std::memory_order_acquire);   // hits before the panel opened do not flash
     triggersActiveToggle.setToggleState (editor.triggersActiveRemembered, juce::dontSendNotification);
     triggersActiveToggle.setTooltip ("Master switch for voice triggers. Off, nothing here listens or fires; your sung notes are untouched "
                                      "either way.");

@@ -4,6 +4,7 @@
 // matrix, the TUNE key chips and roll box, and the ROUTES rows. The live views inside the cards,
 // the meters' levels and the guided setup's read-outs join it with those features.
 #include "voice/panel/VoiceSettingsComponent.h"
+#include "voice/panel/VoicePanelWatches.h"
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -144,18 +145,18 @@ void VoiceSettingsComponent::paint (juce::Graphics& g)
 
     if (! busStatusArea.isEmpty())
     {
-        const auto dot = busArriving ? kGateOnColour : kGateOffColour;
+        const auto dot = watches->busArriving ? kGateOnColour : kGateOffColour;
         g.setColour (dot);
         g.fillRect (busStatusArea.getX() + 4 - 2, busStatusArea.getY() + busStatusArea.getHeight() / 2 - 2, 5, 5);
         const auto bus = voiceBusLetter (editor.getVoiceBusIndex());
         juce::String message;
         juce::Colour colour = dot;
-        if (busForeign)
+        if (watches->busForeign)
             message = "Glimmerode / FX version mismatch - update BOTH plugins", colour = kRecordRed;
-        else if (busTakeover)
+        else if (watches->busTakeover)
             message = "Two Glimmerodes reading bus " + bus + " - each gets half the audio. Use one bus per instance", colour = kRecordRed;
         else
-            message = busArriving ? "Receiving from Glimmerode FX" : "Add Glimmerode FX on bus " + bus;
+            message = watches->busArriving ? "Receiving from Glimmerode FX" : "Add Glimmerode FX on bus " + bus;
         g.setColour (colour);
         g.setFont (makeUiFontSemiBold (9.0f));
         g.drawText (message, busStatusArea.withTrimmedLeft (scaled (12)), juce::Justification::centredLeft, true);

@@ -3,6 +3,7 @@
 // range, the Learn caption, the voiceless option), shows the delay of the chain, resolves two routes
 // on one destination, and applies the monitor mutes. The live displays' duties join it with those displays.
 #include "voice/panel/VoiceSettingsComponent.h"
+#include "voice/panel/VoicePanelWatches.h"
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -194,12 +195,12 @@ void VoiceSettingsComponent::timerCallback()
             delayLabel.setText (text, juce::dontSendNotification);
         // The trigger sources are renewed every tick, the long voice tooltip every 3 s.
         const double now = juce::Time::getMillisecondCounterHiRes();
-        const bool renewLong = now - delayTooltipBuiltMs > kLongTooltipPeriodMs;
+        const bool renewLong = now - watches->delayTooltipBuiltMs > kLongTooltipPeriodMs;
         if (renewLong)
-            delayTooltipBuiltMs = now;
+            watches->delayTooltipBuiltMs = now;
         if (trigTab || renewLong)
         {
-            const auto tooltip = trigTab ? triggerDelayTooltip (d) : voiceDelayTooltip (d, rateWarning);
+            const auto tooltip = trigTab ? triggerDelayTooltip (d) : voiceDelayTooltip (d, watches->rateWarning);
             if (delayLabel.getTooltip() != tooltip)
                 delayLabel.setTooltip (tooltip);
         }
@@ -259,25 +260,25 @@ void VoiceSettingsComponent::tickStreamRate()
     const double now = juce::Time::getMillisecondCounterHiRes();
     const double streamRate = rec.getSampleRate();
     const auto total = rec.capturedTotal.load();
-    if (now - rateMeasuredMs > kRateMeasurePeriodMs)
+    if (now - watches->rateMeasuredMs > kRateMeasurePeriodMs)
     {
-        if (rateMeasuredMs > 0.0)
+        if (watches->rateMeasuredMs > 0.0)
         {
-            const double expected = (now - rateMeasuredMs) * 0.001 * std::max (streamRate, 1.0);
+            const double expected = (now - watches->rateMeasuredMs) * 0.001 * std::max (streamRate, 1.0);
             if (expected > 1.0)
-                streamRateRatio = (double) (total - rateMeasuredTotal) / expected;
+                watches->streamRateRatio = (double) (total - watches->rateMeasuredTotal) / expected;
         }
-        rateMeasuredMs = now;
-        rateMeasuredTotal = total;
+        watches->rateMeasuredMs = now;
+        watches->rateMeasuredTotal = total;
     }
 
-    rateWarning = {};
+    watches->rateWarning = {};
     const double hostRate = editor.getProcessor().getSampleRate();
     if (hostRate > 0.0 && std::abs (hostRate - streamRate) > 1.0)
-        rateWarning << "\n\nSAMPLE RATE MISMATCH - the voice stream is at " << f1 (streamRate / 1000.0) << "k while the host runs at "
+        watches->rateWarning << "\n\nSAMPLE RATE MISMATCH - the voice stream is at " << f1 (streamRate / 1000.0) << "k while the host runs at "
                     << f1 (hostRate / 1000.0) << "k. Timing is corrected for it, but check the FX and the host agree.";
-    if (isPlugin() && rec.isHostFed() && (streamRateRatio > 1.02 || (streamRateRatio > 0.0 && streamRateRatio < 0.98)))
-        rateWarning << "\n\nWRONG RATE - more than one Glimmerode FX may be feeding this instance. Note placement corrects for it, "
+    if (isPlugin() && rec.isHostFed() && (watches->streamRateRatio > 1.02 || (watches->streamRateRatio > 0.0 && watches->streamRateRatio < 0.98)))
+        watches->rateWarning << "\n\nWRONG RATE - more than one Glimmerode FX may be feeding this instance. Note placement corrects for it, "
                        "but the audio itself is wrong.";
 }
 
@@ -303,7 +304,7 @@ void VoiceSettingsComponent::tickInputCaption()
     else
     {
         auto& processor = editor.getProcessor();
-        live = busArriving;
+        live = watches->busArriving;
         const auto letter = voiceBusLetter (processor.getVoiceBus().getSelectedIndex());
         caption = live ? "Audio in: Glimmerode FX  bus " + letter : "No audio - add Glimmerode FX on bus " + letter;
         const int block = processor.getBlockSizeValue();
@@ -311,9 +312,9 @@ void VoiceSettingsComponent::tickInputCaption()
         if (live && block > 0 && rate > 0.0)
             caption << "   buffer " << block << " (" << f1 (block * 1000.0 / rate) << " ms)";
     }
-    if (caption != inputDeviceButton.getButtonText() || live != inputCaptionLive)
+    if (caption != inputDeviceButton.getButtonText() || live != watches->inputCaptionLive)
     {
-        inputCaptionLive = live;
+        watches->inputCaptionLive = live;
         inputDeviceButton.setButtonText (caption);
         inputDeviceButton.setColour (juce::TextButton::textColourOffId, juce::Colour (live ? 0xff4ade80 : 0xffef4444));
     }
@@ -327,84 +328,84 @@ void VoiceSettingsComponent::tickVoiceBusStatus()
     { return view != nullptr ? reinterpret_cast<std::atomic<std::int64_t>*> (view + offset)->load (std::memory_order_acquire) : 0; };
 
     const std::int64_t heartbeat = word64 (VoiceBus::kWriterActivityOffset);
-    if (heartbeat == busLastHeartbeat)
+    if (heartbeat == watches->busLastHeartbeat)
     {
-        ++busSameTicks;
-        busArriving = busSameTicks < kBusStillTicks;
+        ++watches->busSameTicks;
+        watches->busArriving = watches->busSameTicks < kBusStillTicks;
     }
     else
     {
-        busLastHeartbeat = heartbeat;
-        busSameTicks = 0;
-        busArriving = true;
+        watches->busLastHeartbeat = heartbeat;
+        watches->busSameTicks = 0;
+        watches->busArriving = true;
         // A heartbeat that moved is a writer sending voice audio; the guided setup stops asking
         // for one from then on.
         if (view != nullptr && heartbeat != 0)
-            voiceBusAudioSeen = true;
+            watches->voiceBusAudioSeen = true;
     }
 
     // A writer of another format blocks the bus; once it has been still for 2 s the bus is made ours
     // again, so the next matching writer can attach. The reader takes the area back on its next
     // block, when it finds our magic there.
-    busForeign = false;
+    watches->busForeign = false;
     const auto magic = view != nullptr ? reinterpret_cast<std::atomic<std::uint32_t>*> (view + VoiceBus::kMagicOffset)->load (std::memory_order_acquire)
                                        : 0u;
     if (bus.isDisabled() && magic != VoiceBus::kMagic)
     {
         if (view == nullptr)
         {
-            busForeign = true;
+            watches->busForeign = true;
         }
         else
         {
             const double now = juce::Time::getMillisecondCounterHiRes();
             const std::int64_t sum = heartbeat + word64 (VoiceBus::kReadCallsOffset);
-            if (sum != busForeignSum)
+            if (sum != watches->busForeignSum)
             {
-                busForeignSum = sum;
-                busForeignSinceMs = now;
-                busForeign = true;
+                watches->busForeignSum = sum;
+                watches->busForeignSinceMs = now;
+                watches->busForeign = true;
             }
-            else if (now - busForeignSinceMs < kForeignSilentMs)
+            else if (now - watches->busForeignSinceMs < kForeignSilentMs)
             {
-                busForeign = true;
+                watches->busForeign = true;
             }
             else
             {
                 std::memset (view, 0, VoiceBus::kAreaBytes);
                 reinterpret_cast<std::atomic<std::uint32_t>*> (view + VoiceBus::kMagicOffset)->store (VoiceBus::kMagic, std::memory_order_release);
-                busForeignSum = -1;
+                watches->busForeignSum = -1;
             }
         }
     }
 
     const int takeovers = bus.getTakeoverCount();
-    busTakeover = takeovers != busTakeoverSeen;
-    busTakeoverSeen = takeovers;
-    busRateMismatch = false;   // the bus header carries no writer rate in this format
+    watches->busTakeover = takeovers != watches->busTakeoverSeen;
+    watches->busTakeoverSeen = takeovers;
+    watches->busRateMismatch = false;   // the bus header carries no writer rate in this format
 }
 
 void VoiceSettingsComponent::tickClipHint()
 {
     auto& rec = recorder();
     const float level = rec.latestLevel.load();
-    if (level >= clipHeldPeak)
+    if (level >= watches->clipHeldPeak)
     {
-        clipHeldPeak = level;
-        clipHeldAge = 0;
+        watches->clipHeldPeak = level;
+        watches->clipHeldAge = 0;
     }
-    else if (++clipHeldAge > kHeldPeakTicks)
+    else if (++watches->clipHeldAge > kHeldPeakTicks)
     {
-        clipHeldPeak *= kHeldPeakFall;
+        watches->clipHeldPeak *= kHeldPeakFall;
     }
     const bool clipping = level >= kClipLevel;
     if (clipping)
-        clipTicks = kClipTicks;
-    else if (clipTicks > 0)
-        --clipTicks;
+        watches->clipTicks = kClipTicks;
+    else if (watches->clipTicks > 0)
+        --watches->clipTicks;
 
-    const float heldDb = juce::Decibels::gainToDecibels (clipHeldPeak, -60.0f);
-    if (clipping || clipTicks > 0 || heldDb > -1.0f)
+    const float heldDb = juce::Decibels::gainToDecibels (watches->clipHeldPeak, -60.0f);
+    if (clipping || watches->clipTicks > 0 || heldDb > -1.0f)
     {
         const float need = std::max (heldDb + 6.0f, 3.0f);
         juce::String text;

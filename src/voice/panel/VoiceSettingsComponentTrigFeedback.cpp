@@ -2,6 +2,7 @@
 // capture pulse invites a hit, a guard measured from two hits lands on the selected pad, and every
 // decision the engine publishes becomes a readable line, a tip and a line of trig_diag.log.
 #include "voice/panel/VoiceSettingsComponent.h"
+#include "voice/panel/VoiceTriggerFeedback.h"
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "platform/PlatformFolders.h"
@@ -98,9 +99,9 @@ void VoiceSettingsComponent::tickTriggerFeedback()
 {
     if (activeTab == tabTrig && triggersActiveToggle.getToggleState())
     {
-        pulsePhase += kPulseStep;
-        if (pulsePhase > juce::MathConstants<float>::twoPi)
-            pulsePhase -= juce::MathConstants<float>::twoPi;
+        triggerFeedback->pulsePhase += kPulseStep;
+        if (triggerFeedback->pulsePhase > juce::MathConstants<float>::twoPi)
+            triggerFeedback->pulsePhase -= juce::MathConstants<float>::twoPi;
         const auto* pad = getSelectedPad();
         if (takeCaptureArmed || (pad != nullptr && pad->takeCount == 0))
             for (const auto area : { takeCaptureButton.getBounds(), trigInputBox })
@@ -117,23 +118,23 @@ void VoiceSettingsComponent::tickHitFlash()
     auto& eng = engine();
     // Every fired pad flashes, also one whose hit the monitor mutes.
     const int counter = eng.padFireCount.load (std::memory_order_acquire);
-    if (counter != lastPadHitSeen)
+    if (counter != triggerFeedback->lastPadHitSeen)
     {
-        lastPadHitSeen = counter;
-        hitFlashPad = eng.lastFiredPad.load (std::memory_order_relaxed);
-        hitFlashCountdown = kHitFlashTicks;
+        triggerFeedback->lastPadHitSeen = counter;
+        triggerFeedback->hitFlashPad = eng.lastFiredPad.load (std::memory_order_relaxed);
+        triggerFeedback->hitFlashCountdown = kHitFlashTicks;
     }
-    else if (hitFlashCountdown > 0)
+    else if (triggerFeedback->hitFlashCountdown > 0)
     {
-        --hitFlashCountdown;
+        --triggerFeedback->hitFlashCountdown;
     }
     else
     {
         return;
     }
     // The flash fades a step each tick, so its cells are repainted while it counts.
-    if (activeTab == tabTrig && juce::isPositiveAndBelow (hitFlashPad, TriggerPad::kMaxPads))
-        repaint (padCellAreas[(size_t) hitFlashPad]);
+    if (activeTab == tabTrig && juce::isPositiveAndBelow (triggerFeedback->hitFlashPad, TriggerPad::kMaxPads))
+        repaint (padCellAreas[(size_t) triggerFeedback->hitFlashPad]);
 }
 
 void VoiceSettingsComponent::applyMeasuredGuard()
@@ -163,7 +164,7 @@ void VoiceSettingsComponent::readTriggerDiagnostic()
 {
     auto& eng = engine();
     const int announced = eng.triggerDiagSeq.load (std::memory_order_acquire);
-    if (announced == lastTriggerDiagSeq || (announced & 1) != 0)
+    if (announced == triggerFeedback->lastTriggerDiagSeq || (announced & 1) != 0)
         return;
 
     TriggerDiagnostic d;
@@ -178,10 +179,10 @@ void VoiceSettingsComponent::readTriggerDiagnostic()
     }
     if (! consistent)
         return;
-    lastTriggerDiagSeq = seen;
+    triggerFeedback->lastTriggerDiagSeq = seen;
 
-    triggerDiagLine = triggerDiagnosticLine (d, triggerPads);
-    triggerDiagTip = triggerDiagnosticTip (d, triggerPads);
+    triggerFeedback->triggerDiagLine = triggerDiagnosticLine (d, triggerPads);
+    triggerFeedback->triggerDiagTip = triggerDiagnosticTip (d, triggerPads);
 
     const auto base = PlatformFolders::get (PlatformFolders::Kind::roamingAppData);
     if (base != juce::File())
@@ -189,9 +190,9 @@ void VoiceSettingsComponent::readTriggerDiagnostic()
         const auto folder = base.getChildFile (PlatformFolders::kProductFolderName);
         folder.createDirectory();
         appendCappedLogLine (folder.getChildFile ("trig_diag.log"),
-                             juce::Time::getCurrentTime().formatted ("%H:%M:%S  ") + triggerDiagLine
-                                 + (triggerDiagTip.isEmpty() ? juce::String() : "   | " + triggerDiagTip) + "\r\n",
-                             kTriggerLogLimitBytes);
+                             juce::Time::getCurrentTime().formatted ("%H:%M:%S  ") + triggerFeedback->triggerDiagLine
+                                 + (triggerFeedback->triggerDiagTip.isEmpty() ? juce::String() : "   | " + triggerFeedback->triggerDiagTip) + "\r\n",
+                             VoiceTriggerFeedback::kTriggerLogLimitBytes);
     }
     if (activeTab == tabTrig)
         repaint();

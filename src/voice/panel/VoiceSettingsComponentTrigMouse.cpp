@@ -4,6 +4,7 @@
 // guard from two hits, SAVE KIT's right click saves a new kit, and audio dropped on a pad cell
 // becomes that pad's sample.
 #include "voice/panel/VoiceSettingsComponent.h"
+#include "voice/panel/VoiceFileInputState.h"
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -34,7 +35,7 @@ void VoiceSettingsComponent::mouseDown (const juce::MouseEvent& e)
     if (e.eventComponent != this)
         return;
 
-    gateAreaDrag = fileScrubDrag = false;
+    gateAreaDrag = fileInput->fileScrubDrag = false;
     if (activeTab == tabTrig && calRecSection < 0 && pressPadGrid (e.getPosition()))
         return;
     pressSurface (e);

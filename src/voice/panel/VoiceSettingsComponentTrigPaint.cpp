@@ -4,6 +4,7 @@
 // consistent each take is and whether another pad could be mistaken for it. Painting also stores
 // the take slots' rectangles, which presses on the strip are tested against.
 #include "voice/panel/VoiceSettingsComponent.h"
+#include "voice/panel/VoiceTriggerFeedback.h"
 
 #include "theme/DrawingHelpers.h"
 #include "theme/ThemeManager.h"
@@ -129,7 +130,7 @@ void VoiceSettingsComponent::paintTriggerPage (juce::Graphics& g)
         paintPadCells (g, accent);
     }
 
-    const float pulse = std::sin (pulsePhase) * 0.5f + 0.5f;
+    const float pulse = std::sin (triggerFeedback->pulsePhase) * 0.5f + 0.5f;
     const bool waitsForFirstTake = selected != nullptr && selected->takeCount == 0;
     for (const auto& backdrop : { trigInputBox, trigOutputBox })
     {
@@ -199,15 +200,15 @@ void VoiceSettingsComponent::paintTriggerBanner (juce::Graphics& g, const Trigge
                     lower, juce::Justification::centredLeft, true);
         return;
     }
-    if (triggerDiagLine.isEmpty())
+    if (triggerFeedback->triggerDiagLine.isEmpty())
         return;
     g.setFont (makeUiFont (9.0f));
     g.setColour (kStatusLine);
-    g.drawText (triggerDiagLine, upper, juce::Justification::centredLeft, true);
-    if (triggerDiagTip.isNotEmpty())
+    g.drawText (triggerFeedback->triggerDiagLine, upper, juce::Justification::centredLeft, true);
+    if (triggerFeedback->triggerDiagTip.isNotEmpty())
     {
         g.setColour (kStatusDetail);
-        g.drawText (triggerDiagTip, lower, juce::Justification::centredLeft, true);
+        g.drawText (triggerFeedback->triggerDiagTip, lower, juce::Justification::centredLeft, true);
     }
 }
 
@@ -236,9 +237,9 @@ void VoiceSettingsComponent::paintPadCells (juce::Graphics& g, juce::Colour acce
                 g.setColour (kRejectRed.withAlpha (isSelected ? 0.22f : 0.12f));
                 g.fillRoundedRectangle (cell.reduced (1.0f), kCorner);
             }
-            if (i == hitFlashPad && hitFlashCountdown > 0)
+            if (i == triggerFeedback->hitFlashPad && triggerFeedback->hitFlashCountdown > 0)
             {
-                g.setColour (c.withAlpha (std::min (1.0f, (float) hitFlashCountdown * 0.1f)));
+                g.setColour (c.withAlpha (std::min (1.0f, (float) triggerFeedback->hitFlashCountdown * 0.1f)));
                 g.fillRoundedRectangle (cell.reduced (1.0f), kCorner);
             }
             if (pad.hasSamplePeaks)

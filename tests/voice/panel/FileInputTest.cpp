@@ -4,6 +4,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 #include "support/PicturesForPeople.h"
 #include "voice/panel/PanelTestSupport.h"
+#include "voice/panel/VoiceFileInputState.h"
 
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"
@@ -74,7 +75,7 @@ TEST_F (FileInput, aTextAndAWavDroppedTogetherLoadTheWavAndSwitchToFile)
 
     p.timerCallback();
     EXPECT_EQ (p.fileLabel.getText(), "0:00.0 / 0:00.5  sung.wav");
-    EXPECT_FALSE (p.filePeaks.empty()) << "the overview strip has its peaks";
+    EXPECT_FALSE (p.fileInput->filePeaks.empty()) << "the overview strip has its peaks";
 
     // Back to MIC while the file holds a note: its note-off goes out at once.
     engine().releaseRequested = false;
@@ -197,7 +198,7 @@ TEST_F (FileInput, theStripsButtonsLoopPanAndSeekAndTheMiddleButtonScrubsFromThe
     EXPECT_TRUE (rec.loopEnabled.load());
     EXPECT_NEAR ((double) rec.loopStart.load(), 0.2 * 480000, 480000.0 / strip.getWidth() + 1);
     EXPECT_NEAR ((double) rec.loopEnd.load(), 0.6 * 480000, 480000.0 / strip.getWidth() + 1);
-    EXPECT_FALSE (p.fileRangeDrag) << "the release ends the drag";
+    EXPECT_FALSE (p.fileInput->fileRangeDrag) << "the release ends the drag";
     {
         const auto image = paintPanel (p);
         testpictures::keep (image, "file-strip-loop");
@@ -221,26 +222,26 @@ TEST_F (FileInput, theStripsButtonsLoopPanAndSeekAndTheMiddleButtonScrubsFromThe
     EXPECT_FALSE (rec.loopEnabled.load());
 
     // Middle drag pans a zoomed view and stops at the file's ends.
-    p.fileViewStart = 0.4;
-    p.fileViewEnd = 0.6;
+    p.fileInput->fileViewStart = 0.4;
+    p.fileInput->fileViewEnd = 0.6;
     gesture (at (0.5), at (0.25), middle);
-    EXPECT_NEAR (p.fileViewStart, 0.45, 1e-3);
-    EXPECT_NEAR (p.fileViewEnd, 0.65, 1e-3);
+    EXPECT_NEAR (p.fileInput->fileViewStart, 0.45, 1e-3);
+    EXPECT_NEAR (p.fileInput->fileViewEnd, 0.65, 1e-3);
     gesture (at (0.0), at (1.0), middle);
-    EXPECT_NEAR (p.fileViewStart, 0.25, 1e-3) << "a whole strip to the right shows one span earlier";
+    EXPECT_NEAR (p.fileInput->fileViewStart, 0.25, 1e-3) << "a whole strip to the right shows one span earlier";
     gesture (at (0.0), at (1.0), middle);
     gesture (at (0.0), at (1.0), middle);
-    EXPECT_DOUBLE_EQ (p.fileViewStart, 0.0);
-    EXPECT_NEAR (p.fileViewEnd, 0.2, 1e-9) << "the span survives the stop";
+    EXPECT_DOUBLE_EQ (p.fileInput->fileViewStart, 0.0);
+    EXPECT_NEAR (p.fileInput->fileViewEnd, 0.2, 1e-9) << "the span survives the stop";
 
     // Left press seeks within the view; the wheel zooms about the mouse; a double click shows it all.
     click (p, at (0.5));
     EXPECT_NEAR ((double) rec.filePos.load(), 0.1 * 479999, 480000.0 * 0.2 / strip.getWidth() + 1);
     p.mouseWheelMove (mouseAt (p, at (0.5)), juce::MouseWheelDetails { 0.0f, 1.0f, false, false, false });
-    EXPECT_NEAR (p.fileViewEnd - p.fileViewStart, 0.2 / 1.35, 1e-6);
+    EXPECT_NEAR (p.fileInput->fileViewEnd - p.fileInput->fileViewStart, 0.2 / 1.35, 1e-6);
     p.mouseDoubleClick (mouseAt (p, at (0.5), leftButton, 2));
-    EXPECT_DOUBLE_EQ (p.fileViewStart, 0.0);
-    EXPECT_DOUBLE_EQ (p.fileViewEnd, 1.0);
+    EXPECT_DOUBLE_EQ (p.fileInput->fileViewStart, 0.0);
+    EXPECT_DOUBLE_EQ (p.fileInput->fileViewEnd, 1.0);
 
     // The middle button scrubs 15 ms per pixel from the gate-drag area.
     ASSERT_FALSE (p.gateDragArea.isEmpty());
@@ -249,7 +250,7 @@ TEST_F (FileInput, theStripsButtonsLoopPanAndSeekAndTheMiddleButtonScrubsFromThe
     const auto centre = p.gateDragArea.getCentre().toFloat();
     gesture (centre, centre.translated (10.0f, -5.0f), middle);
     EXPECT_EQ (rec.filePos.load(), 48000 + 7200);
-    EXPECT_FALSE (p.fileScrubDrag);
+    EXPECT_FALSE (p.fileInput->fileScrubDrag);
     EXPECT_EQ (engine().gateOn.load(), gateOn) << "a scrub moves no gate";
     EXPECT_EQ (engine().gateOff.load(), gateOff);
 }

@@ -2,6 +2,7 @@
 // shared-memory area of this test's own) reclaimed once it has been still for 2 s, the clip hint's
 // advice, and the input caption.
 #include "voice/panel/PanelTestSupport.h"
+#include "voice/panel/VoicePanelWatches.h"
 
 #include "processor/VoiceBus.h"
 #include "voice/InputRecorder.h"
@@ -40,22 +41,22 @@ TEST_F (PanelTimerWatch, aForeignWriterThatFallsSilentForTwoSecondsGivesTheBusBa
     auto& p = openPanel();
 
     p.timerCallback();
-    EXPECT_TRUE (p.busForeign);
+    EXPECT_TRUE (p.watches->busForeign);
     heartbeatOf (foreign).store (6);   // the foreign writer is still alive
     std::this_thread::sleep_for (std::chrono::milliseconds (1200));
     p.timerCallback();
     std::this_thread::sleep_for (std::chrono::milliseconds (1200));
     p.timerCallback();
-    EXPECT_TRUE (p.busForeign) << "still within 2 s of its last sign of life";
+    EXPECT_TRUE (p.watches->busForeign) << "still within 2 s of its last sign of life";
     EXPECT_EQ (magicOf (foreign).load(), kForeignMagic);
 
     std::this_thread::sleep_for (std::chrono::milliseconds (900));
     p.timerCallback();
-    EXPECT_FALSE (p.busForeign);
+    EXPECT_FALSE (p.watches->busForeign);
     EXPECT_EQ (magicOf (foreign).load(), VoiceBus::kMagic) << "the mapping reads SVB2 again";
     EXPECT_EQ (heartbeatOf (foreign).load(), 0) << "and the rest of it is zero";
     p.timerCallback();
-    EXPECT_FALSE (p.busForeign) << "waiting for the reader to take the area back";
+    EXPECT_FALSE (p.watches->busForeign) << "waiting for the reader to take the area back";
 
     // The next audio block takes the bus back: this processor reads it again.
     ASSERT_TRUE (processor->getVoiceBus().isDisabled());
@@ -64,7 +65,7 @@ TEST_F (PanelTimerWatch, aForeignWriterThatFallsSilentForTwoSecondsGivesTheBusBa
     processor->processBlock (audio, midi);
     EXPECT_FALSE (processor->getVoiceBus().isDisabled()) << "this processor reads the bus again";
     p.timerCallback();
-    EXPECT_FALSE (p.busForeign);
+    EXPECT_FALSE (p.watches->busForeign);
 }
 
 TEST_F (PanelTimerWatch, aClipAdvisesByHowFarTheGainCanGo)

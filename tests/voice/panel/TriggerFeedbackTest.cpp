@@ -3,6 +3,7 @@
 // log, and the capture pulse painted around the capture button.
 #include "pianoroll/core/PianoRollEditor.h"
 #include "voice/panel/PanelTestSupport.h"
+#include "voice/panel/VoiceTriggerFeedback.h"
 
 using namespace paneltest;
 
@@ -118,16 +119,16 @@ TEST_F (TriggerFeedback, aHitPlayedAtATaughtPadShowsItsVerdictLineTipAndLogLine)
     auto& p = openTaughtTrigTab();
     hit();
     p.timerCallback();
-    EXPECT_TRUE (p.triggerDiagLine.startsWith ("FIRED   score 1.00 / bar ")) << p.triggerDiagLine;
-    EXPECT_TRUE (p.triggerDiagLine.contains ("   -6 dB (floor ")) << p.triggerDiagLine;
-    EXPECT_TRUE (p.triggerDiagLine.endsWith ("clar 0.10   br 0.50 bal 0.80   Kick")) << p.triggerDiagLine;
-    EXPECT_EQ (p.triggerDiagTip, "");
+    EXPECT_TRUE (p.triggerFeedback->triggerDiagLine.startsWith ("FIRED   score 1.00 / bar ")) << p.triggerFeedback->triggerDiagLine;
+    EXPECT_TRUE (p.triggerFeedback->triggerDiagLine.contains ("   -6 dB (floor ")) << p.triggerFeedback->triggerDiagLine;
+    EXPECT_TRUE (p.triggerFeedback->triggerDiagLine.endsWith ("clar 0.10   br 0.50 bal 0.80   Kick")) << p.triggerFeedback->triggerDiagLine;
+    EXPECT_EQ (p.triggerFeedback->triggerDiagTip, "");
 
     frames (PitchTracker::Frame(), 60);
     hit (hitFrame (0.95f));
     p.timerCallback();
-    EXPECT_TRUE (p.triggerDiagLine.startsWith ("voiced   ")) << p.triggerDiagLine;
-    EXPECT_EQ (p.triggerDiagTip, "Read as SINGING (too pitched). Shorter, breathier hit - or TYPE Kick loosens the veto.");
+    EXPECT_TRUE (p.triggerFeedback->triggerDiagLine.startsWith ("voiced   ")) << p.triggerFeedback->triggerDiagLine;
+    EXPECT_EQ (p.triggerFeedback->triggerDiagTip, "Read as SINGING (too pitched). Shorter, breathier hit - or TYPE Kick loosens the veto.");
 
     const auto logged = diagLog().loadFileAsString();
     EXPECT_TRUE (logged.contains ("  FIRED   score 1.00")) << logged;
@@ -177,8 +178,8 @@ TEST_F (TriggerFeedback, eachPublishedDecisionIsReadOnceLoggedAndTheLogStopsAtIt
     d.pad = 0.0f;
     engine().publishTriggerDiagnostic (d);
     p.timerCallback();
-    EXPECT_TRUE (p.triggerDiagLine.startsWith ("guarded   score 0.00"));
-    EXPECT_TRUE (p.triggerDiagTip.startsWith ("Inside Kick's GUARD window."));
+    EXPECT_TRUE (p.triggerFeedback->triggerDiagLine.startsWith ("guarded   score 0.00"));
+    EXPECT_TRUE (p.triggerFeedback->triggerDiagTip.startsWith ("Inside Kick's GUARD window."));
     const auto logged = diagLog().loadFileAsString();
     EXPECT_TRUE (logged.contains ("guarded   score") && logged.contains ("   | Inside Kick's") && logged.endsWith ("\r\n")) << logged;
 
@@ -197,14 +198,14 @@ TEST_F (TriggerFeedback, eachPublishedDecisionIsReadOnceLoggedAndTheLogStopsAtIt
         juce::FileOutputStream out (diagLog());
         out.setPosition (0);
         out.truncate();
-        juce::MemoryBlock filler ((size_t) VoiceSettingsComponent::kTriggerLogLimitBytes, true);
+        juce::MemoryBlock filler ((size_t) VoiceTriggerFeedback::kTriggerLogLimitBytes, true);
         out.write (filler.getData(), filler.getSize());
     }
     d.verdict = (float) TriggerVerdict::fired;
     engine().publishTriggerDiagnostic (d);
     p.timerCallback();
-    EXPECT_EQ (diagLog().getSize(), VoiceSettingsComponent::kTriggerLogLimitBytes);
-    EXPECT_TRUE (p.triggerDiagLine.startsWith ("FIRED")) << "the panel still shows what the log no longer keeps";
+    EXPECT_EQ (diagLog().getSize(), VoiceTriggerFeedback::kTriggerLogLimitBytes);
+    EXPECT_TRUE (p.triggerFeedback->triggerDiagLine.startsWith ("FIRED")) << "the panel still shows what the log no longer keeps";
 }
 
 TEST_F (TriggerFeedback, theCapturePulseBreathesAroundTheCaptureButtonOfAnUntaughtPad)
@@ -217,8 +218,8 @@ TEST_F (TriggerFeedback, theCapturePulseBreathesAroundTheCaptureButtonOfAnUntaug
         p.timerCallback();
         seen.push_back (paintPanel (p).getPixelAt (ring.x, ring.y));
     }
-    EXPECT_GT (p.pulsePhase, 0.0f);
-    EXPECT_LT (p.pulsePhase, juce::MathConstants<float>::twoPi);
+    EXPECT_GT (p.triggerFeedback->pulsePhase, 0.0f);
+    EXPECT_LT (p.triggerFeedback->pulsePhase, juce::MathConstants<float>::twoPi);
     const auto [lo, hi] = std::minmax_element (seen.begin(), seen.end(), [] (auto a, auto b) { return a.getBrightness() < b.getBrightness(); });
     EXPECT_GT (hi->getBrightness() - lo->getBrightness(), 0.05f) << "the ring brightens and fades";
 }

@@ -2,6 +2,7 @@
 // a live hit, the teaching banner's take number, and the take strip's read-out of how consistent
 // each take is and whether another pad could be mistaken for it.
 #include "voice/panel/PanelTestSupport.h"
+#include "voice/panel/VoiceTriggerFeedback.h"
 
 #include "support/PicturesForPeople.h"
 #include "theme/ThemeManager.h"
@@ -147,13 +148,13 @@ TEST_F (TriggerPageView, aLiveHitFlashesItsPadsCellForFiveTicks)
     engine().lastFiredPad = 1;
     engine().padFireCount.fetch_add (1, std::memory_order_release);
     p.timerCallback();
-    EXPECT_EQ (p.hitFlashPad, 1);
+    EXPECT_EQ (p.triggerFeedback->hitFlashPad, 1);
     const auto flashed = paintPanel (p).getPixelAt (spot.x, spot.y);
     EXPECT_GT (flashed.getBrightness(), resting.getBrightness() + 0.1f) << "the hit pad's cell lights up";
 
     for (int tick = 0; tick < 5; ++tick)
         p.timerCallback();
-    EXPECT_EQ (p.hitFlashCountdown, 0);
+    EXPECT_EQ (p.triggerFeedback->hitFlashCountdown, 0);
     EXPECT_EQ (paintPanel (p).getPixelAt (spot.x, spot.y), resting) << "and settles back";
 }
 
@@ -179,7 +180,7 @@ TEST_F (TriggerPageView, theTakeStripShowsAmberForTheOddTakeAndRedForOneAnotherP
     click (p, p.takeCellArea (1).getCentre());
     EXPECT_EQ (p.redoTakeIndex, 1);
 
-    p.pulsePhase = juce::MathConstants<float>::halfPi;
+    p.triggerFeedback->pulsePhase = juce::MathConstants<float>::halfPi;
     UserSettings::instance().uiScale = 250;
     editor->closeVoiceSettingsWindow();
     pumpMessages (5);
@@ -188,8 +189,8 @@ TEST_F (TriggerPageView, theTakeStripShowsAmberForTheOddTakeAndRedForOneAnotherP
     big.triggerPads[0].hasSamplePeaks = true;
     for (int j = 0; j < TriggerPad::kPeakBins; ++j)
         big.triggerPads[0].samplePeaks[(size_t) j] = std::exp (-0.08f * (float) j);
-    big.hitFlashPad = 1;
-    big.hitFlashCountdown = 4;
+    big.triggerFeedback->hitFlashPad = 1;
+    big.triggerFeedback->hitFlashCountdown = 4;
     testpictures::keep (paintPanel (big), "tab-trig-pads-250");
     EXPECT_LE (big.takeSlotBounds[0].getHeight(), 9) << "the slots stay 8 pixels at every scale";
 }
@@ -213,16 +214,16 @@ TEST_F (TriggerPageView, aPadWaitingForItsFirstTakePulsesAndArmingShowsTheTeachi
     const auto outline = p.trigInputBox.getTopLeft().translated (p.trigInputBox.getWidth() / 2, 0);
     const auto green = [&] (float phase)
     {
-        p.pulsePhase = phase;
+        p.triggerFeedback->pulsePhase = phase;
         return paintPanel (p).getPixelAt (outline.x, outline.y).getGreen();
     };
     EXPECT_GT (green (juce::MathConstants<float>::halfPi), green (-juce::MathConstants<float>::halfPi) + 30)
         << "the INPUT box's outline breathes with the pulse";
 
     // The timer moves the pulse while the pad waits for a take.
-    p.pulsePhase = 0.0f;
+    p.triggerFeedback->pulsePhase = 0.0f;
     p.timerCallback();
-    EXPECT_NEAR (p.pulsePhase, 0.21f, 1e-5f);
+    EXPECT_NEAR (p.triggerFeedback->pulsePhase, 0.21f, 1e-5f);
 
     // Armed: the banner names the pad and the take the next hit becomes, in the accent colour.
     const auto upper = p.padHeadingArea.withHeight (p.padHeadingArea.getHeight() / 2);
