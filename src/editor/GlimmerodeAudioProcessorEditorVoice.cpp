@@ -8,6 +8,7 @@
 #include "theme/AudioSetupLnF.h"
 #include "theme/UiFonts.h"
 #include "voice/panel/VoiceSettingsComponent.h"
+#include "voice/panel/VoiceSettingsWindow.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>

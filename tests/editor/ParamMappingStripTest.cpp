@@ -4,6 +4,7 @@
 // automation help card.
 #include "EditorTestSupport.h"
 
+#include "hosting/panels/MpeGuideDialog.h"
 #include "support/PicturesForPeople.h"
 
 #include <optional>

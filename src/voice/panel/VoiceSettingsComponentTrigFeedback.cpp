@@ -3,7 +3,6 @@
 // decision the engine publishes becomes a readable line, a tip and a line of trig_diag.log.
 #include "voice/panel/VoiceSettingsComponent.h"
 
-#include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "platform/PlatformFolders.h"
 #include "voice/VoiceEngine.h"
 
