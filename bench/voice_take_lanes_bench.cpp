@@ -5,6 +5,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "voice/VoiceEngine.h"
+#include "voice/VoiceFrameIn.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,14 +2,23 @@
 // the processor, and destruction, which undoes construction before any child goes.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "editor/ConfirmDialog.h"
 #include "editor/DetachedSynthWindow.h"
+#include "editor/EditorPaintState.h"
+#include "editor/EditorStandaloneWindow.h"
+#include "editor/EditorTakeTiming.h"
+#include "files/sketch/SketchOpenDialog.h"
 #include "hosting/PluginScanner.h"
+#include "hosting/panels/MpeGuideDialog.h"
+#include "midiio/panels/ModeOnboardingDialog.h"
+#include "midiio/panels/RoutingDialog.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/SavedViewSettings.h"
 #include "settings/UserSettings.h"
 #include "theme/GlassCallOutLookAndFeel.h"
 #include "theme/UiFonts.h"
+#include "voice/panel/VoiceSettingsWindow.h"
 
 namespace
 {
@@ -21,6 +30,7 @@ constexpr std::int64_t kReleasedNoteLookBackSamples = 1024;   // the note-off la
 
 GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner),
+      takeTiming (std::make_unique<EditorTakeTiming>()),
       processorRef (owner),
       mixerPanel (owner),
       pianoRoll (std::make_unique<PianoRollEditor> (owner.getNoteSequence())),
@@ -29,7 +39,10 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
       midiExport (owner, chooserLauncher, userMessages),
       midiImport (owner.getNoteSequence(), chooserLauncher, userMessages),
       audioExport (owner, *pianoRoll, *this, chooserLauncher, userMessages),
-      builtInSynthShell (synthPanel, samplerPanel)
+      builtInSynthShell (synthPanel, samplerPanel),
+      fullscreenRestore (std::make_unique<EditorFullscreenRestore>()),
+      deviceStateSaver (std::make_unique<DeviceStateSaver>()),
+      paintState (std::make_unique<EditorPaintState>())
 {
     setSize (processorRef.savedView->editorW, processorRef.savedView->editorH);
     copyViewStateIntoRoll();

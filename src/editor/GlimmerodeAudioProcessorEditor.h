@@ -9,12 +9,12 @@
 #pragma once
 
 #include "editor/BpmDisplay.h"
-#include "editor/ConfirmDialog.h"
 #include "editor/EditorTickWatch.h"
 #include "editor/FollowRevealButtons.h"
 #include "editor/HeaderPanelButtons.h"
 #include "editor/MetronomeButton.h"
-#include "editor/MetronomeVolumePopup.h"
+#include "editor/OutputModePill.h"
+#include "editor/StatusBar.h"
 #include "editor/TransportButtons.h"
 #include "editor/UpdateBanner.h"
 #include "files/AlertWindowMessages.h"
@@ -23,22 +23,16 @@
 #include "files/midi/MidiExportCommands.h"
 #include "files/midi/MidiImportCommands.h"
 #include "files/sketch/SketchFileCommands.h"
-#include "files/sketch/SketchOpenDialog.h"
 #include "files/sketch/TemplateFileCommands.h"
 #include "fx/panels/FxMixerPanel.h"
 #include "fx/panels/ParamMappingStrip.h"
 #include "hosting/panels/HostedPluginEditor.h"
-#include "hosting/panels/MpeGuideDialog.h"
 #include "instrumentpanels/BuiltInSamplerPanel.h"
 #include "instrumentpanels/BuiltInSynthPanel.h"
 #include "instrumentpanels/BuiltInSynthShell.h"
 #include "midiio/ControllerTake.h"
-#include "midiio/panels/ModeOnboardingDialog.h"
-#include "midiio/panels/RoutingDialog.h"
-#include "voice/VoiceFrameIn.h"
 #include "voice/VoiceProfile.h"
 #include "voice/panel/CurvePadPoint.h"
-#include "voice/panel/VoiceSettingsWindow.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -47,16 +41,29 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
 
+class ConfirmDialog;
+class DetachedSynthWindow;
+class FloatContentHost;
+class GlassCallOutLookAndFeel;
 class GlimmerodeAudioProcessor;
 class InputRecorder;
-class VoiceEngine;
-struct VoiceCalibration;
-class FloatContentHost;
+class MetronomeVolumePopup;
+class ModeOnboardingDialog;
+class MpeGuideDialog;
 class PianoRollEditor;
-class DetachedSynthWindow;
-class GlassCallOutLookAndFeel;
+class RoutingDialog;
+class SketchOpenDialog;
+class VoiceEngine;
+class VoiceSettingsWindow;
+struct VoiceCalibration;
+struct VoiceFrameIn;
+
+// The concerns' own state, each declared in a header beside its code.
+struct DeviceStateSaver;
+struct EditorFullscreenRestore;
+struct EditorPaintState;
+struct EditorTakeTiming;
 
 class GlimmerodeAudioProcessorEditor : public juce::AudioProcessorEditor,
                                        private juce::Timer
@@ -84,63 +91,9 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
 
     //==============================================================================================
-    /** The header badge of the MIDI output mode and its bend ranges ("PW: 12st", "MPE: 48st",
-        "PW: 2st   MPE: 48st"); a click opens the MIDI settings. */
-    class OutputModePill : public juce::Component
-    {
-    public:
-        OutputModePill();
-
-        /** The text pieces and their alpha factors (of the base alpha) for the current values. */
-        struct Segment
-        {
-            juce::String text;
-            float alphaFactor;
-        };
-        std::vector<Segment> getSegments() const;
-        /** The whole text, as the layout measures it. */
-        juce::String getText() const;
-        /** The pill's colour: green in Pitch Wheel mode, the theme accent in MPE mode. */
-        juce::Colour getModeColour() const;
-        /** The font the text is drawn (and measured) in. */
-        static juce::Font getTextFont();
-        /** The text's width plus the pill's padding, as the layout sizes it. */
-        int getPreferredWidth() const;
-
-        void paint (juce::Graphics& g) override;
-        void mouseEnter (const juce::MouseEvent&) override { repaint(); }
-        void mouseExit (const juce::MouseEvent&) override { repaint(); }
-        void mouseDown (const juce::MouseEvent&) override;
-
-        bool isPitchWheel = false;
-        int bendRange = 48;
-        int managerBendRange = 2;
-        std::function<void()> onClick;
-    };
-
-    /** The one-line hint strip: a message, optionally behind a short title or a small icon; text
-        before a first "|" is drawn as a bold accent key. New messages show at once, cleared ones
-        fade out over the editor's ticks. Ignores the mouse. */
-    class StatusBar : public juce::Component
-    {
-    public:
-        static constexpr float kFadeInStep = 0.1f;
-        static constexpr float kFadeOutStep = 0.06f;
-
-        StatusBar();
-
-        void showMessage (const juce::String& newTitle, const juce::String& newMessage, const juce::Image& newIcon);
-        void clearMessage();
-        /** One fade step; the editor calls it once per tick. */
-        void advanceFade();
-        void paint (juce::Graphics& g) override;
-
-        juce::String title, message;
-        juce::Image icon;
-        float alpha = 0.0f;
-        juce::String pendingMessage, pendingTitle;
-        juce::Image pendingIcon;
-    };
+    /** The header's output-mode pill and the status bar, each in a header of its own. */
+    using OutputModePill = ::OutputModePill;
+    using StatusBar = ::StatusBar;
 
     /** Catches clicks over the editor while the synth-section notice card shows. */
     struct ModalOverlay : public juce::Component
@@ -159,35 +112,6 @@ public:
         void mouseEnter (const juce::MouseEvent& event) override;
         void mouseExit (const juce::MouseEvent& event) override;
         GlimmerodeAudioProcessorEditor& editor;
-    };
-
-    /** Where the synth-section notice card and its controls lie in an editor of this size. */
-    struct NoticeCardLayout
-    {
-        juce::Rectangle<float> card, gotIt, tickBox, tickArea, divider;
-        float contentX = 0.0f, contentWidth = 0.0f;
-    };
-    static NoticeCardLayout noticeCardLayout (float width, float height);
-
-    /** The editor's size after a plug-in editor of this size was loaded, and its largest size:
-        big editors on scaled displays are taken at their logical size; the result holds the plug-in
-        editor with the page's margins, never shrinks the window and stays inside the display. */
-    struct WindowFit
-    {
-        int width = 0, height = 0, maxWidth = 0, maxHeight = 0;
-    };
-    static WindowFit fitWindowToPluginEditor (int pluginWidth, int pluginHeight, int editorWidth, int editorHeight,
-                                              const juce::Displays::Display* display, juce::Rectangle<int> allDisplays);
-
-    /** The MPE readiness look (0 ready, 1 needs setup, 2 no MPE, 3 unknown) of a setup note. */
-    static int mpeReadinessKind (const juce::String& setupNote);
-    /** The busy name of a plug-in file: its file name without the extension (a leading dot stays). */
-    static juce::String pluginDisplayName (const juce::String& path);
-
-    /** Stores the stand-alone audio device setup whenever it changes. */
-    struct DeviceStateSaver : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override;
     };
 
     //==============================================================================================
@@ -255,9 +179,6 @@ public:
     void handleScanPathsMenuResult (int itemId);
     /** Adds a chosen folder to the custom scan paths (once) and offers a deep scan. */
     void onScanFolderChosen (const juce::File& folder);
-    /** The remove id of custom path i, and back (-1 for any other id). */
-    static int removeScanPathId (int index);
-    static int scanPathIndexOfRemoveId (int itemId);
 
     /** Lends the strip's four controls to the built-in shell while it shows, and takes them back. */
     void updateSynthViewChrome();
@@ -313,11 +234,6 @@ public:
 
     /** Posted after a restore in fullscreen: the window covers its display again. */
     void reassertFullscreenBounds();
-    /** Where a window goes when fullscreen ends: its saved bounds inside the area, or a centred
-        1280 x 860 (smaller on small displays) when they are empty or nearly fill it. */
-    static juce::Rectangle<int> windowedBoundsAfterFullscreen (juce::Rectangle<int> saved, juce::Rectangle<int> area) noexcept;
-    /** A display's area widened by one pixel on every side. */
-    static juce::Rectangle<int> fullscreenBoundsFor (juce::Rectangle<int> area) noexcept;
 
     /** The clock the tick reads (ms); tests put one of their own here. */
     std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
@@ -386,7 +302,7 @@ public:
     /** The transport chip's state text as the header paints it ("PLAYING", "DAW", "IDLE", "NO AUDIO"). */
     juce::String getTransportChipText() const;
     /** Where the header painted the transport chip; empty when it did not fit. */
-    juce::Rectangle<float> getTransportChipBounds() const noexcept { return chipBounds; }
+    juce::Rectangle<float> getTransportChipBounds() const noexcept;
     /** The header's height: one row, or two when the centre block does not fit beside the others. */
     int getHeaderHeight() const noexcept { return headerHeight; }
 
@@ -423,28 +339,7 @@ public:
     //==============================================================================================
     // Take printing (GlimmerodeAudioProcessorEditorTakePrint.cpp): gated stretches of a take's
     // frames become notes while it records; an ended take prints its hits and lanes and is scanned.
-    struct VoiceTakeState
-    {
-        std::int64_t scanPos = 0;       // the first take frame not yet scanned
-        int notesPlaced = 0;
-        std::int64_t segmentStart = -1; // first frame of the open gated stretch, -1 none
-        int belowCount = 0;             // consecutive frames below the off gate
-        bool loopWrap = false;
-        double loopStart = 0.0, loopEnd = -1.0;
-        double takeTempo = 120.0;
-    };
-    /** Where a take's sample positions lie in beats; refreshed on every flush. */
-    struct TakeBeatMapping
-    {
-        std::int64_t offset = 0;        // from a frame's start to the middle of its level window
-        std::int64_t hostCount = -1;    // the recorder's last host mark, -1 for a device take
-        double lastHostPos = 0.0;
-        double takeStartValue = 0.0;
-        std::int64_t takeStartCount = 0;
-        double beatsPerSample = 0.0;
-    };
-    VoiceTakeState takeState;
-    TakeBeatMapping takeBeats;
+    std::unique_ptr<EditorTakeTiming> takeTiming;   // by pointer: only the take code sees its state
 
     /** A take starts: the state resets and the loop the take's beats wrap in is read. */
     void beginTakeTiming();
@@ -777,15 +672,12 @@ private:
     std::unique_ptr<DetachedSynthWindow> detachedSynthWindow;
     ParamMappingStrip parameterStrip;
     bool isFullscreen = false;
-    bool fullscreenReentry = false;
-    juce::Rectangle<int> boundsBeforeFullscreen;
-    int titleBarHeightBeforeFullscreen = 26;
-    bool resizableBeforeFullscreen = true;
+    std::unique_ptr<EditorFullscreenRestore> fullscreenRestore;
     InputRecorder* recorder = nullptr;
     VoiceEngine* voiceEngine = nullptr;
     VoiceCalibration* voiceCalibration = nullptr;
     double voiceTempo = 120.0;
-    DeviceStateSaver deviceStateSaver;
+    std::unique_ptr<DeviceStateSaver> deviceStateSaver;   // stand-alone only: stores the device setup on change
     std::unique_ptr<juce::FileChooser> voicePresetChooser;
     std::unique_ptr<VoiceSettingsWindow> voiceSettingsWindow;
     juce::Component::SafePointer<juce::DialogWindow> audioSettingsDialog;
@@ -808,22 +700,13 @@ private:
     ControllerTake controllerTake;
     juce::String statusOverride;            // shown instead of the roll's hint while not empty
     juce::Rectangle<int> inlineEditBounds;  // the header's inline text field, empty when none
-    juce::Rectangle<int> perfOverlayBounds;
-    int perfFrameCounter = 0;
-    double perfWindowStartMs = 0.0;
-    float perfFps = 0.0f;
-    juce::Rectangle<float> logoBounds;
-    bool logoHovered = false;
-    juce::Rectangle<float> chipBounds;      // the transport chip as last painted, empty when hidden
-    bool chipHovered = false;
     AudioOutputState audioOutputState = AudioOutputState::running;
     int headerHeight = 48;                  // set by the layout: one or two rows
     int headerChipLimit = 0;                // the chip must end left of this x (set by the layout)
-    std::unique_ptr<juce::Drawable> logoDrawable;
-    std::array<juce::uint32, 3> logoColours {};
     bool whatsNewShown = false;             // the tick opens the panel by itself once per editor
     std::unique_ptr<GlassCallOutLookAndFeel> callOutLook;   // the editor's call-out boxes, made on first use
     juce::Component::SafePointer<juce::CallOutBox> metronomeCallOut;
+    std::unique_ptr<EditorPaintState> paintState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlimmerodeAudioProcessorEditor)
 };

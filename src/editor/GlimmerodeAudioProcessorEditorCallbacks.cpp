@@ -2,6 +2,7 @@
 // requests do.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "editor/ConfirmDialog.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"

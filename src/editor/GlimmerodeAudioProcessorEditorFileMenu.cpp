@@ -1,10 +1,12 @@
 // Editor window: the File menu and the file commands behind it and behind the roll's Export panel.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "editor/ConfirmDialog.h"
 #include "editor/MenuAfterPress.h"
 #include "editor/NewsStore.h"
 #include "editor/ProductVersion.h"
 #include "files/FileChoosers.h"
+#include "files/sketch/SketchOpenDialog.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "platform/PlatformFolders.h"
 #include "platform/UrlOpener.h"

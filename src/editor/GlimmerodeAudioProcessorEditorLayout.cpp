@@ -2,7 +2,12 @@
 // own; sums are formed from the truncated parts, so positions never drift by a rounding pixel.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "editor/ConfirmDialog.h"
 #include "editor/HeaderButtonStyle.h"
+#include "files/sketch/SketchOpenDialog.h"
+#include "hosting/panels/MpeGuideDialog.h"
+#include "midiio/panels/ModeOnboardingDialog.h"
+#include "midiio/panels/RoutingDialog.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "theme/ThemeManager.h"
 

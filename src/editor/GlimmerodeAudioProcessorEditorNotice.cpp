@@ -5,6 +5,8 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "editor/DetachedSynthWindow.h"
+#include "editor/NoticeCardLayout.h"
+#include "hosting/panels/MpeGuideDialog.h"
 #include "hosting/panels/PluginWindowOrder.h"
 #include "platform/NativeWindows.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -39,7 +41,7 @@ float noticeScale()
 }
 } // namespace
 
-GlimmerodeAudioProcessorEditor::NoticeCardLayout GlimmerodeAudioProcessorEditor::noticeCardLayout (float W, float H)
+NoticeCardLayout noticeCardLayout (float W, float H)
 {
     const float s = noticeScale();
     NoticeCardLayout l;

@@ -2,6 +2,7 @@
 // editor opens; an instance that restored a project, or already answered, never asks.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "midiio/panels/ModeOnboardingDialog.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 void GlimmerodeAudioProcessorEditor::scheduleModeOnboarding()

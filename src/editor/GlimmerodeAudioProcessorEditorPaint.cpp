@@ -4,6 +4,7 @@
 // text report for the clipboard.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "editor/EditorPaintState.h"
 #include "editor/HeaderButtonStyle.h"
 #include "editor/ProductVersion.h"
 #include "pianoroll/core/PianoRollEditor.h"
@@ -211,17 +212,17 @@ void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
     const auto accent = theme.getAccentColour();
     const auto logoBackground = band.darker();
     const std::array<juce::uint32, 3> colours { lettering.getARGB(), accent.getARGB(), logoBackground.getARGB() };
-    if (logoDrawable == nullptr || colours != logoColours)
+    if (paintState->logoDrawable == nullptr || colours != paintState->logoColours)
     {
-        logoDrawable = buildLogo (lettering, accent, logoBackground);
-        logoColours = colours;
+        paintState->logoDrawable = buildLogo (lettering, accent, logoBackground);
+        paintState->logoColours = colours;
     }
 
     const float scale = logoScale (s);
     const float logoX = kLogoLeft * s;
-    if (logoDrawable != nullptr)
-        logoDrawable->draw (g, 1.0f, juce::AffineTransform::scale (scale).translated (logoX - kLogoAnchorX * scale, H / 2.0f - kLogoAnchorY * scale));
-    logoBounds = { logoX, H / 2.0f - 0.9f * kLogoLineHeight * s, kLogoWidthUnits * scale, 1.8f * kLogoLineHeight * s };
+    if (paintState->logoDrawable != nullptr)
+        paintState->logoDrawable->draw (g, 1.0f, juce::AffineTransform::scale (scale).translated (logoX - kLogoAnchorX * scale, H / 2.0f - kLogoAnchorY * scale));
+    paintState->logoBounds = { logoX, H / 2.0f - 0.9f * kLogoLineHeight * s, kLogoWidthUnits * scale, 1.8f * kLogoLineHeight * s };
 
     // Version and wrapper badge.
     const auto textColour = lettering.withAlpha (0.85f);
@@ -232,7 +233,7 @@ void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
     const float vWidth = vFont.getStringWidthFloat ("v");
     const float versionWidth = versionFont.getStringWidthFloat (kProductVersion);
     const float blockHeight = versionFont.getHeight() + 3.0f * s + badgeFont.getHeight();
-    const float blockX = logoBounds.getRight() + kVersionGap * s;
+    const float blockX = paintState->logoBounds.getRight() + kVersionGap * s;
     const float blockY = H / 2.0f - blockHeight / 2.0f;
 
     g.setColour (textColour);
@@ -254,7 +255,7 @@ void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
     // own, before the right cluster).
     const float chipX = blockX + vWidth + versionWidth + 10.0f * s;
     const float chipW = 100.0f * s, chipH = 14.0f * s;
-    chipBounds = {};
+    paintState->chipBounds = {};
     if (chipX + chipW + 8.0f <= (float) headerChipLimit)
     {
         const auto text = getTransportChipText();
@@ -269,7 +270,7 @@ void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
             state = juce::Colour (isLight (theme.getBackgroundColour()) ? kChipIdleLight : kChipIdleDark);
 
         const juce::Rectangle<float> chip (chipX, H / 2.0f - chipH / 2.0f, chipW, chipH);
-        chipBounds = chip;
+        paintState->chipBounds = chip;
         g.setGradientFill (juce::ColourGradient (bandTop, 0.0f, chip.getY(), bandBottom, 0.0f, chip.getBottom(), false));
         g.fillRoundedRectangle (chip, chipH / 2.0f);
         g.setColour (state);
@@ -291,6 +292,11 @@ float GlimmerodeAudioProcessorEditor::brandBlockRight() const
     return blockX + versionWidth / 2.0f + juce::jmax (versionWidth, badgeWidth) / 2.0f;
 }
 
+juce::Rectangle<float> GlimmerodeAudioProcessorEditor::getTransportChipBounds() const noexcept
+{
+    return paintState->chipBounds;
+}
+
 juce::String GlimmerodeAudioProcessorEditor::getTransportChipText() const
 {
     const auto& p = processorRef;
@@ -306,13 +312,13 @@ juce::String GlimmerodeAudioProcessorEditor::getTransportChipText() const
 
 void GlimmerodeAudioProcessorEditor::mouseMove (const juce::MouseEvent& event)
 {
-    const bool overLogo = logoBounds.contains (event.position);
-    const bool overChip = audioOutputState != AudioOutputState::running && chipBounds.contains (event.position);
-    if (overLogo == logoHovered && overChip == chipHovered)
+    const bool overLogo = paintState->logoBounds.contains (event.position);
+    const bool overChip = audioOutputState != AudioOutputState::running && paintState->chipBounds.contains (event.position);
+    if (overLogo == paintState->logoHovered && overChip == paintState->chipHovered)
         return;
 
-    logoHovered = overLogo;
-    chipHovered = overChip;
+    paintState->logoHovered = overLogo;
+    paintState->chipHovered = overChip;
     setMouseCursor (overLogo || overChip ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }
 
@@ -322,9 +328,9 @@ void GlimmerodeAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
         handleMpeNoticeClick (event.x, event.y);
     else if (event.eventComponent != this)
         return;
-    else if (logoBounds.contains (event.position))
+    else if (paintState->logoBounds.contains (event.position))
         openUrlInBrowser (kProductPage);
-    else if (audioOutputState != AudioOutputState::running && chipBounds.contains (event.position))
+    else if (audioOutputState != AudioOutputState::running && paintState->chipBounds.contains (event.position))
         showAudioSettingsDialog();
 }
 
@@ -344,13 +350,13 @@ void GlimmerodeAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
         auto& f = p.loadFigures;
         const float s = currentUiScaleFactor();
 
-        ++perfFrameCounter;
+        ++paintState->perfFrameCounter;
         const double now = juce::Time::getMillisecondCounterHiRes();
-        if (now - perfWindowStartMs >= kFpsWindowMs)
+        if (now - paintState->perfWindowStartMs >= kFpsWindowMs)
         {
-            perfFps = (float) (perfFrameCounter * 1000.0 / juce::jmax (1.0, now - perfWindowStartMs));
-            perfFrameCounter = 0;
-            perfWindowStartMs = now;
+            paintState->perfFps = (float) (paintState->perfFrameCounter * 1000.0 / juce::jmax (1.0, now - paintState->perfWindowStartMs));
+            paintState->perfFrameCounter = 0;
+            paintState->perfWindowStartMs = now;
         }
 
         const int blockSize = p.getBlockSizeValue();
@@ -376,7 +382,7 @@ void GlimmerodeAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
         for (int i = 0; i < PianoRollEditor::numPaintSections; ++i)
             lines.add (juce::String (sections[i]) + " " + ms (pianoRoll->paintSectionMs[(size_t) i], 2));
         lines.add ("UITICK " + ms (f.editorTickPeakMs.load(), 2));
-        lines.add ("FPS    " + juce::String (perfFps, 1));
+        lines.add ("FPS    " + juce::String (paintState->perfFps, 1));
         lines.add ("voices " + juce::String (p.getPlaybackEngine().getActiveVoiceCount()) + "  notes "
                    + juce::String (p.getNoteSequence().getNoteCount()));
         lines.add ("PDC    " + juce::String (totalDelay) + "smp (" + (rate > 0.0 ? juce::String (totalDelay / rate * 1000.0, 1) : juce::String ("?"))
@@ -390,12 +396,12 @@ void GlimmerodeAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
         const auto roll = pianoRoll->getBounds();
         const int x = roll.getRight() - (int) (10.0f * s) - width;
         const int y = juce::jmax ((int) (44.0f * s), roll.getBottom() - (int) (52.0f * s) - height);
-        perfOverlayBounds = { x, y, width, height };
+        paintState->perfOverlayBounds = { x, y, width, height };
 
         g.setColour (juce::Colour (kOverlayBody));
-        g.fillRoundedRectangle (perfOverlayBounds.toFloat(), 6.0f);
+        g.fillRoundedRectangle (paintState->perfOverlayBounds.toFloat(), 6.0f);
         g.setColour (perfFrameColour (load, indicator));
-        g.drawRoundedRectangle (perfOverlayBounds.toFloat().reduced (0.5f), 6.0f, 1.0f);
+        g.drawRoundedRectangle (paintState->perfOverlayBounds.toFloat().reduced (0.5f), 6.0f, 1.0f);
         g.setColour (juce::Colours::white);
         g.setFont (font);
         g.drawMultiLineText (lines.joinIntoString ("\n"), x + (int) (8.0f * s), y + (int) (8.0f * s) + (int) font.getAscent(), width - (int) (16.0f * s));

@@ -5,6 +5,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "editor/StandaloneWrapper.h"
+#include "midiio/panels/RoutingDialog.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "platform/PlatformClock.h"
 #include "processor/GlimmerodeAudioProcessor.h"

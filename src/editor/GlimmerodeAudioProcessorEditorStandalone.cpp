@@ -3,6 +3,7 @@
 // setup into the wrapper's settings on every change. Inside a host none of this runs.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "editor/EditorStandaloneWindow.h"
 #include "editor/StandaloneWrapper.h"
 #include "midiio/GamepadManager.h"
 #include "pianoroll/core/PianoRollEditor.h"
@@ -47,8 +48,8 @@ juce::Rectangle<int> GlimmerodeAudioProcessorEditor::totalDisplayArea()
     return area;
 }
 
-juce::Rectangle<int> GlimmerodeAudioProcessorEditor::windowedBoundsAfterFullscreen (juce::Rectangle<int> saved,
-                                                                                   juce::Rectangle<int> area) noexcept
+juce::Rectangle<int> EditorFullscreenRestore::windowedBoundsAfterFullscreen (juce::Rectangle<int> saved,
+                                                                            juce::Rectangle<int> area) noexcept
 {
     int x = saved.getX(), y = saved.getY(), w = saved.getWidth(), h = saved.getHeight();
 
@@ -65,7 +66,7 @@ juce::Rectangle<int> GlimmerodeAudioProcessorEditor::windowedBoundsAfterFullscre
     return { x, y, juce::jmin (w, area.getWidth()), juce::jmin (h, area.getHeight()) };
 }
 
-juce::Rectangle<int> GlimmerodeAudioProcessorEditor::fullscreenBoundsFor (juce::Rectangle<int> area) noexcept
+juce::Rectangle<int> EditorFullscreenRestore::fullscreenBoundsFor (juce::Rectangle<int> area) noexcept
 {
     return { area.getX() - 1, area.getY() - 1, juce::jmax (0, area.getWidth() + 2), juce::jmax (0, area.getHeight() + 2) };
 }
@@ -92,22 +93,22 @@ void GlimmerodeAudioProcessorEditor::toggleFullscreen()
                                    || top->getHeight() < display->totalArea.getHeight() - kShrunkByUser))
         {
             isFullscreen = false;
-            const juce::ScopedValueSetter<bool> reentry (fullscreenReentry, true);
+            const juce::ScopedValueSetter<bool> reentry (fullscreenRestore->fullscreenReentry, true);
             toggleFullscreen();
             return;
         }
 
         isFullscreen = false;
         if (document != nullptr)
-            document->setTitleBarHeight (titleBarHeightBeforeFullscreen);
+            document->setTitleBarHeight (fullscreenRestore->titleBarHeightBeforeFullscreen);
         if (resizable != nullptr)
-            resizable->setResizable (resizableBeforeFullscreen, false);
+            resizable->setResizable (fullscreenRestore->resizableBeforeFullscreen, false);
         setResizable (true, true);
         if (topLevel != nullptr)
             topLevel->setUsingNativeTitleBar (true);
 
         const auto area = display != nullptr ? display->userArea : totalDisplayArea();
-        const auto bounds = windowedBoundsAfterFullscreen (boundsBeforeFullscreen, area);
+        const auto bounds = EditorFullscreenRestore::windowedBoundsAfterFullscreen (fullscreenRestore->boundsBeforeFullscreen, area);
         top->setBounds (bounds);
 
         // The window manager may move a window that just got its frame back; it is put there again.
@@ -122,8 +123,8 @@ void GlimmerodeAudioProcessorEditor::toggleFullscreen()
         return;
     }
 
-    if (! fullscreenReentry)
-        boundsBeforeFullscreen = top->getBounds();
+    if (! fullscreenRestore->fullscreenReentry)
+        fullscreenRestore->boundsBeforeFullscreen = top->getBounds();
 
     const auto area = display != nullptr ? display->totalArea : totalDisplayArea();
     const int maxW = area.getWidth() + kDisplayMargin, maxH = area.getHeight() + kDisplayMargin;
@@ -140,17 +141,17 @@ void GlimmerodeAudioProcessorEditor::toggleFullscreen()
         topLevel->setUsingNativeTitleBar (false);
     if (resizable != nullptr)
     {
-        resizableBeforeFullscreen = resizable->isResizable();
+        fullscreenRestore->resizableBeforeFullscreen = resizable->isResizable();
         resizable->setResizable (false, false);
     }
     setResizable (true, false);
     if (document != nullptr)
     {
-        titleBarHeightBeforeFullscreen = document->getTitleBarHeight();
+        fullscreenRestore->titleBarHeightBeforeFullscreen = document->getTitleBarHeight();
         document->setTitleBarHeight (0);
     }
 
-    top->setBounds (fullscreenBoundsFor (area));
+    top->setBounds (EditorFullscreenRestore::fullscreenBoundsFor (area));
     isFullscreen = true;
     fullscreenButton.repaint();
 }
@@ -165,7 +166,7 @@ void GlimmerodeAudioProcessorEditor::reassertFullscreenBounds()
         return;
 
     if (const auto* display = displayHolding (*top))
-        if (const auto target = fullscreenBoundsFor (display->totalArea); top->getBounds() != target)
+        if (const auto target = EditorFullscreenRestore::fullscreenBoundsFor (display->totalArea); top->getBounds() != target)
             top->setBounds (target);
 }
 
@@ -188,7 +189,7 @@ void GlimmerodeAudioProcessorEditor::hideStandaloneOptionsButton()
     }
 }
 
-void GlimmerodeAudioProcessorEditor::DeviceStateSaver::changeListenerCallback (juce::ChangeBroadcaster*)
+void DeviceStateSaver::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     auto* holder = findStandalonePluginHolder();
     if (holder == nullptr || holder->settings == nullptr)
@@ -205,7 +206,7 @@ void GlimmerodeAudioProcessorEditor::installStandaloneServices()
         return;
 
     if (auto* holder = findStandalonePluginHolder())
-        holder->deviceManager.addChangeListener (&deviceStateSaver);
+        holder->deviceManager.addChangeListener (deviceStateSaver.get());
 
     // A game controller steers the roll only in the stand-alone application, never in a host.
     if (auto& gamepad = GamepadManager::instance(); gamepad.start())
@@ -227,7 +228,7 @@ void GlimmerodeAudioProcessorEditor::removeStandaloneServices()
 
     if (auto* holder = isStandalone (processorRef) ? findStandalonePluginHolder() : nullptr)
     {
-        holder->deviceManager.removeChangeListener (&deviceStateSaver);
+        holder->deviceManager.removeChangeListener (deviceStateSaver.get());
         holder->deviceManager.removeMidiInputDeviceCallback ({}, &processorRef);
     }
 }

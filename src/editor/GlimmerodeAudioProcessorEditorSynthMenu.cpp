@@ -6,6 +6,7 @@
 
 #include "editor/DetachedSynthWindow.h"
 #include "editor/MenuAfterPress.h"
+#include "editor/SynthMenuRules.h"
 #include "hosting/PluginLoadLog.h"
 #include "hosting/PluginScanner.h"
 #include "hosting/ScanPaths.h"
@@ -56,7 +57,7 @@ constexpr int kResizeMinWidth = 600;
 constexpr int kResizeMinHeight = 400;
 } // namespace
 
-int GlimmerodeAudioProcessorEditor::mpeReadinessKind (const juce::String& setupNote)
+int SynthMenuRules::mpeReadinessKind (const juce::String& setupNote)
 {
     const auto note = setupNote.toLowerCase();
 
@@ -69,7 +70,7 @@ int GlimmerodeAudioProcessorEditor::mpeReadinessKind (const juce::String& setupN
     return 1;
 }
 
-juce::String GlimmerodeAudioProcessorEditor::pluginDisplayName (const juce::String& path)
+juce::String SynthMenuRules::pluginDisplayName (const juce::String& path)
 {
     const auto name = path.fromLastOccurrenceOf ("/", false, false);
     const int dot = name.lastIndexOfChar ('.');
@@ -196,7 +197,7 @@ void GlimmerodeAudioProcessorEditor::loadHostedPluginFile (const juce::String& p
 {
     hostedPluginPage.destroyDetachedWindow();
     hostedPluginPage.clearPluginEditor();
-    hostedPluginPage.setLoadingStatus (true, pluginDisplayName (path));
+    hostedPluginPage.setLoadingStatus (true, SynthMenuRules::pluginDisplayName (path));
     setActiveTab (Tab::synthView);
 
     // The host may call back on any thread: the result goes to the message thread, and is dropped
@@ -301,8 +302,8 @@ void GlimmerodeAudioProcessorEditor::onPluginLoaded (bool success, const juce::S
         if (hostedPluginPage.getDetachedWindow() == nullptr)
         {
             const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
-            const auto fit = fitWindowToPluginEditor (editor->getWidth(), editor->getHeight(), getWidth(), getHeight(), display,
-                                                      totalDisplayArea());
+            const auto fit = SynthMenuRules::fitWindowToPluginEditor (editor->getWidth(), editor->getHeight(), getWidth(), getHeight(),
+                                                                      display, totalDisplayArea());
             setResizeLimits (kResizeMinWidth, kResizeMinHeight, fit.maxWidth, fit.maxHeight);
 
             if (! isFullscreen)
@@ -316,11 +317,11 @@ void GlimmerodeAudioProcessorEditor::onPluginLoaded (bool success, const juce::S
         hostedPluginPage.repaint();
 
     const auto note = findSetupNote (name);
-    parameterStrip.setSynthInfo (name, note, mpeReadinessKind (note));
+    parameterStrip.setSynthInfo (name, note, SynthMenuRules::mpeReadinessKind (note));
     synthTabButton.setLabel ("Piano Roll");
 }
 
-GlimmerodeAudioProcessorEditor::WindowFit GlimmerodeAudioProcessorEditor::fitWindowToPluginEditor (
+SynthMenuRules::WindowFit SynthMenuRules::fitWindowToPluginEditor (
     int pluginWidth, int pluginHeight, int editorWidth, int editorHeight, const juce::Displays::Display* display,
     juce::Rectangle<int> allDisplays)
 {
@@ -425,12 +426,12 @@ void GlimmerodeAudioProcessorEditor::handleSynthTabMenuResult (int itemId)
 }
 
 //==================================================================================================
-int GlimmerodeAudioProcessorEditor::removeScanPathId (int index)
+int SynthMenuRules::removeScanPathId (int index)
 {
     return index < kRemoveIdsInFirstRange ? kFirstRemoveId + index : kLateRemoveIdBase + index;
 }
 
-int GlimmerodeAudioProcessorEditor::scanPathIndexOfRemoveId (int itemId)
+int SynthMenuRules::scanPathIndexOfRemoveId (int itemId)
 {
     if (itemId >= kFirstRemoveId && itemId < kFirstRemoveId + kRemoveIdsInFirstRange)
         return itemId - kFirstRemoveId;
@@ -453,7 +454,7 @@ juce::PopupMenu GlimmerodeAudioProcessorEditor::buildScanPathsMenu()
     for (int i = 0; i < settings.customScanPaths.size(); ++i)
     {
         juce::PopupMenu pathMenu;
-        pathMenu.addItem (removeScanPathId (i), "Remove this path");
+        pathMenu.addItem (SynthMenuRules::removeScanPathId (i), "Remove this path");
         menu.addSubMenu (settings.customScanPaths.getReference (i).getFullPathName(), pathMenu);
     }
 
@@ -505,7 +506,7 @@ void GlimmerodeAudioProcessorEditor::handleScanPathsMenuResult (int itemId)
         return;
     }
 
-    if (const int index = scanPathIndexOfRemoveId (itemId); index >= 0)
+    if (const int index = SynthMenuRules::scanPathIndexOfRemoveId (itemId); index >= 0)
     {
         if (index < settings.customScanPaths.size())
         {

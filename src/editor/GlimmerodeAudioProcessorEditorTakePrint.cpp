@@ -3,10 +3,12 @@
 // lanes and is scanned; an audio file loaded on the voice panel is printed at the playhead.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "editor/EditorTakeTiming.h"
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "voice/AudioFileJobs.h"
+#include "voice/VoiceFrameIn.h"
 
 #include <algorithm>
 #include <array>
@@ -54,35 +56,35 @@ bool clearlySung (const PitchTracker::Frame& f, float minConfidence) noexcept
 
 void GlimmerodeAudioProcessorEditor::beginTakeTiming()
 {
-    takeState = {};
-    takeState.takeTempo = tempoOr120 (processorRef.getOwnPlayHead().tempo.load (std::memory_order_acquire));
+    takeTiming->takeState = {};
+    takeTiming->takeState.takeTempo = tempoOr120 (processorRef.getOwnPlayHead().tempo.load (std::memory_order_acquire));
     const auto region = processorRef.loopRegion.load();
     const double loopEnd = processorRef.effectiveLoopEnd.load (std::memory_order_acquire);
     if (region.enabled && region.startBeat < region.endBeat)
     {
-        takeState.loopWrap = true;
-        takeState.loopStart = region.startBeat;
-        takeState.loopEnd = region.endBeat;
+        takeTiming->takeState.loopWrap = true;
+        takeTiming->takeState.loopStart = region.startBeat;
+        takeTiming->takeState.loopEnd = region.endBeat;
     }
     else if (loopEnd > 0.0)
     {
-        takeState.loopWrap = true;
-        takeState.loopEnd = loopEnd;
+        takeTiming->takeState.loopWrap = true;
+        takeTiming->takeState.loopEnd = loopEnd;
     }
 }
 
 double GlimmerodeAudioProcessorEditor::wrapTakeBeat (double beat) const
 {
-    const double length = takeState.loopEnd - takeState.loopStart;
-    if (takeState.loopWrap && length > 1e-6 && beat >= takeState.loopEnd)
-        return takeState.loopStart + std::fmod (beat - takeState.loopStart, length);
+    const double length = takeTiming->takeState.loopEnd - takeTiming->takeState.loopStart;
+    if (takeTiming->takeState.loopWrap && length > 1e-6 && beat >= takeTiming->takeState.loopEnd)
+        return takeTiming->takeState.loopStart + std::fmod (beat - takeTiming->takeState.loopStart, length);
     return beat;
 }
 
 double GlimmerodeAudioProcessorEditor::takeSampleToBeat (std::int64_t samplePos) const
 {
     const auto& rec = *recorder;
-    const auto& m = takeBeats;
+    const auto& m = takeTiming->takeBeats;
     const std::int64_t a = samplePos + m.offset;
     if (m.hostCount < 0)
         return m.takeStartValue + (double) std::max<std::int64_t> (0, a - m.takeStartCount) * m.beatsPerSample;
@@ -108,11 +110,11 @@ double GlimmerodeAudioProcessorEditor::takeSampleToBeat (std::int64_t samplePos)
     }
 
     double v = m.lastHostPos - (double) (m.hostCount - a) * m.beatsPerSample;
-    if (takeState.loopWrap)
+    if (takeTiming->takeState.loopWrap)
     {
-        const double length = takeState.loopEnd - takeState.loopStart;
-        if (length > 1e-6 && v < takeState.loopStart)
-            v = std::fmod (std::fmod (v - takeState.loopStart, length) + length, length) + takeState.loopStart;
+        const double length = takeTiming->takeState.loopEnd - takeTiming->takeState.loopStart;
+        if (length > 1e-6 && v < takeTiming->takeState.loopStart)
+            v = std::fmod (std::fmod (v - takeTiming->takeState.loopStart, length) + length, length) + takeTiming->takeState.loopStart;
         return v;
     }
     return std::max (0.0, v);
@@ -131,53 +133,53 @@ void GlimmerodeAudioProcessorEditor::flushTakeSegments (bool final)
 
     // The window the tracker really measures over, not one worked out again from the milliseconds.
     const int window = juce::jlimit (16, 1024, rec.tracker.levelWindow.load (std::memory_order_acquire));
-    takeBeats.offset = 1024 - window / 2;
-    takeBeats.hostCount = rec.lastHostCount.load (std::memory_order_acquire);
-    takeBeats.lastHostPos = rec.lastHostPos.load (std::memory_order_acquire);
-    takeBeats.takeStartValue = rec.takeStartValue.load (std::memory_order_acquire);
-    takeBeats.takeStartCount = rec.takeStartCount.load (std::memory_order_acquire);
-    takeBeats.beatsPerSample = std::max (takeState.takeTempo, 1.0) / 60.0 / rate;
+    takeTiming->takeBeats.offset = 1024 - window / 2;
+    takeTiming->takeBeats.hostCount = rec.lastHostCount.load (std::memory_order_acquire);
+    takeTiming->takeBeats.lastHostPos = rec.lastHostPos.load (std::memory_order_acquire);
+    takeTiming->takeBeats.takeStartValue = rec.takeStartValue.load (std::memory_order_acquire);
+    takeTiming->takeBeats.takeStartCount = rec.takeStartCount.load (std::memory_order_acquire);
+    takeTiming->takeBeats.beatsPerSample = std::max (takeTiming->takeState.takeTempo, 1.0) / 60.0 / rate;
 
     const float gateOn = voiceEngine->gateOn.load (std::memory_order_acquire);
     const float gateOff = voiceEngine->gateOff.load (std::memory_order_acquire);
     const auto* frames = rec.getTakeFrames();
-    for (auto i = takeState.scanPos; i < n; ++i)
+    for (auto i = takeTiming->takeState.scanPos; i < n; ++i)
     {
         const float g = frames[i].peak;
-        if (takeState.segmentStart < 0)
+        if (takeTiming->takeState.segmentStart < 0)
         {
             if (g >= gateOn)
             {
-                takeState.segmentStart = i;
-                takeState.belowCount = 0;
+                takeTiming->takeState.segmentStart = i;
+                takeTiming->takeState.belowCount = 0;
             }
         }
         else if (g < gateOff)
         {
-            if (++takeState.belowCount >= kBelowFramesToClose)
+            if (++takeTiming->takeState.belowCount >= kBelowFramesToClose)
             {
-                placeTakeSegment (takeState.segmentStart, i);
-                takeState.segmentStart = -1;
-                takeState.belowCount = 0;
+                placeTakeSegment (takeTiming->takeState.segmentStart, i);
+                takeTiming->takeState.segmentStart = -1;
+                takeTiming->takeState.belowCount = 0;
             }
         }
         else
         {
-            takeState.belowCount = 0;
+            takeTiming->takeState.belowCount = 0;
         }
     }
-    takeState.scanPos = n;
+    takeTiming->takeState.scanPos = n;
 
-    if (final && takeState.segmentStart >= 0 && n > 0)
+    if (final && takeTiming->takeState.segmentStart >= 0 && n > 0)
     {
-        placeTakeSegment (takeState.segmentStart, n - 1);
-        takeState.segmentStart = -1;
+        placeTakeSegment (takeTiming->takeState.segmentStart, n - 1);
+        takeTiming->takeState.segmentStart = -1;
     }
 }
 
 void GlimmerodeAudioProcessorEditor::placeTakeSegment (std::int64_t first, std::int64_t last)
 {
-    if (takeState.segmentStart < 0 || last < first)
+    if (takeTiming->takeState.segmentStart < 0 || last < first)
         return;
     const auto* frames = recorder->getTakeFrames();
     auto& engine = *voiceEngine;
@@ -239,10 +241,10 @@ void GlimmerodeAudioProcessorEditor::placeTakeSegment (std::int64_t first, std::
         if (chunk[f].beat < chunk[f - 1].beat - 1e-6)
         {
             std::vector<VoiceFrameIn> piece (chunk.begin() + (std::ptrdiff_t) w, chunk.begin() + (std::ptrdiff_t) f);
-            if (! piece.empty() && takeState.loopWrap && takeState.loopEnd > 0.0)
+            if (! piece.empty() && takeTiming->takeState.loopWrap && takeTiming->takeState.loopEnd > 0.0)
             {
                 auto end = piece.back();
-                end.beat = takeState.loopEnd;
+                end.beat = takeTiming->takeState.loopEnd;
                 piece.push_back (end);
             }
             printTakeChunk (piece);
@@ -258,7 +260,7 @@ void GlimmerodeAudioProcessorEditor::printTakeChunk (const std::vector<VoiceFram
         return;
     auto& e = *voiceEngine;
     const bool staccato = e.noteEntryMode.load (std::memory_order_acquire) == kStaccatoEntryMode;
-    takeState.notesPlaced += pianoRoll->placeVoiceTakeNotes (
+    takeTiming->takeState.notesPlaced += pianoRoll->placeVoiceTakeNotes (
         chunk, e.gateOn.load(), e.gateOff.load(), e.autoTuneAmount.load(), e.retuneMs.load(), flatNotes || staccato,
         e.octaveShift.load() * 12 + e.semitoneShift.load(), e.velLookaheadMs.load(), e.tuneScaleMask.load(), e.tuneKeyRoot.load(),
         takeRouteFunctionForTarget (kPressureTarget), takeRouteFunctionForTarget (kSlideController),
@@ -291,7 +293,7 @@ void GlimmerodeAudioProcessorEditor::finishVoiceTake()
         if (recNotes)
         {
             flushTakeSegments (true);
-            total = takeState.notesPlaced;
+            total = takeTiming->takeState.notesPlaced;
         }
         const auto count = rec.getTakeFrameCount();
         if (previewMonitor && count > 0 && rate > 0.0)
@@ -301,8 +303,8 @@ void GlimmerodeAudioProcessorEditor::finishVoiceTake()
             const auto* stored = rec.getTakeFrames();
             for (std::int64_t i = 0; i < count; ++i)
                 frames.push_back (VoiceFrameIn::fromFrame (
-                    stored[i], wrapTakeBeat ((double) stored[i].samplePos * takeState.takeTempo / 60.0 / rate + result.startValue)));
-            updatePrintRates (takeState.takeTempo);
+                    stored[i], wrapTakeBeat ((double) stored[i].samplePos * takeTiming->takeState.takeTempo / 60.0 / rate + result.startValue)));
+            updatePrintRates (takeTiming->takeState.takeTempo);
 
             if (dropped > 0)
                 pianoRoll->showToast ("Take analysis dropped " + juce::String ((double) dropped * 1000.0 / std::max (rate, 1.0)) + " ms of audio",
@@ -339,7 +341,7 @@ void GlimmerodeAudioProcessorEditor::finishVoiceTake()
     }
 
     if (! analysisOn || scan)
-        processorRef.getSpectrogramScanner().startScan (result.file.getFullPathName(), takeState.takeTempo, result.startValue);
+        processorRef.getSpectrogramScanner().startScan (result.file.getFullPathName(), takeTiming->takeState.takeTempo, result.startValue);
 
     const auto seconds = juce::String (result.seconds, 1);
     const auto title = total > 0 ? juce::String (total) + " note" + (total == 1 ? "" : "s") + " placed from voice  (" + seconds + "s take)"

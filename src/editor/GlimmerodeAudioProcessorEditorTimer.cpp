@@ -4,8 +4,14 @@
 // stage compares what it watches with its last copy and acts only on a change.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "editor/ConfirmDialog.h"
+#include "editor/EditorPaintState.h"
 #include "editor/FeedbackDetector.h"
 #include "editor/StandaloneWrapper.h"
+#include "files/sketch/SketchOpenDialog.h"
+#include "hosting/panels/MpeGuideDialog.h"
+#include "midiio/panels/ModeOnboardingDialog.h"
+#include "midiio/panels/RoutingDialog.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/paint/SpectrogramOverlayRefresh.h"
 #include "platform/PlatformFolders.h"
@@ -413,8 +419,8 @@ void GlimmerodeAudioProcessorEditor::transportAndTempoStages()
             resized();
     }
 
-    if (perfOverlayEnabled && ! perfOverlayBounds.isEmpty())
-        repaint (perfOverlayBounds.expanded (kOverlayRepaintMargin));
+    if (perfOverlayEnabled && ! paintState->perfOverlayBounds.isEmpty())
+        repaint (paintState->perfOverlayBounds.expanded (kOverlayRepaintMargin));
 }
 
 void GlimmerodeAudioProcessorEditor::voiceCountStages()

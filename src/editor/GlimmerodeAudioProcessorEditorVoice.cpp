@@ -9,6 +9,7 @@
 #include "theme/UiFonts.h"
 #include "voice/VoiceCalibration.h"
 #include "voice/panel/VoiceSettingsComponent.h"
+#include "voice/panel/VoiceSettingsWindow.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>

@@ -8,6 +8,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 #include "platform/PlatformFolders.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "voice/VoiceFrameIn.h"
 
 #include <algorithm>
 #include <optional>

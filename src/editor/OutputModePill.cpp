@@ -1,5 +1,5 @@
 // Editor window: the output-mode pill of the header.
-#include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "editor/OutputModePill.h"
 
 #include "editor/HeaderButtonStyle.h"
 #include "theme/ThemeManager.h"
@@ -17,7 +17,7 @@ constexpr float kRestingTextAlpha = 0.85f;
 constexpr int kUnscaledPadding = 24;
 } // namespace
 
-using Pill = GlimmerodeAudioProcessorEditor::OutputModePill;
+using Pill = OutputModePill;
 
 Pill::OutputModePill()
 {

@@ -1,5 +1,5 @@
 // Editor window: the status bar.
-#include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "editor/StatusBar.h"
 
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
@@ -15,7 +15,7 @@ constexpr int kPlainLeft = 8;
 constexpr float kKeyGap = 7.0f;
 } // namespace
 
-using Bar = GlimmerodeAudioProcessorEditor::StatusBar;
+using Bar = StatusBar;
 
 Bar::StatusBar()
 {

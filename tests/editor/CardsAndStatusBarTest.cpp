@@ -1,6 +1,7 @@
 // The confirmation card and the status bar.
 #include "EditorTestSupport.h"
 
+#include "editor/ConfirmDialog.h"
 #include "theme/ThemeManager.h"
 
 using namespace editortest;

@@ -3,6 +3,7 @@
 // bar's place, and playing from a beat.
 #include "EditorTestSupport.h"
 
+#include "editor/ConfirmDialog.h"
 #include "editor/WhatsNewDialog.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "support/StandaloneWrapper.h"

@@ -2,6 +2,7 @@
 // destruction, and repeated opening and closing without leaks.
 #include "EditorTestSupport.h"
 
+#include "editor/ConfirmDialog.h"
 #include "files/AlertWindowMessages.h"
 #include "files/NativeFileChooserLauncher.h"
 #include "files/sketch/TemplateFileCommands.h"

@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 
 #include "hosting/HostingTestSupport.h"
+#include "midiio/panels/ModeOnboardingDialog.h"
 
 using namespace editortest;
 

@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 #include "fx/MappableParameter.h"
 
+#include "hosting/panels/MpeGuideDialog.h"
 #include "support/PicturesForPeople.h"
 
 #include <optional>

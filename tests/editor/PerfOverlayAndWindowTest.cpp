@@ -1,5 +1,6 @@
 // The performance overlay and its report, and the stand-alone window's fullscreen geometry.
 #include "EditorTestSupport.h"
+#include "editor/EditorStandaloneWindow.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "support/PicturesForPeople.h"
 
@@ -75,11 +76,11 @@ TEST (StandaloneWindow, leavingFullscreenRestoresSavedBoundsUnlessTheyNearlyFill
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (Editor::windowedBoundsAfterFullscreen (c.saved, userArea), c.expected) << c.saved.toString();
+        EXPECT_EQ (EditorFullscreenRestore::windowedBoundsAfterFullscreen (c.saved, userArea), c.expected) << c.saved.toString();
 
-    EXPECT_EQ (Editor::windowedBoundsAfterFullscreen ({}, { 0, 0, 1000, 700 }), juce::Rectangle<int> (60, 60, 880, 580))
+    EXPECT_EQ (EditorFullscreenRestore::windowedBoundsAfterFullscreen ({}, { 0, 0, 1000, 700 }), juce::Rectangle<int> (60, 60, 880, 580))
         << "smaller on a small display";
-    EXPECT_EQ (Editor::fullscreenBoundsFor ({ 0, 0, 1920, 1080 }), juce::Rectangle<int> (-1, -1, 1922, 1082));
+    EXPECT_EQ (EditorFullscreenRestore::fullscreenBoundsFor ({ 0, 0, 1920, 1080 }), juce::Rectangle<int> (-1, -1, 1922, 1082));
 }
 
 TEST_F (PerfOverlay, inAHostF11AndTheFullscreenRequestChangeNothing)

@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include "hosting/HostingTestSupport.h"
+#include "midiio/panels/RoutingDialog.h"
 #include "pianoroll/core/PianoRollEditor.h"
 
 using namespace editortest;

@@ -4,6 +4,8 @@
 // to the built-in shell.
 #include "EditorTestSupport.h"
 
+#include "editor/NoticeCardLayout.h"
+#include "editor/SynthMenuRules.h"
 #include "fixtures/TestInstrumentVariants.h"
 #include "fx/MappableParameter.h"
 #include "hosting/PluginScanner.h"
@@ -228,7 +230,7 @@ TEST (SynthMenuRules, theReadinessKindAndTheBusyNameFollowTheirTexts)
                   { "Settings > Enable MPE", 1 }, { "basic MIDI only", 2 }, { "", 1 } };
 
     for (const auto& k : kinds)
-        EXPECT_EQ (GlimmerodeAudioProcessorEditor::mpeReadinessKind (k.note), k.kind) << k.note;
+        EXPECT_EQ (SynthMenuRules::mpeReadinessKind (k.note), k.kind) << k.note;
 
     const struct
     {
@@ -237,7 +239,7 @@ TEST (SynthMenuRules, theReadinessKindAndTheBusyNameFollowTheirTexts)
     } names[] = { { "/a/b/My.Synth.vst3", "My.Synth" }, { "/a/.vst3", ".vst3" }, { "/a/b/Plain", "Plain" } };
 
     for (const auto& n : names)
-        EXPECT_EQ (GlimmerodeAudioProcessorEditor::pluginDisplayName (n.path), n.name);
+        EXPECT_EQ (SynthMenuRules::pluginDisplayName (n.path), n.name);
 }
 
 TEST (SynthMenuRules, aBigEditorOnAScaledDisplayIsFittedAtItsLogicalSize)
@@ -247,19 +249,19 @@ TEST (SynthMenuRules, aBigEditorOnAScaledDisplayIsFittedAtItsLogicalSize)
     display.userArea = { 0, 0, 2560, 1400 };
     display.totalArea = { 0, 0, 2560, 1440 };
 
-    const auto fit = GlimmerodeAudioProcessorEditor::fitWindowToPluginEditor (1600, 1000, 900, 600, &display, display.totalArea);
+    const auto fit = SynthMenuRules::fitWindowToPluginEditor (1600, 1000, 900, 600, &display, display.totalArea);
     EXPECT_GE (fit.width, 1088);
     EXPECT_GE (fit.height, 795);
     EXPECT_EQ (fit.maxWidth, 2624);
     EXPECT_EQ (fit.maxHeight, 1504);
 
     display.userArea = { 0, 0, 1000, 700 };
-    const auto capped = GlimmerodeAudioProcessorEditor::fitWindowToPluginEditor (1600, 1000, 900, 600, &display, {});
+    const auto capped = SynthMenuRules::fitWindowToPluginEditor (1600, 1000, 900, 600, &display, {});
     EXPECT_EQ (capped.width, 1000);
     EXPECT_EQ (capped.height, 700);
     EXPECT_EQ (capped.maxWidth, 2000) << "without displays the limits keep their floor";
 
-    const auto small = GlimmerodeAudioProcessorEditor::fitWindowToPluginEditor (300, 200, 1200, 800, nullptr, {});
+    const auto small = SynthMenuRules::fitWindowToPluginEditor (300, 200, 1200, 800, nullptr, {});
     EXPECT_EQ (small.width, 1200) << "a fit never shrinks the window";
     EXPECT_EQ (small.height, 800);
 }
@@ -283,7 +285,7 @@ TEST_F (SynthMenu, theNoticeCardMeasuresEightFortyBySevenTwentySixAtOneAndAHalfA
     auto& shell = openEditor();
     shell.setSize (1400, 900);
 
-    const auto layout = GlimmerodeAudioProcessorEditor::noticeCardLayout (1400.0f, 900.0f);
+    const auto layout = noticeCardLayout (1400.0f, 900.0f);
     EXPECT_EQ (layout.card, juce::Rectangle<float> (280.0f, 87.0f, 840.0f, 726.0f));
 
     shell.showMpeNotice();
@@ -341,10 +343,10 @@ TEST_F (SynthMenu, theScanPathsMenuListsTheFoldersAndRemovesByIdsThatNeverMeetTh
 
     for (int i = 0; i < 150; ++i)
     {
-        const int id = GlimmerodeAudioProcessorEditor::removeScanPathId (i);
+        const int id = SynthMenuRules::removeScanPathId (i);
         EXPECT_TRUE (id < 301 || id > 303) << "path " << i;
         EXPECT_NE (id, 100);
-        EXPECT_EQ (GlimmerodeAudioProcessorEditor::scanPathIndexOfRemoveId (id), i);
+        EXPECT_EQ (SynthMenuRules::scanPathIndexOfRemoveId (id), i);
     }
 }
 

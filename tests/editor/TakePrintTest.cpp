@@ -4,11 +4,13 @@
 // and closed-editor outcomes.
 #include "EditorTestSupport.h"
 
+#include "editor/EditorTakeTiming.h"
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "voice/AudioFileJobs.h"
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"
+#include "voice/VoiceFrameIn.h"
 #include "voice/panel/VoiceSettingsComponent.h"
 
 #include "voice/TestAudioFiles.h"
@@ -162,34 +164,34 @@ TEST_F (TakeSegments, aStretchClosesOnTheThirdFrameInARowBelowTheOffGateAndOneLe
     const auto undoBefore = processor->getNoteSequence().getUndoCount();
     add (shell, 40, 60.0f, kAbove);
     shell.flushTakeSegments (false);
-    EXPECT_EQ (shell.takeState.segmentStart, 0);
+    EXPECT_EQ (shell.takeTiming->takeState.segmentStart, 0);
 
     // Two frames below and one above keep it open.
     add (shell, 2, 0.0f, kBelow);
     add (shell, 41, 60.0f, kAbove);
     shell.flushTakeSegments (false);
-    EXPECT_EQ (shell.takeState.segmentStart, 0);
+    EXPECT_EQ (shell.takeTiming->takeState.segmentStart, 0);
     add (shell, 2, 0.0f, kBelow);
     shell.flushTakeSegments (false);
-    EXPECT_EQ (shell.takeState.segmentStart, 0);
-    EXPECT_EQ (shell.takeState.notesPlaced, 0);
+    EXPECT_EQ (shell.takeTiming->takeState.segmentStart, 0);
+    EXPECT_EQ (shell.takeTiming->takeState.notesPlaced, 0);
 
     add (shell, 1, 0.0f, kBelow);   // frames arrive one at a time as well
     shell.flushTakeSegments (false);
-    EXPECT_EQ (shell.takeState.segmentStart, -1);
-    EXPECT_EQ (shell.takeState.notesPlaced, 1);
+    EXPECT_EQ (shell.takeTiming->takeState.segmentStart, -1);
+    EXPECT_EQ (shell.takeTiming->takeState.notesPlaced, 1);
     auto notes = notesByStart();
     ASSERT_EQ (notes.size(), 1u) << "two frames below the gate stay inside the note";
     EXPECT_EQ (notes[0].noteNumber, 60);
-    EXPECT_EQ (shell.takeState.scanPos, written);
+    EXPECT_EQ (shell.takeTiming->takeState.scanPos, written);
 
     // A stretch still sounding when the take ends is printed only by the final flush.
     add (shell, 40, 64.0f, kAbove);
     shell.flushTakeSegments (false);
-    EXPECT_EQ (shell.takeState.notesPlaced, 1);
+    EXPECT_EQ (shell.takeTiming->takeState.notesPlaced, 1);
     shell.flushTakeSegments (true);
-    EXPECT_EQ (shell.takeState.notesPlaced, 2);
-    EXPECT_EQ (shell.takeState.segmentStart, -1);
+    EXPECT_EQ (shell.takeTiming->takeState.notesPlaced, 2);
+    EXPECT_EQ (shell.takeTiming->takeState.segmentStart, -1);
     notes = notesByStart();
     ASSERT_EQ (notes.size(), 2u);
     EXPECT_EQ (notes[1].noteNumber, 64);
@@ -256,11 +258,11 @@ TEST_F (TakePrint, aFrameBetweenHostMarksGetsTheBeatBetweenThemUnlessTheHostJump
 {
     auto& shell = openEditor();
     auto& rec = shell.getRecorder();
-    shell.takeState = {};
-    shell.takeBeats = {};
-    shell.takeBeats.hostCount = 1256;
-    shell.takeBeats.lastHostPos = 4.25;
-    shell.takeBeats.beatsPerSample = 2.0 / kRate;
+    shell.takeTiming->takeState = {};
+    shell.takeTiming->takeBeats = {};
+    shell.takeTiming->takeBeats.hostCount = 1256;
+    shell.takeTiming->takeBeats.lastHostPos = 4.25;
+    shell.takeTiming->takeBeats.beatsPerSample = 2.0 / kRate;
     rec.hostCountRing[0] = 1000;
     rec.hostPosRing[0] = 4.0;
     rec.hostCountRing[1] = 1256;
@@ -276,17 +278,17 @@ TEST_F (TakePrint, aFrameBetweenHostMarksGetsTheBeatBetweenThemUnlessTheHostJump
     EXPECT_DOUBLE_EQ (shell.takeSampleToBeat (1128), 4.0);
 
     // Before every mark, inside a loop: the beat wraps into the loop instead of going below it.
-    shell.takeState.loopWrap = true;
-    shell.takeState.loopStart = 2.0;
-    shell.takeState.loopEnd = 6.0;
+    shell.takeTiming->takeState.loopWrap = true;
+    shell.takeTiming->takeState.loopStart = 2.0;
+    shell.takeTiming->takeState.loopEnd = 6.0;
     EXPECT_NEAR (shell.takeSampleToBeat (1256 - 96000), 4.25, 1e-9) << "0.25 folds into 2..6";
     EXPECT_DOUBLE_EQ (shell.wrapTakeBeat (6.5), 2.5);
     EXPECT_DOUBLE_EQ (shell.wrapTakeBeat (5.5), 5.5);
 
     // A device take counts from its start.
-    shell.takeBeats.hostCount = -1;
-    shell.takeBeats.takeStartValue = 3.0;
-    shell.takeBeats.takeStartCount = 100;
+    shell.takeTiming->takeBeats.hostCount = -1;
+    shell.takeTiming->takeBeats.takeStartValue = 3.0;
+    shell.takeTiming->takeBeats.takeStartCount = 100;
     EXPECT_DOUBLE_EQ (shell.takeSampleToBeat (50), 3.0);
     EXPECT_DOUBLE_EQ (shell.takeSampleToBeat (100 + 24000), 4.0);
 }
@@ -302,7 +304,7 @@ TEST_F (TakePrint, aTakeFrameIsPlacedAtTheMiddleOfTheLevelWindowTheTrackerMeasur
     ASSERT_EQ (rec.tracker.levelWindow.load(), 1007);
     shell.recNotes = true;
     shell.flushTakeSegments (false);
-    EXPECT_EQ (shell.takeBeats.offset, 521);
+    EXPECT_EQ (shell.takeTiming->takeBeats.offset, 521);
 }
 
 TEST_F (TakePrint, aTakeStartsWithTheLoopItsBeatsWrapIn)
@@ -311,18 +313,18 @@ TEST_F (TakePrint, aTakeStartsWithTheLoopItsBeatsWrapIn)
     processor->getOwnPlayHead().tempo = 0.0;
     processor->effectiveLoopEnd = 16.0;
     shell.beginTakeTiming();
-    EXPECT_DOUBLE_EQ (shell.takeState.takeTempo, 120.0);
-    EXPECT_TRUE (shell.takeState.loopWrap);
-    EXPECT_DOUBLE_EQ (shell.takeState.loopStart, 0.0);
-    EXPECT_DOUBLE_EQ (shell.takeState.loopEnd, 16.0);
+    EXPECT_DOUBLE_EQ (shell.takeTiming->takeState.takeTempo, 120.0);
+    EXPECT_TRUE (shell.takeTiming->takeState.loopWrap);
+    EXPECT_DOUBLE_EQ (shell.takeTiming->takeState.loopStart, 0.0);
+    EXPECT_DOUBLE_EQ (shell.takeTiming->takeState.loopEnd, 16.0);
 
     processor->getOwnPlayHead().tempo = 90.0;
     processor->loopRegion.store ({ true, 4.0, 8.0 });
     shell.beginTakeTiming();
-    EXPECT_DOUBLE_EQ (shell.takeState.takeTempo, 90.0);
-    EXPECT_DOUBLE_EQ (shell.takeState.loopStart, 4.0);
-    EXPECT_DOUBLE_EQ (shell.takeState.loopEnd, 8.0);
-    EXPECT_EQ (shell.takeState.segmentStart, -1);
+    EXPECT_DOUBLE_EQ (shell.takeTiming->takeState.takeTempo, 90.0);
+    EXPECT_DOUBLE_EQ (shell.takeTiming->takeState.loopStart, 4.0);
+    EXPECT_DOUBLE_EQ (shell.takeTiming->takeState.loopEnd, 8.0);
+    EXPECT_EQ (shell.takeTiming->takeState.segmentStart, -1);
 }
 
 TEST_F (TakePrint, aFilePrintedAtBeatEightLandsItsSecondSecondOnBeatTenAndASecondPrintFindsTheRecorderBusy)

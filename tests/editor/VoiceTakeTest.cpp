@@ -11,6 +11,7 @@
 #include "support/VirtualDisplay.h"
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"
+#include "voice/VoiceFrameIn.h"
 #include "voice/pads/TriggerKitSync.h"
 #include "voice/pads/TriggerPad.h"
 

@@ -5,7 +5,6 @@
 #include "voice/panel/VoiceSettingsComponent.h"
 
 #include "processor/GlimmerodeAudioProcessor.h"
-#include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "theme/DrawingHelpers.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"

@@ -4,7 +4,6 @@
 #include "voice/panel/VoiceSettingsComponent.h"
 #include "voice/panel/VoiceTriggerFeedback.h"
 
-#include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "platform/PlatformFolders.h"
 #include "voice/VoiceEngine.h"
 
