@@ -563,9 +563,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         const float kh = RollCoordinateSteps { *this }.getKeyHeight();
         const auto rowCentreY = [this, kh, y] { return RollCoordinateSteps { *this }.pitchToY (RollCoordinateSteps { *this }.yToPitch (y)) + kh / 2.0f; };
-        const bool overGrid = overToolArea (at);
+        const bool inToolArea = overToolArea (at);
 
-        if (tool == PianoRollTool::point && overGrid)
+        if (tool == PianoRollTool::point && inToolArea)
         {
             setMouseCursor (cursors->pointCursor);
 
@@ -638,7 +638,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             return false;
 
         // The stamp panel may reach over the grid's edge; its zones count wherever it lies.
-        if (! overGrid && ! (tool == PianoRollTool::stamp && stamp->stampPanelBounds.contains (at)))
+        if (! inToolArea && ! (tool == PianoRollTool::stamp && stamp->stampPanelBounds.contains (at)))
         {
             setMouseCursor (juce::MouseCursor::NormalCursor);
             return true;
