@@ -5,6 +5,7 @@
 #include "modulation/panels/MidiTriggerDialog.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/mouse/RollPerformTake.h"
 
 using namespace RollTestSupport;
 
@@ -105,4 +106,55 @@ TEST_F (RollHeaderAndKeyPress, ASecondKeySendsTheFirstKeysNoteOffBeforeItsWheelA
                (std::vector<std::string> { "ch16 wheel 8192", "ch16 note-on 60 v100", "ch16 note-off 60", "ch16 wheel 8192",
                                            "ch16 note-on 64 v100", "ch16 wheel 8192", "ch16 note-on 64 v100" }));
     EXPECT_EQ (roll->gesture->keyAuditionNote, 64);
+}
+
+TEST_F (RollHeaderAndKeyPress, TheLoopMarkersAreTakenWhereTheyArePainted)
+{
+    roll->tool = PianoRollTool::pencil;
+    roll->playbackState.loopMarkerGhosted = false;
+    const auto click = [this] (juce::Point<float> at, juce::ModifierKeys mods = left)
+    {
+        press (at, mods);
+        roll->mouseUp (event (at, at, mods));
+    };
+
+    // The start marker dragged from beat 0 to beat 4 wraps playback there.
+    const juce::Point<float> startAtZero (xOfBeat (0.0) + 3.0f, kRulerY);
+    press (startAtZero);
+    ASSERT_TRUE (roll->gesture->loopStartDragging);
+    drag ({ xOfBeat (4.0), kRulerY }, startAtZero);
+    release ({ xOfBeat (4.0), kRulerY }, startAtZero);
+    ASSERT_DOUBLE_EQ (roll->playbackState.loopWrapStart, 4.0);
+
+    // A press on the moved marker takes it again, and the playhead stays.
+    roll->playbackState.playheadMarkerBeat = 9.0;
+    press ({ xOfBeat (4.0) + 5.0f, kRulerY });
+    EXPECT_TRUE (roll->gesture->loopStartDragging) << "the marker where it is painted";
+    EXPECT_FALSE (roll->gesture->playheadMarkerDragging);
+    EXPECT_DOUBLE_EQ (roll->playbackState.playheadMarkerBeat, 9.0);
+    roll->mouseUp (event ({ xOfBeat (4.0) + 5.0f, kRulerY }, { xOfBeat (4.0) + 5.0f, kRulerY }));
+
+    // Beat 0, where no marker stands any more, is ruler like any other.
+    press ({ xOfBeat (0.0) + 5.0f, kRulerY });
+    EXPECT_FALSE (roll->gesture->loopStartDragging) << "no marker at beat 0";
+    EXPECT_TRUE (roll->gesture->playheadMarkerDragging);
+    EXPECT_DOUBLE_EQ (roll->playbackState.playheadMarkerBeat, 0.0);
+    roll->mouseUp (event ({ xOfBeat (0.0) + 5.0f, kRulerY }, { xOfBeat (0.0) + 5.0f, kRulerY }));
+
+    // While a take records, the loop keeps the end captured at its start (beat 16), although a
+    // note now reaches into the fifth bar: the enabled end is taken there.
+    add (makeNote (60, 16.0, 2.0));
+    roll->isPlaying.store (true);
+    roll->performTake->performRecording = true;
+    roll->setCapturedLoopEndBeat (16.0);
+    ASSERT_DOUBLE_EQ (roll->getLoopEndBeat(), 16.0);
+    click ({ xOfBeat (16.0) + 8.0f, kRulerY }, right);
+    EXPECT_TRUE (roll->playbackState.loopMarkerGhosted) << "a right press beside the painted end turns it off";
+    EXPECT_FALSE (roll->gesture->timeRangeSelecting);
+
+    // Off, the marker stands where the end would be: the notes' end rounded up to a bar (beat 20).
+    click ({ xOfBeat (20.0) - 8.0f, kRulerY }, right);
+    EXPECT_FALSE (roll->playbackState.loopMarkerGhosted) << "and one beside where it would be turns it on again";
+    roll->performTake->performRecording = false;
+    roll->isPlaying.store (false);
 }

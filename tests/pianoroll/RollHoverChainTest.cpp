@@ -16,6 +16,12 @@
 #include "pianoroll/view/RollExpressionGeometry.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/panels/RollDesignPanel.h"
+#include "pianoroll/panels/RollLinkPanel.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
+#include "pianoroll/panels/RollPanelCommands.h"
+#include "processor/InstanceLinkRegistry.h"
 
 using namespace RollTestSupport;
 
@@ -37,6 +43,9 @@ public:
     using PianoRollEditor::performTake;
     using PianoRollEditor::designPanel;
     using PianoRollEditor::stamp;
+    using PianoRollEditor::noteDesignPanel;
+    using PianoRollEditor::linkPanelState;
+    using PianoRollEditor::cardBounds;
 };
 
 class HoverChain : public ProcessorRollTest<ChainRoll>
@@ -433,8 +442,12 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     const auto bar = RollExpressionGeometry { *roll }.layoutExpressionBar();
     const float stripTop = static_cast<float> (RollCoordinateSteps { *roll }.getGridArea().getBottom());
 
-    move ({ 300.0f, stripTop + 2.0f });
-    EXPECT_TRUE (cursorIs (juce::MouseCursor::UpDownResizeCursor)) << "the resize edge";
+    for (const float dy : { -5.0f, 2.0f, 5.0f })
+    {
+        roll->setMouseCursor (juce::MouseCursor::NormalCursor);
+        move ({ 300.0f, stripTop + dy });
+        EXPECT_TRUE (cursorIs (juce::MouseCursor::UpDownResizeCursor)) << "the resize edge, within 5 px: " << dy;
+    }
 
     move (bar.tabs[2].getCentre());
     EXPECT_EQ (roll->hoverHints->itemHint, "Slide / MPE Y  |  Timbre control per note (CC74 or MPE Y-axis)");
@@ -453,6 +466,9 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     roll->localLanes = { lane };
     roll->expressionPanel.expressionTab = 4;
     roll->expressionPanel.expressionLaneId = 7;
+    move ({ xOfBeat (14.0), RollExpressionGeometry { *roll }.expressionValueToY (0.2, body) });
+    EXPECT_EQ (roll->hoverHints->itemHint, "Pan / X (CC10)  |  Click: Add point  |  Drag point: Move  |  Ctrl+Click: Select multi  |  RClick: Add LFO (2+ pts)  |  Ruler: Time select")
+        << "a lane's hint is named as the Pan tab's";
     move ({ xOfBeat (2.0) + 3.0f, RollExpressionGeometry { *roll }.expressionValueToY (0.2, body) });
     EXPECT_EQ (roll->hoverHints->itemHint, "Drag to move  |  Alt+Click: bezier handles  |  RClick: menu");
     EXPECT_TRUE (cursorIs (roll->cursors->grabCursor));
@@ -465,4 +481,127 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     roll->syncNotesFromModel();
     move ({ xOfBeat (4.0), RollExpressionGeometry { *roll }.expressionValueToY (0.4, body) + 5.0f });
     EXPECT_EQ (roll->hoverHints->itemHint, "Segment  |  Alt+Drag: Bend curve  |  Click: Add point");
+}
+
+TEST_F (HoverChain, theFloatingPanelsAnswerOnlyAfterTheOverlaysTheOverviewTheKeyEdgeAndTheLfoFurniture)
+{
+    // The key column's grip comes early in the chain; each of these panels comes later and so
+    // leaves the grip its resize cursor and hint.
+    const juce::Point<float> grip (42.0f, 300.0f);
+    struct Case { const char* panel; bool* open; };
+    const Case cases[] = {
+        { "Design", &roll->panelFlags.designPanelOpen },
+        { "Note Design", &roll->panelFlags.noteDesignOpen },
+        { "Preferences", &roll->panelFlags.preferencesOpen },
+        { "Camera", &roll->panelFlags.cameraPanelOpen },
+        { "synth swap", &roll->panelFlags.synthSwapDialogOpen },
+    };
+    for (const auto& c : cases)
+    {
+        *c.open = true;
+        paintOnce();
+        roll->setMouseCursor (juce::MouseCursor::NormalCursor);
+        roll->hoverHints->hoverHint.clear();
+        move (grip);
+        EXPECT_TRUE (cursorIs (juce::MouseCursor::LeftRightResizeCursor)) << c.panel;
+        EXPECT_EQ (roll->hoverHints->hoverHint, "Drag: resize key column  |  Double-click: auto-fit") << c.panel;
+        *c.open = false;
+    }
+}
+
+TEST_F (HoverChain, theDesignPanelShowsTheHandOverEveryLayoutSliderAndSwatch)
+{
+    roll->panelFlags.designPanelOpen = true;
+    paintOnce();
+    // Scrolled so that the layout section shows.
+    auto l = roll->designPanel->layoutDesignPanel();
+    roll->designPanel->designScrollOffset = l.sliders[0].getY() - l.viewport.getY() - 20.0f;
+    paintOnce();
+    l = roll->designPanel->layoutDesignPanel();
+
+    std::vector<std::pair<juce::String, juce::Rectangle<float>>> controls;
+    for (size_t i = 0; i < l.sliders.size(); ++i)
+        controls.push_back ({ "slider " + juce::String ((int) i), l.sliders[i] });
+    for (size_t i = 0; i < l.swatches.size(); ++i)
+        controls.push_back ({ "swatch " + juce::String ((int) i), l.swatches[i] });
+    for (const auto& [name, r] : controls)
+    {
+        ASSERT_TRUE (l.viewport.contains (r.getCentre())) << name;
+        roll->setMouseCursor (juce::MouseCursor::NormalCursor);
+        move (r.getCentre());
+        EXPECT_TRUE (cursorIs (juce::MouseCursor::PointingHandCursor)) << name;
+    }
+}
+
+TEST_F (HoverChain, theOpenLinkPanelAnswersOverItsControlsOnceAnotherInstanceIsListed)
+{
+    roll->panelFlags.linkPanelOpen = true;
+    paintOnce();
+    const auto inside = [this] { return roll->linkPanelState->layoutLinkPanel().panel.getCentre(); };
+    ASSERT_TRUE (RollCoordinateSteps { *roll }.getGridArea().toFloat().contains (inside()));
+
+    move (inside());
+    EXPECT_TRUE (cursorIs (roll->cursors->pencilCursor)) << "alone, the card lets the Pencil's hover through";
+    move (roll->linkPanelState->layoutLinkPanel().close.getCentre());
+    EXPECT_TRUE (cursorIs (roll->cursors->pencilCursor)) << "even over its close mark";
+
+    GlimmerodeAudioProcessor other;
+    paintOnce();
+    const auto l = roll->linkPanelState->layoutLinkPanel();
+    ASSERT_EQ (l.rows.size(), 1u);
+    const float x = l.panel.getX(), t = l.panel.getY() + 80.0f;
+    struct Case { const char* what; juce::Point<float> at; juce::MouseCursor cursor; };
+    const Case cases[] = {
+        { "the close mark", l.close.getCentre(), juce::MouseCursor::PointingHandCursor },
+        { "the row's link button", { x + 30.0f, t + 28.0f }, juce::MouseCursor::PointingHandCursor },
+        { "the row's drag handle", { l.panel.getRight() - 92.0f + 34.0f, t + 46.0f }, juce::MouseCursor::DraggingHandCursor },
+        { "the card's title", { x + 60.0f, l.panel.getY() + 20.0f }, roll->cursors->pencilCursor },
+    };
+    for (const auto& c : cases)
+    {
+        roll->setMouseCursor (juce::MouseCursor::NormalCursor);
+        move (c.at);
+        EXPECT_TRUE (cursorIs (c.cursor)) << c.what;
+    }
+}
+
+TEST_F (HoverChain, theToolsShowTheirCursorsOverTheKeyColumnToo)
+{
+    const juce::Point<float> keys (20.0f, yOfPitch (60));
+    struct Case { PianoRollTool tool; juce::MouseCursor cursor; };
+    const Case cases[] = {
+        { PianoRollTool::pencil, roll->cursors->pencilCursor },
+        { PianoRollTool::select, roll->cursors->selectCursor },
+        { PianoRollTool::cut, roll->cursors->cutCursor },
+        { PianoRollTool::brush, roll->cursors->brushCursor },
+        { PianoRollTool::stamp, roll->cursors->stampCursor },
+        { PianoRollTool::point, roll->cursors->pointCursor },
+    };
+    for (const auto& c : cases)
+    {
+        roll->tool = c.tool;
+        roll->setMouseCursor (juce::MouseCursor::NormalCursor);
+        move (keys);
+        EXPECT_TRUE (cursorIs (c.cursor)) << static_cast<int> (c.tool);
+    }
+
+    roll->tool = PianoRollTool::cut;
+    roll->paintOverlays->snapGuideVisible = false;
+    move (keys);
+    EXPECT_TRUE (roll->paintOverlays->snapGuideVisible) << "the Cut tool's guide too";
+    roll->tool = PianoRollTool::pencil;
+}
+
+TEST_F (HoverChain, theCameraToolTakesThePencilsCursorBack)
+{
+    roll->tool = PianoRollTool::camera;
+    const juce::Point<float> at (xOfBeat (3.0), yOfPitch (60));
+    const auto now = juce::Time::getCurrentTime();
+    const auto rightDouble = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::rightButtonModifier,
+                                               0.0f, 0.0f, 0.0f, 0.0f, 0.0f, roll.get(), roll.get(), now, at, now, 2, false);
+    roll->mouseDown (rightDouble);
+    roll->setMouseCursor (juce::MouseCursor::NormalCursor);
+    roll->mouseUp (rightDouble);
+    EXPECT_TRUE (cursorIs (roll->cursors->pencilCursor)) << "a ghost stroke ends with the tool's cursor";
+    EXPECT_TRUE (RollPanelCommands { *roll }.getToolCursor() == roll->cursors->pencilCursor);
 }

@@ -147,6 +147,37 @@ TEST_F (LinkPanel, instancesAreNamedInOrderAndTheCardGrowsBySixtyPerOtherInstanc
                    juce::Point<float> (56.0f, 116.0f + 60.0f * static_cast<float> (i)));
 }
 
+TEST_F (LinkPanel, aTitleDragMovesTheCardFromItsPlaceStopsItAtTheEdgesAndKeepsItsDistanceFromTheRightOnResize)
+{
+    openPanel();
+    const float top = static_cast<float> (roll->viewModel.headerHeight);
+    const auto width = [this] { return static_cast<float> (roll->getWidth()); };
+    const auto card = [this] { return roll->linkPanelState->layoutLinkPanel().panel; };
+    // The card's own place: 316 + 52 px in from the right edge (at 100 % scale), 8 px under the header.
+    ASSERT_EQ (card().getPosition(), juce::Point<float> (width() - 316.0f - 52.0f, top + 8.0f));
+
+    const auto titleDrag = [this, &card] (juce::Point<float> by)
+    {
+        const auto from = card().getPosition() + juce::Point<float> (100.0f, 20.0f);
+        press (from);
+        roll->mouseDrag (eventAt (*roll, from + by));
+        release (from + by);
+        paintOnce();
+    };
+
+    const float startX = width() - 368.0f;
+    titleDrag ({ -100.0f, 40.0f });
+    EXPECT_EQ (card().getPosition(), juce::Point<float> (startX - 100.0f, top + 48.0f)) << "the card follows the mouse's way";
+
+    // Grown by 200 px, the roll keeps the card 100 px left of its place, so as far from the right edge.
+    roll->setSize (kDefaultRollWidth + 200, kDefaultRollHeight);
+    paintOnce();
+    EXPECT_EQ (card().getPosition(), juce::Point<float> (width() - 368.0f - 100.0f, top + 48.0f));
+
+    titleDrag ({ -2000.0f, -500.0f });
+    EXPECT_EQ (card().getPosition(), juce::Point<float> (0.0f, top)) << "past the left and top edges the card stops at them";
+}
+
 TEST_F (LinkPanel, aNewInstanceStaysHiddenUntilItsRowIsClickedAlsoAfterTheRollIsMadeAgain)
 {
     openPanel();

@@ -8,6 +8,8 @@
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/view/RollViewSteps.h"
+#include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/stamps/StampPanelLayout.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace RollTestSupport;
@@ -110,6 +112,38 @@ TEST_F (RollPressDispatch, EachPressReachesTheFirstTargetThatTakesIt)
         press (c.at, c.mods, c.clicks);
         EXPECT_EQ (summary(), c.expected) << c.what;
     }
+}
+
+TEST_F (RollPressDispatch, TheStampPanelTakesItsPressesOnlyAfterTheOpenPanels)
+{
+    const auto paint = [this]
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paint (g);
+    };
+    roll->tool = PianoRollTool::stamp;
+    paint();
+
+    // The Export panel open, and the stamp panel moved over its close box.
+    roll->panelFlags.exportPanelOpen = true;
+    roll->exportPanelState->exportTab = PianoRollEditor::kExportTabMidi;
+    const auto exportPanel = RollViewSteps { *roll }.getExportPanelBounds().toFloat();
+    const juce::Point<float> close (exportPanel.getX() + 440.0f, exportPanel.getY() + 18.0f);
+    roll->stamp->stampPanelOffset += close - juce::Point<float> (100.0f, 60.0f) - roll->stamp->stampPanelBounds.getPosition();
+    paint();
+    ASSERT_TRUE (roll->stamp->stampPanelBounds.contains (close));
+
+    press (close);
+    EXPECT_FALSE (roll->panelFlags.exportPanelOpen) << "the Export panel's close box is its own";
+
+    // In its own place, with no panel over it, the stamp panel's tabs take their presses.
+    roll->stamp->stampPanelOffset = {};
+    paint();
+    const auto patterns = roll->stamp->layoutStampPanel().patternsTab.getCentre();
+    ASSERT_EQ (roll->stamp->stampPanelTab, 0);
+    press (patterns);
+    EXPECT_EQ (roll->stamp->stampPanelTab, 1);
 }
 
 TEST_F (RollPressDispatch, APressStartsTheTimerAndClearsAGestureALostReleaseLeftBehind)

@@ -216,6 +216,13 @@ void RollMouseHandlers::pressCamera (const PressPoint& p)
 }
 
 //==================================================================================================
-// The stamp panel takes its presses earlier in the chain (every press on a shown panel does), so
-// what reaches the tool is a press in the grid.
-void RollMouseHandlers::pressStampTool (const juce::MouseEvent& e) { roll.stamp->stampGridMouseDown (e); }
+// The stamp panel's presses come with the tool's, after the panels that may lie over it: the chord
+// creator takes every press while it is open, the stamp panel every press inside it, and the rest
+// stamps into the grid.
+void RollMouseHandlers::pressStampTool (const juce::MouseEvent& e)
+{
+    if (roll.stamp->customChordEditorOpen || roll.stamp->stampPanelBounds.contains (e.position))
+        roll.stamp->stampPanelMouseDown (e);
+    else
+        roll.stamp->stampGridMouseDown (e);
+}

@@ -188,10 +188,11 @@ void RollDesignPanel::designPanelMouseMove (juce::Point<float> at)
     bool hand = l.close.contains (at);
     if (l.viewport.contains (at))
     {
-        const juce::Rectangle<float> single[] = { l.saveTheme, l.sliders[0], themeColourSlot >= 0 ? l.hexBox : juce::Rectangle<float>(),
+        const juce::Rectangle<float> single[] = { l.saveTheme, themeColourSlot >= 0 ? l.hexBox : juce::Rectangle<float>(),
                                                   themeColourSlot >= 0 ? l.eyedropper : juce::Rectangle<float>() };
         hand = hand || PanelLayout::indexContaining (l.themes, at) >= 0 || PanelLayout::indexContaining (l.savedRows, at) >= 0
                || PanelLayout::indexContaining (l.slots, at) >= 0 || PanelLayout::indexContaining (l.toggles, at) >= 0
+               || PanelLayout::indexContaining (l.sliders, at) >= 0 || PanelLayout::indexContaining (l.swatches, at) >= 0
                || (themeColourSlot >= 0 && PanelLayout::indexContaining (l.picker, at) >= 0) || PanelLayout::indexContaining (single, at) >= 0;
     }
     roll.setMouseCursor (hand ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);

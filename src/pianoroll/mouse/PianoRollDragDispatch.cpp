@@ -93,7 +93,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         if (panelFlags.linkMergeDragging)
             linkPanelState->mergePress = e.position;
         else
-            linkPanelState->linkPanelPos = e.position - linkPanelState->linkDragOffset;
+            linkPanelState->linkPanelOffset = e.position - linkPanelState->linkDragAnchor;
         repaint();
         return;
     }

@@ -65,7 +65,10 @@ bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
         || p.x < static_cast<float> (roll.viewModel.keyColumnWidth))
         return false;
 
-    const float toLoopEnd = std::abs (p.x - roll.beatToX (RollNoteQueries { roll }.getContentEndBeat()));
+    // The markers are taken where they are painted: the end at the loop's end while the loop end is
+    // on, else where it would be; the start where playback wraps to.
+    const double loopEndBeat = roll.playbackState.loopMarkerGhosted ? RollNoteQueries { roll }.getContentEndBeat() : roll.getLoopEndBeat();
+    const float toLoopEnd = std::abs (p.x - roll.beatToX (loopEndBeat));
 
     if (p.right() && toLoopEnd < kLoopMarkerReach)
     {
@@ -95,7 +98,7 @@ bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
 
     if (! roll.playbackState.loopMarkerGhosted)
     {
-        const float toLoopStart = std::abs (p.x - roll.beatToX (0.0));
+        const float toLoopStart = std::abs (p.x - roll.beatToX (roll.playbackState.loopWrapStart));
 
         if (toLoopStart < kLoopMarkerReach && toLoopStart <= toLoopEnd)
         {

@@ -1,13 +1,14 @@
 // Mouse handling: hover. Every move without a pressed button walks one chain of zones, first match
 // wins: a zone sets the cursor and the status-bar hints (hoverHint for widgets, itemHint for grid
-// items) and ends the move. The chain, in order: the modal overlays and the panels that float over
-// the roll (the Design panel among them), the zoom cursor's grace, the key column's resize grip, the
-// Export panel (which takes every move while it is open), the LFO furniture (its own file), the
-// action toolbar with its flip and join fly-outs (which stay open a moment after the mouse leaves),
-// the cards shown over the roll, the tool buttons, the legend, the toolbar row, the cue markers, the
-// corner buttons and the side panels; then the grid with the current tool (loop marker, transform
-// boxes, snap guides, each tool's cursor), and last the expression editor and what a Pencil press
-// would grab. Also the roll's mouseExit.
+// items) and ends the move. The chain, in order: the zoom cursor's grace, the overlays that take the
+// mouse first (the shortcut overlay's scroll bar, Scan Audio, Recording, the record badge, Set Pitch,
+// the spectrogram's Scan panel), the navigation overview, the key column's resize grip, the LFO
+// furniture (its own file); then the Design panels, the action toolbar with its flip and join
+// fly-outs (which stay open a moment after the mouse leaves), the Export and Playback Settings
+// panels and the synth-swap card, the tool buttons, the legend, the toolbar row, the cue markers,
+// the corner buttons and the side panels (Help, Preferences, Camera, Link); then the grid with the
+// current tool (loop marker, transform boxes, snap guides, each tool's cursor), and last the
+// expression editor and what a Pencil press would grab. Also the roll's mouseExit.
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/mouse/RollMouseHandlers.h"
 
@@ -152,39 +153,6 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         hoverHints->hoverSuppressUntilMs = 0;
     }
 
-    if (processor != nullptr && panelFlags.synthSwapDialogOpen)
-    {
-        const bool onButton = cardBounds->swapConfirmBounds.contains (e.position) || cardBounds->swapCancelBounds.contains (e.position);
-        setMouseCursor (onButton ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
-        return;
-    }
-
-    if (processor != nullptr && panelFlags.linkPanelOpen && ! linkPanelState->linkPanelBounds.isEmpty() && linkPanelState->linkPanelBounds.contains (e.position))
-    {
-        auto shape = linkPanelState->linkPanelCloseBounds.contains (e.position) ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor;
-        for (const auto& row : linkPanelState->layoutLinkPanel().rows)
-        {
-            if (row.preview.withHeight (44.0f).contains (e.position))
-                shape = juce::MouseCursor::DraggingHandCursor;
-            else if (row.eyeHand.contains (e.position))
-                shape = juce::MouseCursor::PointingHandCursor;
-        }
-        setMouseCursor (shape);
-        return;
-    }
-
-    if (panelFlags.designPanelOpen)
-    {
-        designPanel->designPanelMouseMove (e.position);
-        return;
-    }
-    if (panelFlags.noteDesignOpen)
-    {
-        noteDesignPanel->noteDesignHover = e.position;
-        repaint();
-        return;
-    }
-
     // The loop end marker and the trigger cues' markers stand in the header; their zones come later in
     // the chain, so the navigation's hand over the ruler row leaves them alone.
     const auto inHeaderBand = [this] (juce::Point<float> at)
@@ -200,6 +168,16 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             if (std::abs (beatToX (cues[i].startBeat) - at.x) <= kCueReach)
                 return static_cast<int> (i);
         return -1;
+    };
+
+    // The tools show their cursors and guides over the note grid, the key column beside it and the
+    // ruler above it; the corner above the keys and the strips below the grid keep the arrow.
+    const auto overToolArea = [this, &inHeaderBand] (juce::Point<float> at)
+    {
+        const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
+        const bool besideGrid = at.x < grid.getX() ? at.x >= 0.0f && at.y >= grid.getY() && at.y < grid.getBottom()
+                                                   : inHeaderBand (at) && at.x < grid.getRight();
+        return grid.contains (at) || besideGrid;
     };
 
     // The marker's highlight goes as soon as the mouse leaves it, whichever zone takes the move.
@@ -233,9 +211,6 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         setMouseCursor (handOrArrow (anyContains (cardBounds->scanAudioButtonBounds, mouse)));
         return;
     }
-
-    if (settingsPanels->hoverSettingsPanel (e))
-        return;
 
     // While the mouse stays over the Recording panel only the panel's hover changes, and repainting
     // the whole roll under it costs a frame with a big sketch. The move that enters the panel may end
@@ -305,16 +280,16 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         return;
     }
 
-    if (RollExportSteps { *this }.exportPanelMouseMove (e))
-        return;
-
     if (RollMouseHandlers { *this }.hoverLfoFurniture (e))
         return;
 
-    // The cards between the action toolbar and the tool buttons take the move while they are shown;
-    // the Design panel took every move at the top.
+    // The cards between the action toolbar and the tool buttons take the move while they are shown.
     const auto hoverCardsBeforeTools = [&]
     {
+        // The Export panel takes every move while it is open.
+        if (RollExportSteps { *this }.exportPanelMouseMove (e))
+            return true;
+
         if (panelFlags.playbackSettingsPanelOpen)
         {
             const auto l = settingsPanels->layoutPlaybackSettingsPanel();
@@ -331,9 +306,21 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         return false;
     };
 
-    // The action toolbar with its flip and join fly-outs, then the tool buttons.
+    // The Design panels, the action toolbar with its flip and join fly-outs, then the tool buttons.
     const auto hoverToolbars = [&]
     {
+        if (panelFlags.designPanelOpen)
+        {
+            designPanel->designPanelMouseMove (e.position);
+            return true;
+        }
+        if (panelFlags.noteDesignOpen)
+        {
+            noteDesignPanel->noteDesignHover = e.position;
+            repaint();
+            return true;
+        }
+
         const double now = rollClockMs();
         const bool nothingSelected = noteSelection.primaryNoteId < 0 && noteSelection.selectedNoteIds.empty();
         const auto withSelectionNote = [nothingSelected] (juce::String hint) { return nothingSelected ? hint + kNothingSelected : hint; };
@@ -433,6 +420,35 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         return false;
     };
 
+    // The open Link panel answers over its controls only, and only once another instance is listed;
+    // elsewhere on the card the roll behind it goes on.
+    const auto hoverLinkPanel = [&]
+    {
+        if (processor == nullptr || ! panelFlags.linkPanelOpen || InstanceLinkRegistry::instance().countOtherInstances (processor) <= 0)
+            return false;
+
+        const auto l = linkPanelState->layoutLinkPanel();
+        if (l.close.contains (mouse))
+        {
+            setMouseCursor (juce::MouseCursor::PointingHandCursor);
+            return true;
+        }
+        for (const auto& row : l.rows)
+        {
+            if (row.eyeHand.contains (mouse))
+            {
+                setMouseCursor (juce::MouseCursor::PointingHandCursor);
+                return true;
+            }
+            if (row.preview.withHeight (44.0f).contains (mouse))
+            {
+                setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+                return true;
+            }
+        }
+        return false;
+    };
+
     // The legend, the toolbar row, the cue markers, the corner buttons and the side panels.
     const auto hoverToolbarRowAndPanels = [&]
     {
@@ -478,6 +494,10 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (x >= tools.x0 && x <= toolsRight && onToolBand)
             return hand();
 
+        // The Link and Help buttons at the grid's corner, shown while the Help panel is closed.
+        if (! panelFlags.helpPanelOpen && (cardBounds->helpButtonBounds.contains (mouse) || cardBounds->linkButtonBounds.contains (mouse)))
+            return hand();
+
         if (panelFlags.shortcutOverlayOpen && ! helpOverlay->shortcutCapturing && settingsPanels->layoutShortcutOverlay().customize.contains (mouse))
             return hand();
 
@@ -486,7 +506,10 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (shortcutButton.contains (mouse) || cardBounds->keyboardBannerBounds.contains (mouse))
             return hand();
 
-        return false;
+        if (settingsPanels->hoverSettingsPanel (e))
+            return true;
+
+        return hoverLinkPanel();
     };
 
     // Over the grid with the current tool; the Pencil and the Camera go on to the last stage.
@@ -540,11 +563,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         const float kh = RollCoordinateSteps { *this }.getKeyHeight();
         const auto rowCentreY = [this, kh, y] { return RollCoordinateSteps { *this }.pitchToY (RollCoordinateSteps { *this }.yToPitch (y)) + kh / 2.0f; };
-        // The tools' own cursors, guides and hints belong to the note grid; the key column, the header
-        // and the strips around it keep the plain arrow.
-        const bool overGrid = RollCoordinateSteps { *this }.getGridArea().toFloat().contains (at);
+        const bool inToolArea = overToolArea (at);
 
-        if (tool == PianoRollTool::point && overGrid)
+        if (tool == PianoRollTool::point && inToolArea)
         {
             setMouseCursor (cursors->pointCursor);
 
@@ -617,10 +638,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             return false;
 
         // The stamp panel may reach over the grid's edge; its zones count wherever it lies.
-        if (! overGrid && ! (tool == PianoRollTool::stamp && stamp->stampPanelBounds.contains (at)))
+        if (! inToolArea && ! (tool == PianoRollTool::stamp && stamp->stampPanelBounds.contains (at)))
         {
-            if (! (inRuler && x >= static_cast<float> (viewModel.keyColumnWidth)))
-                setMouseCursor (juce::MouseCursor::NormalCursor);
+            setMouseCursor (juce::MouseCursor::NormalCursor);
             return true;
         }
 
@@ -737,7 +757,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             return true;
         };
 
-        if (open && std::abs (at.y - stripTop) < kResizeEdge)
+        if (open && std::abs (at.y - stripTop) <= kResizeEdge)
         {
             setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
             return true;
@@ -826,10 +846,10 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             hoverHints->itemHint = "Velocity  |  Click/Drag: Set velocity  |  Ctrl+A: Select all";
         else
         {
+            // A controller lane's hint reads as the Pan tab's: its chip already names the lane.
             const juce::String name = expressionPanel.expressionTab == 1 ? "Pressure / Z (Aftertouch)"
                                     : expressionPanel.expressionTab == 2 ? "Slide / Y (CC74)"
-                                    : expressionPanel.expressionTab == 3 || lane == nullptr ? "Pan / X (CC10)"
-                                                                            : RollExpressionGeometry::expressionChipText (*lane);
+                                                                         : "Pan / X (CC10)";
             const int selected = expressionPanel.expressionTab == 4 ? (expressionEditor->selectedLanePointsLaneId == expressionPanel.expressionLaneId ? (int) expressionEditor->selectedLanePoints.size() : 0)
                                                     : (expressionEditor->selectedCurvePointsNote == noteSelection.primaryNoteId ? (int) expressionEditor->selectedCurvePoints.size() : 0);
             if (primary == nullptr)
@@ -913,11 +933,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (hoverExpressionEditor (at))
             return;
 
-        // What a press would grab lies on the note grid; the key column and the header keep the arrow.
-        if (! RollCoordinateSteps { *this }.getGridArea().toFloat().contains (at))
+        if (! overToolArea (at))
         {
-            if (! (y >= static_cast<float> (viewModel.toolbarHeight) && y < static_cast<float> (viewModel.headerHeight) && x >= static_cast<float> (viewModel.keyColumnWidth)))
-                setMouseCursor (juce::MouseCursor::NormalCursor);
+            setMouseCursor (juce::MouseCursor::NormalCursor);
             return;
         }
 

@@ -99,7 +99,7 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
     if (at.y < l.panel.getY() + kLinkTitleStrip)
     {
         linkPanelMoving = true;
-        linkDragOffset = at - l.panel.getPosition();
+        linkDragAnchor = at - linkPanelOffset;
         return true;
     }
 

@@ -1,9 +1,13 @@
-// Mouse handling: the presses of the custom chord row and the help-overlay and keyboard MIDI buttons.
+// Mouse handling: the right press on a custom chord's chip and the presses of the help-overlay and
+// keyboard MIDI buttons.
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "settings/UserSettings.h"
+#include "pianoroll/stamps/ChordTables.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/stamps/StampPanelLayout.h"
+#include "pianoroll/panels/PanelLayout.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/panels/RollCardBounds.h"
 
@@ -18,7 +22,18 @@ constexpr float kHelpButtonWidth = 18.0f, kHelpButtonHeight = 20.0f;
 constexpr float kHelpButtonInset = 6.0f, kHelpButtonLift = 25.0f;
 } // namespace
 
-bool RollMouseHandlers::pressCustomChordRow (const juce::MouseEvent& e) { return roll.stamp->stampPanelMouseDown (e); }
+bool RollMouseHandlers::pressCustomChordRow (const juce::MouseEvent& e)
+{
+    // Only the right press on a custom chord's chip comes this early, for its Edit / Delete menu; the
+    // stamp panel's other presses wait for the Stamp tool, after the panels that may lie over it.
+    auto& stamp = *roll.stamp;
+    if (roll.tool != PianoRollTool::stamp || ! e.mods.isRightButtonDown() || stamp.customChordEditorOpen || stamp.stampPanelTab != 0
+        || stamp.stampChordFamily != ChordFamilies::custom || ! stamp.stampPanelBounds.contains (e.position))
+        return false;
+
+    const int chip = PanelLayout::indexContaining (stamp.layoutStampPanel().chordChips, e.position);
+    return chip >= 0 && chip < static_cast<int> (stamp.customChords.size()) && stamp.stampPanelMouseDown (e);
+}
 
 bool RollMouseHandlers::pressHelpOverlayButtons (const juce::MouseEvent& e)
 {

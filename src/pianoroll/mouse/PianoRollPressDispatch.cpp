@@ -166,13 +166,17 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     if (RollMouseHandlers { *this }.pressNoteAreaBeforeTools (e))
         return;
 
-    if (p.right())
+    // A right press on the stamp panel or its chord creator belongs to the Stamp tool, not to the
+    // notes that lie under it.
+    const bool onStampPanel = tool == PianoRollTool::stamp && (stamp->stampPanelBounds.contains (p.position()) || stamp->customChordEditorOpen);
+
+    if (p.right() && ! onStampPanel)
     {
         RollMouseHandlers { *this }.pressNoteAreaRightButton (e);
         return;
     }
 
-    if (! p.left())
+    if (! p.left() && ! onStampPanel)
         return;
 
     switch (tool)

@@ -411,7 +411,7 @@ juce::MouseCursor RollPanelCommands::getToolCursor() const
         case PianoRollTool::brush:   return roll.cursors->brushCursor;
         case PianoRollTool::stamp:   return roll.cursors->stampCursor;
         case PianoRollTool::perform: return roll.cursors->performCursor;
-        case PianoRollTool::camera:  return juce::MouseCursor::CrosshairCursor;
+        case PianoRollTool::camera:  break;   // the Camera draws nothing of its own: the Pencil's cursor
     }
 
     return roll.cursors->pencilCursor;

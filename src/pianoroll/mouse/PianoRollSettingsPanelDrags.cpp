@@ -94,6 +94,14 @@ bool RollSettingsPanels::hoverSettingsPanel (const juce::MouseEvent& e)
         roll.setMouseCursor (over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
     };
 
+    if (roll.panelFlags.helpPanelOpen && layoutHelpPanel().panel.contains (at))
+    {
+        const auto l = layoutHelpPanel();
+        hand (l.close.contains (at) || anyContains (l.tabs, at) || anyContains (l.scales, at) || l.startup.contains (at)
+              || l.themePair.contains (at) || l.rendererLink.contains (at) || l.rendererRow.contains (at));
+        return true;
+    }
+
     if (roll.panelFlags.preferencesOpen)
     {
         const auto l = layoutPreferencesPanel();
@@ -114,23 +122,6 @@ bool RollSettingsPanels::hoverSettingsPanel (const juce::MouseEvent& e)
     {
         roll.setMouseCursor (juce::MouseCursor::NormalCursor);
         roll.repaint();
-        return true;
-    }
-
-    if (roll.panelFlags.helpPanelOpen)
-    {
-        const auto l = layoutHelpPanel();
-        if (! l.panel.contains (at))
-            return false;
-        hand (l.close.contains (at) || anyContains (l.tabs, at) || anyContains (l.scales, at) || l.startup.contains (at)
-              || l.themePair.contains (at) || l.rendererLink.contains (at) || l.rendererRow.contains (at));
-        return true;
-    }
-
-    // The "?" and Link buttons, shown while the card is closed.
-    if (roll.cardBounds->helpButtonBounds.contains (at) || roll.cardBounds->linkButtonBounds.contains (at))
-    {
-        hand (true);
         return true;
     }
 

@@ -143,11 +143,10 @@ RollLinkPanel::LinkPanelLayout RollLinkPanel::layoutLinkPanel() const
     const float height = l.rows.empty() ? kAloneHeight : kBaseHeight + kRowStep * static_cast<float> (l.rows.size());
     const float w = static_cast<float> (roll.getWidth()), h = static_cast<float> (roll.getHeight()), top = static_cast<float> (roll.viewModel.headerHeight);
     const float s = UserSettings::getUiScaleFactor (UserSettings::instance());
-    // The card sits at the right, under the header, until the user drags it; it never leaves the
+    // The card sits at the right, under the header, moved by the user's drag; it never leaves the
     // roll's area below the header.
-    const bool dragged = linkPanelPos.x >= 0.0f && linkPanelPos.y >= 0.0f;
-    const float x = juce::jlimit (0.0f, std::max (0.0f, w - kWidth), dragged ? linkPanelPos.x : w - 316.0f - 52.0f * s);
-    const float y = juce::jlimit (top, std::max (top, h - height), dragged ? linkPanelPos.y : top + 8.0f);
+    const float x = juce::jlimit (0.0f, std::max (0.0f, w - kWidth), w - 316.0f - 52.0f * s + linkPanelOffset.x);
+    const float y = juce::jlimit (top, std::max (top, h - height), top + 8.0f + linkPanelOffset.y);
 
     l.panel = { x, y, kWidth, height };
     l.close = { x + 262.0f, y + 12.0f, 24.0f, 22.0f };

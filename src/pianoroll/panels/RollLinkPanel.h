@@ -25,9 +25,11 @@ struct RollLinkPanel
     bool pressLinkPrompt (juce::Point<float> at);
     bool pressLinkPanel (juce::Point<float> at);
     void toggleShownInstance (GlimmerodeAudioProcessor* instance);
-    juce::Point<float> linkPanelPos { -1.0f, -1.0f };   // negative: the grid's top-right corner
+    // The user's drag of the card, kept as a distance from its default place so that the card keeps
+    // its distance from the right edge when the roll is resized.
+    juce::Point<float> linkPanelOffset;
     bool linkPanelMoving = false;
-    juce::Point<float> linkDragOffset;
+    juce::Point<float> linkDragAnchor;                  // the mouse minus the offset at the press
     GlimmerodeAudioProcessor* linkPromptTarget = nullptr;
     GlimmerodeAudioProcessor* linkMergeSourceId = nullptr;
     juce::String mergeSourceName;
