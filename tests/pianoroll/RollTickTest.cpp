@@ -109,6 +109,64 @@ TEST_F (RollTick, APressAndHoldIsGrabbedAt250MsNot249AndAnUndecidedOneIsTakenBac
     EXPECT_EQ (sequence().getUndoCount(), undoEntries);
 }
 
+TEST_F (RollTick, APencilClickOrDragOnACurvedNoteEndsItsHoldAndOnlyAStillHoldGrabsTheWholeNoteUntilTheRelease)
+{
+    // A flat curve of three points on note 60 (row centre y 350); the press lands on its body.
+    const NoteData curved = makeNote (60, 0.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 0.0), PitchPoint (1.0, 0.0) });
+    const int id = sequence().addNote (curved);
+    const std::set<std::pair<int, int>> wholeCurve { { id, 0 }, { id, 1 }, { id, 2 } };
+    const juce::Point<float> at { xOfBeat (0.5), yOfPitch (60) };
+
+    const auto mouse = [this] (juce::Point<float> to, juce::Point<float> from) -> juce::MouseEvent
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), to, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 roll.get(), roll.get(), now, from, now, 1, to != from };
+    };
+
+    enum class Before { release, dragTenPixels, nothing };
+    struct Case { const char* name; Before before; bool grabbedAt260; };
+
+    for (const auto c : { Case { "a click", Before::release, false },
+                          Case { "a drag before 250 ms", Before::dragTenPixels, false },
+                          Case { "a hold without moving", Before::nothing, true } })
+    {
+        SCOPED_TRACE (c.name);
+        roll->tool = PianoRollTool::pencil;
+        roll->tickState->wholeNoteGrab = false;
+        roll->noteSelection = {};
+        sequence().replaceNote (id, curved);   // as it was before the drag case moved its segment
+        roll->syncNotesFromModel();
+
+        pressRollAt (*roll, at);
+        ASSERT_TRUE (roll->paintOverlays->holdRingActive) << "the press on a curved note starts a hold";
+        const auto pressedAt = roll->paintOverlays->holdStartMs;
+
+        if (c.before == Before::release)
+            roll->mouseUp (mouse (at, at));
+        else if (c.before == Before::dragTenPixels)
+            roll->mouseDrag (mouse (at.translated (0.0f, 10.0f), at));
+
+        counter = pressedAt + 260;
+        roll->timerCallback();
+        EXPECT_EQ (roll->tickState->wholeNoteGrab, c.grabbedAt260);
+        EXPECT_EQ (roll->noteSelection.selectedPoints == wholeCurve, c.grabbedAt260);
+        EXPECT_FALSE (roll->paintOverlays->holdRingActive);
+
+        if (c.before == Before::dragTenPixels)
+            EXPECT_TRUE (roll->paintOverlays->holdSegmentActive) << "the dragged segment keeps its end-point markers";
+
+        roll->mouseUp (mouse (c.before == Before::dragTenPixels ? at.translated (0.0f, 10.0f) : at, at));
+        EXPECT_FALSE (roll->tickState->wholeNoteGrab) << "the release ends the grab: the Pencil is the Pencil again";
+        EXPECT_FALSE (roll->paintOverlays->holdSegmentActive);
+        EXPECT_FALSE (roll->paintOverlays->holdRingActive);
+
+        counter += 1300;
+        roll->revertHeldPreview();
+        EXPECT_FALSE (roll->tickState->wholeNoteGrab) << "nothing is left for the editor window's tick to take back";
+    }
+}
+
 TEST_F (RollTick, TheHostPlayheadRecentresTheViewOnlyOutsideTenToNinetyPercentOfTheVisibleBeats)
 {
     roll->setFollowMode (followPlayhead);
