@@ -4,6 +4,7 @@
 #include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/stamps/CustomChord.h"
 #include "pianoroll/view/RollMenuRequests.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollHoverHints.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
 #include "pianoroll/core/RollNoteEditSteps.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
 
@@ -459,6 +462,54 @@ TEST_F (RollTick, ComputerKeysPlayTheirRowsAndAReleaseIsFoundByAskingTheKeys)
     EXPECT_TRUE (xOff);
     keysDown.clear();
     EXPECT_FALSE (roll->keyStateChanged (false));
+}
+
+TEST_F (RollTick, LosingFocusWithTheTransportStoppedSendsEveryHeldKeysNoteOff)
+{
+    // Every key of both QWERTY rows may be down; the silence of channels 2..15 goes out first.
+    const std::string rows = "ZSXDCVGBHNJM,L.;/Q2W3ER5T6Y7UI9O0P";
+    struct Case { const char* name; int mode; int keys; int chordNotes; };
+
+    for (const auto c : { Case { "five keys", 0, 5, 0 }, Case { "every key", 0, (int) rows.size(), 0 },
+                          Case { "every key with the largest chord preview sounding", 0, (int) rows.size(), kMaxCustomChordIntervals },
+                          Case { "every key in Pitch Wheel mode", 1, (int) rows.size(), 0 } })
+    {
+        SCOPED_TRACE (c.name);
+        processor->midiOutputMode = c.mode;
+        RollCoreSteps { *roll }.setComputerKeyboardEnabled (true);
+        roll->keyboardState->heldKeyNotes.clear();
+        roll->keyboardState->heldKeyChannels.clear();
+        for (int i = 0; i < c.keys; ++i)
+        {
+            roll->keyboardState->heldKeyNotes[(int) (unsigned char) rows[(size_t) i]] = 36 + i;
+            roll->keyboardState->heldKeyChannels[(int) (unsigned char) rows[(size_t) i]] = 2 + i % 14;
+        }
+        auto& preview = roll->stamp->chordPreview;
+        preview.heldPreviewNotes.assign ((size_t) c.chordNotes, 100);
+        preview.heldPreviewChannels.assign ((size_t) c.chordNotes, 2);
+        preview.bassNote = c.chordNotes > 0 ? 40 : -1;
+        preview.bassChannel = c.chordNotes > 0 ? 3 : -1;
+        queued();
+
+        roll->focusLost (juce::Component::focusChangedDirectly);
+
+        std::vector<juce::MidiMessage> sent = queued();
+        juce::MidiBuffer keyboardRing;
+        processor->mergeKeyboardInput (keyboardRing);
+        for (const auto metadata : keyboardRing)
+            sent.push_back (metadata.getMessage());
+
+        std::set<int> stopped;
+        for (const auto& m : sent)
+            if (m.isNoteOff() && m.getNoteNumber() >= 36 && m.getNoteNumber() < 36 + c.keys)
+                stopped.insert (m.getNoteNumber());
+        EXPECT_EQ ((int) stopped.size(), c.keys);
+        EXPECT_EQ (std::count_if (sent.begin(), sent.end(), [] (const juce::MidiMessage& m) { return m.isControllerOfType (123); }), 14);
+        EXPECT_EQ (std::count_if (sent.begin(), sent.end(), [] (const juce::MidiMessage& m) { return m.isNoteOff() && m.getNoteNumber() == 100; }),
+                   c.chordNotes);
+        EXPECT_TRUE (roll->keyboardState->heldKeyNotes.empty());
+    }
+    processor->midiOutputMode = 0;
 }
 
 TEST_F (RollTick, AKeyboardNoteIsRecordedWhereTheLivePlayheadIsWhileTheHostPlays)
