@@ -198,9 +198,12 @@ public:
 
     //==============================================================================================
     // MIDI queues into the audio thread (GlimmerodeAudioProcessorMidiQueues.cpp).
-    static constexpr int kPreviewRingSlots = 32;
+    // The preview and keyboard rings are sized for the largest burst the piano roll queues between
+    // two blocks (the roll checks this where it sends them): a full ring drops a message, and a
+    // dropped note-off leaves a note sounding.
+    static constexpr int kPreviewRingSlots = 2048;
     static constexpr int kTimedRingSlots = 256;
-    static constexpr int kKeyboardRingSlots = 32;
+    static constexpr int kKeyboardRingSlots = 64;
     static constexpr int kPortInputFifoSlots = 4096;
     static constexpr int kPreviewChannel = 16;
     static constexpr int kMidiInputStallMs = 250;

@@ -3,10 +3,13 @@
 // passes it. A real processor; the tick's clocks and key state are the test's.
 #include "RollGestureSupport.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/stamps/CustomChord.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <set>
 #include "pianoroll/core/RollCoordinateSteps.h"
 
@@ -74,6 +77,29 @@ protected:
     std::set<int> keysDown;
 };
 
+/** One line per message: "ch15 wheel 8192", "ch15 on 60", "ch15 off 60", "ch15 cc74", "ch15 pressure". */
+std::vector<std::string> linesOf (const std::vector<juce::MidiMessage>& messages)
+{
+    std::vector<std::string> out;
+    for (const auto& m : messages)
+    {
+        auto line = "ch" + std::to_string (m.getChannel()) + " ";
+        if (m.isNoteOn()) line += "on " + std::to_string (m.getNoteNumber());
+        else if (m.isNoteOff()) line += "off " + std::to_string (m.getNoteNumber());
+        else if (m.isPitchWheel()) line += "wheel " + std::to_string (m.getPitchWheelValue());
+        else if (m.isController()) line += "cc" + std::to_string (m.getControllerNumber());
+        else if (m.isChannelPressure()) line += "pressure";
+        else line += "other";
+        out.push_back (line);
+    }
+    return out;
+}
+
+int countOf (const std::vector<juce::MidiMessage>& messages, const std::function<bool (const juce::MidiMessage&)>& is)
+{
+    return (int) std::count_if (messages.begin(), messages.end(), is);
+}
+
 bool operator== (const Sounded& a, const Sounded& b) { return a.note == b.note && a.channel == b.channel; }
 void PrintTo (const Sounded& s, std::ostream* os) { *os << s.note << "@" << s.channel; }
 } // namespace
@@ -101,12 +127,93 @@ TEST_F (RollChordPreview, ShiftSpaceSoundsTheTriadAtTheRowFromChannel15Down)
             offs += m.isNoteOff() ? 1 : 0;
             allOff += m.isControllerOfType (123) ? 1 : 0;
         }
-        // The bass is released as a held note and once more as the bass; the 32-slot preview ring
-        // keeps the note-offs and drops the last channels' All Notes Off.
+        // The bass is released as a held note and once more as the bass; with nothing playing every
+        // member channel 2..15 is silenced as well.
         EXPECT_EQ (offs, (int) c.expected.size() + (c.bass ? 1 : 0));
-        EXPECT_EQ (allOff, std::min (14, (32 - 2 * offs) / 2));
+        EXPECT_EQ (allOff, 14);
         EXPECT_FALSE (roll->stamp->chordPreview.chordHeld);
         EXPECT_TRUE (roll->stamp->chordPreview.heldPreviewNotes.empty());
+    }
+}
+
+TEST_F (RollChordPreview, ShiftSpaceSendsEachNoteAsABendCentreAndItsNoteOnOnly)
+{
+    struct Case { const char* name; bool bass, arpeggio; std::vector<std::string> expected; };
+    const std::vector<Case> cases {
+        { "triad", false, false, { "ch15 wheel 8192", "ch15 on 60", "ch14 wheel 8192", "ch14 on 64", "ch13 wheel 8192", "ch13 on 67" } },
+        { "triad with bass", true, false, { "ch15 wheel 8192", "ch15 on 72", "ch14 wheel 8192", "ch14 on 76", "ch13 wheel 8192", "ch13 on 79",
+                                            "ch11 wheel 8192", "ch11 on 60" } },
+        { "arpeggio with its bass apart", true, true, { "ch15 wheel 8192", "ch15 on 72", "ch14 wheel 8192", "ch14 on 60" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        roll->stamp->stampBassMode = c.bass;
+        roll->stamp->stampArpEnabled = c.arpeggio;
+        roll->stamp->stampArpIncludeBass = false;
+        EXPECT_TRUE (space (true));
+        EXPECT_EQ (linesOf (queued()), c.expected);
+
+        roll->timerCallback();   // Space is up: the preview ends
+        queued();
+    }
+}
+
+TEST_F (RollChordPreview, ASpaceHeldUntilTheTickDecidesSendsTheExpressionDefaultsBeforeEachNoteOn)
+{
+    roll->onTogglePlayback = [] (double) {};
+    keysDown.insert (' ');
+    space (false);
+    wall += 301;
+    roll->timerCallback();
+
+    const auto lines = linesOf (queued());
+    ASSERT_EQ (lines.size(), 15u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const auto ch = "ch" + std::to_string (15 - (int) i) + " ";
+        EXPECT_EQ (lines[5 * i], ch + "wheel 8192");
+        EXPECT_EQ (lines[5 * i + 1], ch + "cc10");
+        EXPECT_EQ (lines[5 * i + 2], ch + "cc74");
+        EXPECT_EQ (lines[5 * i + 3], ch + "pressure");
+        EXPECT_EQ (lines[5 * i + 4].rfind (ch + "on ", 0), 0u);
+    }
+}
+
+TEST_F (RollChordPreview, TheLargestCustomChordWithItsBassKeepsEveryNoteOnAndEveryNoteOff)
+{
+    // 128 intervals and the bass: 129 notes, far more than the 14 member channels.
+    ChordShape widest { "Widest", {} };
+    for (int i = 0; i < kMaxCustomChordIntervals; ++i)
+        widest.intervals.push_back (i);
+    roll->stamp->customChordTable = { widest };
+    roll->stamp->stampChordFamily = ChordFamilies::custom;
+    roll->stamp->stampChordIndex = 0;
+    roll->stamp->stampBassMode = true;
+    roll->onTogglePlayback = [] (double) {};
+    const int notes = kMaxCustomChordIntervals + 1;
+    const auto ons = [] (const juce::MidiMessage& m) { return m.isNoteOn(); };
+    const auto offs = [] (const juce::MidiMessage& m) { return m.isNoteOff(); };
+    const auto silences = [] (const juce::MidiMessage& m) { return m.isControllerOfType (123); };
+
+    struct Step { const char* name; std::function<void()> act; int noteOns, noteOffs, allNotesOff; };
+    const std::vector<Step> steps {
+        { "Shift+Space", [this] { keysDown.insert (' '); space (true); }, notes, 0, 0 },
+        // The bass is released as a held note and once more as the bass.
+        { "Space up", [this] { keysDown.clear(); roll->timerCallback(); }, 0, notes + 1, 14 },
+        { "a held Space with the expression defaults", [this] { keysDown.insert (' '); wall += 1000; space (false); wall += 301; roll->timerCallback(); }, notes, 0, 0 },
+        { "focus lost", [this] { roll->focusLost (juce::Component::focusChangedDirectly); }, 0, notes + 1, 14 },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.act();
+        const auto messages = queued();
+        EXPECT_EQ (countOf (messages, ons), step.noteOns);
+        EXPECT_EQ (countOf (messages, offs), step.noteOffs);
+        EXPECT_EQ (countOf (messages, silences), step.allNotesOff);
     }
 }
 

@@ -133,8 +133,7 @@ TEST_F (HoverStages, theFlipFlyoutKeepsItsHintForItsGraceThenCloses)
 
 TEST_F (HoverStages, aHeldChordPreviewCrossingARowStopsEveryNoteBeforeTheNewChord)
 {
-    // A triad sounds on channels 2 to 4 and the Bass option adds its bass on channel 5; a larger chord's
-    // messages would not all fit the 32-slot preview ring in one move.
+    // A triad sounds on channels 2 to 4 and the Bass option adds its bass on channel 5.
     roll->tool = PianoRollTool::stamp;
     roll->stamp->stampBassMode = true;
     roll->stamp->stampHoverPosition = { 300.0f, yOfPitch (60.0) };
@@ -163,9 +162,8 @@ TEST_F (HoverStages, aHeldChordPreviewCrossingARowStopsEveryNoteBeforeTheNewChor
 
 TEST_F (HoverStages, aFiveNoteChordSoundsOnChannelsTwoToSixWithItsBassOnSeven)
 {
-    // A single note sounds first. Stopping it and voicing five notes and a bass takes 32 messages; the
-    // preview ring carries 31 at a time, so the bass's own note-on is the one a full ring drops, while
-    // the preview still remembers it on its channel.
+    // A single note sounds first. Stopping it and voicing five notes and a bass takes 32 messages, all
+    // of which reach the preview ring.
     roll->tool = PianoRollTool::stamp;
     roll->stamp->stampBassMode = true;
     roll->stamp->stampChordFamily = ChordFamilies::single;
@@ -193,6 +191,7 @@ TEST_F (HoverStages, aFiveNoteChordSoundsOnChannelsTwoToSixWithItsBassOnSeven)
     std::vector<std::pair<int, int>> expected;
     for (size_t i = 0; i < 5; ++i)
         expected.emplace_back (2 + (int) i, 50 + 12 + five->intervals[i]);   // an octave above the bass
+    expected.emplace_back (7, 50);
 
     EXPECT_FALSE (offAfterOn);
     EXPECT_EQ (sounded, expected);

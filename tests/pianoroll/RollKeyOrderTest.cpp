@@ -72,6 +72,8 @@ protected:
         if (name == "Chop") { state.chopDialog = std::make_unique<ChopDialog>(); state.chopDialog->onCancel = record; }
         if (name == "Unison") { state.unisonDialog = std::make_unique<UnisonDialog>(); state.unisonDialog->onCancel = record; }
         if (name == "Tune") { roll->tuneDialog = std::make_unique<TuneDialog>(); roll->tuneDialog->onCancel = record; }
+        if (name == "Quantize") { state.quantizeDialog = std::make_unique<QuantizeDialog>(); state.quantizeDialog->onCancel = record; }
+        if (name == "Groove") { state.grooveDialog = std::make_unique<GrooveDialog>(); state.grooveDialog->onCancel = record; }
     }
 
     std::vector<std::string> cancelled;
@@ -169,6 +171,49 @@ TEST_F (RollKeyOrder, EscapeCancelsTheFirstOpenToolDialogInTheirOrderWithoutStop
         EXPECT_EQ (cancelled, std::vector<std::string> { c.cancelledFirst });
         EXPECT_FALSE (processor->stopRequested.load());
     }
+}
+
+TEST_F (RollKeyOrder, EscapeWithTheQuantizeOrGrooveDialogOpenStopsEverySoundAndLeavesTheDialogOpen)
+{
+    struct Case
+    {
+        std::vector<std::string> open;
+        std::vector<std::string> cancelled;
+        bool stops;
+    };
+
+    const std::vector<Case> cases {
+        { { "Quantize" }, {}, true },
+        { { "Groove" }, {}, true },
+        { { "Quantize", "Groove" }, {}, true },
+        { { "Groove", "Tune" }, { "Tune" }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.open.front() + " + " + std::to_string (c.open.size() - 1) + " more");
+        auto& state = roll->getNoteToolState();
+        state.quantizeDialog.reset();
+        state.grooveDialog.reset();
+        roll->tuneDialog.reset();
+        cancelled.clear();
+        processor->stopRequested = false;
+        roll->keyboardState->heldKeyNotes = { { 'Z', 36 } };
+
+        for (const auto& name : c.open)
+            openDialog (name);
+
+        EXPECT_TRUE (roll->keyPressed (escapeKey()));
+        EXPECT_EQ (cancelled, c.cancelled);
+        EXPECT_EQ (processor->stopRequested.load(), c.stops);
+        EXPECT_EQ (roll->keyboardState->heldKeyNotes.empty(), c.stops) << "stopping forgets the held computer keys";
+        for (const auto& name : c.open)
+            if (name == "Quantize" || name == "Groove")
+                EXPECT_NE (name == "Quantize" ? (void*) state.quantizeDialog.get() : (void*) state.grooveDialog.get(), nullptr) << name << " stays open";
+    }
+
+    roll->getNoteToolState().quantizeDialog.reset();
+    roll->getNoteToolState().grooveDialog.reset();
 }
 
 TEST_F (RollKeyOrder, KeysWhoseActionHasNothingToWorkOnAreStillTaken)

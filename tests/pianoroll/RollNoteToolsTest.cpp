@@ -111,7 +111,7 @@ TEST_F (NoteTools_, quantizeCancelRestoresAndALockedLaneMovesWithItsNotesPointBy
 
     RollToolCommands { *f.roll }.showQuantizeDialog();
     ASSERT_NE (f.roll->getNoteToolState().quantizeDialog, nullptr);
-    press (juce::KeyPress::escapeKey);
+    NoteTools::cancelQuantizeDialog (*f.roll);   // the dialog's own Cancel (the roll's Escape stops the sounds instead)
     runMessageLoop();
     EXPECT_NEAR (noteOf (a).startBeat, 1.1, 1e-12);
     EXPECT_EQ (f.roll->getNoteToolState().quantizeDialog, nullptr);
@@ -275,7 +275,7 @@ TEST_F (NoteTools_, theQuickRampKeyRepeatsTheDefaultRampAndCtrlOpensTheDialog)
     EXPECT_EQ (f.roll->getNoteToolState().rampDialog, nullptr);
 }
 
-TEST_F (NoteTools_, escapeCancelsTheOpenToolDialogsOneAtATimeRampBeforeQuantize)
+TEST_F (NoteTools_, escapeCancelsTheRampDialogButNotTheQuantizeDialog)
 {
     const int id = add (60, 1.1, 1);
     f.roll->noteSelection.selectedNoteIds = { id };
@@ -290,9 +290,13 @@ TEST_F (NoteTools_, escapeCancelsTheOpenToolDialogsOneAtATimeRampBeforeQuantize)
     EXPECT_EQ (tools.rampDialog, nullptr);
     EXPECT_NE (tools.quantizeDialog, nullptr) << "one Escape, one dialog";
 
-    EXPECT_TRUE (press (juce::KeyPress::escapeKey));
+    // Escape has no cancel for the Quantize dialog: it goes on to stop the sounds, which a roll
+    // without a processor leaves to its parent.
+    EXPECT_FALSE (press (juce::KeyPress::escapeKey));
     runMessageLoop();
-    EXPECT_EQ (tools.quantizeDialog, nullptr);
+    EXPECT_NE (tools.quantizeDialog, nullptr);
+    NoteTools::cancelQuantizeDialog (*f.roll);
+    runMessageLoop();
     EXPECT_NEAR (noteOf (id).startBeat, 1.1, 1e-12) << "both cancelled: the note is as it was";
 }
 

@@ -7,6 +7,7 @@
 #include "pianoroll/tools/RollToolSteps.h"
 #include "settings/ShortcutRegistry.h"
 #include "pianoroll/tools/RollLfoEditing.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <gtest/gtest.h>
 #include "pianoroll/tools/RollLfoCommands.h"
@@ -135,7 +136,7 @@ TEST_F (QuickLfo, ThePlainKeyRepeatsTheLastLfoAndCtrlWithItOpensTheDialog)
     EXPECT_EQ (note (id).lfoSpans.size(), 1u);
 }
 
-TEST_F (QuickLfo, TheKeyTakesThePrimaryNoteOnlyWhenNothingIsSelected)
+TEST_F (QuickLfo, ThePrimaryNoteJoinsTheSelectionBeforeTheLfoKeysAct)
 {
     const int key = ShortcutRegistry::instance().getBinding (ShortcutAction::quickLFO).key;
     ASSERT_NE (key, 0);
@@ -143,14 +144,23 @@ TEST_F (QuickLfo, TheKeyTakesThePrimaryNoteOnlyWhenNothingIsSelected)
     const int chosen = addCurve (evenPoints (3));
     const juce::KeyPress plain (key, {}, static_cast<juce::juce_wchar> (key));
 
+    // The plain key repeats the last LFO over the selection, the primary note now in it.
     roll->noteSelection.selectedNoteIds = { chosen };
     roll->noteSelection.primaryNoteId = primary;
     roll->keyPressed (plain);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, (std::set<int> { primary, chosen }));
     EXPECT_EQ (note (chosen).lfoSpans.size(), 1u);
-    EXPECT_TRUE (note (primary).lfoSpans.empty()) << "a primary note outside the selection is left alone";
-    EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { chosen });
+    EXPECT_EQ (note (primary).lfoSpans.size(), 1u);
 
     roll->noteSelection.selectedNoteIds.clear();
     roll->keyPressed (plain);
-    EXPECT_EQ (note (primary).lfoSpans.size(), 1u) << "with nothing selected the primary note is the selection";
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { primary }) << "with nothing selected the primary note is the selection";
+
+    // Ctrl with the key opens the dialog on the selected note with the lowest id: the primary one.
+    roll->noteSelection.selectedNoteIds = { chosen };
+    roll->noteSelection.primaryNoteId = primary;
+    roll->keyPressed (juce::KeyPress (key, juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, (std::set<int> { primary, chosen }));
+    ASSERT_NE (RollLfoCommands { *roll }.getLfoDialog(), nullptr);
+    EXPECT_EQ (roll->lfoOverlay->lfoEditNoteId, primary);
 }

@@ -4,6 +4,7 @@
 #include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/stamps/CustomChord.h"
 #include "pianoroll/view/RollMenuRequests.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollHoverHints.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
 #include "pianoroll/core/RollNoteEditSteps.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
 
@@ -107,6 +110,64 @@ TEST_F (RollTick, APressAndHoldIsGrabbedAt250MsNot249AndAnUndecidedOneIsTakenBac
     EXPECT_TRUE (roll->tickState->wholeNoteGrab);
     EXPECT_EQ (sequence().getNotes().front().noteNumber, 60);
     EXPECT_EQ (sequence().getUndoCount(), undoEntries);
+}
+
+TEST_F (RollTick, APencilClickOrDragOnACurvedNoteEndsItsHoldAndOnlyAStillHoldGrabsTheWholeNoteUntilTheRelease)
+{
+    // A flat curve of three points on note 60 (row centre y 350); the press lands on its body.
+    const NoteData curved = makeNote (60, 0.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 0.0), PitchPoint (1.0, 0.0) });
+    const int id = sequence().addNote (curved);
+    const std::set<std::pair<int, int>> wholeCurve { { id, 0 }, { id, 1 }, { id, 2 } };
+    const juce::Point<float> at { xOfBeat (0.5), yOfPitch (60) };
+
+    const auto mouse = [this] (juce::Point<float> to, juce::Point<float> from) -> juce::MouseEvent
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), to, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 roll.get(), roll.get(), now, from, now, 1, to != from };
+    };
+
+    enum class Before { release, dragTenPixels, nothing };
+    struct Case { const char* name; Before before; bool grabbedAt260; };
+
+    for (const auto c : { Case { "a click", Before::release, false },
+                          Case { "a drag before 250 ms", Before::dragTenPixels, false },
+                          Case { "a hold without moving", Before::nothing, true } })
+    {
+        SCOPED_TRACE (c.name);
+        roll->tool = PianoRollTool::pencil;
+        roll->tickState->wholeNoteGrab = false;
+        roll->noteSelection = {};
+        sequence().replaceNote (id, curved);   // as it was before the drag case moved its segment
+        roll->syncNotesFromModel();
+
+        pressRollAt (*roll, at);
+        ASSERT_TRUE (roll->paintOverlays->holdRingActive) << "the press on a curved note starts a hold";
+        const auto pressedAt = roll->paintOverlays->holdStartMs;
+
+        if (c.before == Before::release)
+            roll->mouseUp (mouse (at, at));
+        else if (c.before == Before::dragTenPixels)
+            roll->mouseDrag (mouse (at.translated (0.0f, 10.0f), at));
+
+        counter = pressedAt + 260;
+        roll->timerCallback();
+        EXPECT_EQ (roll->tickState->wholeNoteGrab, c.grabbedAt260);
+        EXPECT_EQ (roll->noteSelection.selectedPoints == wholeCurve, c.grabbedAt260);
+        EXPECT_FALSE (roll->paintOverlays->holdRingActive);
+
+        if (c.before == Before::dragTenPixels)
+            EXPECT_TRUE (roll->paintOverlays->holdSegmentActive) << "the dragged segment keeps its end-point markers";
+
+        roll->mouseUp (mouse (c.before == Before::dragTenPixels ? at.translated (0.0f, 10.0f) : at, at));
+        EXPECT_FALSE (roll->tickState->wholeNoteGrab) << "the release ends the grab: the Pencil is the Pencil again";
+        EXPECT_FALSE (roll->paintOverlays->holdSegmentActive);
+        EXPECT_FALSE (roll->paintOverlays->holdRingActive);
+
+        counter += 1300;
+        roll->revertHeldPreview();
+        EXPECT_FALSE (roll->tickState->wholeNoteGrab) << "nothing is left for the editor window's tick to take back";
+    }
 }
 
 TEST_F (RollTick, TheHostPlayheadRecentresTheViewOnlyOutsideTenToNinetyPercentOfTheVisibleBeats)
@@ -401,6 +462,54 @@ TEST_F (RollTick, ComputerKeysPlayTheirRowsAndAReleaseIsFoundByAskingTheKeys)
     EXPECT_TRUE (xOff);
     keysDown.clear();
     EXPECT_FALSE (roll->keyStateChanged (false));
+}
+
+TEST_F (RollTick, LosingFocusWithTheTransportStoppedSendsEveryHeldKeysNoteOff)
+{
+    // Every key of both QWERTY rows may be down; the silence of channels 2..15 goes out first.
+    const std::string rows = "ZSXDCVGBHNJM,L.;/Q2W3ER5T6Y7UI9O0P";
+    struct Case { const char* name; int mode; int keys; int chordNotes; };
+
+    for (const auto c : { Case { "five keys", 0, 5, 0 }, Case { "every key", 0, (int) rows.size(), 0 },
+                          Case { "every key with the largest chord preview sounding", 0, (int) rows.size(), kMaxCustomChordIntervals },
+                          Case { "every key in Pitch Wheel mode", 1, (int) rows.size(), 0 } })
+    {
+        SCOPED_TRACE (c.name);
+        processor->midiOutputMode = c.mode;
+        RollCoreSteps { *roll }.setComputerKeyboardEnabled (true);
+        roll->keyboardState->heldKeyNotes.clear();
+        roll->keyboardState->heldKeyChannels.clear();
+        for (int i = 0; i < c.keys; ++i)
+        {
+            roll->keyboardState->heldKeyNotes[(int) (unsigned char) rows[(size_t) i]] = 36 + i;
+            roll->keyboardState->heldKeyChannels[(int) (unsigned char) rows[(size_t) i]] = 2 + i % 14;
+        }
+        auto& preview = roll->stamp->chordPreview;
+        preview.heldPreviewNotes.assign ((size_t) c.chordNotes, 100);
+        preview.heldPreviewChannels.assign ((size_t) c.chordNotes, 2);
+        preview.bassNote = c.chordNotes > 0 ? 40 : -1;
+        preview.bassChannel = c.chordNotes > 0 ? 3 : -1;
+        queued();
+
+        roll->focusLost (juce::Component::focusChangedDirectly);
+
+        std::vector<juce::MidiMessage> sent = queued();
+        juce::MidiBuffer keyboardRing;
+        processor->mergeKeyboardInput (keyboardRing);
+        for (const auto metadata : keyboardRing)
+            sent.push_back (metadata.getMessage());
+
+        std::set<int> stopped;
+        for (const auto& m : sent)
+            if (m.isNoteOff() && m.getNoteNumber() >= 36 && m.getNoteNumber() < 36 + c.keys)
+                stopped.insert (m.getNoteNumber());
+        EXPECT_EQ ((int) stopped.size(), c.keys);
+        EXPECT_EQ (std::count_if (sent.begin(), sent.end(), [] (const juce::MidiMessage& m) { return m.isControllerOfType (123); }), 14);
+        EXPECT_EQ (std::count_if (sent.begin(), sent.end(), [] (const juce::MidiMessage& m) { return m.isNoteOff() && m.getNoteNumber() == 100; }),
+                   c.chordNotes);
+        EXPECT_TRUE (roll->keyboardState->heldKeyNotes.empty());
+    }
+    processor->midiOutputMode = 0;
 }
 
 TEST_F (RollTick, AKeyboardNoteIsRecordedWhereTheLivePlayheadIsWhileTheHostPlays)

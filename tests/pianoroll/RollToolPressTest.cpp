@@ -321,7 +321,7 @@ TEST_F (RollToolPress, AGroupDragSoundsAtMostEightSelectedNotesWithTheirFinePitc
     ASSERT_EQ (roll->gesture->heldAuditionNotes.size(), 8u);
     for (size_t i = 0; i < 8; ++i)
         EXPECT_EQ (roll->gesture->heldAuditionNotes[i].channel, static_cast<int> (i) + 2);
-    // Eight chords of five messages overfill the 32-slot ring: the rest is dropped, never sent on channel 10 on.
+    // At most eight notes sound, on channels 2 to 9: nothing is sent on channel 10 on.
     for (size_t i = 2; i < sent.size(); ++i)
         EXPECT_TRUE (sent[i].rfind ("ch", 0) == 0 && sent[i].size() > 3 && sent[i][3] == ' ' && sent[i][2] >= '2' && sent[i][2] <= '9')
             << sent[i];

@@ -31,9 +31,9 @@ TEST_F (MidiQueues, RingsHoldOneLessThanTheirSlotsAndDropTheNewest)
 
     struct Case { const char* ring; std::function<bool (const juce::MidiMessage&)> push; int capacity; };
     const Case cases[] = {
-        { "preview", [&] (const juce::MidiMessage& m) { return processor.queuePreviewMidi (m); }, 31 },
+        { "preview", [&] (const juce::MidiMessage& m) { return processor.queuePreviewMidi (m); }, GlimmerodeAudioProcessor::kPreviewRingSlots - 1 },
         { "timed", [&] (const juce::MidiMessage& m) { return processor.queueTimedMidi (m); }, 255 },
-        { "keyboard", [&] (const juce::MidiMessage& m) { return processor.queueKeyboardInputMidi (m); }, 31 },
+        { "keyboard", [&] (const juce::MidiMessage& m) { return processor.queueKeyboardInputMidi (m); }, GlimmerodeAudioProcessor::kKeyboardRingSlots - 1 },
     };
 
     for (const auto& c : cases)
@@ -45,8 +45,8 @@ TEST_F (MidiQueues, RingsHoldOneLessThanTheirSlotsAndDropTheNewest)
 
     juce::MidiBuffer host;
     processor.mergeKeyboardInput (host);
-    EXPECT_EQ (host.getNumEvents(), 31);
-    EXPECT_EQ (messagesOf (host).back().getNoteNumber(), 30);   // the newest one was the dropped one
+    EXPECT_EQ (host.getNumEvents(), GlimmerodeAudioProcessor::kKeyboardRingSlots - 1);
+    EXPECT_EQ (messagesOf (host).back().getNoteNumber(), GlimmerodeAudioProcessor::kKeyboardRingSlots - 2);   // the newest one was the dropped one
 }
 
 TEST_F (MidiQueues, TheKeyboardRingTakesOnlyNotes)

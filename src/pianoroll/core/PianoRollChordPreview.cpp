@@ -6,6 +6,7 @@
 
 #include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/stamps/ChordTables.h"
+#include "pianoroll/stamps/CustomChord.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/stamps/RollStampTool.h"
 
@@ -29,6 +30,14 @@ constexpr std::int64_t kSpaceRepeatMs = 200;   // a second Space sooner than thi
 constexpr std::int64_t kSpaceHoldMs = 300;     // Space held this long sounds the chord
 constexpr int kChordTickMs = 33, kArpTickMs = 16;
 constexpr int kGhostBassKind = 2;              // buildStampChordNotes' kind of a bass outside the arpeggio
+
+// The most one tick queues: a ghost chord sounding when Space has been held long enough is released
+// (note-off and bend centre a note) and the held chord sounds (bend centre, three expression
+// messages and the note-on a note), and a tool changed meanwhile releases it again with its
+// arpeggio, schedule and bass notes. The preview ring takes it whole, so no note-off is lost.
+constexpr int kLargestPreviewNotes = kMaxCustomChordIntervals + 1;   // the largest chord and its bass
+static_assert ((2 + 5 + 2) * kLargestPreviewNotes + 3 * 2 <= GlimmerodeAudioProcessor::kPreviewRingSlots - 1,
+               "the preview ring must hold a whole tick of chord preview");
 
 enum ArpOrder { orderAsListed = 0, orderReversed = 1, orderUpAndDown = 2, orderRandom = 3 };
 
@@ -141,10 +150,11 @@ void RollStampTool::releaseChordPreview (int parts)
         }
 }
 
-void RollStampTool::sendChordPreviewNote (int note, int channel)
+void RollStampTool::sendChordPreviewNote (int note, int channel, bool withExpression)
 {
     roll.processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
-    RollAuditions { roll }.previewExpressionDefaults (channel);
+    if (withExpression)
+        RollAuditions { roll }.previewExpressionDefaults (channel);
     roll.processor->queuePreviewMidi (juce::MidiMessage::noteOn (channel, note, (juce::uint8) kPreviewVelocity));
     chordPreview.heldPreviewNotes.push_back (note);
     chordPreview.heldPreviewChannels.push_back (channel);
@@ -167,20 +177,20 @@ int RollStampTool::chordPreviewRow (bool followMouse) const
     return RollCoordinateSteps { roll }.yToPitch (y);
 }
 
-int RollStampTool::soundPlainChord (int root, const std::vector<int>& intervals, int bass)
+int RollStampTool::soundPlainChord (int root, const std::vector<int>& intervals, int bass, bool withExpression)
 {
     int channel = kArpChannel;
 
     for (const auto interval : intervals)
     {
-        sendChordPreviewNote (RollSnapSteps { roll }.snapPitchToScale (juce::jlimit (0, 127, root + interval)), channel);
+        sendChordPreviewNote (RollSnapSteps { roll }.snapPitchToScale (juce::jlimit (0, 127, root + interval)), channel, withExpression);
         channel = std::max (channel - 1, kFirstMemberChannel);
     }
 
     if (bass >= 0)
     {
         const auto bassChannel = std::max (channel - 1, kFirstMemberChannel);
-        sendChordPreviewNote (bass, bassChannel);
+        sendChordPreviewNote (bass, bassChannel, withExpression);
         chordPreview.bassNote = bass;
         chordPreview.bassChannel = bassChannel;
     }
@@ -188,7 +198,7 @@ int RollStampTool::soundPlainChord (int root, const std::vector<int>& intervals,
     return kChordTickMs;
 }
 
-bool RollStampTool::soundHeldChord (int row)
+bool RollStampTool::soundHeldChord (int row, bool withExpression)
 {
     if (roll.processor == nullptr || row < 0 || row > 127)
         return false;
@@ -228,14 +238,14 @@ bool RollStampTool::soundHeldChord (int row)
         if (! notes.empty())
         {
             const auto index = stampArpDirection == orderRandom ? juce::Random::getSystemRandom().nextInt ((int) notes.size()) : 0;
-            sendChordPreviewNote (notes[(size_t) index], kArpChannel);
+            sendChordPreviewNote (notes[(size_t) index], kArpChannel, withExpression);
             preview.arpNote = notes[(size_t) index];
             preview.arpChannel = kArpChannel;
         }
 
         if (bass >= 0 && ! stampArpIncludeBass)
         {
-            sendChordPreviewNote (bass, kArpBassChannel);
+            sendChordPreviewNote (bass, kArpBassChannel, withExpression);
             preview.bassNote = bass;
             preview.bassChannel = kArpBassChannel;
         }
@@ -244,7 +254,7 @@ bool RollStampTool::soundHeldChord (int row)
     }
     else
     {
-        tickMs = soundPlainChord (row, intervals, bass);
+        tickMs = soundPlainChord (row, intervals, bass, withExpression);
     }
 
     preview.chordHeld = true;
@@ -268,7 +278,9 @@ bool RollStampTool::stampSpaceKeyPressed (bool shiftDown)
             preview.previewArmed = preview.chordHeld = false;
         }
 
-        soundHeldChord (chordPreviewRow (true));
+        // Shift+Space sounds each note as a bend centre and its note-on; a held Space, decided by
+        // the tick, sends the expression defaults between them.
+        soundHeldChord (chordPreviewRow (true), false);
         return true;
     }
 

@@ -7,10 +7,12 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/stamps/CustomChord.h"
 #include "pianoroll/core/RollKeyboardState.h"
 #include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -32,6 +34,16 @@ struct KeyRows
 constexpr KeyRows kQwerty { "ZSXDCVGBHNJM,L.;/", "Q2W3ER5T6Y7UI9O0P" };
 constexpr KeyRows kAzerty { "WSXDCVGBHNJ,;L:M!", "A2Z3ER5T6Y7UI9O0P" };
 constexpr KeyRows kQwertz { "YSXDCVGBHNJM,L.;/", "Q2W3ER5T6Z7UI9O0P" };
+
+// Losing focus queues, at most: the largest chord preview with its bass released (note-off and
+// bend centre a note), the bass once more, the silence of channels 2..15, the audition's note-off
+// and a note-off for every key of both rows. Both rings take their whole share, so every held note
+// is stopped.
+constexpr int kMostHeldKeys = (int) std::char_traits<char>::length (kQwerty.lower) + (int) std::char_traits<char>::length (kQwerty.upper);
+constexpr int kSilencedMemberChannels = 14;
+static_assert (2 * (kMaxCustomChordIntervals + 1) + 2 + 2 * kSilencedMemberChannels + 1 + kMostHeldKeys <= GlimmerodeAudioProcessor::kPreviewRingSlots - 1,
+               "the preview ring must hold everything losing focus sends");
+static_assert (kMostHeldKeys <= GlimmerodeAudioProcessor::kKeyboardRingSlots - 1, "the keyboard ring must hold every held key's note-off");
 
 int semitoneIn (const char* row, int keyCode)
 {

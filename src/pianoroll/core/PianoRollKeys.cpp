@@ -528,8 +528,9 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     {
         // The LFO of the selected note with the lowest id, over its first run of selected
         // segments, else its selected points' range, else the whole curve.
+        // The primary note always joins the selection, also when other notes are selected.
         const bool giveStartPoint = ! matches (ShortcutAction::openLFODialog, key);
-        if (noteSelection.selectedNoteIds.empty() && noteSelection.primaryNoteId >= 0)
+        if (noteSelection.primaryNoteId >= 0)
             noteSelection.selectedNoteIds.insert (noteSelection.primaryNoteId);
 
         if (noteSelection.selectedNoteIds.empty())

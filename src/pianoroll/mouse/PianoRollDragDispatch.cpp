@@ -87,6 +87,8 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         && (std::abs (p.x - gesture->pendingClickPos.x) > kClickSlop || std::abs (p.y - gesture->pendingClickPos.y) > kClickSlop))
         gesture->pendingClickTarget = -1;
 
+    RollMouseHandlers { *this }.endHoldByDrag();
+
     // A merge picked up in the Link panel follows the mouse; the panel follows its title drag.
     if (panelFlags.linkMergeDragging || linkPanelState->linkPanelMoving)
     {

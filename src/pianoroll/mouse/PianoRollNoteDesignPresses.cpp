@@ -536,14 +536,11 @@ bool RollNoteDesignPanel::noteDesignKeyPressed (const juce::KeyPress& key)
     if (! roll.panelFlags.noteDesignOpen)
         return false;
 
+    // Only a name entry takes keys: without one, Escape goes on to stop the sounds and the panel
+    // closes through its own controls.
     const bool gradientRow = namingGradient;
     if (! gradientRow && ! namingDesign)
-    {
-        if (key != juce::KeyPress::escapeKey)
-            return false;
-        closeNoteDesignPanel();
-        return true;
-    }
+        return false;
 
     auto& text = gradientRow ? gradientNameText : designNameText;
     const auto c = key.getTextCharacter();

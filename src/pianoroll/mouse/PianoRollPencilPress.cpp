@@ -16,6 +16,7 @@
 #include "settings/ShortcutRegistry.h"
 #include "pianoroll/panels/RollCursors.h"
 #include "pianoroll/paint/RollPaintOverlays.h"
+#include "pianoroll/core/RollTickState.h"
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
 
@@ -674,6 +675,31 @@ void RollMouseHandlers::startHoldOnCurve (const NoteData& note, const PressPoint
         RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, RollAuditions { roll }.previewBendFor (a.value)));
         roll.gesture->lastAuditionPitch = static_cast<int> (std::lround (a.value)) + note.noteNumber;
     }
+}
+
+void RollMouseHandlers::endHoldByDrag()
+{
+    // The segment under the press is being moved: its end-point markers stay until the release.
+    if (! roll.paintOverlays->holdRingActive)
+        return;
+
+    roll.paintOverlays->holdRingActive = false;
+    roll.repaint();
+}
+
+void RollMouseHandlers::endHoldByRelease()
+{
+    auto& overlays = *roll.paintOverlays;
+    const bool shown = overlays.holdRingActive || overlays.holdSegmentActive || roll.tickState->wholeNoteGrab;
+
+    overlays.holdRingActive = false;
+    overlays.holdSegmentActive = false;
+    overlays.holdNoteId = overlays.holdPointA = overlays.holdPointB = -1;
+    // A grab lasts while the button is held; afterwards the Pencil draws and hovers as the Pencil again.
+    roll.tickState->wholeNoteGrab = false;
+
+    if (shown)
+        roll.repaint();
 }
 
 //==================================================================================================

@@ -63,6 +63,7 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
         ~CloseOnExit() { RollMouseHandlers { roll }.closeRelease(); }
     } const closeOnExit { *this };
 
+    RollMouseHandlers { *this }.endHoldByRelease();
     settingsPanels->releaseSettingsPanel();
     imageOverlay->draggedOverlaySlider = -1;
     ScanPanels::releaseSpectrogramPanel (*this);

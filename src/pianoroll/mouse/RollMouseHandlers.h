@@ -230,6 +230,10 @@ struct RollMouseHandlers
     void startPointDrag (int noteId, int pointIndex, const PressPoint& p, PointAudition audition);
     void startSelectionBox (const PressPoint& p);
     void startHoldOnCurve (const NoteData& note, const PressPoint& p, double fraction);
+    /** A drag before the hold is decided keeps it from becoming a grab of the whole note; the
+        release ends the hold, and a grab, altogether. */
+    void endHoldByDrag();
+    void endHoldByRelease();
     /** Gives every selected point that still follows the curve (an automatic end point) its value. */
     void materialiseSelectedPoints();
     std::pair<int, int> hitTestAnySegment (float x, float y) const;

@@ -155,12 +155,13 @@ struct RollStampTool
     enum ChordPreviewParts { previewArpPart = 1, previewSchedulePart = 2, previewBassPart = 4, previewSilenceAll = 8 };
     /** Space in the Stamp tool: true when the key goes no further (a plain Space goes on to playback). */
     bool stampSpaceKeyPressed (bool shiftDown);
-    /** Sounds the current chord, or starts its arpeggio, at the row; false outside 0..127. */
-    bool soundHeldChord (int row);
-    int soundPlainChord (int root, const std::vector<int>& intervals, int bass);
+    /** Sounds the current chord, or starts its arpeggio, at the row; false outside 0..127. Each note
+        is a bend centre, the expression defaults when asked for, and its note-on. */
+    bool soundHeldChord (int row, bool withExpression = true);
+    int soundPlainChord (int root, const std::vector<int>& intervals, int bass, bool withExpression = true);
     /** Note-off and bend centre for every held preview note, then for the listed parts. */
     void releaseChordPreview (int parts);
-    void sendChordPreviewNote (int note, int channel);
+    void sendChordPreviewNote (int note, int channel, bool withExpression = true);
     int chordPreviewRow (bool followMouse) const;
     std::int64_t chordPreviewNowMs() const;
     void chordPreviewStep (std::int64_t nowMs, bool spaceDown);

@@ -26,7 +26,7 @@ bool NoteTools::cancelFirstOpenDialog (PianoRollEditor& roll)
     auto& state = roll.getNoteToolState();
 
     // The first open dialog with a cancel action restores the notes it changed and closes. The
-    // Quantize and Groove dialogs come after the note tools' own.
+    // Quantize and Groove dialogs are not among them: with one of those open, Escape stops the sounds.
     const std::function<void()>* cancels[] = {
         RollLfoCommands { roll }.getLfoDialog() != nullptr ? &RollLfoCommands { roll }.getLfoDialog()->onCancel : nullptr,
         state.rampDialog != nullptr ? &state.rampDialog->onCancel : nullptr,
@@ -34,8 +34,6 @@ bool NoteTools::cancelFirstOpenDialog (PianoRollEditor& roll)
         state.chopDialog != nullptr ? &state.chopDialog->onCancel : nullptr,
         state.unisonDialog != nullptr ? &state.unisonDialog->onCancel : nullptr,
         roll.tuneDialog != nullptr ? &roll.tuneDialog->onCancel : nullptr,
-        state.quantizeDialog != nullptr ? &state.quantizeDialog->onCancel : nullptr,
-        state.grooveDialog != nullptr ? &state.grooveDialog->onCancel : nullptr,
     };
     for (const auto* cancel : cancels)
         if (cancel != nullptr && call (*cancel))
