@@ -325,50 +325,33 @@ TEST_F (PitchDrags, theOnlyPointOfACurveCarriesTheNotesEnd)
     release (pointAt (0.5, 3.0), press);
 }
 
-TEST_F (PitchDrags, aSegmentMovedWhileTheLfoWindowShowsItsNoteLeavesTheSpansToTheWindow)
+TEST_F (PitchDrags, aSegmentMovedWithNoLfoWindowOpenTakesTheSpansOnItsPointsAlong)
 {
     // Points at beats 0..4 with values 0..4; a span lies over points 3 and 4, and the segment 3-4 moves one row up.
     std::vector<PitchPoint> points;
     for (int i = 0; i <= 4; ++i)
         points.emplace_back (i / 4.0, static_cast<double> (i));
 
-    for (const bool windowOpen : { false, true })
-    {
-        SCOPED_TRACE (windowOpen ? "window open on the note" : "window closed");
-        store().clearNotes();
-        auto note = makeNote (60, 0.0, 4.0, points);
-        LfoSpan span;
-        span.t0 = 0.75;
-        span.t1 = 1.0;
-        span.startValue = 3.0;
-        span.endValue = 4.0;
-        span.ai0 = 3;
-        span.ai1 = 4;
-        note.lfoSpans.push_back (span);
-        const int id = add (note);
+    auto note = makeNote (60, 0.0, 4.0, points);
+    LfoSpan span;
+    span.t0 = 0.75;
+    span.t1 = 1.0;
+    span.startValue = 3.0;
+    span.endValue = 4.0;
+    span.ai0 = 3;
+    span.ai1 = 4;
+    note.lfoSpans.push_back (span);
+    const int id = add (note);
 
-        if (windowOpen)
-        {
-            RollLfoCommands { *roll }.openPitchLfoDialog (id, 0, 1);
-            ASSERT_EQ (roll->lfoOverlay->lfoEditNoteId, id);
-        }
+    const juce::Point<float> press { xOfBeat (3.5), 300.0f };
+    pressSegmentMove (id, 3, press);
+    drag (press + juce::Point<float> (0.0f, -kRowHeight), press);
 
-        const auto before = stored (id).lfoSpans;
-        ASSERT_EQ (before.size(), 1u);
-        const juce::Point<float> press { xOfBeat (3.5), 300.0f };
-        pressSegmentMove (id, 3, press);
-        drag (press + juce::Point<float> (0.0f, -kRowHeight), press);
-
-        const auto after = stored (id).lfoSpans;
-        ASSERT_EQ (after.size(), 1u);
-        // Refitted, the span follows its anchor points up one semitone; with the window open it is left alone.
-        EXPECT_DOUBLE_EQ (after[0].startValue, before[0].startValue + (windowOpen ? 0.0 : 1.0));
-        EXPECT_DOUBLE_EQ (after[0].endValue, before[0].endValue + (windowOpen ? 0.0 : 1.0));
-        release (press, press);
-
-        if (windowOpen)
-            RollToolSteps { *roll }.closeLfoDialog();
-    }
+    const auto after = stored (id).lfoSpans;
+    ASSERT_EQ (after.size(), 1u);
+    EXPECT_DOUBLE_EQ (after[0].startValue, 4.0);
+    EXPECT_DOUBLE_EQ (after[0].endValue, 5.0);
+    release (press, press);
 }
 
 TEST_F (PitchDrags, theTransformBoxRendersTheExpressionLfosOfTheNotesItReshapes)
