@@ -159,16 +159,13 @@ TEST_F (ExpressionPresses, rightAndDoublePressesDeleteLanePointsButNeverTheLast)
     const int lane = addLane ({ { 2.0, 0.5 } });
     const auto before = store.getUndoCount();
     {
-        SCOPED_TRACE ("the only point stays and takes the point menu, whose Copy value fills the lane's copy");
+        SCOPED_TRACE ("a right press on the only point of a lane does nothing");
+        roll->expressionEditor->laneCopiedValue = 0.5;
         rightPress ({ xOfBeat (2.0), yOfValue (0.5) });
         EXPECT_EQ (lanePoints (lane).size(), 1u);
         EXPECT_EQ (store.getUndoCount(), before);
-        ASSERT_EQ (roll->opened, 1);
-        EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Delete 1 point", "Copy value (64)" }));
-        EXPECT_EQ (roll->expressionEditor->selectedLanePoints, std::set<int> ({ 0 }));
-        roll->answer (2);
-        EXPECT_DOUBLE_EQ (roll->expressionEditor->laneCopiedValue, 0.5);
-        EXPECT_EQ (store.getUndoCount(), before) << "copying changes nothing";
+        EXPECT_EQ (roll->opened, 0) << "no menu";
+        EXPECT_TRUE (roll->expressionEditor->selectedLanePoints.empty());
     }
 
     store.insertCCLanePoint (lane, 4.0, 0.2);
@@ -185,12 +182,75 @@ TEST_F (ExpressionPresses, rightAndDoublePressesDeleteLanePointsButNeverTheLast)
         roll->expressionEditor->selectedLanePoints = { 0, 1, 2 };
         roll->expressionEditor->selectedLanePointsLaneId = lane;
         rightPress ({ xOfBeat (4.0), yOfValue (0.2) });
-        ASSERT_EQ (roll->opened, 2);
+        ASSERT_EQ (roll->opened, 1);
         EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Delete 3 points", "Paste value (64) to 3 points", "Add LFO..." }));
         roll->answer (1);
         EXPECT_EQ (lanePoints (lane).size(), 1u) << "a lane keeps one point";
         EXPECT_EQ (store.getUndoCount(), before + 2);
+        EXPECT_TRUE (roll->expressionEditor->selectedLanePoints.empty());
+        EXPECT_EQ (roll->expressionEditor->selectedLanePointsLaneId, -1);
     }
+}
+
+TEST_F (ExpressionPresses, theLanePointMenuActsOnThePointsSelectedWhenItOpened)
+{
+    open (4);
+    const int lane = addLane ({ { 0.0, 0.5 }, { 2.0, 0.2 }, { 4.0, 0.8 }, { 6.0, 0.3 } });
+    roll->expressionEditor->selectedLanePoints = { 1, 2 };
+    roll->expressionEditor->selectedLanePointsLaneId = lane;
+    rightPress ({ xOfBeat (4.0), yOfValue (0.8) });
+    ASSERT_EQ (roll->opened, 1);
+
+    // While the menu is open the selection moves to the lane's ends.
+    roll->expressionEditor->selectedLanePoints = { 0, 3 };
+    roll->answer (1);
+
+    std::vector<double> beats;
+    for (const auto& point : lanePoints (lane))
+        beats.push_back (point.time);
+    EXPECT_EQ (beats, (std::vector<double> { 0.0, 6.0 }));
+    EXPECT_EQ (roll->expressionEditor->selectedLanePointsLaneId, -1);
+
+    // A lane that lost its points down to one while the menu was open has nothing to delete.
+    roll->expressionEditor->selectedLanePoints = { 0, 1 };
+    roll->expressionEditor->selectedLanePointsLaneId = lane;
+    rightPress ({ xOfBeat (6.0), yOfValue (0.3) });
+    ASSERT_EQ (roll->opened, 2);
+    store.removeCCLanePoint (lane, 1);
+    const auto before = store.getUndoCount();
+    roll->answer (1);
+    EXPECT_EQ (lanePoints (lane).size(), 1u);
+    EXPECT_EQ (store.getUndoCount(), before) << "no empty undo step";
+}
+
+TEST_F (ExpressionPresses, theCurvePointMenuActsOnTheNoteCurveAndPointsOfItsOpening)
+{
+    open (1);
+    const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.25, 0.9 }, { 0.5, 0.4 }, { 1.0, 0.6 } });
+    const int other = addNote (10.0, 2.0, { { 0.0, 0.2 }, { 0.5, 0.3 }, { 1.0, 0.4 } });
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedNoteIds = { id };
+    roll->expressionEditor->selectedCurvePoints = { 1, 2 };
+    roll->expressionEditor->selectedCurvePointsNote = id;
+    const auto slideBefore = store.findNote (id)->slidePoints;
+    rightPress ({ xOfBeat (2.0), yOfValue (0.9) });
+    ASSERT_EQ (roll->opened, 1);
+    EXPECT_EQ (textsOf (roll->shown).getReference (0), "Delete 2 points");
+
+    // While the menu is open the user moves on: another note's point, another tab.
+    roll->expressionEditor->selectedCurvePoints = { 0 };
+    roll->expressionEditor->selectedCurvePointsNote = other;
+    roll->expressionPanel.expressionTab = 2;
+    roll->answer (1);
+
+    std::vector<double> times;
+    for (const auto& point : store.findNote (id)->pressurePoints)
+        times.push_back (point.time);
+    EXPECT_EQ (times, (std::vector<double> { 0.0, 1.0 }));
+    EXPECT_EQ (store.findNote (id)->slidePoints.size(), slideBefore.size()) << "the slide curve is not the menu's";
+    EXPECT_EQ (store.findNote (other)->pressurePoints.size(), 3u);
+    EXPECT_TRUE (roll->expressionEditor->selectedCurvePoints.empty());
+    EXPECT_EQ (roll->expressionEditor->selectedCurvePointsNote, -1);
 }
 
 TEST_F (ExpressionPresses, curvePointMenusDeleteDownToTwoPointsAndCopyOneValue)

@@ -317,3 +317,55 @@ TEST_F (LfoRegionEditor, aPlainBodyPressMovesTheRegionAndAPressOnEmptySpaceClose
     EXPECT_EQ (roll->gesture->activeLfoSpan, std::make_pair (-1, -1));
     EXPECT_EQ (store.getUndoCount(), before) << "the body press moved nothing, so its snapshot left no step; closing takes none";
 }
+
+TEST_F (LfoRegionEditor, theRegionsBoundHandlesMoveTheirAnchorPointsAlongTheTimeRail)
+{
+    // The region's ends are anchored on pitch points 1 and 2; its depth envelope rises at once from
+    // nothing at its ends, so the bound handles drop from the band down towards those low end points.
+    LfoSpan span;
+    span.t0 = 0.2;
+    span.t1 = 0.6;
+    span.ai0 = 1;
+    span.ai1 = 2;
+    span.depth = 2.0;
+    span.depthEnv = { PitchPoint (0.0, 0.0), PitchPoint (0.02, 1.0), PitchPoint (0.98, 1.0), PitchPoint (1.0, 0.0) };
+    span.speedEnv = { PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) };
+    span.renderedPoints = { PitchPoint (0.2, 0.0), PitchPoint (0.4, 2.0), PitchPoint (0.6, 0.0) };
+    auto note = makeNote (60, 2.0, 4.0, { PitchPoint (0.0, 0.0), PitchPoint (0.2, 0.0), PitchPoint (0.6, 0.0), PitchPoint (1.0, 0.0) });
+    note.lfoSpans = { span };
+    const int id = store.addNote (note);
+    roll->syncNotesFromModel();
+    roll->tool = PianoRollTool::point;   // a press that falls through selects, it draws no note
+
+    struct Case { const char* bound; int anchor; };
+    for (const auto& c : { Case { "start", 1 }, Case { "end", 2 } })
+    {
+        SCOPED_TRACE (c.bound);
+        roll->gesture->activeLfoSpan = { id, 0 };
+        paintOverlay();
+        const auto bounds = c.anchor == 1 ? roll->lfoOverlay->lfoStartBoundBounds : roll->lfoOverlay->lfoEndBoundBounds;
+        ASSERT_FALSE (bounds.isEmpty());
+
+        // Somewhere on the painted handle (grown by 3 px) a press is the anchor's, not the bar's or a point's.
+        bool grabbed = false;
+        const auto grown = bounds.expanded (3.0f);
+        for (float y = grown.getY(); y < grown.getBottom() && ! grabbed; y += 1.0f)
+        {
+            for (float x = grown.getX(); x < grown.getRight() && ! grabbed; x += 1.0f)
+            {
+                RollMouseHandlers { *roll }.clearStaleGestureFlags();
+                roll->gesture->pointDragActive = false;
+                roll->gesture->draggedLfoSpan = { -1, -1 };
+                roll->gesture->lfoDepthPointDragged = -1;
+                roll->gesture->activeLfoSpan = { id, 0 };
+                roll->noteSelection.primaryNoteId = id;
+                roll->noteSelection.selectedNoteIds = { id };
+                press ({ x, y });
+                grabbed = roll->gesture->pointDragActive && roll->gesture->pointDragTimeOnly && roll->gesture->pointDragIndex == c.anchor;
+                release ({ x, y });
+            }
+        }
+        EXPECT_TRUE (grabbed);
+        EXPECT_EQ (roll->noteSelection.primaryNoteId, id);
+    }
+}

@@ -216,18 +216,30 @@ TEST_F (RollNoteAreaPress, TheSelectionsChopButtonNarrowsTheSelectionToThePrimar
     EXPECT_FALSE (stored (a).pitchPoints.empty());
 }
 
-TEST_F (RollNoteAreaPress, ACurvedSelectedNoteElsewhereDoesNotStopTheSelectionMove)
+TEST_F (RollNoteAreaPress, APressPastTheLastPointOfAnySelectedCurvedNoteIsLeftToThePencil)
 {
     roll->tool = PianoRollTool::pencil;
-    // Its curve ends halfway, so everything right of its middle would count as its end.
+    // Its curve ends halfway (0.5 < 0.95), so every press right of 0.52 of its width is its end zone,
+    // also one on another selected note.
     const int curved = add (makeNote (60, 1.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.0) }));
     const int plain = add (makeNote (64, 10.0, 4.0));
-    roll->noteSelection.selectedNoteIds = { curved, plain };
-    roll->gesture->transformBoxVisible = true;
 
-    press ({ xOfBeat (11.0), yOfPitch (64) });
+    struct Case { const char* where; juce::Point<float> at; bool boxMove; };
+    const Case cases[] = {
+        { "on the plain note, past the curve's end", { xOfBeat (11.0), yOfPitch (64) }, false },
+        { "on the curved note, before its last point", { xOfBeat (1.5), yOfPitch (60) }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.where);
+        roll->noteSelection.selectedNoteIds = { curved, plain };
+        roll->gesture->transformBoxVisible = true;
+        roll->gesture->boxMoveActive = false;
 
-    EXPECT_TRUE (roll->gesture->boxMoveActive);
-    EXPECT_EQ (roll->noteSelection.primaryNoteId, plain);
-    EXPECT_EQ (roll->gesture->boxMoveStartNotes.size(), 2u);
+        press (c.at);
+
+        EXPECT_EQ (roll->gesture->boxMoveActive, c.boxMove);
+        EXPECT_TRUE (roll->gesture->transformBoxVisible);
+        roll->mouseUp (event (c.at, c.at, {}));
+    }
 }

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include "pianoroll/tools/RollLfoCommands.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 using namespace RollTestSupport;
 
@@ -302,4 +304,91 @@ TEST_F (PitchDrags, withTheLfoWindowOpenADraggedAnchorOrOuterPointOutlivesTheNex
         EXPECT_NEAR (points[(size_t) index].value, 2.0, 1.0e-9);
         RollToolSteps { *roll }.closeLfoDialog();
     }
+}
+
+TEST_F (PitchDrags, theOnlyPointOfACurveCarriesTheNotesEnd)
+{
+    // One point at the note's start, dragged to the note's middle and three rows up: as the curve's
+    // last point it takes the note's end there, and as its first the note is rebased on it.
+    const int id = add (makeNote (60, 0.0, 4.0, { { 0.0, 0.0 } }));
+    const auto press = pointAt (0.0, 0.0);
+    pressPoint (id, 0, press);
+
+    drag (pointAt (0.5, 3.0), press);
+
+    const auto note = stored (id);
+    EXPECT_NEAR (note.startBeat, 0.0, 1.0e-9);
+    EXPECT_NEAR (note.lengthBeats, 2.0, 1.0e-9);
+    ASSERT_EQ (note.pitchPoints.size(), 1u);
+    EXPECT_DOUBLE_EQ (note.pitchPoints[0].time, 1.0);
+    EXPECT_EQ (note.noteNumber + note.pitchPoints[0].value, 63.0);
+    release (pointAt (0.5, 3.0), press);
+}
+
+TEST_F (PitchDrags, aSegmentMovedWithNoLfoWindowOpenTakesTheSpansOnItsPointsAlong)
+{
+    // Points at beats 0..4 with values 0..4; a span lies over points 3 and 4, and the segment 3-4 moves one row up.
+    std::vector<PitchPoint> points;
+    for (int i = 0; i <= 4; ++i)
+        points.emplace_back (i / 4.0, static_cast<double> (i));
+
+    auto note = makeNote (60, 0.0, 4.0, points);
+    LfoSpan span;
+    span.t0 = 0.75;
+    span.t1 = 1.0;
+    span.startValue = 3.0;
+    span.endValue = 4.0;
+    span.ai0 = 3;
+    span.ai1 = 4;
+    note.lfoSpans.push_back (span);
+    const int id = add (note);
+
+    const juce::Point<float> press { xOfBeat (3.5), 300.0f };
+    pressSegmentMove (id, 3, press);
+    drag (press + juce::Point<float> (0.0f, -kRowHeight), press);
+
+    const auto after = stored (id).lfoSpans;
+    ASSERT_EQ (after.size(), 1u);
+    EXPECT_DOUBLE_EQ (after[0].startValue, 4.0);
+    EXPECT_DOUBLE_EQ (after[0].endValue, 5.0);
+    release (press, press);
+}
+
+TEST_F (PitchDrags, theTransformBoxRendersTheExpressionLfosOfTheNotesItReshapes)
+{
+    roll->tool = PianoRollTool::pencil;
+    auto note = makeNote (60, 0.0, 4.0, { { 0.0, 0.0 }, { 0.25, 1.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } });
+    note.pressurePoints = { { 0.0, 0.5 }, { 1.0, 0.5 } };
+    ExpressionLfoSpan lfo;
+    lfo.type = 0;
+    lfo.t0 = 0.0;
+    lfo.t1 = 1.0;
+    lfo.ai0 = 0;
+    lfo.ai1 = 1;
+    lfo.depth = 0.2;
+    lfo.shape = { { 0.0, 0.0 }, { 0.25, 1.0 }, { 0.75, -1.0 }, { 1.0, 0.0 } };
+    note.expressionLfoSpans = { lfo };
+    const int id = add (note);
+    ASSERT_TRUE (stored (id).expressionLfoSpans[0].renderedPoints.empty());
+
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedNoteIds = { id };
+    roll->noteSelection.selectedPoints = { { id, 0 }, { id, 1 }, { id, 2 } };
+    paintOnce();
+
+    // The right-middle handle of the box around the three points (beats 0 to 2): it stretches them.
+    juce::Point<float> handle { -1.0f, -1.0f };
+    for (float x = xOfBeat (1.5); x <= xOfBeat (3.0) && handle.x < 0.0f; x += 1.0f)
+        for (float y = yOfPitch (63.0); y <= yOfPitch (59.0) && handle.x < 0.0f; y += 1.0f)
+            if (RollHitTestSteps { *roll }.hitTestPointBoxHandle (x, y) == 3)
+                handle = { x, y };
+    ASSERT_GE (handle.x, 0.0f);
+
+    pressAt (handle, juce::ModifierKeys::leftButtonModifier);
+    ASSERT_TRUE (roll->gesture->pointTransformBoxDragging);
+    const auto to = handle + juce::Point<float> (kPixelsPerBeat, 0.0f);
+    drag (to, handle);
+
+    EXPECT_FALSE (stored (id).expressionLfoSpans[0].renderedPoints.empty());
+    release (to, handle);
 }

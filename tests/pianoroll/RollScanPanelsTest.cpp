@@ -11,6 +11,7 @@
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/panels/RollCardBounds.h"
 #include "pianoroll/paint/RollSpectrogramTrace.h"
+#include "pianoroll/panels/RollCursors.h"
 #include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ public:
     using PianoRollEditor::cardBounds;
     using PianoRollEditor::stamp;
     using PianoRollEditor::spectrogramTrace;
+    using PianoRollEditor::cursors;
 
     /** Menus are taken here instead of opening a window; a test answers them. */
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
@@ -571,43 +573,51 @@ TEST_F (ScanPanelsTest, ExtractAddsAGeneratedMelodyInOneUndoStepAndASecondClickC
     EXPECT_TRUE (sequence().getNotes().empty());
 }
 
-TEST_F (ScanPanelsTest, ABrushStrokeOverTheSpectrogramWithTraceOnTracesItsMelodyInOneUndoStep)
+TEST_F (ScanPanelsTest, ABrushOrPencilStrokeOverTheSpectrogramTracesItsMelodyInOneUndoStep)
 {
     drop (writeAudio ("line.wav", melody ({ 62 }, 2.0)));   // four beats of D4 at 120 bpm
     press (scanLayout().scan.getCentre());
     waitForScan();
     paintRollOnce (*roll);
-    roll->tool = PianoRollTool::brush;
-    sequence().clearUndoHistory();
-
     const juce::Point<float> from { xOfBeat (0.5), yOfPitch (62) };
     ASSERT_TRUE (RollHitTestSteps { *roll }.hitTestSpectrogram (from.x, from.y));
-    state().traceEnabled = true;
-    press (from, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
-    EXPECT_FALSE (roll->spectrogramTrace->spectrogramTraceActive) << "Ctrl brushes as usual";
-    roll->mouseUp (event (from, from));
-    sequence().clearUndoHistory();
-    const auto before = sequence().getNotes().size();
+    ASSERT_FALSE (state().traceEnabled) << "the panel's Trace switch is not needed";
 
-    press (from);
-    ASSERT_TRUE (roll->spectrogramTrace->spectrogramTraceActive);
-    auto at = from;
-    for (int step = 1; step <= 10; ++step)
+    for (const auto tool : { PianoRollTool::brush, PianoRollTool::pencil })
     {
-        at = { xOfBeat (0.5 + 0.25 * step), yOfPitch (62) + (step % 2 == 0 ? 2.0f : -2.0f) };
-        roll->mouseDrag (event (at, from));
-    }
-    EXPECT_FALSE (roll->spectrogramTrace->spectrogramTraceNotes.empty()) << "the stroke shows what it traced while it is drawn";
-    roll->mouseUp (event (at, from));
+        SCOPED_TRACE (tool == PianoRollTool::brush ? "Brush" : "Pencil");
+        roll->tool = tool;
+        sequence().clearUndoHistory();
+        press (from, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+        EXPECT_FALSE (roll->spectrogramTrace->spectrogramTraceActive) << "Ctrl keeps the tool's own stroke";
+        roll->mouseUp (event (from, from));
+        sequence().clearNotes();
+        roll->syncNotesFromModel();
+        sequence().clearUndoHistory();
+        const auto before = sequence().getNotes().size();
 
-    EXPECT_FALSE (roll->spectrogramTrace->spectrogramTraceActive);
-    const auto notes = sequence().getNotes();
-    ASSERT_EQ (notes.size(), before + 1);
-    EXPECT_EQ (notes.back().noteNumber, 62);
-    EXPECT_TRUE (RollNoteQueries { *roll }.isNoteSelected (notes.back().id));
-    sequence().undo();
-    EXPECT_EQ (sequence().getNotes().size(), before);
-    EXPECT_FALSE (sequence().canUndo()) << "one undo step";
+        press (from);
+        ASSERT_TRUE (roll->spectrogramTrace->spectrogramTraceActive);
+        EXPECT_TRUE (roll->getMouseCursor() == roll->cursors->brushCursor);
+        auto at = from;
+        for (int step = 1; step <= 10; ++step)
+        {
+            at = { xOfBeat (0.5 + 0.25 * step), yOfPitch (62) + (step % 2 == 0 ? 2.0f : -2.0f) };
+            roll->mouseDrag (event (at, from));
+        }
+        EXPECT_FALSE (roll->spectrogramTrace->spectrogramTraceNotes.empty()) << "the stroke shows what it traced while it is drawn";
+        roll->mouseUp (event (at, from));
+
+        EXPECT_FALSE (roll->spectrogramTrace->spectrogramTraceActive);
+        const auto notes = sequence().getNotes();
+        ASSERT_EQ (notes.size(), before + 1);
+        EXPECT_EQ (notes.back().noteNumber, 62);
+        EXPECT_TRUE (RollNoteQueries { *roll }.isNoteSelected (notes.back().id));
+        sequence().undo();
+        EXPECT_EQ (sequence().getNotes().size(), before);
+        EXPECT_FALSE (sequence().canUndo()) << "one undo step";
+    }
+    roll->tool = PianoRollTool::brush;
 
     // A pitch point over the spectrogram stays the curve's: the press grabs it instead of tracing.
     const int curved = sequence().addNote (makeNote (62, 0.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 0.0), PitchPoint (1.0, 0.0) }));

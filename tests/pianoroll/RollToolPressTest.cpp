@@ -10,6 +10,7 @@
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 using namespace RollTestSupport;
 
@@ -360,6 +361,54 @@ TEST_F (RollToolPress, TheSelectToolMovesTheSelectionOrStartsABox)
     EXPECT_EQ (roll->noteSelection.primaryNoteId, -1);
     EXPECT_FALSE (RollNoteQueries { *roll }.isNoteSelected (other));
     EXPECT_FALSE (store().canUndo());
+}
+
+TEST_F (RollToolPress, AMoveOfSeveralSelectedNotesSoundsEachWithItsOwnExpression)
+{
+    attachProcessor();
+    roll->tool = PianoRollTool::select;
+    auto a = makeNote (60, 1.0, 4.0);
+    a.pressurePoints = { { 0.0, 0.5 }, { 1.0, 0.5 } };
+    a.slidePoints = { { 0.0, 0.25 }, { 1.0, 0.25 } };
+    a.panPoints = { { 0.0, 1.0 }, { 1.0, 1.0 } };
+    auto b = makeNote (64, 1.0, 4.0);
+    b.pressurePoints = { { 0.0, 0.0 }, { 1.0, 0.0 } };
+    b.slidePoints = { { 0.0, 1.0 }, { 1.0, 1.0 } };
+    b.panPoints = { { 0.0, 0.0 }, { 1.0, 0.0 } };
+    const int first = add (a);
+    const int second = add (b);
+    roll->noteSelection.selectedNoteIds = { first, second };
+    roll->noteSelection.primaryNoteId = first;
+    queuedAuditions();
+
+    press ({ xOfBeat (2.0), yOfPitch (60) });
+
+    ASSERT_TRUE (roll->gesture->groupDragActive);
+    EXPECT_EQ (describe (queuedAuditions()),
+               (std::vector<std::string> { "ch2 wheel 8192", "ch2 cc10 127", "ch2 cc74 32", "ch2 pressure 64", "ch2 note-on 60 v80",
+                                           "ch3 wheel 8192", "ch3 cc10 0", "ch3 cc74 127", "ch3 pressure 0", "ch3 note-on 64 v80" }));
+}
+
+TEST_F (RollToolPress, ThePointToolTakesTheHoveredEndBadgeAsThePressedOne)
+{
+    // The Pencil's hover finds the badge; then the Point tool is chosen and pressed before any move reports.
+    roll->tool = PianoRollTool::pencil;
+    const int id = add (makeNote (60, 1.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 1.0) }));
+    roll->noteSelection.selectedNoteIds = { id };
+    roll->noteSelection.primaryNoteId = id;
+    paintOnce();
+
+    juce::Rectangle<float> badge, hitBox;
+    ASSERT_TRUE (RollHitTestSteps { *roll }.getNoteEndBadgeBounds (stored (id), badge, hitBox));
+    roll->mouseMove (event (badge.getCentre(), badge.getCentre(), {}));
+    ASSERT_TRUE (roll->hoverHints->noteEndBadgeHovered);
+    roll->tool = PianoRollTool::point;
+
+    // The press lands on empty grid: the badge the hover found is still the pressed one.
+    const juce::Point<float> elsewhere { xOfBeat (12.0), yOfPitch (57) };
+    press (elsewhere);
+    EXPECT_EQ (roll->gesture->endBadgePressNoteId, id);
+    EXPECT_TRUE (roll->gesture->boxSelectActive) << "the press goes on to the point box";
 }
 
 //==================================================================================================

@@ -3,6 +3,7 @@
 #include "RollGestureSupport.h"
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/stamps/StampLibrary.h"
+#include "pianoroll/stamps/StampPanelLayout.h"
 #include "support/PicturesForPeople.h"
 
 #include <gtest/gtest.h>
@@ -180,17 +181,70 @@ TEST_F (StampTool, aDragFromANoteMovesItAndStampsNothing)
     EXPECT_EQ (sequence.getUndoCount(), undoBefore + 1);
 }
 
-TEST_F (StampTool, aGridPressOnThePatternsTabWithoutAPatternStartsNoChord)
+TEST_F (StampTool, aGridPressOnThePatternsTabWithoutAPatternAnchorsTheChord)
 {
     makeRoll();
     roll->stamp->stampPanelTab = 1;
     paintFrame();
     const juce::Point<float> press (xOfBeat (2.0), yOfPitch (60));
     roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_TRUE (roll->stamp->stampPressActive);
+    EXPECT_EQ (roll->stamp->stampPressPitch, 60);
     roll->mouseUp (event (press, press, {}));
 
     EXPECT_FALSE (roll->stamp->stampPressActive);
-    EXPECT_TRUE (sequence.getNotes().empty());
+    EXPECT_EQ (notes(), (std::vector<std::pair<int, double>> { { 60, 1.0 }, { 64, 1.0 }, { 67, 1.0 } }));
+}
+
+TEST_F (StampTool, theAnchorAndTheEndOfAStampAreSnappedAltOrNot)
+{
+    // Half-beat grid: a press at 2.3 anchors at 2.5, a release at 4.1 ends at 4.0, so the chord is 1.5 beats.
+    struct Case { const char* keys; juce::ModifierKeys mods; };
+    const Case cases[] = { { "plain", {} }, { "Alt", juce::ModifierKeys::altModifier } };
+    makeRoll();
+    roll->gridState.gridDivision = 2;
+    roll->gridState.timeSnap = true;
+    paintFrame();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.keys);
+        sequence.clearNotes();
+        const juce::Point<float> press (xOfBeat (2.3), yOfPitch (60));
+        const juce::Point<float> end (xOfBeat (4.1), yOfPitch (60));
+        roll->mouseDown (event (press, press, c.mods.withFlags (juce::ModifierKeys::leftButtonModifier)));
+        EXPECT_DOUBLE_EQ (roll->stamp->stampPressBeat, 2.5);
+        roll->mouseDrag (event (end, press, c.mods.withFlags (juce::ModifierKeys::leftButtonModifier)));
+        roll->mouseUp (event (end, press, c.mods));
+
+        ASSERT_EQ (sequence.getNotes().size(), 3u);
+        for (const auto& note : sequence.getNotes())
+        {
+            EXPECT_DOUBLE_EQ (note.startBeat, 2.5);
+            EXPECT_DOUBLE_EQ (note.lengthBeats, 1.5);
+        }
+    }
+}
+
+TEST_F (StampTool, aChordWithoutNotesStillEndsAsOneUndoStepAndEmptiesTheSelection)
+{
+    makeRoll();
+    const int old = sequence.addNote (makeNote (40, 10.0, 1.0));
+    roll->syncNotesFromModel();
+    roll->noteSelection.selectedNoteIds = { old };
+    roll->stamp->customChords.push_back ({ "Nothing", {}, "Custom", true });
+    roll->stamp->rebuildCustomChordTable();
+    roll->stamp->stampChordFamily = 6;
+    roll->stamp->stampChordIndex = 0;
+    ASSERT_TRUE (roll->stamp->getCurrentChordIntervals().empty());
+    paintFrame();
+    const auto undoBefore = sequence.getUndoCount();
+
+    leftDrag ({ xOfBeat (2.0), yOfPitch (60) }, { xOfBeat (3.0), yOfPitch (60) });
+
+    EXPECT_EQ (sequence.getNotes().size(), 1u);
+    EXPECT_EQ (sequence.getUndoCount(), undoBefore + 1);
+    EXPECT_TRUE (roll->noteSelection.selectedNoteIds.empty());
 }
 
 TEST_F (StampTool, thePanelSitsTopRightAndKeepsItsHeightAcrossFamilies)
@@ -449,6 +503,97 @@ TEST_F (StampTool, theGateFollowsADragAlongItsTrackWithinItsLimits)
     EXPECT_DOUBLE_EQ (roll->stamp->stampArpGate, 0.05);
     roll->mouseUp (event (left, press, {}));
     EXPECT_TRUE (sequence.getNotes().empty());
+}
+
+TEST_F (StampTool, aGateDragWhoseTrackWentAwayLeavesTheGateAsItWas)
+{
+    makeRoll();
+    roll->stamp->stampArpEnabled = true;
+    paintFrame();
+    const auto track = roll->stamp->stampGateTrackBounds;
+    const juce::Point<float> press (track.getX() + track.getWidth() * 0.5f, track.getCentreY());
+    roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
+    const auto gate = roll->stamp->stampArpGate;
+
+    // Another tool is chosen mid-drag and painted (the panel and its track go), then the Stamp comes back.
+    roll->tool = PianoRollTool::pencil;
+    paintFrame();
+    roll->tool = PianoRollTool::stamp;
+
+    for (const float x : { 0.0f, 300.0f })
+    {
+        roll->mouseDrag (event ({ x, track.getCentreY() }, press, juce::ModifierKeys::leftButtonModifier));
+        EXPECT_EQ (roll->stamp->stampArpGate, gate) << x;
+    }
+    roll->mouseUp (event ({ 300.0f, track.getCentreY() }, press, {}));
+}
+
+TEST_F (StampTool, theSaveAsPatternPanelsAddChipTakesATagAsTypedOrWithARightPressInLowerCase)
+{
+    makeRoll();
+    for (const auto& n : { makeNote (60, 4.0, 1.0), makeNote (64, 4.5, 1.0) })
+        roll->noteSelection.selectedNoteIds.insert (sequence.addNote (n));
+    roll->stamp->openSaveAsPatternPanel();
+    paintFrame();
+    const auto add = roll->stamp->saveAsPatternAddTagBounds.getCentre();
+    ASSERT_FALSE (roll->stamp->saveAsPatternAddTagBounds.isEmpty());
+
+    struct Asked { juce::String title, message, field, label; };
+    std::vector<Asked> asked;
+    roll->stamp->stampPrompter.askText = [&asked] (const juce::String& title, const juce::String& message, const juce::String& field,
+                                                   const juce::String& label, const juce::String&, std::function<void (bool, const juce::String&)> done)
+    {
+        asked.push_back ({ title, message, field, label });
+        done (true, "  LoFi ");
+    };
+
+    roll->mouseDown (event (add, add, juce::ModifierKeys::leftButtonModifier));
+    roll->mouseUp (event (add, add, {}));
+    roll->mouseDown (event (add, add, juce::ModifierKeys::rightButtonModifier));
+    roll->mouseUp (event (add, add, {}));
+
+    ASSERT_EQ (asked.size(), 2u);
+    EXPECT_EQ (asked[0].title, "Add Tag");
+    EXPECT_EQ (asked[0].message, "Enter a new tag:");
+    EXPECT_EQ (asked[0].field, "tag");
+    EXPECT_EQ (asked[0].label, "Tag");
+    EXPECT_EQ (asked[1].title, "Add Tag");
+    EXPECT_EQ (asked[1].message, "Enter tag name:");
+    EXPECT_EQ (asked[1].field, "tag");
+    EXPECT_EQ (asked[1].label, "");
+    EXPECT_EQ (roll->stamp->pendingPatternTags, (std::vector<juce::String> { "LoFi", "lofi" }));
+    EXPECT_TRUE (roll->panelFlags.saveAsPatternOpen);
+}
+
+TEST_F (StampTool, editingACustomChordFromItsChipMenuOpensTheEditorOnTheCustomFamily)
+{
+    makeRoll();
+    roll->stamp->customChords.push_back ({ "Wide", { 0, 7, 12 }, "Custom", false });
+    roll->stamp->rebuildCustomChordTable();
+    roll->stamp->stampChordFamily = 6;
+    roll->stamp->editingChordFamily = -1;
+    paintFrame();
+
+    // The first chip of the Custom family's row.
+    const auto l = roll->stamp->layoutStampPanel();
+    ASSERT_FALSE (l.chordChips.empty());
+    const auto chip = l.chordChips.front().getCentre();
+    roll->mouseDown (event (chip, chip, juce::ModifierKeys::rightButtonModifier));
+    roll->mouseUp (event (chip, chip, {}));
+    ASSERT_EQ (roll->shownMenus.size(), 1u);
+
+    std::vector<juce::String> items;
+    for (juce::PopupMenu::MenuItemIterator it (roll->shownMenus.front()); it.next();)
+        items.push_back (it.getItem().text);
+    EXPECT_EQ (items, (std::vector<juce::String> { "Edit \"Wide\"", "Delete \"Wide\"" }));
+
+    roll->chooseFromMenu (1);
+    EXPECT_TRUE (roll->stamp->customChordEditorOpen);
+    EXPECT_EQ (roll->stamp->editingCustomChordIndex, 0);
+    EXPECT_EQ (roll->stamp->editingChordFamily, 6);
+    EXPECT_EQ (roll->stamp->customChordEditName, "Wide");
+    EXPECT_EQ (roll->stamp->customChordEditIntervals, (std::vector<int> { 0, 7, 12 }));
+    EXPECT_FALSE (roll->stamp->customChordEditAllowInversions);
 }
 
 

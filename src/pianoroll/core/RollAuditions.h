@@ -17,7 +17,7 @@ struct RollAuditions : RollSteps
         sentSomething when anything was queued. */
     void releaseHeldAuditionNotes (bool& sentSomething);
     /** With several notes selected, sounds those under x on channels 2, 3, ... and holds them. */
-    void auditionSelectionAt (float x);
+    void previewSelectedNotesAt (float x);
     /** The pitch-wheel value that bends an audition by the semitones from `centre`, within 0..16383. */
     int previewBendFor (double semitones, int centre = PianoRollEditor::kPitchWheelCentre) const noexcept;
     /** Into the processor's preview ring; nothing without a processor. */

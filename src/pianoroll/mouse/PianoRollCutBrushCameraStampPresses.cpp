@@ -55,15 +55,24 @@ void RollMouseHandlers::pressCutBrushCamera (const juce::MouseEvent& e)
         RollMouseHandlers { roll }.toggleNoteOrStartBox (p);
         roll.repaint();
     }
-    else if (roll.processor != nullptr && ScanPanels::startTrace (roll, roll.processor->getSpectrogramScanner(), e))
-    {
-        // Over the scanned spectrogram with Trace on, the stroke traces a melody instead.
-        roll.spectrogramTrace->spectrogramTraceNotes.clear();
-        roll.spectrogramTrace->spectrogramTraceActive = true;
-        roll.repaint();
-    }
+    else if (startSpectrogramPaint (p))
+        return;
     else
         pressBrushStroke (p);
+}
+
+bool RollMouseHandlers::startSpectrogramPaint (const PressPoint& p)
+{
+    // Over the scanned spectrogram the stroke traces the melody under it instead of drawing.
+    if (! ScanPanels::startTrace (roll, p.position(), p.mods))
+        return false;
+
+    roll.spectrogramTrace->spectrogramTraceNotes.clear();
+    roll.spectrogramTrace->tracePulsePhase = 0.0f;
+    roll.spectrogramTrace->spectrogramTraceActive = true;
+    roll.setMouseCursor (roll.cursors->brushCursor);
+    roll.repaint();
+    return true;
 }
 
 void RollMouseHandlers::pressCutLine (const PressPoint& p)

@@ -183,19 +183,18 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
         if (nearest >= 0)
         {
             const bool inMultiSelection = ownSelection && selectedLanePoints.size() > 1 && selectedLanePoints.count (nearest) != 0;
-            if (! inMultiSelection && points.size() > 1)
+            if (inMultiSelection)
             {
-                removePoint (nearest);
+                // The menu acts on the points selected now, whatever the selection is when it answers.
+                roll.showRollMenu (RollMouseHandlers { roll }.buildLanePointMenu(), e.getPosition(), 0,
+                                   [&roll = roll, laneId, chosen = selectedLanePoints] (int r)
+                                   { RollMouseHandlers { roll }.handleLanePointMenuResult (r, laneId, chosen); });
+                roll.repaint();
                 return;
             }
-            // The last point of a lane is never removed by a click: it takes the menu instead.
-            if (! inMultiSelection)
-            {
-                selectedLanePoints = { nearest };
-                selectedLanePointsLaneId = laneId;
-            }
-            roll.showRollMenu (RollMouseHandlers { roll }.buildLanePointMenu(), e.getPosition(), 0, [this] (int r) { RollMouseHandlers { roll }.handleLanePointMenuResult (r); });
-            roll.repaint();
+            // A lane never loses its last point to a click.
+            if (points.size() > 1)
+                removePoint (nearest);
             return;
         }
         const double beat = std::max (0.0, RollCoordinateSteps { roll }.xToBeat (p.x));
@@ -352,45 +351,55 @@ juce::PopupMenu RollMouseHandlers::buildLanePointMenu() const
     return menu;
 }
 
-void RollMouseHandlers::handleLanePointMenuResult (int result)
+void RollMouseHandlers::handleLanePointMenuResult (int result, int laneId, const std::set<int>& chosen)
 {
-    CCLane* lane = roll.sequence->editCCLane (roll.expressionEditor->selectedLanePointsLaneId);
-    if (lane == nullptr)
+    // Read from the roll's copy: the store's edit accessor marks the lanes changed.
+    RollNoteEditSteps { roll }.refreshLocalCCLanes();
+    const CCLane* lane = RollExpressionGeometry { roll }.findLocalLane (laneId);
+    if (lane == nullptr || chosen.empty())
         return;
-    const int laneId = lane->id;
+    const int pointCount = (int) lane->points.size();
+    auto& editor = *roll.expressionEditor;
     if (result == pointMenuDelete)
     {
+        // A lane keeps at least one point: a one-point lane has nothing to delete and no step to undo.
+        if (pointCount < 2)
+            return;
         roll.sequence->pushUndoSnapshot();
-        for (auto it = roll.expressionEditor->selectedLanePoints.rbegin(); it != roll.expressionEditor->selectedLanePoints.rend(); ++it)
+        int remaining = pointCount;
+        for (auto it = chosen.rbegin(); it != chosen.rend() && remaining > 1; ++it)
         {
-            const CCLane* current = roll.sequence->editCCLane (laneId);
-            if (current == nullptr || current->points.size() <= 1)
-                break;
-            if (*it < (int) current->points.size())
+            if (*it >= 0 && *it < remaining)
+            {
                 roll.sequence->removeCCLanePoint (laneId, *it);
+                --remaining;
+            }
         }
         RollNoteEditSteps { roll }.refreshLocalCCLanes();
-        roll.expressionEditor->selectedLanePoints.clear();
+        editor.selectedLanePoints.clear();
+        editor.selectedLanePointsLaneId = -1;
         roll.repaint();
     }
-    else if (result == pointMenuCopy && roll.expressionEditor->selectedLanePoints.size() == 1)
+    else if (result == pointMenuCopy && chosen.size() == 1)
     {
-        if (const int index = *roll.expressionEditor->selectedLanePoints.begin(); index >= 0 && index < (int) lane->points.size())
-            roll.expressionEditor->laneCopiedValue = lane->points[(size_t) index].value;
+        if (const int index = *chosen.begin(); index >= 0 && index < pointCount)
+            editor.laneCopiedValue = lane->points[(size_t) index].value;
     }
-    else if (result == pointMenuAddLfo && roll.expressionEditor->selectedLanePoints.size() >= 2)
+    else if (result == pointMenuAddLfo && chosen.size() >= 2)
     {
-        const int first = *roll.expressionEditor->selectedLanePoints.begin(), last = *roll.expressionEditor->selectedLanePoints.rbegin();
-        if (last < (int) lane->points.size())
+        const int first = *chosen.begin(), last = *chosen.rbegin();
+        if (first >= 0 && last < pointCount)
             RollLfoCommands { roll }.openCcLaneLfoDialog (laneId, first, last);
     }
-    else if (result == pointMenuPaste && roll.expressionEditor->laneCopiedValue >= 0.0)
+    else if (result == pointMenuPaste && editor.laneCopiedValue >= 0.0)
     {
+        std::vector<std::pair<int, double>> moves;
+        for (const int index : chosen)
+            if (index >= 0 && index < pointCount)
+                moves.emplace_back (index, lane->points[(size_t) index].time);
         roll.sequence->pushUndoSnapshot();
-        for (const int index : roll.expressionEditor->selectedLanePoints)
-            if (index < (int) lane->points.size())
-                roll.sequence->moveCCLanePoint (laneId, index, roll.sequence->editCCLane (laneId)->points[(size_t) index].time,
-                                           roll.expressionEditor->laneCopiedValue);
+        for (const auto& [index, time] : moves)
+            roll.sequence->moveCCLanePoint (laneId, index, time, editor.laneCopiedValue);
         RollNoteEditSteps { roll }.refreshLocalCCLanes();
         roll.repaint();
     }
@@ -599,8 +608,10 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
             selectedCurvePoints = { nearestIndex };
             selectedCurvePointsNote = nearestNote;
         }
+        // The menu acts on the note, curve and points of this moment, whatever changes while it is open.
         roll.showRollMenu (RollMouseHandlers { roll }.buildCurvePointMenu (curve[(size_t) nearestIndex].value), e.getPosition(), 0,
-                      [this] (int r) { RollMouseHandlers { roll }.handleCurvePointMenuResult (r); });
+                           [&roll = roll, noteId = nearestNote, kind = roll.expressionPanel.expressionTab, chosen = selectedCurvePoints] (int r)
+                           { RollMouseHandlers { roll }.handleCurvePointMenuResult (r, noteId, kind, chosen); });
         return;
     }
 
@@ -678,13 +689,23 @@ juce::PopupMenu RollMouseHandlers::buildCurvePointMenu (double pressedValue) con
     return menu;
 }
 
-void RollMouseHandlers::handleCurvePointMenuResult (int result)
+void RollMouseHandlers::handleCurvePointMenuResult (int result, int noteId, int kind, const std::set<int>& chosen)
 {
-    const NoteData* note = roll.sequence->findNote (roll.expressionEditor->selectedCurvePointsNote);
-    if (note == nullptr || roll.expressionEditor->selectedCurvePoints.empty())
+    const NoteData* note = roll.sequence->findNote (noteId);
+    if (note == nullptr || chosen.empty())
         return;
-    auto curve = roll.expressionEditor->expressionCurveOf (*note);
-    const int noteId = note->id;
+    // Kind 1 pressure, 2 slide, anything else pan: the tab the menu was opened on.
+    auto curve = kind == 1 ? note->pressurePoints : (kind == 2 ? note->slidePoints : note->panPoints);
+    const auto write = [this, noteId, kind] (const std::vector<PitchPoint>& points)
+    {
+        switch (kind)
+        {
+            case 1:  roll.sequence->setPressurePoints (noteId, points); break;
+            case 2:  roll.sequence->setSlidePoints (noteId, points); break;
+            default: roll.sequence->setPanPoints (noteId, points); break;
+        }
+    };
+    auto& editor = *roll.expressionEditor;
 
     switch (result)
     {
@@ -693,32 +714,33 @@ void RollMouseHandlers::handleCurvePointMenuResult (int result)
             if (curve.size() <= 2)
                 return;
             roll.sequence->pushUndoSnapshot();
-            for (auto it = roll.expressionEditor->selectedCurvePoints.rbegin(); it != roll.expressionEditor->selectedCurvePoints.rend() && curve.size() > 2; ++it)
-                if (*it < (int) curve.size())
+            for (auto it = chosen.rbegin(); it != chosen.rend() && curve.size() > 2; ++it)
+                if (*it >= 0 && *it < (int) curve.size())
                     curve.erase (curve.begin() + *it);
-            roll.expressionEditor->writeExpressionCurvePoints (noteId, curve);
-            roll.expressionEditor->selectedCurvePoints.clear();
+            write (curve);
+            editor.selectedCurvePoints.clear();
+            editor.selectedCurvePointsNote = -1;
             break;
         }
         case pointMenuCopy:
-            if (*roll.expressionEditor->selectedCurvePoints.begin() < (int) curve.size())
-                roll.expressionEditor->copiedExpressionValue = curve[(size_t) *roll.expressionEditor->selectedCurvePoints.begin()].value;
+            if (const int first = *chosen.begin(); first >= 0 && first < (int) curve.size())
+                editor.copiedExpressionValue = curve[(size_t) first].value;
             return;
         case pointMenuPaste:
-            if (roll.expressionEditor->copiedExpressionValue < 0.0)
+            if (editor.copiedExpressionValue < 0.0)
                 return;
             roll.sequence->pushUndoSnapshot();
-            for (const int index : roll.expressionEditor->selectedCurvePoints)
-                if (index < (int) curve.size())
-                    curve[(size_t) index].value = roll.expressionEditor->copiedExpressionValue;
-            roll.expressionEditor->writeExpressionCurvePoints (noteId, curve);
+            for (const int index : chosen)
+                if (index >= 0 && index < (int) curve.size())
+                    curve[(size_t) index].value = editor.copiedExpressionValue;
+            write (curve);
             break;
         case pointMenuSimplify:
             RollCurveCommands { roll }.openExpressionSimplify();
             return;
         case pointMenuAddLfo:
-            if (roll.expressionEditor->selectedCurvePoints.size() >= 2)
-                RollLfoCommands { roll }.openExpressionLfoDialog (noteId, roll.expressionPanel.expressionTab, *roll.expressionEditor->selectedCurvePoints.begin(), *roll.expressionEditor->selectedCurvePoints.rbegin());
+            if (chosen.size() >= 2)
+                RollLfoCommands { roll }.openExpressionLfoDialog (noteId, kind, *chosen.begin(), *chosen.rbegin());
             return;
         default:
             return;

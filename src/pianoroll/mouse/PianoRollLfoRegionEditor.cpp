@@ -38,8 +38,6 @@ constexpr double kSpeedTimeMin = 0.001, kSpeedTimeMax = 0.999;
 constexpr double kDefaultHandleReach = 0.08;    // fraction of the region a pulled-out handle reaches
 constexpr std::size_t kMinEnvelopePoints = 2;
 
-constexpr float kAnchorSide = 10.0f;           // the anchor squares' side at 100 % UI scale
-
 float distance (juce::Point<float> a, float x, float y) noexcept
 {
     return a.getDistanceFrom ({ x, y });
@@ -65,20 +63,14 @@ RollLfoRegionControls RollMouseHandlers::layoutLfoRegionControls (const NoteData
     if (spanIndex < 0 || spanIndex >= static_cast<int> (note.lfoSpans.size()))
         return c;
 
-    const float s = currentUiScaleFactor();
-    const auto& span = note.lfoSpans[(size_t) spanIndex];
-    const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
-
-    const auto anchor = [&] (int index)
+    // The anchors are the bound handles the depth curve's painter drew for the open region: beside
+    // the anchor points, not on them, so a press there is not the pitch point's own. The badge, the
+    // buttons and the speed bar are placed by the paint and stay empty here.
+    if (roll.gesture->activeLfoSpan == std::pair<int, int> { note.id, spanIndex })
     {
-        if (index < 0 || index >= static_cast<int> (note.pitchPoints.size()))
-            return juce::Rectangle<float>();
-        const auto& point = note.pitchPoints[(size_t) index];
-        return juce::Rectangle<float> (kAnchorSide * s, kAnchorSide * s).withCentre (RollNoteQueries::pitchPointPosition (geo, point.time, point.value));
-    };
-    // The badge, the buttons and the speed bar are placed by the paint and stay empty here.
-    c.startAnchor = anchor (span.ai0);
-    c.endAnchor = anchor (span.ai1);
+        c.startAnchor = roll.lfoOverlay->lfoStartBoundBounds;
+        c.endAnchor = roll.lfoOverlay->lfoEndBoundBounds;
+    }
     return c;
 }
 

@@ -118,7 +118,7 @@ bool RollMouseHandlers::pressPencilBoxes (const PressPoint& p)
             roll.gesture->boxMoveStartNotes.emplace_hint (roll.gesture->boxMoveStartNotes.end(), note.id,
                                             NoteTransformBox::Note { note.startBeat, note.lengthBeats, note.noteNumber, {} });
 
-    RollAuditions { roll }.auditionSelectionAt (p.x);
+    RollAuditions { roll }.previewSelectedNotesAt (p.x);
     roll.gesture->boxMoveShiftAtPress = p.shift();
     roll.gesture->boxMoved = false;
     roll.gesture->boxMoveOffset = {};
@@ -144,13 +144,11 @@ bool RollMouseHandlers::isOnSelectedNoteEndZone (const PressPoint& p) const
     if (hitTestNoteEndBadge (p.x, p.y) >= 0)
         return true;
 
-    // Past the last point of a curve counts only on the note under the press: the Pencil then
-    // resizes that note, and a note elsewhere on the screen must not stop the move.
-    const int pressed = RollHitTestSteps { roll }.hitTestNote (p.x, p.y, false, false);
-
+    // Every selected note's end zone counts, the press being on a selected note: a press past the
+    // last point of any selected curve is left to the Pencil.
     for (const auto& note : roll.localNotes)
     {
-        if (roll.noteSelection.selectedNoteIds.count (note.id) == 0 || (! note.pitchPoints.empty() && note.id != pressed))
+        if (roll.noteSelection.selectedNoteIds.count (note.id) == 0)
             continue;
 
         const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);

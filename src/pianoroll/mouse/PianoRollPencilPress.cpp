@@ -327,6 +327,10 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
     roll.noteSelection.primaryNoteId = -1;
     roll.noteSelection.selectedPoints.clear();
     roll.noteSelection.selectedSegments.clear();
+
+    if (startSpectrogramPaint (p))
+        return;
+
     pressNewNote (p);
 }
 

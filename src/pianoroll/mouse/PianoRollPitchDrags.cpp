@@ -366,7 +366,11 @@ void RollMouseHandlers::dragSegmentMove (const DragPoint& p)
         points = std::move (sorted);
         edited.remapPitchPointAnchors (oldToNew);
         edited.syncOriginEndPoints();
-        edited.refitLfoSpans();
+
+        // While the LFO window shows this note its copy of the curve follows the move instead.
+        if (roll.lfoOverlay->lfoEditNoteId != id)
+            edited.refitLfoSpans();
+
         roll.sequence->replaceNote (id, edited);
         roll.gesture->segmentMoveOrder = std::move (pressIndexOf);
     }
@@ -431,7 +435,8 @@ void RollMouseHandlers::dragPitchPoint (const DragPoint& p)
         const int count = static_cast<int> (points.size());
         const double s = note.startBeat, l0 = note.lengthBeats;
 
-        if (index == count - 1 && index > 0)
+        // The end point is tested first: on a one-point curve the only point carries the note's end.
+        if (index == count - 1)
         {
             // The end point carries the note's end: the note grows or shrinks with it, and every
             // other point keeps its beat.
@@ -825,7 +830,10 @@ void RollMouseHandlers::dragPointTransformBox (const DragPoint& p)
     roll.sequence->endBatch();
 
     for (const auto& entry : box.notes)
+    {
         RollNoteEditSteps { roll }.refitNoteLfos (entry.first);
+        RollNoteEditSteps { roll }.renderExpressionLfos (entry.first);
+    }
 
     roll.syncNotesFromModel();
     roll.repaint();

@@ -5,6 +5,7 @@
 // continues in the Pencil's chain.
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/mouse/RollMouseHandlers.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include "model/NoteSequence.h"
 #include "settings/ShortcutRegistry.h"
@@ -258,7 +259,11 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
         }
     }
 
-    // A selected note's end badge.
+    // A selected note's end badge; the one the mouse was last seen over is the pressed one even
+    // when the press itself lands beside it.
+    if (roll.hoverHints->noteEndBadgeHovered)
+        roll.gesture->endBadgePressNoteId = roll.hoverHints->noteEndBadgeNoteId;
+
     if (pressNoteEndBadge (p))
         return;
 

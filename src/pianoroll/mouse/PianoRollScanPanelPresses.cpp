@@ -339,18 +339,14 @@ void ScanPanels::releaseSpectrogramPanel (PianoRollEditor& roll)
 }
 
 //==================================================================================================
-bool ScanPanels::startTrace (PianoRollEditor& roll, const SpectrogramScanner& scanner, const juce::MouseEvent& e)
+bool ScanPanels::startTrace (PianoRollEditor& roll, juce::Point<float> at, juce::ModifierKeys mods)
 {
+    // Ctrl keeps the tool's own stroke over the image.
+    if (mods.isCtrlDown() || ! RollHitTestSteps { roll }.hitTestSpectrogram (at.x, at.y))
+        return false;
+
     auto& state = ScanPanelsState::of (roll);
-    if (! state.traceEnabled || ! e.mods.isLeftButtonDown() || e.mods.isCtrlDown()
-        || ! RollHitTestSteps { roll }.hitTestSpectrogram (e.position.x, e.position.y))
-        return false;
-
-    const double beat = RollCoordinateSteps { roll }.xToBeat (e.position.x);
-    if (beat < scanner.getStartBeat() || beat > scanner.getEndBeat())
-        return false;
-
-    const auto position = RollHitTestSteps { roll }.pointToSpectrogramPosition (e.position.x, e.position.y);
+    const auto position = RollHitTestSteps { roll }.pointToSpectrogramPosition (at.x, at.y);
     state.tracePoints.assign (1, { position.frame, position.pitch });
     roll.startTimer (kTraceTimerMs);
     return true;

@@ -56,7 +56,7 @@ void RollMouseHandlers::startGroupDrag (const PressPoint& p, bool shiftAtPress)
         if (RollNoteQueries { roll }.isNoteSelected (note.id))
             roll.gesture->groupDragOrigins[note.id] = { note.noteNumber, note.startBeat };
 
-    RollAuditions { roll }.auditionSelectionAt (p.x);
+    RollAuditions { roll }.previewSelectedNotesAt (p.x);
     roll.gesture->groupDragDuplicate = shiftAtPress;
     roll.gesture->groupDragCopied = false;
     roll.gesture->groupDragCopyIds.clear();

@@ -194,6 +194,8 @@ struct RollMouseHandlers
     void pressCutLine (const PressPoint& p);
     bool pressBrushPanel (const PressPoint& p);
     void pressBrushStroke (const PressPoint& p);
+    /** A Brush or Pencil press over the scanned spectrogram (Ctrl up) starts a trace; false elsewhere. */
+    bool startSpectrogramPaint (const PressPoint& p);
     void pressCamera (const PressPoint& p);
     juce::Point<float> cameraPointPosition (const PitchPoint& point) const;
 
@@ -244,12 +246,12 @@ struct RollMouseHandlers
     /** The point menus of the expression editor's body, built from the selection, and their
         dispatch. */
     juce::PopupMenu buildLanePointMenu() const;
-    void handleLanePointMenuResult (int result);
+    void handleLanePointMenuResult (int result, int laneId, const std::set<int>& chosen);
     juce::PopupMenu buildCurvePointMenu (double pressedValue) const;
     /** A right press on empty space in a curve tab: the menu of the primary note's LFO span under
         the press, else "Add LFO..." for the segment under it; false when neither is there. */
     bool pressCurveLfoRightButton (const juce::MouseEvent& e, const PressPoint& p, const NoteData& primary);
-    void handleCurvePointMenuResult (int result);
+    void handleCurvePointMenuResult (int result, int noteId, int kind, const std::set<int>& chosen);
     RollLfoRegionControls layoutLfoRegionControls (const NoteData& note, int spanIndex) const;
 
     // The ghost-note menu's actions and the time rail's drag.

@@ -59,7 +59,7 @@ void RollAuditions::previewExpressionDefaults (int channel)
     queueExpression (*roll.processor, defaults.pan, defaults.slide, defaults.pressure, juce::jlimit (1, 16, channel));
 }
 
-void RollAuditions::auditionSelectionAt (float x)
+void RollAuditions::previewSelectedNotesAt (float x)
 {
     // Whatever still sounds from the last drag stops first, even when nothing new sounds.
     bool released = false;
@@ -81,7 +81,8 @@ void RollAuditions::auditionSelectionAt (float x)
 
         const int bend = previewBendFor (note.microPitch + note.pitchAtBeat (beat));
         roll.processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, bend));
-        previewExpressionDefaults (channel);
+        // Each note sounds with its own expression at that beat, as it plays.
+        queueExpression (*roll.processor, note.panAtBeat (beat), note.slideAtBeat (beat), note.pressureAtBeat (beat), channel);
         roll.processor->queuePreviewMidi (juce::MidiMessage::noteOn (channel, note.noteNumber, kAuditionVelocity));
         roll.gesture->heldAuditionNotes.push_back ({ note.noteNumber, channel, bend });
         ++channel;

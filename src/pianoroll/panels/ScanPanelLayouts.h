@@ -83,7 +83,7 @@ public:
     bool spectrogramPanelDragging = false;
     int spectrogramActiveSlider = -1;             // the slider a drag moves, -1 none
     std::unique_ptr<juce::TextEditor> spectrogramBpmField;
-    bool traceEnabled = false;                    // a Brush stroke over the spectrogram traces
+    bool traceEnabled = false;                    // the TRACE section's switch; a press over the image traces either way
     float traceSmoothing = 0.09f;                 // 0..1
     float traceQuantize = 0.22f;                  // 0..1
     std::vector<TracePoint> tracePoints;          // x analysis column, y pitch
@@ -198,9 +198,9 @@ void applyFftMenuResult (PianoRollEditor& roll, SpectrogramScanner& scanner, int
 bool dragSpectrogramPanel (PianoRollEditor& roll, SpectrogramScanner& scanner, juce::Point<float> mouse);
 /** mouseUp: no slider and no panel drag any more. */
 void releaseSpectrogramPanel (PianoRollEditor& roll);
-/** A left Brush press over the scanned spectrogram, without Ctrl and with Trace on, starts a trace
-    at its point; false otherwise (the press brushes). */
-bool startTrace (PianoRollEditor& roll, const SpectrogramScanner& scanner, const juce::MouseEvent& e);
+/** A Brush or Pencil press over the scanned spectrogram, without Ctrl, starts a trace at its point;
+    false otherwise (the press goes on to the tool's own stroke). */
+bool startTrace (PianoRollEditor& roll, juce::Point<float> at, juce::ModifierKeys mods);
 /** A drag step of the trace: once the point moved more than 0.1 frame or 0.05 semitone it joins
     the path, and the notes along the path come back. */
 std::optional<std::vector<DetectedNote>> extendTrace (PianoRollEditor& roll, SpectrogramScanner& scanner,

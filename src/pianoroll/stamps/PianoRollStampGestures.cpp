@@ -134,14 +134,23 @@ bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
 
         if (saveAsPatternAddTagBounds.contains (at))
         {
+            // A right press asks for a tag name in the library's own form (lower case); a left press
+            // keeps the tag as typed.
+            const bool lowerCase = e.mods.isPopupMenu();
             juce::Component::SafePointer<PianoRollEditor> roll (&this->roll);
-            stampPrompter.askText ("Add Tag", "Enter a new tag:", "tag", "Tag", {}, [roll] (bool ok, const juce::String& text)
+            stampPrompter.askText ("Add Tag", lowerCase ? "Enter tag name:" : "Enter a new tag:", "tag", lowerCase ? "" : "Tag", {},
+                                   [roll, lowerCase] (bool ok, const juce::String& text)
             {
-                if (roll != nullptr && ok && text.trim().isNotEmpty())
-                {
-                    roll->stamp->pendingPatternTags.push_back (text.trim());
+                if (roll == nullptr)
+                    return;
+
+                const auto tag = lowerCase ? text.trim().toLowerCase() : text.trim();
+
+                if (ok && tag.isNotEmpty())
+                    roll->stamp->pendingPatternTags.push_back (tag);
+
+                if (! lowerCase || (ok && tag.isNotEmpty()))
                     roll->repaint();
-                }
             });
         }
         else if (saveAsPatternCancelBounds.contains (at))
@@ -248,6 +257,7 @@ bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
         customChordEditIntervals = { 0 };
         customChordEditAllowInversions = true;
         editingCustomChordIndex = -1;
+        editingChordFamily = ChordFamilies::custom;
         customChordEditorOffset = {};
         customChordEditorDragging = false;
         customChordEditorOpen = true;
@@ -268,7 +278,7 @@ bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
             menu.addItem (1, "Edit \"" + name + "\"");
             menu.addItem (2, "Delete \"" + name + "\"");
             juce::Component::SafePointer<PianoRollEditor> roll (&this->roll);
-            menu.showMenuAsync (juce::PopupMenu::Options(), [roll, chip, name] (int id)
+            roll->showRollMenu (std::move (menu), e.getPosition(), 0, [roll, chip, name] (int id)
             {
                 // The list may have changed while the menu was open: act only on the same chord.
                 if (roll == nullptr || chip >= (int) roll->stamp->customChords.size() || roll->stamp->customChords[(size_t) chip].name != name)
@@ -281,6 +291,7 @@ bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
                     roll->stamp->customChordEditIntervals = chord.intervals;
                     roll->stamp->customChordEditAllowInversions = chord.allowInversions;
                     roll->stamp->editingCustomChordIndex = chip;
+                    roll->stamp->editingChordFamily = ChordFamilies::custom;
                     roll->stamp->customChordEditorOffset = {};
                     roll->stamp->customChordEditorDragging = false;
                     roll->stamp->customChordEditorOpen = true;
@@ -482,14 +493,13 @@ void RollStampTool::stampGridMouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    const auto beat = RollSnapSteps { roll }.snapBeatNonNegative (RollCoordinateSteps { roll }.xToBeat (p.x), p.alt());
+    // The anchor is always on the grid: the ghost that shows where the chord lands is snapped too.
+    const auto beat = RollSnapSteps { roll }.snapBeatNonNegative (RollCoordinateSteps { roll }.xToBeat (p.x), false);
     const auto root = RollCoordinateSteps { roll }.yToPitch (p.y);
 
-    if (stampPanelTab == 1)
+    if (stampPanelTab == 1 && selectedPatternIndex >= 0)
     {
-        if (selectedPatternIndex >= 0)
-            placeStampPattern (beat, root);
-
+        placeStampPattern (beat, root);
         return;
     }
 
@@ -519,7 +529,10 @@ bool RollStampTool::stampMouseDrag (const juce::MouseEvent& e)
 
     if (stampGateDragging)
     {
-        stampArpGate = juce::jlimit (0.05, 1.0, (double) ((e.position.x - stampGateTrackBounds.getX()) / stampGateTrackBounds.getWidth()));
+        // A track the last paint did not lay out (the panel was hidden mid-drag) leaves the gate as it is.
+        if (stampGateTrackBounds.getWidth() > 0.0f)
+            stampArpGate = juce::jlimit (0.05, 1.0, (double) ((e.position.x - stampGateTrackBounds.getX()) / stampGateTrackBounds.getWidth()));
+
         roll.repaint();
         return true;
     }
@@ -544,7 +557,8 @@ bool RollStampTool::stampMouseUp (const juce::MouseEvent& e)
         return false;
 
     stampPressActive = false;
-    const auto end = RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (e.position.x), e.mods.isAltDown());
+    // Snapped like the anchor and the ghost, Alt or not, and never before the song's start.
+    const auto end = RollSnapSteps { roll }.snapBeatNonNegative (RollCoordinateSteps { roll }.xToBeat (e.position.x), false);
     auto length = end - stampPressBeat;
 
     if (length >= kShortestDraggedChord)
@@ -560,15 +574,16 @@ bool RollStampTool::stampMouseUp (const juce::MouseEvent& e)
     std::vector<int> kinds;
     const auto notes = buildStampChordNotes (stampPressPitch, stampPressBeat, length, &kinds);
 
-    if (! notes.empty())
-    {
-        roll.sequence->pushUndoSnapshot();
-        const auto ids = addStampedNotes (notes, kinds);
-        // The placed chord becomes the selection, so the next edit acts on it.
-        roll.noteSelection.selectedNoteIds = std::set<int> (ids.begin(), ids.end());
+    // The placed chord becomes the selection, so the next edit acts on it; a chord without notes
+    // still ends the gesture as one undo step and leaves nothing selected.
+    roll.sequence->pushUndoSnapshot();
+    const auto ids = addStampedNotes (notes, kinds);
+    roll.noteSelection.selectedNoteIds = std::set<int> (ids.begin(), ids.end());
+
+    if (! ids.empty())
         roll.noteSelection.primaryNoteId = ids.front();
-        roll.syncNotesFromModel();
-    }
+
+    roll.syncNotesFromModel();
 
     roll.repaint();
     return true;

@@ -125,6 +125,7 @@ struct RollStampTool
     bool customChordEditorDragging = false;
     juce::Point<float> customChordEditorLastMouse;
     int editingCustomChordIndex = -1;
+    int editingChordFamily = ChordFamilies::custom;   // the family the edited chord is saved under
     juce::String customChordEditName;
     std::vector<int> customChordEditIntervals;
     bool customChordEditAllowInversions = true;
