@@ -123,3 +123,82 @@ TEST_F (EditorRollRequests, theStatusBarStaysBehindEveryFullWindowCard)
         EXPECT_TRUE (bar.isVisible()) << c.card << " closed";
     }
 }
+
+TEST_F (EditorRollRequests, theQuickStartOpensAsTheHelpCardAfterAMomentAndTheStatusBarComesBackWhenItIsClosed)
+{
+    UserSettings::instance().showQuickStartOnOpen = true;
+    juce::uint32 now = 0;
+    auto& shell = openEditor();
+    // The editor took its opening time from the real clock; the test's clock goes on from it.
+    now = juce::Time::getMillisecondCounter();
+    GlimmerodeAudioProcessorEditorTestAccess::useClock (shell, now);
+    shell.setSize (1200, 800);
+    auto& roll = *shell.getPianoRoll();
+    auto& bar = child<GlimmerodeAudioProcessorEditor::StatusBar>();
+    roll.onStatusArea ({ 200, 740, 600, 30 });
+
+    const auto picture = [&roll]
+    {
+        juce::Image image (juce::Image::ARGB, roll.getWidth(), roll.getHeight(), true);
+        juce::Graphics g (image);
+        roll.paintEntireComponent (g, false);
+        return image;
+    };
+
+    now += 1399;
+    GlimmerodeAudioProcessorEditorTestAccess::tick (shell);
+    EXPECT_FALSE (roll.panelFlags.helpPanelOpen) << "not before 1400 ms";
+    EXPECT_TRUE (bar.isVisible());
+    const auto without = picture();
+
+    now += 1;
+    GlimmerodeAudioProcessorEditorTestAccess::tick (shell);
+    ASSERT_TRUE (roll.panelFlags.helpPanelOpen) << "the Quick Start is the Help card";
+    EXPECT_TRUE (roll.panelFlags.quickStartPanelOpen());
+    EXPECT_FALSE (bar.isVisible()) << "the card covers the status bar's place";
+
+    // The card fades in over 150 ms from its first paint; then it is there in full.
+    picture();
+    juce::Thread::sleep (200);
+    const auto with = picture();
+    // The card is where whole rows and columns changed; a lit button or a marker changes only a few.
+    std::vector<int> rows ((size_t) with.getHeight()), columns ((size_t) with.getWidth());
+    for (int y = 0; y < with.getHeight(); ++y)
+        for (int x = 0; x < with.getWidth(); ++x)
+            if (with.getPixelAt (x, y) != without.getPixelAt (x, y))
+                ++rows[(size_t) y], ++columns[(size_t) x];
+    juce::Rectangle<int> card;
+    for (int y = 0; y < with.getHeight(); ++y)
+        for (int x = 0; x < with.getWidth(); ++x)
+            if (rows[(size_t) y] >= 150 && columns[(size_t) x] >= 100)
+                card = card.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : card.getUnion ({ x, y, 1, 1 });
+    ASSERT_GE (card.getWidth(), 400) << "the card is shown";
+    ASSERT_GE (card.getHeight(), 200);
+    // Its close mark is the 24 px square 38 px in from the card's right edge and 8 px below its top.
+    click (roll, { (float) card.getRight() - 38.0f + 12.0f, (float) card.getY() + 8.0f + 12.0f });
+    EXPECT_FALSE (roll.panelFlags.helpPanelOpen);
+    EXPECT_FALSE (roll.panelFlags.quickStartPanelOpen());
+
+    now += 5000;
+    GlimmerodeAudioProcessorEditorTestAccess::tick (shell, 2);
+    EXPECT_FALSE (roll.panelFlags.helpPanelOpen) << "once per editor";
+    EXPECT_TRUE (bar.isVisible()) << "hints and tool tips are back";
+}
+
+TEST_F (EditorRollRequests, withShowOnStartupOffTheQuickStartStaysClosed)
+{
+    UserSettings::instance().showQuickStartOnOpen = false;
+    juce::uint32 now = 0;
+    auto& shell = openEditor();
+    now = juce::Time::getMillisecondCounter();
+    GlimmerodeAudioProcessorEditorTestAccess::useClock (shell, now);
+    shell.setSize (1200, 800);
+    auto& roll = *shell.getPianoRoll();
+    roll.onStatusArea ({ 200, 740, 600, 30 });
+
+    now += 5000;
+    GlimmerodeAudioProcessorEditorTestAccess::tick (shell, 2);
+    EXPECT_FALSE (roll.panelFlags.helpPanelOpen);
+    EXPECT_TRUE (child<GlimmerodeAudioProcessorEditor::StatusBar>().isVisible());
+    UserSettings::instance().showQuickStartOnOpen = true;
+}

@@ -100,11 +100,11 @@ TEST_F (NoteMenuCommands, AFailedVibratoCaptureExplainsItselfForSixSeconds)
     EXPECT_EQ (roll->hoverHints->statusText, "No capture: only 0 swings detected");
 }
 
-TEST_F (NoteMenuCommands, ChangeDesignStartsFromTheNotesOwnColoursElseTheThemesNoteColour)
+TEST_F (NoteMenuCommands, ChangeDesignStartsFromTheNotesOwnColoursElseTheThemesAccent)
 {
     const int plain = sequence().addNoteAt (60, 0.0, 1.0);
     EXPECT_EQ (choose (plain, 6), 0);
-    const auto accent = ThemeManager::instance().getCurrentTheme().note;
+    const auto accent = ThemeManager::instance().getCurrentTheme().accent;
     const juce::Colour shown (accent);
     EXPECT_TRUE (roll->panelFlags.noteDesignOpen);
     EXPECT_EQ (roll->noteDesignPanel->noteDesignNoteId, plain);

@@ -241,7 +241,7 @@ TEST_F (LinkPanel, aRefusedLinkNamesTheInstanceThatAlreadyUsesTheseNotes)
     other.unlinkInstance();
 }
 
-TEST_F (LinkPanel, theRollKeepsTickingWhileOtherInstancesAreOpenSoEveryEditReachesTheLinkedOne)
+TEST_F (LinkPanel, theRollStopsTickingBesideOtherInstancesAndTicksOnForANoteLinkOrTheOpenLinkPanel)
 {
     roll->timerCallback();
     EXPECT_FALSE (roll->isTimerRunning()) << "alone, nothing animates";
@@ -249,14 +249,28 @@ TEST_F (LinkPanel, theRollKeepsTickingWhileOtherInstancesAreOpenSoEveryEditReach
     auto& other = addInstance ({ 64 });
     roll->startTimer (33);
     roll->timerCallback();
-    EXPECT_TRUE (roll->isTimerRunning()) << "ghosts and counts follow the other instance";
+    EXPECT_FALSE (roll->isTimerRunning()) << "another instance in the host is no reason to tick";
+
+    roll->panelFlags.linkPanelOpen = true;
+    roll->startTimer (33);
+    roll->timerCallback();
+    EXPECT_TRUE (roll->isTimerRunning()) << "the open Link panel keeps its counts current";
+    roll->panelFlags.linkPanelOpen = false;
+    roll->timerCallback();
+    EXPECT_FALSE (roll->isTimerRunning());
 
     processor->linkToInstance (&other);
+    roll->startTimer (33);
+    roll->timerCallback();
+    EXPECT_TRUE (roll->isTimerRunning()) << "a note link keeps the tick";
     sequence().addNoteAt (70, 3.0, 1.0);   // an edit no press made: a key, an undo
     roll->timerCallback();
     EXPECT_TRUE (roll->isTimerRunning());
-    EXPECT_EQ (other.getNoteSequence().getNoteCount(), 2);
+    EXPECT_EQ (other.getNoteSequence().getNoteCount(), 2) << "the edit reached the linked instance";
+
     processor->unlinkInstance();
+    roll->timerCallback();
+    EXPECT_FALSE (roll->isTimerRunning()) << "unlinked, it stops";
 }
 
 TEST_F (LinkPanel, theOwnNotesShowAsOriginalGhostsWhileLinkedAndTheOwnEyeHidesThem)

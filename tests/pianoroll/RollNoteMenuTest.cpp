@@ -252,18 +252,18 @@ TEST_F (RollNoteMenu, ConvertToStandardMidiRoundsTheCurvesOffsetOnItsOwn)
     EXPECT_NEAR (notes[0].lengthBeats, 1.0, 1e-9);
 }
 
-TEST_F (RollNoteMenu, ChangeDesignOnAPlainNoteStartsFromTheThemesNoteColour)
+TEST_F (RollNoteMenu, ChangeDesignOnAPlainNoteStartsFromTheAccentAndTheAccentDarkenedByOnePointThree)
 {
     const auto& theme = ThemeManager::instance().getCurrentTheme();
     ASSERT_NE (theme.note, theme.accent) << "the theme must tell the two apart";
     const int plain = sequence().addNoteAt (60, 0.0, 1.0);
     EXPECT_EQ (choose (plain, 6), 0);
 
-    const juce::Colour note (theme.note);
-    const auto shade = [] (juce::uint8 c) { return (juce::uint8) (c * 0.7692308); };
-    EXPECT_EQ (roll->noteDesignPanel->designColourA, note.getARGB());
+    const juce::Colour accent (theme.accent);
+    const auto shade = [] (juce::uint8 c) { return (juce::uint8) (c / 1.3); };
+    EXPECT_EQ (roll->noteDesignPanel->designColourA, accent.getARGB());
     EXPECT_EQ (roll->noteDesignPanel->designColourB,
-               juce::Colour (shade (note.getRed()), shade (note.getGreen()), shade (note.getBlue()), note.getAlpha()).getARGB());
+               juce::Colour (shade (accent.getRed()), shade (accent.getGreen()), shade (accent.getBlue()), accent.getAlpha()).getARGB());
     EXPECT_FALSE (roll->noteDesignPanel->designIsGradient);
 }
 

@@ -10,6 +10,13 @@
 
 #include <gtest/gtest.h>
 #include "pianoroll/tools/RollToolCommands.h"
+#include "modulation/panels/LFODialog.h"
+#include "pianoroll/curves/RollCurveTools.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/tools/RollLfoCommands.h"
+#include "pianoroll/tools/RollLfoEditing.h"
+
+#include <functional>
 
 using namespace RollTestSupport;
 
@@ -318,4 +325,123 @@ TEST_F (NoteTools_, theJoinKeyMakesOneGlidingNoteAsOneUndoStep)
     EXPECT_EQ (f.sequence.getUndoCount(), undo + 1);
     f.sequence.undo();
     EXPECT_EQ (f.sequence.getNoteCount(), 2);
+}
+
+TEST_F (NoteTools_, theChopStrumJoinRampAndPitchLfoDialogsHoldTheToolDialogFlagWhileOpenAndBracketsAndTheBrushPanelGiveWay)
+{
+    NoteData note;
+    note.noteNumber = 60;
+    note.startBeat = 1.0;
+    note.lengthBeats = 4.0;
+    note.pitchPoints = { { 0.0, 0.0 }, { 1.0, 0.0 } };
+    const int id = f.sequence.addNote (note);
+    f.roll->syncNotesFromModel();
+    auto& tools = f.roll->getNoteToolState();
+    auto& roll = *f.roll;
+
+    const struct
+    {
+        const char* dialog;
+        std::function<void()> open, close;
+    } cases[] = {
+        { "Chop", [&] { RollToolCommands { roll }.showChopDialog (-1, -1); }, [&] { tools.chopDialog->onCancel(); } },
+        { "Strum", [&] { RollToolCommands { roll }.showStrumDialog(); }, [&] { tools.strumDialog->onCancel(); } },
+        { "Join", [&] { RollToolCommands { roll }.showJoinSettingsDialog(); }, [&] { tools.joinSettingsDialog->onDone(); } },
+        { "Ramp", [&] { RollToolCommands { roll }.showRampDialog(); }, [&] { tools.rampDialog->onCancel(); } },
+        { "pitch LFO", [&] { RollLfoCommands { roll }.openPitchLfoDialog (id, 0, 1); }, [&] { roll.lfoEditing->lfoDialog->onCancel(); } },
+    };
+
+    const auto brushPanelShows = [&]
+    {
+        roll.tool = PianoRollTool::brush;
+        roll.curveTools->brushPanelBounds = {};
+        f.paintFrame();
+        roll.tool = PianoRollTool::pencil;
+        return ! roll.curveTools->brushPanelBounds.isEmpty();
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.dialog);
+        roll.noteSelection.selectedNoteIds = { id };
+        roll.noteSelection.primaryNoteId = id;
+        f.paintFrame();
+        ASSERT_FALSE (roll.panelFlags.toolDialogOpen);
+        ASSERT_EQ (roll.lfoOverlay->segmentBrackets.size(), 1u) << "the selected note offers its bracket";
+        ASSERT_TRUE (brushPanelShows());
+
+        c.open();
+        EXPECT_TRUE (roll.panelFlags.toolDialogOpen);
+        f.paintFrame();
+        EXPECT_TRUE (roll.lfoOverlay->segmentBrackets.empty()) << "no bracket under an open tool dialog";
+        EXPECT_FALSE (brushPanelShows()) << "the Brush panel gives the dialog the room";
+
+        c.close();
+        runMessageLoop();
+        EXPECT_FALSE (roll.panelFlags.toolDialogOpen);
+        roll.noteSelection.selectedNoteIds = { id };
+        roll.noteSelection.primaryNoteId = id;
+        f.paintFrame();
+        EXPECT_EQ (roll.lfoOverlay->segmentBrackets.size(), 1u) << "closed, the bracket is back";
+    }
+}
+
+TEST_F (NoteTools_, theToolDialogFlagStaysWhileAnotherToolDialogIsStillOpen)
+{
+    const int c = add (60, 0, 1), e = add (64, 0, 1);
+    f.roll->noteSelection.selectedNoteIds = { c, e };
+    auto& tools = f.roll->getNoteToolState();
+
+    RollToolCommands { *f.roll }.showStrumDialog();
+    RollToolCommands { *f.roll }.showRampDialog();
+    ASSERT_TRUE (f.roll->panelFlags.toolDialogOpen);
+
+    tools.rampDialog->onCancel();
+    runMessageLoop();
+    EXPECT_TRUE (f.roll->panelFlags.toolDialogOpen) << "the strum dialog is still open";
+
+    tools.strumDialog->onApply();
+    runMessageLoop();
+    EXPECT_FALSE (f.roll->panelFlags.toolDialogOpen);
+
+    RollToolCommands { *f.roll }.showQuantizeDialog();
+    EXPECT_FALSE (f.roll->panelFlags.toolDialogOpen) << "quantize previews in place and does not hold it";
+    tools.quantizeDialog->onCancel();
+    runMessageLoop();
+}
+
+TEST_F (NoteTools_, unisonApplyAtZeroDetuneKeepsTheSourceNote)
+{
+    struct Case
+    {
+        const char* what;
+        bool centsMode;
+    };
+    for (const auto& c : { Case { "semitones", false }, Case { "cents", true } })
+    {
+        SCOPED_TRACE (c.what);
+        f.sequence.clearNotes();
+        const int source = add (60, 1, 2);
+        f.roll->noteSelection.selectedNoteIds = { source };
+        f.roll->noteSelection.primaryNoteId = source;
+        RollToolCommands { *f.roll }.showUnisonDialog();
+        auto* dialog = f.roll->getNoteToolState().unisonDialog.get();
+        ASSERT_NE (dialog, nullptr);
+        dialog->setCentsMode (c.centsMode);
+        ASSERT_GE (f.sequence.getNoteCount(), 3) << "the voices stand in for the source";
+
+        dialog->getDetuneSlider().setValue (0.0, juce::sendNotificationSync);
+        EXPECT_EQ (f.sequence.getNoteCount(), 1) << "no spread, no copies: the source shows alone";
+
+        dialog->onApply();
+        runMessageLoop();
+        ASSERT_EQ (f.sequence.getNoteCount(), 1);
+        const auto kept = f.sequence.getNotes().front();
+        EXPECT_EQ (kept.id, source);
+        EXPECT_EQ (kept.noteNumber, 60);
+        EXPECT_DOUBLE_EQ (kept.startBeat, 1.0);
+        EXPECT_DOUBLE_EQ (kept.lengthBeats, 2.0);
+        EXPECT_EQ (f.roll->noteSelection.selectedNoteIds, std::set<int> { source });
+        EXPECT_EQ (f.roll->noteSelection.primaryNoteId, source);
+    }
 }

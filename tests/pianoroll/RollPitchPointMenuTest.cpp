@@ -221,9 +221,9 @@ TEST_F (PitchPointMenu, SetPitchOpensThePanelAtThePointsPitchAndReturnAppliesOnc
     juce::MessageManager::getInstance()->runDispatchLoopUntil (80);   // the field goes, the focus call finds no panel
 }
 
-TEST_F (PitchPointMenu, SetPitchCountsTheNotesFinePitchForPointsAndForWholeNotes)
+TEST_F (PitchPointMenu, SetPitchCountsFromTheNoteNumberAndLeavesTheFinePitchOutForPointsAndForWholeNotes)
 {
-    // A quarter tone above 60: the points sound the target only when the fine pitch is counted.
+    // A quarter tone above 60: the fine pitch is the note's own; the points take the target less 60.
     struct Case { const char* what; bool wholeNote; };
     for (const auto& c : { Case { "points", false }, Case { "whole note", true } })
     {
@@ -241,7 +241,8 @@ TEST_F (PitchPointMenu, SetPitchCountsTheNotesFinePitchForPointsAndForWholeNotes
         roll->settingsPanels->setPitchTargetField->setText ("C4 +40");
         RollPanelSteps { *roll }.applySetPitch();
         for (const auto& point : note (id).pitchPoints)
-            EXPECT_NEAR (60.25 + point.value, 48.4, 1e-9) << c.what;
+            EXPECT_NEAR (point.value, 48.4 - 60.0, 1e-9) << c.what;
+        EXPECT_DOUBLE_EQ (note (id).microPitch, 0.25) << c.what;
         sequence().removeNote (id);
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);

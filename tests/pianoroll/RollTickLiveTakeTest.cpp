@@ -216,6 +216,36 @@ TEST_F (RollLiveTake, ALoopWrapTurnsThePassIntoOneNoteAndStartsTheNextTake)
     EXPECT_DOUBLE_EQ (roll->performTake->performTrail[0].pitch, 67.0);
 }
 
+TEST_F (RollLiveTake, ALoopWrapCommitsThePassAsAPitchCurveAloneWhateverExpressionItSent)
+{
+    NoteSequence plain;
+    const auto reference = *plain.findNote (plain.addNoteAt (61, 2.0, 1.0));
+
+    for (const int target : { 1, 2, 3 })   // pressure, slide (CC 74), pan (CC 10)
+    {
+        SCOPED_TRACE (target);
+        sequence().clearNotes();
+        roll->playbackState.loopMarkerGhosted = true;
+        roll->performTake->performExpressionTarget = target;
+        roll->performTake->performExpressionValue = 0.8;
+        roll->isPlaying.store (true);
+        roll->performTake->pitchPaintRequested = true;
+
+        tickAt (2.0, 60.0);
+        tickAt (2.5, 62.0);
+        tickAt (3.0, 61.0);
+        tickAt (0.25, 64.0);
+
+        const auto notes = sequence().getNotes();
+        ASSERT_EQ (notes.size(), 1u);
+        EXPECT_FALSE (notes.front().pitchPoints.empty());
+        EXPECT_EQ (notes.front().pressurePoints.size(), reference.pressurePoints.size());
+        EXPECT_EQ (notes.front().slidePoints.size(), reference.slidePoints.size());
+        EXPECT_EQ (notes.front().panPoints.size(), reference.panPoints.size());
+        roll->performTake->performRecording = false;
+    }
+}
+
 TEST_F (RollLiveTake, ATakeKeepsTheTickAliveUntilTheMouseUpAndAnotherToolDropsARequest)
 {
     roll->performTake->performRecording = true;

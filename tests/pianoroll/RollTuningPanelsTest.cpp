@@ -127,6 +127,61 @@ TEST_F (TuningPanels, setPitchMovesPointsAndWholeNotesToTheTypedPitchInOneUndoSt
     EXPECT_EQ (undoSteps(), 1);
 }
 
+TEST_F (TuningPanels, setPitchCountsPointsFromTheNoteNumberAndLeavesTheFineOffsetOutOfIt)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String typed;   // empty: Apply without typing
+        bool wholeNote;
+        double value;         // every point's value after Apply
+    };
+    const Case cases[] = {
+        { "Apply without typing keeps the point where it is", {}, false, 0.0 },
+        { "C4 +40 on a point of note 50", "C4 +40", false, -1.6 },
+        { "C4 +40 on the whole curved note", "C4 +40", true, -1.6 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const int id = add (50, { { 0.0, 0.0 }, { 1.0, 0.0 } }, 0.25);
+        if (c.wholeNote)
+            RollPanelCommands { *roll }.openSetPitchPanel ({}, { id });
+        else
+            RollPanelCommands { *roll }.openSetPitchPanel ({ { id, 0 }, { id, 1 } }, {});
+        if (c.typed.isNotEmpty())
+            roll->settingsPanels->setPitchTargetField->setText (c.typed);
+        RollPanelSteps { *roll }.applySetPitch();
+
+        for (const auto& point : note (id).pitchPoints)
+            EXPECT_NEAR (point.value, c.value, 1.0e-9);
+        EXPECT_DOUBLE_EQ (note (id).microPitch, 0.25) << "the fine offset is the note's own";
+        sequence().removeNote (id);
+    }
+}
+
+TEST_F (TuningPanels, theNoteMenusSetPitchTakesTheSelectionAndTheClickedNoteAndLeavesTheSelectionAlone)
+{
+    const int selected = add (60), clicked = add (64);
+    roll->noteSelection.selectedNoteIds = { selected };
+    roll->noteSelection.primaryNoteId = selected;
+
+    NoteMenuContext context;
+    context.noteId = clicked;
+    RollToolCommands { *roll }.handleNoteMenuResult (10, context);
+    ASSERT_TRUE (roll->panelFlags.setPitchPanelOpen);
+    EXPECT_EQ (roll->settingsPanels->setPitchNotes, (std::set<int> { selected, clicked }));
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { selected }) << "the clicked note is a target, not a new selection";
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, selected);
+
+    roll->settingsPanels->setPitchTargetField->setText ("G5");
+    RollPanelSteps { *roll }.applySetPitch();
+    EXPECT_EQ (note (selected).noteNumber, 67);
+    EXPECT_EQ (note (clicked).noteNumber, 67);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { selected });
+}
+
 TEST_F (TuningPanels, setPitchReadsFrequenciesAgainstTheReferenceAndRemembersIt)
 {
     const int id = add (60, { { 0.0, 0.0 }, { 1.0, 0.0 } });

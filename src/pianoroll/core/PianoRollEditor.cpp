@@ -102,7 +102,7 @@ PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
     UserThemeList::instance().reload();
 
     const auto& settings = UserSettings::instance();
-    panelFlags.quickStartShown = settings.showQuickStartOnOpen;
+    panelFlags.quickStartPending = settings.showQuickStartOnOpen;
     panelFlags.quickBarCollapsed = settings.quickBarCollapsed;
     toolbarState->actionToolbarCollapsed = panelFlags.quickBarCollapsed;
 

@@ -304,7 +304,7 @@ public:
     juce::String getChordKeyReadout() const;
     /** True while any of the roll's own panels, cards or tool dialogs shows. */
     bool isAnyPanelOpen() const noexcept;
-    /** Opens the quick-start panel once when it waits to be shown; true when it opened. */
+    /** Opens the Help panel as the Quick Start once when it waits to be shown; true when it opened. */
     bool showQuickStartIfPending();
 
     //==============================================================================================

@@ -73,7 +73,7 @@ void PianoRollEditor::advanceOverlayAnimation()
 
 bool PianoRollEditor::isAnyPanelOpen() const noexcept
 {
-    if (panelFlags.helpPanelOpen || panelFlags.quickStartPanelOpen || panelFlags.designPanelOpen || panelFlags.shortcutOverlayOpen || panelFlags.preferencesOpen
+    if (panelFlags.helpPanelOpen || panelFlags.designPanelOpen || panelFlags.shortcutOverlayOpen || panelFlags.preferencesOpen
         || panelFlags.noteDesignOpen || panelFlags.cameraPanelOpen || panelFlags.exportPanelOpen || panelFlags.tuningSnapPanelOpen || panelFlags.scanAudioPanelOpen
         || panelFlags.stretchPanelOpen || panelFlags.playbackSettingsPanelOpen || panelFlags.setPitchPanelOpen || panelFlags.mpeDefaultsOpen || panelFlags.recordingPanelOpen
         || (performTake != nullptr && performTake->performPanelOpen))
@@ -98,12 +98,12 @@ bool PianoRollEditor::isAnyPanelOpen() const noexcept
 
 bool PianoRollEditor::showQuickStartIfPending()
 {
-    // quickStartShown holds the settings' wish from construction until the panel has opened once.
-    if (! panelFlags.quickStartShown)
+    if (! panelFlags.quickStartPending)
         return false;
 
-    panelFlags.quickStartShown = false;
-    panelFlags.quickStartPanelOpen = true;
+    // The Quick Start is the Help panel: it closes through its own close mark like any opening of it.
+    panelFlags.quickStartPending = false;
+    panelFlags.helpPanelOpen = true;
     repaint();
     return true;
 }

@@ -247,7 +247,8 @@ void PianoRollEditor::timerCallback()
         if (! performTake->performTrail.empty() && performTake->performTrail.back().beat - PerformTake::kLoopWrapBeats > beat)
         {
             PerformTake::closeAtLoopEnd (performTake->performTrail, getLoopEndBeat());
-            if (const int id = PerformTake::addTrailAsNote (*sequence, performTake->performTrail, performTake->performExpressionTarget); id >= 0)
+            // A pass that the loop ended becomes a note of its pitch curve alone.
+            if (const int id = PerformTake::addTrailAsNote (*sequence, performTake->performTrail, 0); id >= 0)
             {
                 RollNoteEditSteps { *this }.polishTakeNote (id, false, true);
                 syncNotesFromModel();
@@ -412,10 +413,11 @@ void RollCoreSteps::idleStep()
     if (roll.performTake->performRecording)
         return;
 
-    // The links' duties above (the push to a note-linked instance, whatever edited the notes, and the
-    // repaint that lets ghosts and counts follow the other instances) need the ticks while they last.
-    const bool linksOpen = roll.processor != nullptr && (roll.panelFlags.linkPanelOpen || roll.processor->getNoteLinkTarget() != nullptr
-                                                    || InstanceLinkRegistry::instance().countOtherInstances (roll.processor) > 0);
+    // A note link needs the ticks while it lasts: the push reaches the linked instance whatever
+    // edited the notes (a key, an undo), not only a press that woke the tick. The open Link panel
+    // needs them for its counts. Other instances merely being open do not: the tick would otherwise
+    // run, and repaint the roll every eighth time, for as long as two instances share a host.
+    const bool linksOpen = roll.processor != nullptr && (roll.panelFlags.linkPanelOpen || roll.processor->getNoteLinkTarget() != nullptr);
     const auto& preview = roll.stamp->chordPreview;
     const bool busy = linksOpen || midiKeysHeld || roll.performTake->pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld
                    || preview.spaceHoldPending || roll.tickState->countIn.active || roll.paintOverlays->holdRingActive || roll.tickState->linkMessageAlpha > 0.0f

@@ -27,9 +27,10 @@ struct RollPanelFlags
     bool linkPanelOpen = false;                   // "uiLinkPanel"
     bool scanPanelLocked = false;
 
-    // The quick-start panel, and the quick-start and quick-bar flags copied from the settings at
-    // construction.
-    bool quickStartPanelOpen = false;
-    bool quickStartShown = true;
+    // The Quick Start is the Help panel opened by itself once after the editor opens: it is open
+    // exactly while that panel is. The pending flag holds the settings' wish from construction
+    // until the panel has been shown once; the quick-bar flag is copied from the settings then too.
+    bool quickStartPanelOpen() const noexcept { return helpPanelOpen; }
+    bool quickStartPending = true;
     bool quickBarCollapsed = false;
 };

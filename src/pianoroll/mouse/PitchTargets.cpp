@@ -20,6 +20,6 @@ void landNotesOnPitch (NoteSequence& sequence, const std::set<int>& ids, double 
                                std::max (0.0, note.startBeat));
         else
             for (size_t i = 0; i < note.pitchPoints.size(); ++i)
-                sequence.setPitchPointValue (note.id, static_cast<int> (i), target - note.exactPitch());
+                sequence.setPitchPointValue (note.id, static_cast<int> (i), target - note.noteNumber);
     }
 }

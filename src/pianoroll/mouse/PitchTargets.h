@@ -8,5 +8,6 @@ class NoteSequence;
 
 /** Lands the notes named by ids on target (a note number, cents as its fraction): a plain note
     moves to the nearest note; a curved one keeps its note and its point times and every point
-    sounds the target, its fine pitch counted. Pushes no undo step of its own. */
+    takes the target less the note number (the note's fine offset stays its own). Pushes no undo
+    step of its own. */
 void landNotesOnPitch (NoteSequence& sequence, const std::set<int>& ids, double target);

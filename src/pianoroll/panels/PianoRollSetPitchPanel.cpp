@@ -194,13 +194,15 @@ void RollPanelSteps::applySetPitch()
     roll.sequence->pushUndoSnapshot();
     roll.sequence->beginBatch();
 
-    // Only values change, never times or notes, so one copy of the notes serves every point.
+    // Only values change, never times or notes, so one copy of the notes serves every point. A point's
+    // value counts from the note number: the note's fine offset is a tuning of its own that the
+    // target does not take back.
     const auto notes = roll.sequence->getNotes();
     for (const auto& [id, index] : roll.settingsPanels->setPitchPoints)
     {
         const NoteData* note = findIn (notes, id);
         if (hasPoint (note, index))
-            roll.sequence->movePitchPoint (id, index, note->pitchPoints[static_cast<size_t> (index)].time, target - note->exactPitch());
+            roll.sequence->movePitchPoint (id, index, note->pitchPoints[static_cast<size_t> (index)].time, target - note->noteNumber);
     }
 
     landNotesOnPitch (*roll.sequence, roll.settingsPanels->setPitchNotes, target);

@@ -125,6 +125,7 @@ void RollToolCommands::showChopDialog (int firstPoint, int lastPoint)
     {
         roll.removeChildComponent (state.chopDialog.get());
         state.chopDialog.reset();
+        RollToolSteps { roll }.refreshToolDialogOpen();
     }
     roll.syncNotesFromModel();
 
@@ -317,6 +318,7 @@ void NoteTools::closeChopLater (PianoRollEditor& roll)
             s.chopGroupMembers.clear();
             safe->removeChildComponent (s.chopDialog.get());
             s.chopDialog.reset();
+            RollToolSteps { *safe }.refreshToolDialogOpen();
         }
         safe->syncNotesFromModel();
         safe->repaint();

@@ -126,6 +126,7 @@ void RollToolCommands::showJoinSettingsDialog()
                 return;
             safe->removeChildComponent (slot.get());
             slot.reset();
+            RollToolSteps { *safe }.refreshToolDialogOpen();
             safe->repaint();
         });
     };

@@ -170,6 +170,8 @@ void RollToolSteps::closeLfoDialog()
     // reference goes with a posted message, after that handler has returned.
     std::shared_ptr<LFODialog> keep = std::move (roll.lfoEditing->lfoDialog);
     roll.lfoEditing->lfoDialog.reset();
+    roll.lfoEditing->pitchDialogOpen = false;
+    refreshToolDialogOpen();
     juce::MessageManager::callAsync ([keep] {});
 }
 
@@ -461,6 +463,8 @@ void RollLfoCommands::openPitchLfoDialog (int noteId, int first, int last)
     };
 
     roll.lfoEditing->placeLfoDialog();
+    roll.lfoEditing->pitchDialogOpen = true;
+    RollToolSteps { roll }.refreshToolDialogOpen();
 }
 
 //==================================================================================================

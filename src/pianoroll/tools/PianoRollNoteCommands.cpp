@@ -24,6 +24,7 @@
 #include "pianoroll/core/RollNoteQueries.h"
 #include "pianoroll/curves/RollCurveCommands.h"
 #include "pianoroll/tools/RollLfoCommands.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 
 namespace
 {
@@ -178,8 +179,8 @@ void RollToolCommands::handleNoteMenuResult (int result, const NoteMenuContext& 
         case 3: showTuneDialog(); break;
         case 13: showUnisonDialog(); break;
         case 10:
-            roll.noteSelection.selectedNoteIds = RollToolSteps { roll }.selectionWithNote (noteId);
-            askSetPitchForSelection();
+            // The clicked note is a target of the panel; the selection stays as it is.
+            RollPanelCommands { roll }.openSetPitchPanel ({}, RollToolSteps { roll }.selectionWithNote (noteId));
             break;
         case 40:
             if (clicked != nullptr)
@@ -465,9 +466,9 @@ void RollToolCommands::openNoteDesignFor (int noteId)
     }
     else
     {
-        // Without colours of its own the panel starts from the theme's note colour, the one the note
-        // is drawn in, its second colour a shade darker.
-        const juce::Colour themed (ThemeManager::instance().getCurrentTheme().note);
+        // Without colours of its own the panel starts from the theme's accent, the colour a note
+        // designed from the Default toggle takes too, its second colour a shade darker.
+        const juce::Colour themed (ThemeManager::instance().getCurrentTheme().accent);
         roll.noteDesignPanel->designColourA = themed.getARGB();
         roll.noteDesignPanel->designColourB = juce::Colour ((juce::uint8) (themed.getRed() * kDarkerShade), (juce::uint8) (themed.getGreen() * kDarkerShade),
                                       (juce::uint8) (themed.getBlue() * kDarkerShade), themed.getAlpha())

@@ -8,6 +8,8 @@
 #include "theme/UiFonts.h"
 #include "pianoroll/tools/RollNoteToolPreviews.h"
 #include "pianoroll/tools/RollToolCommands.h"
+#include "pianoroll/tools/NoteToolState.h"
+#include "pianoroll/tools/RollLfoEditing.h"
 
 void RollToolCommands::restoreQuantizeSnapshot()
 {
@@ -17,6 +19,16 @@ void RollToolCommands::restoreQuantizeSnapshot()
 void RollToolCommands::restoreGrooveSnapshot()
 {
     FloatingDialogs::writeBackById (*roll.sequence, roll.toolPreviews->grooveSnapshot);
+}
+
+void RollToolSteps::refreshToolDialogOpen()
+{
+    const auto* tools = roll.noteToolState.get();
+    const bool noteTool = tools != nullptr
+                          && (tools->chopDialog != nullptr || tools->strumDialog != nullptr || tools->joinSettingsDialog != nullptr
+                              || tools->rampDialog != nullptr);
+    const bool pitchLfo = roll.lfoEditing->lfoDialog != nullptr && roll.lfoEditing->pitchDialogOpen;
+    roll.panelFlags.toolDialogOpen = noteTool || pitchLfo;
 }
 
 void RollToolSteps::placeFloatingDialog (juce::Component& dialog, FloatingDialogs::Placement placement,

@@ -40,6 +40,7 @@ void closeRampDialog (PianoRollEditor& roll, NoteToolState& state)
 {
     state.rampSnapshot.clear();
     releaseChildAsync (roll, state.rampDialog);
+    RollToolSteps { roll }.refreshToolDialogOpen();
     roll.syncNotesFromModel();
     roll.repaint();
 }

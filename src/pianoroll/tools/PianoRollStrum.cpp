@@ -55,6 +55,7 @@ void RollToolCommands::showStrumDialog()
     {
         roll.removeChildComponent (state.strumDialog.get());
         state.strumDialog.reset();
+        RollToolSteps { roll }.refreshToolDialogOpen();
     }
     roll.syncNotesFromModel();
     state.strumSnapshot.clear();
@@ -101,6 +102,7 @@ void RollToolCommands::showStrumDialog()
         strumChords (*roll.sequence, roll.localNotes, roll.noteSelection.selectedNoteIds, chosen);
         s.strumSnapshot.clear();
         releaseChildAsync (roll, s.strumDialog);
+        RollToolSteps { roll }.refreshToolDialogOpen();
         roll.syncNotesFromModel();
         roll.repaint();
     };
@@ -110,6 +112,7 @@ void RollToolCommands::showStrumDialog()
         restoreStrumSnapshot (*roll.sequence, s.strumSnapshot);
         s.strumSnapshot.clear();
         releaseChildAsync (roll, s.strumDialog);
+        RollToolSteps { roll }.refreshToolDialogOpen();
         roll.syncNotesFromModel();
         roll.repaint();
     };

@@ -61,6 +61,10 @@ void RollToolCommands::showUnisonDialog()
         if (s.unisonDialog == nullptr)
             return;
         removeVoices (*roll.sequence, s.unisonVoiceIds);
+        // Without a spread there are no copies: the source itself stands in for them, so the note
+        // stays in sight and Apply keeps it.
+        if (voices.empty())
+            s.unisonVoiceIds.push_back (roll.sequence->restoreNote (s.unisonSource));
         for (auto& voice : voices)
             s.unisonVoiceIds.push_back (roll.sequence->addNote (voice));
         NoteTools::selectOnly (roll, s.unisonVoiceIds);
@@ -70,6 +74,9 @@ void RollToolCommands::showUnisonDialog()
     dialog->onApply = [&roll = roll]
     {
         auto& s = roll.getNoteToolState();
+        // The source left the store at opening: an Apply before any voice arrived keeps it.
+        if (s.unisonVoiceIds.empty() && s.unisonSourceId >= 0)
+            s.unisonVoiceIds.push_back (roll.sequence->restoreNote (s.unisonSource));
         NoteTools::selectOnly (roll, s.unisonVoiceIds);
         s.unisonSourceId = -1;
         s.unisonVoiceIds.clear();

@@ -34,6 +34,7 @@ struct RollLfoEditing
     void followPitchEdit (int noteId);
 
     std::shared_ptr<LFODialog> lfoDialog;          // shared so a close can outlive the callback
+    bool pitchDialogOpen = false;                 // the open dialog edits a pitch curve (its launcher holds the tool-dialog flag)
     int lfoEditAnchor0 = -1, lfoEditAnchor1 = -1;  // lfoEditNoteId / lfoEditSpanIndex: the edit
     std::vector<PitchPoint> lfoEditSavedPoints, lfoEditBasePoints, lfoEditSavedRendered, lfoEditPreviewPoints;
     double lfoEditT0 = 0.0, lfoEditT1 = 1.0, lfoEditV0 = 0.0, lfoEditV1 = 0.0;

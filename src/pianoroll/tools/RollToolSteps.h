@@ -32,8 +32,14 @@ struct RollToolSteps
 
         slot = std::move (dialog);
         RollToolSteps { roll }.placeFloatingDialog (*slot, placement, logicalWidth, logicalHeight, focus);
+        refreshToolDialogOpen();
         return *slot;
     }
+
+    /** The roll's tool-dialog flag follows the dialogs that animate over the notes: it is set while
+        the chop, strum, join or ramp dialog, or the LFO dialog opened on a pitch curve, is open.
+        Every opening and closing of one of them calls this after it has filled or emptied the slot. */
+    void refreshToolDialogOpen();
 
     /** The commit: snapshot back, exactly one undo step, the result, snapshot cleared, the dialog
         released from inside its own callback. */
@@ -42,6 +48,7 @@ struct RollToolSteps
     {
         RollToolSteps { roll }.commitSnapshotEdit (snapshot, result);
         releaseChildAsync (roll, slot);
+        refreshToolDialogOpen();
         roll.syncNotesFromModel();
         roll.repaint();
     }
@@ -52,6 +59,7 @@ struct RollToolSteps
     {
         RollToolSteps { roll }.cancelSnapshotEdit (snapshot);
         releaseChildAsync (roll, slot);
+        refreshToolDialogOpen();
         roll.syncNotesFromModel();
         roll.repaint();
     }
