@@ -167,6 +167,10 @@ void VoiceSettingsComponent::layoutHeader (juce::Rectangle<int>& area)
     monitorPillArea = pills.removeFromRight (scaled (92));
     pills.removeFromRight (scaled (10));
     sourceSwitchArea = pills.removeFromLeft (scaled (64));
+    // Between the source switch and the pills, above the page that the calibration overlay covers
+    // while it measures: the quick calibration's capture strip (emptied off CAL).
+    pills.removeFromLeft (scaled (10));
+    calCaptureStrip = pills;
     area.removeFromTop (scaled (4));
 
     auto input = area.removeFromTop (scaled (20));
@@ -175,7 +179,7 @@ void VoiceSettingsComponent::layoutHeader (juce::Rectangle<int>& area)
     const bool standalone = ! isPlugin();
     fileOverviewArea = {};
     busStatusArea = {};
-    hideAll (playButton, monitorButton, fileLabel, inputDeviceButton, busBox);
+    hideAll (playButton, monitorButton, printFileButton, fileLabel, inputDeviceButton, busBox);
 
     if (fileInput)
     {
@@ -183,6 +187,8 @@ void VoiceSettingsComponent::layoutHeader (juce::Rectangle<int>& area)
         input.removeFromLeft (scaled (4));
         monitorButton.setBounds (input.removeFromLeft (scaled (26)));
         input.removeFromLeft (scaled (6));
+        printFileButton.setBounds (input.removeFromRight (buttonFitWidth (printFileButton, 44)));
+        input.removeFromRight (scaled (4));
         fileLabel.setBounds (input.removeFromRight (scaled (112)));
         input.removeFromRight (scaled (5));
         fileOverviewArea = input.reduced (0, scaled (3));
@@ -200,7 +206,7 @@ void VoiceSettingsComponent::layoutHeader (juce::Rectangle<int>& area)
 
     inputDeviceButton.setVisible (standalone && ! fileInput);
     busBox.setVisible (! standalone && ! fileInput);
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &playButton, &monitorButton, &fileLabel })
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &playButton, &monitorButton, &printFileButton, &fileLabel })
         c->setVisible (fileInput);
 
     area.removeFromTop (2 * scaled (4));
@@ -210,7 +216,7 @@ void VoiceSettingsComponent::hideOtherPages()
 {
     if (activeTab != tabCal)
     {
-        hideAll (profileBox, scanButton, saveAsButton, resetButton, clearTakesButton);
+        hideAll (profileBox, scanButton, saveAsButton, resetButton, clearTakesButton, calibrateButton);
         calCaptureStrip = {};
     }
 
@@ -492,7 +498,8 @@ void VoiceSettingsComponent::layoutCalPage (juce::Rectangle<int> body)
                 resetAllButton.setBounds (strip.removeFromRight (juce::jmin (strip.getWidth(), scaled (64))));
                 strip.removeFromRight (scaled (6));
             }
-            const bool redoShown = calStepCaptured[(size_t) section][(size_t) step] || (vowels && vowelCaptureRunning);
+            // On VOWELS a selected hold can be redone too, though the step has not finished.
+            const bool redoShown = calStepCaptured[(size_t) section][(size_t) step] || (vowels && (vowelCaptureRunning || lastHold >= 0));
             if (redoShown)
             {
                 redo.setBounds (strip.removeFromRight (scaled (58)));
@@ -521,9 +528,14 @@ void VoiceSettingsComponent::layoutCalPage (juce::Rectangle<int> body)
     group.removeFromLeft (scaled (4));
     resetButton.setBounds (group.removeFromLeft (c));
 
+    // The quick calibration sits under the profile it replaces: CALIBRATE under the profile box.
+    body.removeFromTop (scaled (8));
+    const auto calibrateRow = body.removeFromTop (scaled (24));
+    calibrateButton.setBounds (profileBox.getBounds().withY (calibrateRow.getY()).withHeight (calibrateRow.getHeight()));
+
     const int startRow = guidedSetupRunning ? scaled (24) + scaled (8) : done == CalibrationSection::kNumSections ? 0 : scaled (28) + scaled (8);
     contentHeight = (notice ? scaled (15) + scaled (5) : 0) + (section >= 0 ? cardHeight : 0) + scaled (2) + scaled (24) + scaled (8)
-                    + scaled (18) + (section < 0 ? 3 : 2) * scaled (30) + 3 * scaled (4) + startRow;
+                    + scaled (24) + scaled (8) + scaled (18) + (section < 0 ? 3 : 2) * scaled (30) + 3 * scaled (4) + startRow;
 }
 
 //==================================================================================================

@@ -118,6 +118,8 @@ void VoiceSettingsComponent::applyCaptureMenuChoice (bool monitorSet, int itemId
     flag = ! flag;
     if (monitorSet)
         applyMonitorSwitches();
+    else
+        editor.recNotesOff = ! editor.recNotes;
     repaint();
 }
 

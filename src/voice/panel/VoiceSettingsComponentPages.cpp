@@ -74,6 +74,8 @@ void ensureTrashFolder()
 void VoiceSettingsComponent::buildCalPage()
 {
     profileBox.setTextWhenNothingSelected ("Calibration...");
+    profileBox.setTooltip ("Whose voice the jaw/tongue axes are scaled to. Factory entries are published population averages - a "
+                           "reasonable start, and a sanity reference. Calibrating measures YOUR mouth, which is always better.");
     addAndMakeVisible (profileBox);
 
     saveAsButton.setLookAndFeel (&greenButtonLnF);
@@ -85,7 +87,10 @@ void VoiceSettingsComponent::buildCalPage()
     resetButton.setTooltip ("Clear every measurement and start over, exactly as this tab looks the first time it is opened. Your SAVED "
                             "profiles are not touched - they stay in the folder and in the list, so pick one to come back.");
     startGuidedButton.setLookAndFeel (&greenButtonLnF);
-    for (auto* b : { &saveAsButton, &scanButton, &resetButton, &startGuidedButton })
+    startGuidedButton.setTooltip ("Walks the three measurements in order, one step at a time. Every take applies itself; nothing else to "
+                                  "decide until it is done.");
+    calibrateButton.setLookAndFeel (&greyButtonLnF);
+    for (auto* b : { &saveAsButton, &scanButton, &resetButton, &startGuidedButton, &calibrateButton })
     {
         b->setMouseCursor (juce::MouseCursor::PointingHandCursor);
         addAndMakeVisible (*b);
@@ -339,6 +344,8 @@ void VoiceSettingsComponent::buildSourceStrip()
     addChildComponent (trashButton);
 
     addChildComponent (playButton);
+    printFileButton.onClick = [this] { editor.printAudioFileAtPlayhead(); };
+    addChildComponent (printFileButton);
     fileLabel.setFont (makeUiFontSemiBold (11.0f));
     addChildComponent (fileLabel);
     monitorButton.setGlyph (GlyphButton::mutedSpeaker);

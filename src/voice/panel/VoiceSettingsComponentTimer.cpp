@@ -12,10 +12,14 @@
 #include "processor/VoiceBus.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
 {
+/** Byte offset of the bus writer's published sample rate (a float64) in the voice bus header. */
+constexpr std::size_t kWriterRateOffset = 16;
+
 constexpr double kRangeFollowTolerance = 0.01;
 constexpr float kTuningAudible = 0.001f;
 constexpr int kMiddleCOctaveForKeys = 4;   // a bound key reads as on a keyboard: note 60 is C4
@@ -273,7 +277,7 @@ void VoiceSettingsComponent::tickStreamRate()
     }
 
     watches->rateWarning = {};
-    const double hostRate = editor.getProcessor().getSampleRate();
+    const double hostRate = editor.getProcessor().getSampleRateValue();
     if (hostRate > 0.0 && std::abs (hostRate - streamRate) > 1.0)
         watches->rateWarning << "\n\nSAMPLE RATE MISMATCH - the voice stream is at " << f1 (streamRate / 1000.0) << "k while the host runs at "
                     << f1 (hostRate / 1000.0) << "k. Timing is corrected for it, but check the FX and the host agree.";
@@ -382,13 +386,26 @@ void VoiceSettingsComponent::tickVoiceBusStatus()
     const int takeovers = bus.getTakeoverCount();
     watches->busTakeover = takeovers != watches->busTakeoverSeen;
     watches->busTakeoverSeen = takeovers;
-    watches->busRateMismatch = false;   // the bus header carries no writer rate in this format
+    // The writer publishes its sample rate in the header; audio at another rate than the host's
+    // plays at the wrong pitch and speed here.
+    double writerRate = 0.0;
+    if (view != nullptr)
+    {
+        const std::int64_t bits = word64 (kWriterRateOffset);
+        std::memcpy (&writerRate, &bits, sizeof (writerRate));
+        if (! std::isfinite (writerRate))
+            writerRate = 0.0;
+    }
+    watches->busWriterRate = writerRate;
+    const double hostRate = editor.getProcessor().getSampleRateValue();
+    watches->busRateMismatch = watches->busArriving && writerRate > 0.0 && hostRate > 0.0 && std::abs (writerRate - hostRate) > 1.0;
 }
 
 void VoiceSettingsComponent::tickClipHint()
 {
     auto& rec = recorder();
     const float level = rec.latestLevel.load();
+    watches->meterLevel = level;
     if (level >= watches->clipHeldPeak)
     {
         watches->clipHeldPeak = level;

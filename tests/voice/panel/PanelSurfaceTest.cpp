@@ -333,3 +333,16 @@ TEST_F (PanelSurface, theLowCutHandleSpansSixtyToEightHundredHertzAndTheHighCutS
     release (p, {});
     EXPECT_EQ (p.filterHandleDrag, 0);
 }
+
+TEST_F (PanelSurface, theRecordMenusNotesItemKeepsTheNotesOffFlagItsInverse)
+{
+    auto& p = openPanel();
+    editor->recNotes = true;
+    editor->recNotesOff = false;
+    p.applyCaptureMenuChoice (false, 1);
+    EXPECT_FALSE (editor->recNotes);
+    EXPECT_TRUE (editor->recNotesOff);
+    p.applyCaptureMenuChoice (false, 1);
+    EXPECT_TRUE (editor->recNotes);
+    EXPECT_FALSE (editor->recNotesOff);
+}
