@@ -404,6 +404,8 @@ TEST_F (TakePrint, aLoadedFileOffersPrintAndThePanelsPrintPlacesTheWholeFileAtTh
     EXPECT_FALSE (panel.printFileButton.getBounds().isEmpty());
     EXPECT_TRUE (panel.inputRowArea.contains (panel.printFileButton.getBounds())) << "PRINT sits in the file-input row";
 
+    // The range the panel reads from a new file comes first; the recorder runs one job at a time.
+    ASSERT_TRUE (pumpUntil ([&] { return roll->getToastTitle() == "Range set from file"; }));
     processor->internalPosition = 8.0;
     panel.printFileButton.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return roll->getToastTitle() == "Printing sung.wav"; }));
