@@ -407,7 +407,9 @@ void VoiceSettingsComponent::updateCalibrationStepButtons()
             record.setEnabled (nothingRecords || recording);
             record.setColour (juce::TextButton::buttonColourId, recording ? kRecording : kIdleButton);
 
-            const bool usable = nothingRecords && calStepCaptured[(size_t) calSection][(size_t) i];
+            // A vowel hold is redone while its take runs or once it is selected, whatever the step's state.
+            const bool vowelRedo = calSection == CalibrationSection::vowels && (vowelCaptureRunning || lastHold >= 0);
+            const bool usable = (nothingRecords && calStepCaptured[(size_t) calSection][(size_t) i]) || vowelRedo;
             redo.setEnabled (usable);
             redo.setColour (juce::TextButton::buttonColourId, kRecording.withAlpha ((juce::uint8) (usable ? 41 : 13)));
             redo.setColour (juce::TextButton::textColourOffId, juce::Colour (usable ? 0xfff87171 : 0xff6b3a3a));

@@ -214,6 +214,10 @@ void VoiceSettingsComponent::timerCallback()
         learnLit = eng.tuneGate.load() && eng.autoTuneAmount.load() > kTuningAudible;
     }
 
+    // With Auto-Gain on the GAIN knob shows the gain the recorder applies now.
+    if (recorder().autoGain.load())
+        gainKnob.setValue (recorder().autoGainDb.load(), juce::dontSendNotification);
+
     tickFileInput();
     tickInputCaption();
     tickVoiceBusStatus();

@@ -71,3 +71,23 @@ TEST_F (CalPageProfile, saveAsNamesAnUnnamedCalibrationByTheDateAndKeepsANamedOn
     p.profileChooser.reset();
     EXPECT_EQ (editor->currentVoiceProfile.name, "Alto");
 }
+
+TEST_F (CalPageProfile, aSelectedVowelHoldOffersRedoBeforeTheStepHasFinished)
+{
+    auto& p = calPage();
+    p.calSection = CalibrationSection::vowels;
+    p.holdDone[4] = p.holdHasData[4] = true;
+    p.setActiveTab (VoiceSettingsComponent::tabCal);
+    EXPECT_TRUE (p.stepRedoButtons[0].getBounds().isEmpty()) << "nothing selected, no take running";
+
+    p.lastHold = 4;   // the hold last finished is the selected one
+    p.setActiveTab (VoiceSettingsComponent::tabCal);
+    auto& redo = p.stepRedoButtons[0];
+    ASSERT_FALSE (redo.getBounds().isEmpty());
+    EXPECT_TRUE (redo.isEnabled());
+    redo.triggerClick();
+    pumpMessages (30);
+    EXPECT_FALSE (p.holdDone[4]) << "the selected hold is thrown away";
+    EXPECT_EQ (p.nextHold, 4) << "and recorded again";
+    EXPECT_TRUE (p.vowelCaptureRunning);
+}
