@@ -336,7 +336,7 @@ void VoiceSettingsComponent::showRouteControls (bool show)
 
 void VoiceSettingsComponent::showOutControls (bool show)
 {
-    setAllVisible (show, octaveLabel, semitonesLabel, octaveSlider, semitoneSlider, liveTraceToggle, polishToggle, spectrogramToggle,
+    setAllVisible (show, octaveLabel, semitonesLabel, octaveSlider, semitoneSlider, liveTraceToggle, polishToggle, livePreviewToggle, spectrogramToggle,
                    printDetailLabel, printDetailBox, switchAtLabel, timingLabel, velocityLabel, noteStyleBox, switchSlider,
                    timingBox, velocityBox, legatoToggle, cc14BitToggle);
 }

@@ -647,6 +647,9 @@ public:
     // 27: link toggles and OUT capture options
     juce::ToggleButton anchorToggle, gateLinkToggle;
     juce::ToggleButton polishToggle { "Polish printed notes" }, liveTraceToggle { "Live trace" };
+    /** Shows and sets the editor's previewPlayback: the voice plays live while the transport runs
+        without a take (the MONITOR pill sets it with voice input). */
+    juce::ToggleButton livePreviewToggle { "Live preview WITHOUT recording" };
     juce::ComboBox printDetailBox;
 
     // 28: route detail widgets and the VOWEL card's map

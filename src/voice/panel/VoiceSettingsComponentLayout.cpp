@@ -1012,7 +1012,11 @@ void VoiceSettingsComponent::layoutOutPage (juce::Rectangle<int> body)
     traceRow.removeFromLeft (scaled (8));
     spectrogramToggle.setBounds (traceRow);
     capture.removeFromTop (scaled (4));
-    polishToggle.setBounds (capture.removeFromTop (scaled (20)));
+    // The live-preview switch belongs with what is captured and heard: beside "Polish printed notes".
+    auto polishRow = capture.removeFromTop (scaled (20));
+    polishToggle.setBounds (polishRow.removeFromLeft ((polishRow.getWidth() - scaled (8)) / 2));
+    polishRow.removeFromLeft (scaled (8));
+    livePreviewToggle.setBounds (polishRow);
 
     auto transpose = layoutOutCard (body, gap + scaled (26) + scaled (26) + title, "TRANSPOSE");
     layoutLabelledRow (transpose, octaveLabel, octaveSlider);

@@ -216,6 +216,7 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
         const bool on = ! editor.previewMonitor;
         editor.previewPlayback = on;
         editor.setVoiceInputEnabled (on);
+        livePreviewToggle.setToggleState (on, juce::dontSendNotification);
         applyMonitorSwitches();
         repaint (monitorPillArea.expanded (2));
         return true;

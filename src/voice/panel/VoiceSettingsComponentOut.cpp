@@ -50,7 +50,8 @@ void VoiceSettingsComponent::buildOutHandlers()
         settings.voicePolishPass = polishToggle.getToggleState();
         settings.save();
     };
-    for (auto* toggle : { &liveTraceToggle, &polishToggle })
+    livePreviewToggle.onClick = [this] { editor.previewPlayback = livePreviewToggle.getToggleState(); };
+    for (auto* toggle : { &liveTraceToggle, &polishToggle, &livePreviewToggle })
         toggle->setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
     noteStyleBox.setTooltip ("How pitch leaves as MIDI, live and recorded, after TUNE.\n\nMPE: notes bend with your voice and record "

@@ -256,7 +256,8 @@ void VoiceSettingsComponent::buildOutControls()
     spectrogramToggle.setToggleState (editor.scan, juce::dontSendNotification);
     polishToggle.setToggleState (UserSettings::instance().getVoicePolishPass(), juce::dontSendNotification);
     liveTraceToggle.setToggleState (editor.voiceTrace, juce::dontSendNotification);
-    for (auto* toggle : { &legatoToggle, &keepInKeyToggle, &spectrogramToggle, &polishToggle, &liveTraceToggle })
+    livePreviewToggle.setToggleState (editor.previewPlayback, juce::dontSendNotification);
+    for (auto* toggle : { &legatoToggle, &keepInKeyToggle, &spectrogramToggle, &polishToggle, &liveTraceToggle, &livePreviewToggle })
         addAndMakeVisible (*toggle);
     noteStyleBox.onChange = [this]
     {
