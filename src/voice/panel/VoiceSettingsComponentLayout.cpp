@@ -168,8 +168,12 @@ void VoiceSettingsComponent::layoutHeader (juce::Rectangle<int>& area)
     pills.removeFromRight (scaled (10));
     sourceSwitchArea = pills.removeFromLeft (scaled (64));
     // Between the source switch and the pills, above the page that the calibration overlay covers
-    // while it measures: the quick calibration's capture strip (emptied off CAL).
+    // while it measures: the quick calibration's CALIBRATE / CANCEL button and its capture strip
+    // (both taken away off CAL). The button keeps the width of its longer caption.
     pills.removeFromLeft (scaled (10));
+    const int calibrateWidth = scaled (20) + (int) std::ceil (makeUiFontBold (11.0f).getStringWidthFloat ("CALIBRATE"));
+    calibrateButton.setBounds (pills.removeFromLeft (juce::jmin (pills.getWidth(), calibrateWidth)));
+    pills.removeFromLeft (scaled (6));
     calCaptureStrip = pills;
     area.removeFromTop (scaled (4));
 
@@ -528,14 +532,10 @@ void VoiceSettingsComponent::layoutCalPage (juce::Rectangle<int> body)
     group.removeFromLeft (scaled (4));
     resetButton.setBounds (group.removeFromLeft (c));
 
-    // The quick calibration sits under the profile it replaces: CALIBRATE under the profile box.
-    body.removeFromTop (scaled (8));
-    const auto calibrateRow = body.removeFromTop (scaled (24));
-    calibrateButton.setBounds (profileBox.getBounds().withY (calibrateRow.getY()).withHeight (calibrateRow.getHeight()));
 
     const int startRow = guidedSetupRunning ? scaled (24) + scaled (8) : done == CalibrationSection::kNumSections ? 0 : scaled (28) + scaled (8);
     contentHeight = (notice ? scaled (15) + scaled (5) : 0) + (section >= 0 ? cardHeight : 0) + scaled (2) + scaled (24) + scaled (8)
-                    + scaled (24) + scaled (8) + scaled (18) + (section < 0 ? 3 : 2) * scaled (30) + 3 * scaled (4) + startRow;
+                    + scaled (18) + (section < 0 ? 3 : 2) * scaled (30) + 3 * scaled (4) + startRow;
 }
 
 //==================================================================================================

@@ -7,6 +7,7 @@
 #include "voice/panel/VoicePanelWatches.h"
 
 #include "processor/VoiceBus.h"
+#include "support/PicturesForPeople.h"
 #include "theme/ThemeManager.h"
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"
@@ -93,6 +94,7 @@ TEST_F (PanelMeters, theGateMeterFillsTheZonesUpToTheLevelAndReadsTheHeldPeak)
     auto& p = panelWithLevel (linear (-12.0f));
     ASSERT_FALSE (p.gateMeterArea.isEmpty());
     PaintedPanel painted (p);
+    testpictures::keep (painted.image, "gate-meter");
 
     struct Case { float db; juce::uint32 full; bool lit; };
     const Case cases[] = {
@@ -269,6 +271,7 @@ TEST_F (PanelMeters, theVowelHoldGridShowsBothHoldsOfEachVowelWithItsNameAndHint
     p.setActiveTab (VoiceSettingsComponent::tabCal);
     ASSERT_FALSE (p.vowelHoldGrid.isEmpty());
     PaintedPanel painted (p);
+    testpictures::keep (painted.image, "vowel-hold-grid");
 
     const int column = p.vowelHoldGrid.getWidth() / 5;
     const char* names[] = { "OO", "OH", "AH", "EH", "EE" };

@@ -1,6 +1,7 @@
 // The quick calibration as the CAL page's user meets it: CALIBRATE starts the room step, frames
 // from the analysis move it on, the capture strip above the page counts the holds, the timer
 // watches for missing input, and CANCEL drops the sequence without touching the current profile.
+#include "support/PicturesForPeople.h"
 #include "voice/VoiceCalibration.h"
 #include "voice/panel/PanelTestSupport.h"
 
@@ -77,6 +78,8 @@ TEST_F (QuickCalibration, calibrateStartsTheRoomStepAndTheStripCountsTheHoldsOfT
     EXPECT_EQ (p.calibrateButton.getButtonText(), "CALIBRATE");
     const auto strip = p.calCaptureStrip;
     ASSERT_GE (strip.getWidth(), 60) << "the capture strip has a place on CAL";
+    EXPECT_FALSE (p.pageArea.intersects (p.calibrateButton.getBounds())) << "CANCEL stays clear of the overlay over the page";
+    EXPECT_FALSE (p.pageArea.intersects (strip));
     EXPECT_EQ (dotColour (paintPanel (p), strip, 0), juce::Colour (VoiceSettingsWindow::kBackground))
         << "idle: no strip is drawn";
 
@@ -94,6 +97,7 @@ TEST_F (QuickCalibration, calibrateStartsTheRoomStepAndTheStripCountsTheHoldsOfT
     ASSERT_EQ (calibration().currentTake.load(), 1);
     p.timerCallback();
     const auto holding = paintPanel (p);
+    testpictures::keep (holding, "quick-calibration-holds");
     EXPECT_EQ (dotColour (holding, strip, 0), juce::Colour (0xFF22C55E)) << "the accepted hold is a green dot";
     EXPECT_EQ (dotColour (holding, strip, 1), juce::Colour (0xFF3A3A48));
     EXPECT_EQ (dotColour (holding, strip, 2), juce::Colour (0xFF3A3A48));
