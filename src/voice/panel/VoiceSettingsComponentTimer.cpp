@@ -281,7 +281,7 @@ void VoiceSettingsComponent::tickStreamRate()
     }
 
     watches->rateWarning = {};
-    const double hostRate = editor.getProcessor().getSampleRateValue();
+    const double hostRate = editor.getProcessor().getSampleRate();
     if (hostRate > 0.0 && std::abs (hostRate - streamRate) > 1.0)
         watches->rateWarning << "\n\nSAMPLE RATE MISMATCH - the voice stream is at " << f1 (streamRate / 1000.0) << "k while the host runs at "
                     << f1 (hostRate / 1000.0) << "k. Timing is corrected for it, but check the FX and the host agree.";
