@@ -90,12 +90,20 @@ void readFloat (const juce::XmlElement& e, const char* key, float& value)
 //==================================================================================================
 void GlimmerodeAudioProcessorEditor::loadVoiceSetupAtStart()
 {
-    // Without a readable "Default.gvp" the list shows the routes the engine has switched on, so
-    // that a route that plays is never missing from the ROUTES page.
+    // The first editor of an instance starts from "Default.gvp" (its route list stays empty
+    // unless the preset has one); a later one lists the routes the engine has switched on, so that
+    // reopening the editor keeps what plays on the ROUTES page.
     const auto preset = voicePresetsFolder().getChildFile ("Default.gvp");
     const bool first = ! processorRef.firstEditorOpened.exchange (true);
-    if (! (first && preset.existsAsFile() && loadVoicePreset (preset, true)))
+    if (first)
+    {
+        if (preset.existsAsFile())
+            loadVoicePreset (preset, true);
+    }
+    else
+    {
         fillRouteSlotsFromEngine();
+    }
     loadCurrentVoiceProfile();
 }
 

@@ -15,8 +15,8 @@ constexpr float kRoomTooLoud = 0.02f;
 constexpr double kProgressVoiceMs = 700.0;
 constexpr double kVowelTimeoutMs = 14000.0;
 constexpr double kHoldEndSilenceMs = 120.0;
-// Exactly 420 ms of voice is not enough: the threshold is the float just above 420.
-constexpr float kMinHoldMs = 420.00003f;
+// A hold needs at least 420 ms of voice.
+constexpr float kMinHoldMs = 420.0f;
 constexpr size_t kMinF2Samples = 5;
 constexpr float kLevelFloor = 0.000001f;
 constexpr float kMinShapeLength = 0.000001f;

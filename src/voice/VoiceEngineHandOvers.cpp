@@ -53,17 +53,14 @@ void VoiceEngine::noteFrameReadings (const PitchTracker::Frame& frame) noexcept
         smoothedPitch.store (recent[smoothedCount / 2], std::memory_order_relaxed);
     }
 
-    if (frame.shapeValid)
-    {
-        // Without calibrated vowels the tracker matches nothing and says -1 here.
-        if (frame.vowel >= 0)
-        {
-            matchedVowelCloseness.store (juce::jlimit (0.0f, 1.0f, frame.vowelMargin), std::memory_order_relaxed);
-            matchedVowelJaw.store (frame.vowelJaw, std::memory_order_relaxed);
-            matchedVowelTongue.store (frame.vowelTongue, std::memory_order_relaxed);
-        }
-        matchedVowel.store (frame.vowel, std::memory_order_relaxed);
-    }
+    // The displays show this frame: a frame without a shape (silence) matches no vowel. Without
+    // calibrated vowels the tracker matches nothing and says -1 here.
+    matchedVowelCloseness.store (juce::jlimit (0.0f, 1.0f, frame.vowelMargin), std::memory_order_relaxed);
+    if (frame.vowelJaw >= 0.0f)
+        matchedVowelJaw.store (frame.vowelJaw, std::memory_order_relaxed);
+    if (frame.vowelTongue >= 0.0f)
+        matchedVowelTongue.store (frame.vowelTongue, std::memory_order_relaxed);
+    matchedVowel.store (frame.vowel, std::memory_order_relaxed);
 
     if (frame.pitch > kLowestSeenNote && frame.pitch < kHighestSeenNote && frame.confidence > kSeenConfidence)
     {
@@ -75,14 +72,11 @@ void VoiceEngine::noteFrameReadings (const PitchTracker::Frame& frame) noexcept
             highestPitchSeen.store (frame.pitch, std::memory_order_relaxed);
     }
 
-    if (frame.shapeValid)
-    {
-        bandValuesSeq.fetch_add (1, std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_release);
-        for (int i = 0; i < kNumBands; ++i)
-            bandValues[(size_t) i].store (frame.shape[i], std::memory_order_relaxed);
-        bandValuesSeq.fetch_add (1, std::memory_order_release);
-    }
+    bandValuesSeq.fetch_add (1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+    for (int i = 0; i < kNumBands; ++i)
+        bandValues[(size_t) i].store (frame.shape[i], std::memory_order_relaxed);
+    bandValuesSeq.fetch_add (1, std::memory_order_release);
 }
 
 void VoiceEngine::takePitchSeen (float& lowest, float& highest) noexcept

@@ -23,7 +23,10 @@ void VoiceEngine::sustainPath (const PitchTracker::Frame& frame, int transpose) 
     // A noise-started note that turns into voice takes the voice's pitch, or restarts on it.
     if (noiseNote)
     {
-        if (frame.confidence > sens)
+        // Voiced enough to sustain the note (its peak above the release gate, a pitch at all), and
+        // confident as an onset would be.
+        const bool sustainVoiced = frame.peak > gateOff.load (std::memory_order_relaxed) && frame.pitch > 20.0f;
+        if (sustainVoiced && frame.confidence > sens)
         {
             if (++noiseNoteVoiced >= 2)
             {

@@ -388,16 +388,33 @@ TEST_F (TakePrint, aPrintedStretchIsTunedToTheKeyTheVoiceIsTunedTo)
     EXPECT_EQ (notes[0].noteNumber, 66);
 }
 
-TEST_F (TakePrint, aLoadedFileOffersOnlyWhatThePanelCanDo)
+TEST_F (TakePrint, aLoadedFileOffersPrintAndThePanelsPrintPlacesTheWholeFileAtThePlayhead)
 {
-    // The voice panel has a play button and the record arm, but no print command: the toast that
-    // greets a loaded file names only those.
     auto& shell = openEditor();
+    auto* roll = shell.getPianoRoll();
+    processor->getOwnPlayHead().tempo = 120.0;
     VoiceSettingsComponent panel (shell);
-    const auto file = temp.file ("sung.wav");
-    panel.onInputFileDecoded (file, true, {});
-    EXPECT_EQ (shell.getPianoRoll()->getToastTitle(), "Loaded: sung.wav");
-    EXPECT_EQ (shell.getPianoRoll()->getToastMessage(), "Play, or arm record to place sections at the playhead.");
+    EXPECT_FALSE (panel.printFileButton.isVisible()) << "PRINT belongs to file input";
+
+    loadSungFile (shell);
+    panel.onInputFileDecoded (temp.file ("sung.wav"), true, {});
+    EXPECT_EQ (roll->getToastTitle(), "Loaded: sung.wav");
+    EXPECT_EQ (roll->getToastMessage(), "Play + PRINT, or arm record to place sections at the playhead.");
+    ASSERT_TRUE (panel.printFileButton.isVisible());
+    EXPECT_FALSE (panel.printFileButton.getBounds().isEmpty());
+    EXPECT_TRUE (panel.inputRowArea.contains (panel.printFileButton.getBounds())) << "PRINT sits in the file-input row";
+
+    // The range the panel reads from a new file comes first; the recorder runs one job at a time.
+    ASSERT_TRUE (pumpUntil ([&] { return roll->getToastTitle() == "Range set from file"; }));
+    processor->internalPosition = 8.0;
+    panel.printFileButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return roll->getToastTitle() == "Printing sung.wav"; }));
+    EXPECT_EQ (roll->getToastMessage(), "Analyzing in the background - notes land at the playhead when done.");
+    ASSERT_TRUE (pumpUntil ([&] { return roll->getToastTitle().contains ("printed from"); }));
+    EXPECT_EQ (roll->getToastTitle(), "1 note(s) printed from sung.wav");
+    const auto notes = processor->getNoteSequence().getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_NEAR (notes[0].startBeat, 10.0, 0.06);
 }
 
 TEST_F (TakePrint, anEditorClosedWhileTheFileIsAnalysedDropsTheResult)

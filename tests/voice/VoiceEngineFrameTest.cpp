@@ -289,7 +289,7 @@ TEST (VoiceEngineFrames, theOnsetIsCountedInFramesOfTheHopPerNoteEntryMode)
     }
 }
 
-TEST (VoiceEngineFrames, theMatchedVowelIsKeptWhileTheShapeIsKnownAndForgottenWithoutCalibration)
+TEST (VoiceEngineFrames, theVowelAndBandDisplaysShowEveryFrameAndASilentFrameMatchesNoVowel)
 {
     ScriptedEngine s;
     auto frame = sung (60.0f);
@@ -304,10 +304,27 @@ TEST (VoiceEngineFrames, theMatchedVowelIsKeptWhileTheShapeIsKnownAndForgottenWi
     EXPECT_FLOAT_EQ (s.engine.matchedVowelCloseness.load(), 0.7f) << "the closeness shown is the margin over the best other vowel";
     EXPECT_FLOAT_EQ (s.engine.matchedVowelJaw.load(), 0.6f);
 
+    float bands[VoiceEngine::kNumBands] {};
+    frame.shape[0] = 0.5f;
+    s.engine.processFrame (frame);
+    ASSERT_TRUE (s.engine.readBandValues (bands));
+    EXPECT_FLOAT_EQ (bands[0], 0.5f);
+
     frame.shapeValid = false;
     frame.vowel = -1;
+    frame.vowelJaw = -1.0f;
+    frame.shape[0] = 0.0f;
     s.engine.processFrame (frame);
-    EXPECT_EQ (s.engine.matchedVowel.load(), 3) << "a frame without a shape says nothing about the vowel";
+    EXPECT_EQ (s.engine.matchedVowel.load(), -1) << "a frame without a shape matches no vowel";
+    EXPECT_FLOAT_EQ (s.engine.matchedVowelJaw.load(), 0.6f) << "an unknown jaw keeps the position shown";
+    ASSERT_TRUE (s.engine.readBandValues (bands));
+    EXPECT_FLOAT_EQ (bands[0], 0.0f) << "the bands show the frame's own shape";
+
+    frame.vowel = 3;
+    frame.shapeValid = true;
+    s.engine.processFrame (frame);
+    EXPECT_EQ (s.engine.matchedVowel.load(), 3);
+    frame.vowel = -1;
 
     frame.shapeValid = true;
     s.engine.processFrame (frame);
@@ -374,4 +391,31 @@ TEST (VoiceEngineFrames, aReleasingNoteShowsItsVowelTunedAndKeepsTheStoredPositi
     EXPECT_FLOAT_EQ (s.engine.rawVowelJaw.load(), 0.3f) << "an unknown jaw keeps the stored one";
     EXPECT_FLOAT_EQ (s.engine.rawVowelTongue.load(), 0.3f);
     EXPECT_NEAR (s.engine.tunedVowelJaw.load(), 0.196856f, 1e-5f);
+}
+
+TEST (VoiceEngineFrames, aNoiseStartedNoteTurnsVoicedOnlyOnFramesThatCouldSustainIt)
+{
+    ScriptedEngine s;
+    s.engine.noiseStartsNotes = true;
+    s.engine.offOnGateOffOnly = true;   // a note holds on its level alone
+    PitchTracker::Frame hiss;
+    hiss.level = 0.4f;
+    hiss.peak = 0.6f;
+    hiss.confidence = 0.05f;
+    hiss.noise = 1.0f;
+    hiss.peakIndex = 512;
+    ASSERT_GT (s.feed (hiss, 4), 0) << "the hiss starts a note";
+    const int note = s.engine.getHeldNote();
+    ASSERT_GE (note, 0);
+
+    // Confident but pitchless frames cannot sustain a note: the hiss's note stays as it is.
+    auto confidentButPitchless = hiss;
+    confidentButPitchless.confidence = 0.9f;
+    s.feed (confidentButPitchless, 4);
+    EXPECT_EQ (s.engine.getHeldNote(), note);
+    EXPECT_EQ (s.count ([note] (const juce::MidiMessage& m) { return isNoteOff (m, note); }), 0);
+
+    // A sung pitch a fifth away does: the note restarts on the voice.
+    s.feed (sung ((float) note + 7.0f, 0.4f, 0.6f), 3);
+    EXPECT_EQ (s.count ([note] (const juce::MidiMessage& m) { return isNoteOff (m, note); }), 1);
 }

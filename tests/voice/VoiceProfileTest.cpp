@@ -134,7 +134,7 @@ TEST (VoiceCalibrationSteps, promptsFollowTheSequenceAndAreEmptyWhenIdle)
     EXPECT_TRUE (c.stepInstruction().isEmpty());
 }
 
-TEST (VoiceCalibrationSteps, aLoudRoomRepeatsAndAnExact420MsHoldIsRefused)
+TEST (VoiceCalibrationSteps, aLoudRoomRepeatsAndAHoldNeedsAtLeast420MsOfVoice)
 {
     VoiceCalibration c;
     c.begin();
@@ -148,13 +148,13 @@ TEST (VoiceCalibrationSteps, aLoudRoomRepeatsAndAnExact420MsHoldIsRefused)
     ASSERT_EQ (c.mode.load(), VoiceCalibration::kVoice);
     EXPECT_NEAR (c.profile.noiseFloorDb, -60.0f, 0.01f);
 
+    feed (c, voicedFrame(), 419);
+    feed (c, silentFrame(), 130);
+    EXPECT_EQ (c.currentTake.load(), 0) << "419 ms of voice";
+
     feed (c, voicedFrame(), 420);
     feed (c, silentFrame(), 130);
-    EXPECT_EQ (c.currentTake.load(), 0);
-
-    feed (c, voicedFrame(), 421);
-    feed (c, silentFrame(), 130);
-    EXPECT_EQ (c.currentTake.load(), 1);
+    EXPECT_EQ (c.currentTake.load(), 1) << "exactly 420 ms of voice";
 }
 
 TEST (VoiceCalibrationSteps, everyRoomFrameIsCapturedSoundAndOnlyAVoicedHoldFrameIsLater)

@@ -17,9 +17,13 @@ struct VoicePanelWatches
     /** Voice audio has arrived through the voice bus (in a host). */
     bool voiceBusAudioSeen = false;
     bool busArriving = false, busForeign = false, busTakeover = false, busRateMismatch = false;
+    /** The sample rate the bus writer publishes (0 without a bus). */
+    double busWriterRate = 0.0;
     std::int64_t busLastHeartbeat = 0, busForeignSum = -1;
     int busSameTicks = 0, busTakeoverSeen = 0;
     double busForeignSinceMs = 0.0;
+    /** The recorder's input level as of the last tick (the gate meter's fill). */
+    float meterLevel = 0.0f;
     float clipHeldPeak = 0.0f;
     int clipHeldAge = 0, clipTicks = 0;
     /** When the Delay label's long tooltip was last rebuilt (ms). */

@@ -76,6 +76,9 @@ VoiceSettingsComponent::VoiceSettingsComponent (GlimmerodeAudioProcessorEditor& 
     for (int route = 0; route < kNumRoutes; ++route)
         routePads[(size_t) route].bindPoints (&editor.routeCurvePoints (route));
 
+    // A voice note or trigger note held when the panel opens would hang while the settings change
+    // under it: the next analysed frame releases it.
+    engine().releaseRequested.store (true);
     triggerPads.reserve ((size_t) TriggerPad::kMaxPads);
     syncGuidedSetupFromProfile();
     buildCalPageHandlers();
@@ -101,7 +104,7 @@ VoiceSettingsComponent::~VoiceSettingsComponent()
 
     // These borrow look-and-feels that are members of this panel.
     for (juce::Component* c : std::initializer_list<juce::Component*> { &saveAsButton, &scanButton, &resetButton, &startGuidedButton,
-                                                                         &anchorToggle, &gateLinkToggle })
+                                                                         &calibrateButton, &anchorToggle, &gateLinkToggle })
         c->setLookAndFeel (nullptr);
     tooltipWindow.setLookAndFeel (nullptr);
 
@@ -290,7 +293,7 @@ void VoiceSettingsComponent::setActiveTab (int tab)
 
 void VoiceSettingsComponent::showCalControls (bool show)
 {
-    setAllVisible (show, profileBox, saveAsButton, scanButton, resetButton, startGuidedButton);
+    setAllVisible (show, profileBox, saveAsButton, scanButton, resetButton, startGuidedButton, calibrateButton);
     resetAllButton.setVisible (show && calSection == CalibrationSection::vowels);
 }
 
@@ -333,7 +336,7 @@ void VoiceSettingsComponent::showRouteControls (bool show)
 
 void VoiceSettingsComponent::showOutControls (bool show)
 {
-    setAllVisible (show, octaveLabel, semitonesLabel, octaveSlider, semitoneSlider, liveTraceToggle, polishToggle, spectrogramToggle,
+    setAllVisible (show, octaveLabel, semitonesLabel, octaveSlider, semitoneSlider, liveTraceToggle, polishToggle, livePreviewToggle, spectrogramToggle,
                    printDetailLabel, printDetailBox, switchAtLabel, timingLabel, velocityLabel, noteStyleBox, switchSlider,
                    timingBox, velocityBox, legatoToggle, cc14BitToggle);
 }

@@ -181,6 +181,8 @@ public:
     int countProfileShapes() const;
     /** The CAL page's guided setup (VoiceSettingsComponentGuidedPaint.cpp). */
     void paintGuidedSetup (juce::Graphics&);
+    /** The CAL page's vowel-hold grid: per vowel its low and high hold, its name and its hint. */
+    void paintVowelHoldGrid (juce::Graphics&);
     /** The profile list, a choice in it, SAVE AS and the CAL page's buttons (...Profiles.cpp). */
     void refreshProfileList();
     void chooseVoiceProfile();
@@ -191,6 +193,11 @@ public:
     /** The timer's part of the quick calibration: it watches for frames that stop arriving, and a
         finished one becomes the current profile. */
     void tickQuickCalibration();
+    /** CALIBRATE starts the quick calibration (switching voice input on when nothing feeds the
+        recorder); CANCEL, its caption while one runs, drops it without touching the profile. */
+    void toggleQuickCalibration();
+    /** The CALIBRATE / CANCEL caption for the calibration's state. */
+    void refreshCalibrationStatus();
     /** Over every page while the quick calibration measures: its prompt, holds, level and vowels. */
     void paintCalibrationOverlay (juce::Graphics&);
     /** Ticks in which the running quick calibration saw no new frame; the frame count last seen
@@ -329,6 +336,16 @@ public:
     float meterLevelX (float db) const;
     /** The bar of the gate meter strip that levels are drawn on. */
     juce::Rectangle<float> gateMeterBar() const;
+    /** The strip under the cards: level zones and fill, ticks, gate handles and markers, the held
+        peak with its read-out, and the clip mark. */
+    void paintGateMeter (juce::Graphics&);
+    /** A gate handle (1 on, 2 off) lights while it is dragged or the mouse is over it. */
+    bool isGateHandleHot (int handle) const;
+    /** Where the mouse last moved over the panel, for the painted hover states. */
+    juce::Point<int> panelMousePosition;
+    bool mouseOverPanel = false;
+    /** Remembers the mouse for the hover states and repaints a gate handle whose light changed. */
+    void trackPanelMouse (juce::Point<int> position, bool inside);
     juce::Rectangle<int> splitterArea (int i) const;
     int hoveredSection = -1, hoveredRouteRow = -1, hoveredSplitter = -1, hoveredSpectrumBand = -1;
     bool gripHovered = false;
@@ -610,9 +627,10 @@ public:
     juce::ToggleButton cc14BitToggle { "14-bit CCs (MSB+LSB pairs)" };
     std::array<juce::ComboBox, kNumRoutes> routeDestinationBoxes;
 
-    // 24: CAL profile
+    // 24: CAL profile and the quick calibration
     juce::ComboBox profileBox;
     juce::TextButton saveAsButton { "SAVE AS" };
+    juce::TextButton calibrateButton { "CALIBRATE" };
 
     // 25: vowel lock, print detail, voice bus, dynamics and loudness range
     VoiceKnob lockKnob { "LOCK" };
@@ -629,6 +647,9 @@ public:
     // 27: link toggles and OUT capture options
     juce::ToggleButton anchorToggle, gateLinkToggle;
     juce::ToggleButton polishToggle { "Polish printed notes" }, liveTraceToggle { "Live trace" };
+    /** Shows and sets the editor's previewPlayback: the voice plays live while the transport runs
+        without a take (the MONITOR pill sets it with voice input). */
+    juce::ToggleButton livePreviewToggle { "Live preview WITHOUT recording" };
     juce::ComboBox printDetailBox;
 
     // 28: route detail widgets and the VOWEL card's map
@@ -651,6 +672,8 @@ public:
     // 30: input source strip, take row and delay read-out
     juce::TextButton inputDeviceButton, trashButton { "Trash" }, scanButton { "SCAN" };
     GlyphButton playButton;
+    /** Prints the whole loaded file at the play head (file input only). */
+    juce::TextButton printFileButton { "PRINT" };
     juce::Label fileLabel;
     GlyphButton monitorButton;
     TakeDragRow takeRow;

@@ -153,7 +153,7 @@ void VoiceSettingsComponent::onInputFileDecoded (const juce::File& file, bool ok
     requestRangeFromFile (0);
     recorder().filePath = file.getFullPathName();
     setFileInputMode (true);
-    toast ("Loaded: " + name, "Play, or arm record to place sections at the playhead.");
+    toast ("Loaded: " + name, "Play + PRINT, or arm record to place sections at the playhead.");
 }
 
 void VoiceSettingsComponent::requestRangeFromFile (int attempt)

@@ -428,6 +428,8 @@ void VoiceSettingsComponent::resetCalibration()
     guidedSetupRunning = false;
     startGuidedButton.setButtonText ("START GUIDED SETUP");
     calSection = -1;
+    refreshProfileList();
+    refreshCalibrationStatus();
     toast ("Calibration cleared", "Back to a first-run setup. Saved profiles are still in the list.");
     setActiveTab (activeTab);
 }
@@ -535,6 +537,34 @@ void VoiceSettingsComponent::writePitchCalibLog() const
 }
 
 //==================================================================================================
+void VoiceSettingsComponent::toggleQuickCalibration()
+{
+    auto& calibration = editor.getVoiceCalibration();
+    if (calibration.isRunning())
+    {
+        calibration.cancel();
+    }
+    else
+    {
+        // The sequence measures live frames: with nothing feeding the recorder it would wait forever.
+        const auto& rec = recorder();
+        if (! rec.isHostFed() && ! rec.isRunning())
+            editor.setVoiceInputEnabled (true);
+        calibration.begin();
+        calStallTicks = 0;
+        calLastFramesSeen = calibration.framesSeen.load();
+    }
+    refreshCalibrationStatus();
+    repaint();
+}
+
+void VoiceSettingsComponent::refreshCalibrationStatus()
+{
+    const juce::String caption (editor.getVoiceCalibration().isRunning() ? "CANCEL" : "CALIBRATE");
+    if (calibrateButton.getButtonText() != caption)
+        calibrateButton.setButtonText (caption);
+}
+
 void VoiceSettingsComponent::tickQuickCalibration()
 {
     auto& calibration = editor.getVoiceCalibration();
@@ -555,6 +585,7 @@ void VoiceSettingsComponent::tickQuickCalibration()
         calLastFramesSeen = -1;
         repaint (pageArea);
     }
+    refreshCalibrationStatus();
     if (! calibration.finished.load())
         return;
     // The analysis thread no longer touches the profile once it has set `finished`.
@@ -564,6 +595,7 @@ void VoiceSettingsComponent::tickQuickCalibration()
     editor.saveCurrentVoiceProfile();
     refreshProfileList();
     syncGuidedSetupFromProfile();
+    refreshCalibrationStatus();
     toast ("Profile captured", "Saved and applied");
     repaint();
 }

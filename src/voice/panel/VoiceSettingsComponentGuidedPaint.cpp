@@ -274,35 +274,81 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
         }
     }
 
-    if (s == CalibrationSection::vowels && ! vowelHoldGrid.isEmpty())
-    {
-        // Five columns (OO .. EE), the low hold above the high one.
-        const int column = vowelHoldGrid.getWidth() / 5;
-        const int d = juce::jmin (scaled (16), vowelHoldGrid.getHeight() / 2 - scaled (2));
-        for (int h = 0; h < kNumHolds; ++h)
-        {
-            const auto cell = juce::Rectangle<int> (vowelHoldGrid.getX() + column * (h / 2), vowelHoldGrid.getY() + (h & 1) * (d + scaled (4)),
-                                                    column, d);
-            auto circle = cell.withSizeKeepingCentre (d, d);
-            vowelHoldCircles[(size_t) h] = circle;
-            const bool armed = vowelCaptureRunning && h == nextHold;
-            g.setColour (holdDone[(size_t) h] ? kGreen : armed ? kRed.withAlpha (0.6f) : kRing);
-            g.fillEllipse (circle.toFloat());
-            g.setColour (kSlateText);
-            g.drawEllipse (circle.toFloat(), 1.0f);
-            if ((h & 1) == 0)
-            {
-                g.setFont (makeUiFontSemiBold (9.0f));
-                g.setColour (kLight);
-                g.drawText (VoiceProfile::vowelName (h / 2), circle.translated (-d, 0).withWidth (d - scaled (2)),
-                            juce::Justification::centredRight, false);
-            }
-        }
-    }
     if (s == CalibrationSection::vowels && ! vowelStatusRow.isEmpty() && vowelScore >= 0)
     {
         g.setFont (makeUiFont (10.0f));
         g.setColour (vowelScore >= 70 ? kGreen : kAmber);
         g.drawText ("score " + juce::String (vowelScore) + "/100   " + vowelReview, vowelStatusRow, juce::Justification::centredLeft, true);
+    }
+}
+
+void VoiceSettingsComponent::paintVowelHoldGrid (juce::Graphics& g)
+{
+    vowelHoldCircles.fill ({});
+    if (calSection != CalibrationSection::vowels || vowelHoldGrid.isEmpty())
+        return;
+
+    static const char* const hints[] = { "as in b-OO-t", "as in b-OA-t", "as in f-A-ther", "as in b-E-d", "as in b-EE-t" };
+    const auto accent = ThemeManager::instance().getAccentColour();
+    const bool capturing = vowelCaptureRunning;
+    // While a take runs the hold it waits for is the selected one; otherwise the hold last finished or clicked.
+    const int selected = capturing ? nextHold : lastHold;
+    const int columnWidth = vowelHoldGrid.getWidth() / 5;
+
+    for (int v = 0; v < VoiceProfile::numVowels; ++v)
+    {
+        auto inner = juce::Rectangle<int> (vowelHoldGrid.getX() + v * columnWidth + 4, vowelHoldGrid.getY(),
+                                           juce::jmax (columnWidth - 8, 0), vowelHoldGrid.getHeight());
+        const float centreX = (float) inner.getX() + (float) inner.getWidth() / 2.0f;
+
+        const auto circleRow = inner.removeFromTop (juce::jmin (scaled (24), inner.getHeight()));
+        const float d = (float) juce::jmin (circleRow.getHeight(), scaled (15));
+        for (int k = 0; k < 2; ++k)
+        {
+            const int h = v * 2 + k;
+            const float cx = centreX + (k == 0 ? -0.7f : 0.7f) * d;
+            const juce::Rectangle<float> circle (cx - d / 2.0f, (float) circleRow.getCentreY() - d / 2.0f, d, d);
+            vowelHoldCircles[(size_t) h] = circle.toNearestInt();
+            const bool done = holdDone[(size_t) h];
+            const bool isSelected = h == selected;
+            const juce::String label (k == 0 ? "L" : "H");
+            g.setFont (makeUiFontSemiBold (juce::jmax (0.55f * d, 6.0f)));
+            if (done)
+            {
+                g.setColour (accent);
+                g.fillEllipse (circle);
+                g.setColour (juce::Colour (0xFF06240F));
+            }
+            else
+            {
+                const bool hot = isSelected && capturing;
+                g.setColour (hot ? kRed : juce::Colour (0xFF232A36));
+                g.drawEllipse (circle.reduced (1.0f), hot ? 2.0f : 1.0f);
+                g.setColour (hot ? kRed : kSlateText);
+            }
+            g.drawText (label, circle, juce::Justification::centred, false);
+            if (isSelected)
+            {
+                g.setColour (capturing ? kRed : accent.withAlpha (0.8f));
+                g.drawEllipse (circle.expanded (2.5f), 1.2f);
+            }
+        }
+
+        const auto gap = inner.removeFromTop (juce::jmin (scaled (6), inner.getHeight()));
+        const float lineY = (float) gap.getY() + (float) gap.getHeight() / 2.0f;
+        g.setColour (juce::Colour (0xFF2A3240));
+        g.fillRect (centreX - d, lineY, 2.0f * d, 1.0f);
+        g.fillRect (centreX - d, lineY - 2.0f, 1.0f, 3.0f);
+        g.fillRect (centreX + d - 1.0f, lineY - 2.0f, 1.0f, 3.0f);
+
+        const auto nameRow = inner.removeFromTop (juce::jmin (scaled (13), inner.getHeight()));
+        const bool anyDone = holdDone[(size_t) (v * 2)] || holdDone[(size_t) (v * 2 + 1)];
+        g.setFont (makeUiFontSemiBold (11.0f));
+        g.setColour (anyDone ? accent : juce::Colours::white.withAlpha (0.75f));
+        g.drawText (VoiceProfile::vowelName (v), nameRow, juce::Justification::centred, false);
+
+        g.setFont (makeUiFont (8.5f));
+        g.setColour (kSlateText);
+        g.drawFittedText (hints[v], inner, juce::Justification::centredTop, 2);
     }
 }

@@ -167,6 +167,14 @@ void VoiceSettingsComponent::layoutHeader (juce::Rectangle<int>& area)
     monitorPillArea = pills.removeFromRight (scaled (92));
     pills.removeFromRight (scaled (10));
     sourceSwitchArea = pills.removeFromLeft (scaled (64));
+    // Between the source switch and the pills, above the page that the calibration overlay covers
+    // while it measures: the quick calibration's CALIBRATE / CANCEL button and its capture strip
+    // (both taken away off CAL). The button keeps the width of its longer caption.
+    pills.removeFromLeft (scaled (10));
+    const int calibrateWidth = scaled (20) + (int) std::ceil (makeUiFontBold (11.0f).getStringWidthFloat ("CALIBRATE"));
+    calibrateButton.setBounds (pills.removeFromLeft (juce::jmin (pills.getWidth(), calibrateWidth)));
+    pills.removeFromLeft (scaled (6));
+    calCaptureStrip = pills;
     area.removeFromTop (scaled (4));
 
     auto input = area.removeFromTop (scaled (20));
@@ -175,7 +183,7 @@ void VoiceSettingsComponent::layoutHeader (juce::Rectangle<int>& area)
     const bool standalone = ! isPlugin();
     fileOverviewArea = {};
     busStatusArea = {};
-    hideAll (playButton, monitorButton, fileLabel, inputDeviceButton, busBox);
+    hideAll (playButton, monitorButton, printFileButton, fileLabel, inputDeviceButton, busBox);
 
     if (fileInput)
     {
@@ -183,6 +191,8 @@ void VoiceSettingsComponent::layoutHeader (juce::Rectangle<int>& area)
         input.removeFromLeft (scaled (4));
         monitorButton.setBounds (input.removeFromLeft (scaled (26)));
         input.removeFromLeft (scaled (6));
+        printFileButton.setBounds (input.removeFromRight (buttonFitWidth (printFileButton, 44)));
+        input.removeFromRight (scaled (4));
         fileLabel.setBounds (input.removeFromRight (scaled (112)));
         input.removeFromRight (scaled (5));
         fileOverviewArea = input.reduced (0, scaled (3));
@@ -200,7 +210,7 @@ void VoiceSettingsComponent::layoutHeader (juce::Rectangle<int>& area)
 
     inputDeviceButton.setVisible (standalone && ! fileInput);
     busBox.setVisible (! standalone && ! fileInput);
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &playButton, &monitorButton, &fileLabel })
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &playButton, &monitorButton, &printFileButton, &fileLabel })
         c->setVisible (fileInput);
 
     area.removeFromTop (2 * scaled (4));
@@ -210,7 +220,7 @@ void VoiceSettingsComponent::hideOtherPages()
 {
     if (activeTab != tabCal)
     {
-        hideAll (profileBox, scanButton, saveAsButton, resetButton, clearTakesButton);
+        hideAll (profileBox, scanButton, saveAsButton, resetButton, clearTakesButton, calibrateButton);
         calCaptureStrip = {};
     }
 
@@ -492,7 +502,8 @@ void VoiceSettingsComponent::layoutCalPage (juce::Rectangle<int> body)
                 resetAllButton.setBounds (strip.removeFromRight (juce::jmin (strip.getWidth(), scaled (64))));
                 strip.removeFromRight (scaled (6));
             }
-            const bool redoShown = calStepCaptured[(size_t) section][(size_t) step] || (vowels && vowelCaptureRunning);
+            // On VOWELS a selected hold can be redone too, though the step has not finished.
+            const bool redoShown = calStepCaptured[(size_t) section][(size_t) step] || (vowels && (vowelCaptureRunning || lastHold >= 0));
             if (redoShown)
             {
                 redo.setBounds (strip.removeFromRight (scaled (58)));
@@ -520,6 +531,7 @@ void VoiceSettingsComponent::layoutCalPage (juce::Rectangle<int> body)
     scanButton.setBounds (group.removeFromLeft (b));
     group.removeFromLeft (scaled (4));
     resetButton.setBounds (group.removeFromLeft (c));
+
 
     const int startRow = guidedSetupRunning ? scaled (24) + scaled (8) : done == CalibrationSection::kNumSections ? 0 : scaled (28) + scaled (8);
     contentHeight = (notice ? scaled (15) + scaled (5) : 0) + (section >= 0 ? cardHeight : 0) + scaled (2) + scaled (24) + scaled (8)
@@ -1000,7 +1012,11 @@ void VoiceSettingsComponent::layoutOutPage (juce::Rectangle<int> body)
     traceRow.removeFromLeft (scaled (8));
     spectrogramToggle.setBounds (traceRow);
     capture.removeFromTop (scaled (4));
-    polishToggle.setBounds (capture.removeFromTop (scaled (20)));
+    // The live-preview switch belongs with what is captured and heard: beside "Polish printed notes".
+    auto polishRow = capture.removeFromTop (scaled (20));
+    polishToggle.setBounds (polishRow.removeFromLeft ((polishRow.getWidth() - scaled (8)) / 2));
+    polishRow.removeFromLeft (scaled (8));
+    livePreviewToggle.setBounds (polishRow);
 
     auto transpose = layoutOutCard (body, gap + scaled (26) + scaled (26) + title, "TRANSPOSE");
     layoutLabelledRow (transpose, octaveLabel, octaveSlider);

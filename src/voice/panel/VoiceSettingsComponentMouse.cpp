@@ -161,11 +161,13 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
         if (gateOnHandleArea.expanded (scaled (3), 0).contains (position))
         {
             gateHandleDrag = 1;
+            repaint (gateMeterArea);
             return true;
         }
         if (gateOffHandleArea.expanded (scaled (3), 0).contains (position))
         {
             gateHandleDrag = 2;
+            repaint (gateMeterArea);
             return true;
         }
         gateHandleDrag = 0;
@@ -185,6 +187,7 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
         else
         {
             gripDrag = true;
+            repaint (cardGripArea);
             gripDragStartY = position.y;
             gripDragStartExtra = cardRowExtra;
         }
@@ -213,6 +216,7 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
         const bool on = ! editor.previewMonitor;
         editor.previewPlayback = on;
         editor.setVoiceInputEnabled (on);
+        livePreviewToggle.setToggleState (on, juce::dontSendNotification);
         applyMonitorSwitches();
         repaint (monitorPillArea.expanded (2));
         return true;
@@ -288,6 +292,7 @@ void VoiceSettingsComponent::mouseDrag (const juce::MouseEvent& e)
     if (e.eventComponent != this)
         return;
     const auto position = e.getPosition();
+    trackPanelMouse (position, true);
 
     if (dragFileInput (position.x))
         return;
@@ -361,6 +366,8 @@ void VoiceSettingsComponent::mouseUp (const juce::MouseEvent& e)
         splitterDrag = -1;
         repaint();
     }
+    if (gateHandleDrag != 0)
+        repaint (gateMeterArea);
     gateHandleDrag = 0;
     filterHandleDrag = 0;
     gateAreaDrag = false;
@@ -372,6 +379,7 @@ void VoiceSettingsComponent::mouseMove (const juce::MouseEvent& e)
     if (e.eventComponent != this)
         return;
     const auto position = e.getPosition();
+    trackPanelMouse (position, true);
 
     bool pointing = monitorPillArea.contains (position) || recordPillArea.contains (position)
                     || (recorder().fileMode.load() && fileOverviewArea.contains (position));
@@ -464,8 +472,19 @@ void VoiceSettingsComponent::mouseMove (const juce::MouseEvent& e)
     }
 }
 
-void VoiceSettingsComponent::mouseExit (const juce::MouseEvent&)
+void VoiceSettingsComponent::trackPanelMouse (juce::Point<int> position, bool inside)
 {
+    const bool onWasHot = isGateHandleHot (1), offWasHot = isGateHandleHot (2);
+    panelMousePosition = position;
+    mouseOverPanel = inside;
+    if (onWasHot != isGateHandleHot (1) || offWasHot != isGateHandleHot (2))
+        repaint (gateMeterArea);
+}
+
+void VoiceSettingsComponent::mouseExit (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this)
+        trackPanelMouse (e.getPosition(), false);
     if (gripHovered)
     {
         gripHovered = false;

@@ -50,7 +50,8 @@ void VoiceSettingsComponent::buildOutHandlers()
         settings.voicePolishPass = polishToggle.getToggleState();
         settings.save();
     };
-    for (auto* toggle : { &liveTraceToggle, &polishToggle })
+    livePreviewToggle.onClick = [this] { editor.previewPlayback = livePreviewToggle.getToggleState(); };
+    for (auto* toggle : { &liveTraceToggle, &polishToggle, &livePreviewToggle })
         toggle->setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
     noteStyleBox.setTooltip ("How pitch leaves as MIDI, live and recorded, after TUNE.\n\nMPE: notes bend with your voice and record "
@@ -118,6 +119,8 @@ void VoiceSettingsComponent::applyCaptureMenuChoice (bool monitorSet, int itemId
     flag = ! flag;
     if (monitorSet)
         applyMonitorSwitches();
+    else
+        editor.recNotesOff = ! editor.recNotes;
     repaint();
 }
 

@@ -74,6 +74,8 @@ void ensureTrashFolder()
 void VoiceSettingsComponent::buildCalPage()
 {
     profileBox.setTextWhenNothingSelected ("Calibration...");
+    profileBox.setTooltip ("Whose voice the jaw/tongue axes are scaled to. Factory entries are published population averages - a "
+                           "reasonable start, and a sanity reference. Calibrating measures YOUR mouth, which is always better.");
     addAndMakeVisible (profileBox);
 
     saveAsButton.setLookAndFeel (&greenButtonLnF);
@@ -85,7 +87,10 @@ void VoiceSettingsComponent::buildCalPage()
     resetButton.setTooltip ("Clear every measurement and start over, exactly as this tab looks the first time it is opened. Your SAVED "
                             "profiles are not touched - they stay in the folder and in the list, so pick one to come back.");
     startGuidedButton.setLookAndFeel (&greenButtonLnF);
-    for (auto* b : { &saveAsButton, &scanButton, &resetButton, &startGuidedButton })
+    startGuidedButton.setTooltip ("Walks the three measurements in order, one step at a time. Every take applies itself; nothing else to "
+                                  "decide until it is done.");
+    calibrateButton.setLookAndFeel (&greyButtonLnF);
+    for (auto* b : { &saveAsButton, &scanButton, &resetButton, &startGuidedButton, &calibrateButton })
     {
         b->setMouseCursor (juce::MouseCursor::PointingHandCursor);
         addAndMakeVisible (*b);
@@ -251,7 +256,8 @@ void VoiceSettingsComponent::buildOutControls()
     spectrogramToggle.setToggleState (editor.scan, juce::dontSendNotification);
     polishToggle.setToggleState (UserSettings::instance().getVoicePolishPass(), juce::dontSendNotification);
     liveTraceToggle.setToggleState (editor.voiceTrace, juce::dontSendNotification);
-    for (auto* toggle : { &legatoToggle, &keepInKeyToggle, &spectrogramToggle, &polishToggle, &liveTraceToggle })
+    livePreviewToggle.setToggleState (editor.previewPlayback, juce::dontSendNotification);
+    for (auto* toggle : { &legatoToggle, &keepInKeyToggle, &spectrogramToggle, &polishToggle, &liveTraceToggle, &livePreviewToggle })
         addAndMakeVisible (*toggle);
     noteStyleBox.onChange = [this]
     {
@@ -339,6 +345,8 @@ void VoiceSettingsComponent::buildSourceStrip()
     addChildComponent (trashButton);
 
     addChildComponent (playButton);
+    printFileButton.onClick = [this] { editor.printAudioFileAtPlayhead(); };
+    addChildComponent (printFileButton);
     fileLabel.setFont (makeUiFontSemiBold (11.0f));
     addChildComponent (fileLabel);
     monitorButton.setGlyph (GlyphButton::mutedSpeaker);
@@ -400,7 +408,9 @@ void VoiceSettingsComponent::updateCalibrationStepButtons()
             record.setEnabled (nothingRecords || recording);
             record.setColour (juce::TextButton::buttonColourId, recording ? kRecording : kIdleButton);
 
-            const bool usable = nothingRecords && calStepCaptured[(size_t) calSection][(size_t) i];
+            // A vowel hold is redone while its take runs or once it is selected, whatever the step's state.
+            const bool vowelRedo = calSection == CalibrationSection::vowels && (vowelCaptureRunning || lastHold >= 0);
+            const bool usable = (nothingRecords && calStepCaptured[(size_t) calSection][(size_t) i]) || vowelRedo;
             redo.setEnabled (usable);
             redo.setColour (juce::TextButton::buttonColourId, kRecording.withAlpha ((juce::uint8) (usable ? 41 : 13)));
             redo.setColour (juce::TextButton::textColourOffId, juce::Colour (usable ? 0xfff87171 : 0xff6b3a3a));

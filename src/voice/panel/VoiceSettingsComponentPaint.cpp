@@ -141,7 +141,13 @@ void VoiceSettingsComponent::paint (juce::Graphics& g)
         paintTriggerPage (g);
 
     if (! trackWaveformBox.isEmpty())
+    {
         drawInsetWell (g, trackWaveformBox.toFloat(), juce::Colour());
+        juce::Graphics::ScopedSaveState saved (g);
+        const auto inner = trackWaveformBox.reduced (2);
+        g.reduceClipRegion (inner);
+        paintWaveform (g, inner.toFloat());
+    }
 
     if (! busStatusArea.isEmpty())
     {
@@ -151,10 +157,16 @@ void VoiceSettingsComponent::paint (juce::Graphics& g)
         const auto bus = voiceBusLetter (editor.getVoiceBusIndex());
         juce::String message;
         juce::Colour colour = dot;
-        if (watches->busForeign)
+        if (engine().feedbackSuspected.load())
+            message = "Feedback suppressed - pause singing to reset", colour = kRecordRed;
+        else if (watches->busForeign)
             message = "Glimmerode / FX version mismatch - update BOTH plugins", colour = kRecordRed;
         else if (watches->busTakeover)
             message = "Two Glimmerodes reading bus " + bus + " - each gets half the audio. Use one bus per instance", colour = kRecordRed;
+        else if (watches->busRateMismatch)
+            message = "FX at " + juce::String (watches->busWriterRate / 1000.0, 1) + "k, host at "
+                      + juce::String (editor.getProcessor().getSampleRateValue() / 1000.0, 1) + "k - pitch and timing will be wrong",
+            colour = kGateOffColour;
         else
             message = watches->busArriving ? "Receiving from Glimmerode FX" : "Add Glimmerode FX on bus " + bus;
         g.setColour (colour);
@@ -164,40 +176,17 @@ void VoiceSettingsComponent::paint (juce::Graphics& g)
 
     if (! cardGripArea.isEmpty())
     {
+        const bool hot = gripHovered || gripDrag;
         const auto centre = cardGripArea.getCentre().toFloat();
-        g.setColour (juce::Colour (0xFF1C1C26));
+        g.setColour (juce::Colour (hot ? 0xFF3A3A48 : 0xFF1C1C26));
         g.fillRect ((float) cardGripArea.getX(), cardGripArea.getY() + (float) cardGripArea.getHeight() / 2.0f - 0.5f,
                     (float) cardGripArea.getWidth(), 1.0f);
-        g.setColour (kDimText);
+        g.setColour (hot ? ThemeManager::instance().getAccentColour() : kDimText);
         for (int k = -1; k <= 1; ++k)
             g.fillRect (std::floor (centre.x) - 1.5f + 6.0f * (float) k, std::floor (centre.y) - 1.5f, 3.0f, 3.0f);
     }
 
-    if (! gateMeterArea.isEmpty())
-    {
-        drawInsetWell (g, gateMeterArea.toFloat(), juce::Colour());
-        const auto meter = gateMeterBar();
-        g.setColour (juce::Colour (0xFF05050A));
-        g.fillRoundedRectangle (meter, 1.5f);
-
-        const auto x = [this] (float db) { return meterLevelX (db); };
-        // The handles' hit rectangles follow the gates on every paint; presses are tested against them.
-        gateOnHandleArea = { (int) x (levelDb (engine().gateOn.load())) - scaled (3), (int) meter.getY(), scaled (6), (int) meter.getHeight() };
-        gateOffHandleArea = { (int) x (levelDb (engine().gateOff.load())) - scaled (3), (int) meter.getY(), scaled (6), (int) meter.getHeight() };
-        for (const auto& [db, colour, pointsRight] : { std::tuple<float, juce::Colour, bool> { levelDb (engine().gateOff.load()), kGateOffColour, false },
-                                                       std::tuple<float, juce::Colour, bool> { levelDb (engine().gateOn.load()), accent, true } })
-        {
-            if (db <= -59.5f)
-                continue;
-            const float at = x (db);
-            const float t = juce::jmin (0.55f * meter.getHeight(), 4.0f);
-            g.setColour (colour.withAlpha ((juce::uint8) 0xF2));
-            g.fillRect (at - 0.5f, meter.getY(), 1.0f, meter.getHeight());
-            juce::Path flag;
-            flag.addTriangle (at, meter.getY(), at + (pointsRight ? t : -t), meter.getY(), at, meter.getY() + t);
-            g.fillPath (flag);
-        }
-    }
+    paintGateMeter (g);
 
     if (activeTab == tabTune)
         paintKeyChips (g);
@@ -208,6 +197,116 @@ void VoiceSettingsComponent::paint (juce::Graphics& g)
     for (const juce::Component* c : { static_cast<const juce::Component*> (&voicePresetBox), static_cast<const juce::Component*> (&inputDeviceButton) })
         if (! c->getBounds().isEmpty())
             g.fillRect (0, c->getY() - 3, getWidth(), 1);
+}
+
+bool VoiceSettingsComponent::isGateHandleHot (int handle) const
+{
+    const auto hit = handle == 1 ? gateOnHandleArea : gateOffHandleArea;
+    return gateHandleDrag == handle || (mouseOverPanel && hit.expanded (scaled (3), 0).contains (panelMousePosition));
+}
+
+void VoiceSettingsComponent::paintGateMeter (juce::Graphics& g)
+{
+    if (gateMeterArea.isEmpty())
+        return;
+
+    // Zones from the noise floor to full scale: (from dB, to dB, colour).
+    struct MeterZone
+    {
+        float from, to;
+        juce::uint32 colour;
+    };
+    static constexpr MeterZone zones[] = { { -60.0f, -40.0f, 0xFF475569 }, { -40.0f, -18.0f, 0xFF0E7490 }, { -18.0f, -6.0f, 0xFF22C55E },
+                                           { -6.0f, -3.0f, 0xFFEAB308 }, { -3.0f, 0.0f, 0xFFEF4444 } };
+
+    const auto accent = ThemeManager::instance().getAccentColour();
+    drawInsetWell (g, gateMeterArea.toFloat(), juce::Colour());
+    const auto meter = gateMeterBar();
+    g.setColour (juce::Colour (0xFF05050A));
+    g.fillRoundedRectangle (meter, 1.5f);
+
+    const auto x = [this] (float db) { return meterLevelX (db); };
+    const float onDb = levelDb (engine().gateOn.load()), offDb = levelDb (engine().gateOff.load());
+
+    // The handles' hit rectangles follow the gates on every paint; presses are tested against them.
+    gateOnHandleArea = { (int) x (onDb) - scaled (3), (int) meter.getY(), scaled (6), (int) meter.getHeight() };
+    gateOffHandleArea = { (int) x (offDb) - scaled (3), (int) meter.getY(), scaled (6), (int) meter.getHeight() };
+    for (const auto& [db, colour, handle] : { std::tuple<float, juce::Colour, int> { onDb, kGateOnColour, 1 },
+                                              std::tuple<float, juce::Colour, int> { offDb, kGateOffColour, 2 } })
+    {
+        const bool hot = isGateHandleHot (handle);
+        g.setColour (colour.withAlpha (hot ? 0.95f : 0.28f));
+        g.fillRect (x (db) - 0.5f, meter.getY() - 2.0f, hot ? 2.0f : 1.0f, meter.getHeight() + 4.0f);
+    }
+
+    for (const auto& zone : zones)
+    {
+        g.setColour (juce::Colour (zone.colour).withAlpha (0.16f));
+        g.fillRect (juce::Rectangle<float>::leftTopRightBottom (x (zone.from), meter.getY(), x (zone.to), meter.getBottom()));
+    }
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        juce::Path rounded;
+        rounded.addRoundedRectangle (meter, 1.5f);
+        g.reduceClipRegion (rounded);
+        const float level = levelDb (watches->meterLevel);
+        for (const auto& zone : zones)
+        {
+            const float to = juce::jmin (zone.to, level);
+            if (zone.from >= to)
+                continue;
+            g.setColour (juce::Colour (zone.colour));
+            g.fillRect (juce::Rectangle<float>::leftTopRightBottom (x (zone.from), meter.getY(), x (to), meter.getBottom()));
+        }
+        g.setColour (juce::Colour (0x14FFFFFF));
+        g.fillRect (meter.getX(), meter.getY(), meter.getWidth(), 1.0f);
+    }
+
+    g.setFont (makeUiFont (8.0f));
+    for (const float db : { -40.0f, -24.0f, -18.0f, -12.0f, -6.0f })
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.22f));
+        g.fillRect (x (db), meter.getY(), 1.0f, meter.getHeight());
+        if (db == -18.0f || db == -6.0f)
+        {
+            g.setColour (juce::Colours::white.withAlpha (0.45f));
+            g.drawText (juce::String ((int) db), (int) x (db) + 2, (int) meter.getY(), 20, (int) meter.getHeight(),
+                        juce::Justification::centredLeft, false);
+        }
+    }
+
+    for (const auto& [db, colour, pointsRight] : { std::tuple<float, juce::Colour, bool> { offDb, kGateOffColour, false },
+                                                   std::tuple<float, juce::Colour, bool> { onDb, accent, true } })
+    {
+        if (db <= -59.5f)
+            continue;
+        const float at = x (db);
+        const float t = juce::jmin (0.55f * meter.getHeight(), 4.0f);
+        g.setColour (colour.withAlpha ((juce::uint8) 0xF2));
+        g.fillRect (at - 0.5f, meter.getY(), 1.0f, meter.getHeight());
+        juce::Path flag;
+        flag.addTriangle (at, meter.getY(), at + (pointsRight ? t : -t), meter.getY(), at, meter.getY() + t);
+        g.fillPath (flag);
+    }
+
+    const float heldPeak = watches->clipHeldPeak;
+    const float peakDb = levelDb (heldPeak);
+    g.setColour (juce::Colours::white.withAlpha (0.85f));
+    g.fillRect (x (peakDb) - 0.5f, meter.getY(), 1.0f, meter.getHeight());
+
+    const auto readout = gateMeterArea.withLeft (gateMeterArea.getRight() - scaled (52)).reduced (3, 0);
+    const auto readoutColour = peakDb >= -3.0f ? 0xFFEF4444u : peakDb >= -6.0f ? 0xFFEAB308u : peakDb >= -18.0f ? 0xFF22C55Eu
+                             : peakDb > -40.0f ? 0xFF38BDF8u : 0xFF94A3B8u;
+    g.setFont (makeUiFontSemiBold (9.0f));
+    g.setColour (juce::Colour (readoutColour));
+    g.drawText (heldPeak <= 1.0e-5f ? juce::String ("--") : juce::String (peakDb, 1), readout, juce::Justification::centredRight, false);
+
+    if (watches->clipTicks > 0)
+    {
+        g.setColour (kRecordRed);
+        g.fillRect (meter.getRight() - 3.0f, (float) gateMeterArea.getY(), 3.0f, (float) gateMeterArea.getHeight());
+    }
 }
 
 juce::Rectangle<float> VoiceSettingsComponent::gateMeterBar() const
@@ -334,7 +433,7 @@ void VoiceSettingsComponent::paintRouteRows (juce::Graphics& g)
         const int r = juce::jlimit (0, kNumRoutes - 1, slots[(size_t) position]);
         const auto colour = kRouteColours[r];
         const bool selected = r == selectedRoute;
-        drawGlassButton (g, row.toFloat(), selected, false, colour.withAlpha ((juce::uint8) 0xD9));
+        drawGlassButton (g, row.toFloat(), selected, position == hoveredRouteRow, colour.withAlpha ((juce::uint8) 0xD9));
         if (selected)
         {
             g.setColour (colour.withAlpha (0.1f));
@@ -402,6 +501,7 @@ void VoiceSettingsComponent::paintRouteRows (juce::Graphics& g)
 void VoiceSettingsComponent::paintCalPage (juce::Graphics& g)
 {
     paintGuidedSetup (g);
+    paintVowelHoldGrid (g);
 }
 
 void VoiceSettingsComponent::paintCalibrationOverlay (juce::Graphics& g)

@@ -78,11 +78,17 @@ void VoiceSettingsComponent::chooseVoiceProfile()
 
 void VoiceSettingsComponent::saveCalibrationAsProfile()
 {
-    // Only the proposal carries the date: the profile is named by what the chooser returns.
+    // An unnamed calibration is named by the date, so that the chooser and the profile agree even
+    // when the chooser is cancelled.
     const auto proposed = proposedVoiceProfileName (editor.currentVoiceProfile.name, juce::Time::getCurrentTime());
+    if (editor.currentVoiceProfile.name.trim().isEmpty())
+        editor.currentVoiceProfile.name = proposed;
     const auto folder = voiceProfilesFolder();
     folder.createDirectory();
     profileChooser = makeSaveCalibrationChooser (folder.getChildFile (proposed + ".gvc"));
+    // Without a display the dialog has nowhere to appear.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
     juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
     profileChooser->launchAsync (ChooserModes::save,
                                 [safe] (const juce::FileChooser& chooser)
@@ -110,6 +116,7 @@ void VoiceSettingsComponent::finishSaveCalibrationAs (const juce::File& chosen)
         return;
     }
     refreshProfileList();
+    refreshCalibrationStatus();
     toast ("Profile saved", editor.currentVoiceProfile.name);
 }
 
@@ -120,6 +127,8 @@ void VoiceSettingsComponent::buildCalPageHandlers()
     saveAsButton.onClick = [this] { saveCalibrationAsProfile(); };
     scanButton.onClick = [this] { refreshProfileList(); };
     resetButton.onClick = [this] { resetCalibration(); };
+    calibrateButton.onClick = [this] { toggleQuickCalibration(); };
+    refreshCalibrationStatus();
     resetAllButton.onClick = [this] { resetAllVowelHolds(); };
     startGuidedButton.onClick = [this]
     {

@@ -259,6 +259,8 @@ bool VoiceSettingsComponent::saveKitAs (const juce::File& chosen)
 bool VoiceSettingsComponent::loadKitFrom (const juce::File& file)
 {
     // Anything but a readable kit leaves the pads and the open kit as they are, without a word.
+    // The engine describes a hit from its first measured frame, not its onset frame: pads whose
+    // takes were taught from onset frames (older kits) match poorly until they are taught again.
     if (! readKitFile (file, triggerPads, takeAudioRate (editor.getProcessor().getSampleRate())))
         return false;
     selectedPadIndex = 0;

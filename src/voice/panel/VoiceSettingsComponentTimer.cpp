@@ -12,10 +12,14 @@
 #include "processor/VoiceBus.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
 {
+/** Byte offset of the bus writer's published sample rate (a float64) in the voice bus header. */
+constexpr std::size_t kWriterRateOffset = 16;
+
 constexpr double kRangeFollowTolerance = 0.01;
 constexpr float kTuningAudible = 0.001f;
 constexpr int kMiddleCOctaveForKeys = 4;   // a bound key reads as on a keyboard: note 60 is C4
@@ -210,6 +214,10 @@ void VoiceSettingsComponent::timerCallback()
         learnLit = eng.tuneGate.load() && eng.autoTuneAmount.load() > kTuningAudible;
     }
 
+    // With Auto-Gain on the GAIN knob shows the gain the recorder applies now.
+    if (recorder().autoGain.load())
+        gainKnob.setValue (recorder().autoGainDb.load(), juce::dontSendNotification);
+
     tickFileInput();
     tickInputCaption();
     tickVoiceBusStatus();
@@ -382,13 +390,26 @@ void VoiceSettingsComponent::tickVoiceBusStatus()
     const int takeovers = bus.getTakeoverCount();
     watches->busTakeover = takeovers != watches->busTakeoverSeen;
     watches->busTakeoverSeen = takeovers;
-    watches->busRateMismatch = false;   // the bus header carries no writer rate in this format
+    // The writer publishes its sample rate in the header; audio at another rate than the host's
+    // plays at the wrong pitch and speed here.
+    double writerRate = 0.0;
+    if (view != nullptr)
+    {
+        const std::int64_t bits = word64 (kWriterRateOffset);
+        std::memcpy (&writerRate, &bits, sizeof (writerRate));
+        if (! std::isfinite (writerRate))
+            writerRate = 0.0;
+    }
+    watches->busWriterRate = writerRate;
+    const double hostRate = editor.getProcessor().getSampleRateValue();
+    watches->busRateMismatch = watches->busArriving && writerRate > 0.0 && hostRate > 0.0 && std::abs (writerRate - hostRate) > 1.0;
 }
 
 void VoiceSettingsComponent::tickClipHint()
 {
     auto& rec = recorder();
     const float level = rec.latestLevel.load();
+    watches->meterLevel = level;
     if (level >= watches->clipHeldPeak)
     {
         watches->clipHeldPeak = level;

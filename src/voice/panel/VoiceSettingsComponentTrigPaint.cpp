@@ -116,8 +116,8 @@ void VoiceSettingsComponent::paintTriggerPage (juce::Graphics& g)
     }
 
     const auto accent = ThemeManager::instance().getAccentColour();
-    const TriggerPad* selected = juce::isPositiveAndBelow (selectedPadIndex, (int) triggerPads.size())
-                                     ? &triggerPads[(size_t) selectedPadIndex] : nullptr;
+    // The pad the pad editor edits: an index past the list shows its last pad, as the editor does.
+    const TriggerPad* selected = getSelectedPad();
 
     juce::Rectangle<int> grid;
     for (const auto& cell : padCellAreas)
@@ -229,7 +229,7 @@ void VoiceSettingsComponent::paintPadCells (juce::Graphics& g, juce::Colour acce
         if (i < count)
         {
             const auto& pad = triggerPads[(size_t) i];
-            const bool isSelected = i == selectedPadIndex, reject = isRejectPad (pad);
+            const bool isSelected = &pad == getSelectedPad(), reject = isRejectPad (pad);
             const auto c = reject ? kRejectRed : accent;
             drawGlassButton (g, cell, isSelected, false, isSelected ? c.withAlpha (0.7f) : juce::Colour());
             if (reject)
@@ -294,7 +294,7 @@ void VoiceSettingsComponent::paintPadCells (juce::Graphics& g, juce::Colour acce
 
 void VoiceSettingsComponent::paintTakeStrip (juce::Graphics& g, const TriggerPad* selected, juce::Colour accent)
 {
-    const auto quality = measureTakeStrip (triggerPads, selected != nullptr ? selectedPadIndex : -1);
+    const auto quality = measureTakeStrip (triggerPads, selected != nullptr ? (int) (selected - triggerPads.data()) : -1);
     const int n = quality.takes;
 
     const auto strip = takeStripArea;

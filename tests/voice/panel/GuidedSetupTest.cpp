@@ -3,6 +3,7 @@
 // the knobs, the toasts and the files.
 #include "pianoroll/core/PianoRollEditor.h"
 #include "support/PicturesForPeople.h"
+#include "theme/ThemeManager.h"
 #include "voice/VoiceCalibration.h"
 #include "voice/panel/PanelTestSupport.h"
 #include "voice/profiles/VoiceProfileFiles.h"
@@ -267,8 +268,9 @@ TEST_F (GuidedSetup, thePageDrawsTheSectionsTheRecordingStepAndTheHolds)
     pumpMessages (30);
     const auto vowels = paintPanel (p);
     testpictures::keep (vowels, "guided-vowels");
-    const auto done = p.vowelHoldCircles[1].getCentre();
-    EXPECT_EQ (vowels.getPixelAt (done.x, done.y), juce::Colour (0xff22c55e)) << "a done hold is a green circle";
+    const auto done = p.vowelHoldCircles[1];
+    EXPECT_EQ (vowels.getPixelAt (done.getCentreX(), done.getY() + 2), ThemeManager::instance().getAccentColour())
+        << "a done hold is filled with the accent";
 
     p.triggersActiveToggle.setToggleState (true, juce::sendNotificationSync);
     p.setActiveTab (VoiceSettingsComponent::tabTrig);

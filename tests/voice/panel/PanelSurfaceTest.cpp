@@ -333,3 +333,43 @@ TEST_F (PanelSurface, theLowCutHandleSpansSixtyToEightHundredHertzAndTheHighCutS
     release (p, {});
     EXPECT_EQ (p.filterHandleDrag, 0);
 }
+
+TEST_F (PanelSurface, theRecordMenusNotesItemKeepsTheNotesOffFlagItsInverse)
+{
+    auto& p = openPanel();
+    editor->recNotes = true;
+    editor->recNotesOff = false;
+    p.applyCaptureMenuChoice (false, 1);
+    EXPECT_FALSE (editor->recNotes);
+    EXPECT_TRUE (editor->recNotesOff);
+    p.applyCaptureMenuChoice (false, 1);
+    EXPECT_TRUE (editor->recNotes);
+    EXPECT_FALSE (editor->recNotesOff);
+}
+
+TEST_F (PanelSurface, theLivePreviewSwitchShowsWhatTheMonitorPillSetsAndSetsItItself)
+{
+    auto& p = openPanel();
+    p.setActiveTab (VoiceSettingsComponent::tabOut);
+    auto& toggle = p.livePreviewToggle;
+    ASSERT_TRUE (toggle.isVisible());
+    ASSERT_FALSE (toggle.getBounds().isEmpty());
+    EXPECT_EQ (toggle.getButtonText(), "Live preview WITHOUT recording");
+
+    for (const bool expected : { ! editor->previewMonitor, editor->previewMonitor })
+    {
+        click (p, p.monitorPillArea.getCentre().toFloat());
+        EXPECT_EQ (editor->previewMonitor, expected);
+        EXPECT_EQ (editor->previewPlayback, expected);
+        EXPECT_EQ (toggle.getToggleState(), expected) << "the switch shows what the pill set";
+    }
+
+    const bool before = editor->previewPlayback;
+    toggle.triggerClick();
+    pumpMessages (30);
+    EXPECT_EQ (editor->previewPlayback, ! before);
+    EXPECT_EQ (toggle.getToggleState(), ! before);
+
+    p.setActiveTab (VoiceSettingsComponent::tabInput);
+    EXPECT_FALSE (toggle.isVisible());
+}

@@ -140,3 +140,21 @@ TEST_F (PanelTimerWatch, theGuidedSetupStopsAskingForBusAudioOnceAWriterIsHeard)
     p.timerCallback();
     EXPECT_EQ (p.guidedSetupInputNotice().text, "");
 }
+
+TEST_F (PanelTimerWatch, withAutoGainOnTheGainKnobFollowsTheGainTheRecorderApplies)
+{
+    auto& p = openPanel();
+    auto& rec = processor->getRecorder();
+    p.gainKnob.setValue (3.0, juce::dontSendNotification);
+    rec.autoGainDb.store (7.5f);
+    p.timerCallback();
+    EXPECT_DOUBLE_EQ (p.gainKnob.getValue(), 3.0) << "Auto-Gain off: the knob is the user's";
+
+    rec.autoGain.store (true);
+    p.timerCallback();
+    EXPECT_NEAR (p.gainKnob.getValue(), 7.5, 0.05);
+    rec.autoGainDb.store (-4.0f);
+    p.timerCallback();
+    EXPECT_NEAR (p.gainKnob.getValue(), -4.0, 0.05);
+    EXPECT_FLOAT_EQ (rec.inputGainDb.load(), 0.0f) << "following the applied gain writes no manual gain";
+}

@@ -244,3 +244,18 @@ TEST_F (TriggerPageView, aPadWaitingForItsFirstTakePulsesAndArmingShowsTheTeachi
     EXPECT_GT (glow.getRed(), glow.getGreen() + 20) << "the armed capture button glows red";
     p.takeCaptureArmed = false;
 }
+
+TEST_F (TriggerPageView, aSelectionPastTheLastPadShowsTheLastPadSelectedAsThePadEditorDoes)
+{
+    auto& p = showPads ({ padWithTakes ("Kick", {}), padWithTakes ("Snare", {}) });
+    p.selectedPadIndex = 1;
+    const auto cell = p.padCellAreas[1];
+    const auto edge = juce::Point<int> (cell.getCentreX(), cell.getY());
+    const auto selectedLook = paintPanel (p).getPixelAt (edge.x, edge.y);
+    p.selectedPadIndex = 0;
+    ASSERT_NE (paintPanel (p).getPixelAt (edge.x, edge.y), selectedLook) << "the selected cell's outline differs";
+
+    p.selectedPadIndex = 5;   // past the list
+    ASSERT_EQ (p.getSelectedPad(), &p.triggerPads[1]) << "the pad editor edits the last pad";
+    EXPECT_EQ (paintPanel (p).getPixelAt (edge.x, edge.y), selectedLook) << "and the grid shows that pad selected";
+}

@@ -48,8 +48,11 @@ protected:
     }
 };
 
-TEST_F (RoutesTab, theEditorListsTheRoutesThatAreOnAndAnEmptyListShowsNothingButTheAddButton)
+TEST_F (RoutesTab, theFirstEditorListsNoRoutesALaterOneListsThoseOnAndAnEmptyListShowsOnlyTheAddButton)
 {
+    openEditor();
+    EXPECT_TRUE (editor->routeSlots.empty()) << "no Default.gvp: the first editor's list stays empty";
+    editor.reset();
     openEditor();
     EXPECT_EQ (editor->routeSlots, (std::vector<int> { 0, 1 })) << "LOUD and OPEN start switched on";
 
