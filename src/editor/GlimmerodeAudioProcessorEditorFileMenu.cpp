@@ -20,6 +20,10 @@ constexpr const char* kSupportPage = "https://glimmerode.app/support";
 constexpr double kFallbackTempo = 120.0;
 // The File menu's Visualizer item (beside the editor's list of the other File menu ids).
 constexpr int kFileMenuVisualizer = 17;
+// The File menu's way to the MPE JSON file, beside "Export...": the Export panel offers the
+// sketch, MIDI and audio forms but not this one.
+constexpr int kFileMenuExportMpeFile = 30;
+constexpr int kExportChoiceMpeFile = 1;   // the export choice's number for the MPE JSON file
 
 /** Launches a chooser that keeps itself alive until its answer has been handled. */
 void launchSelfHeldChooser (std::unique_ptr<juce::FileChooser> made, std::function<void (const juce::File&)> onChosen)
@@ -92,6 +96,7 @@ juce::PopupMenu GlimmerodeAudioProcessorEditor::buildFileMenu()
     menu.addItem (fileMenuOpenTemplate, "Open Template...");
     menu.addItem (fileMenuSaveTemplate, "Save as Template...");
     menu.addItem (fileMenuExport, "Export...");
+    menu.addItem (kFileMenuExportMpeFile, "Export MPE File...");
     menu.addSeparator();
     menu.addItem (fileMenuUndo, "Undo        Ctrl+Z", sequence.canUndo());
     menu.addItem (fileMenuRedo, "Redo        Ctrl+Y", sequence.canRedo());
@@ -146,6 +151,9 @@ void GlimmerodeAudioProcessorEditor::handleFileMenuResult (int result)
         case fileMenuExport:
             showPianoRollTab();
             pianoRoll->openExportPanelFromMenu();
+            break;
+        case kFileMenuExportMpeFile:
+            midiExport.handleExportChoice (kExportChoiceMpeFile);
             break;
         case fileMenuScanAudio:
         {

@@ -83,8 +83,7 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     // The tick's own time goes into the overlay's figures on every way out of it.
     const StageTimer tickTime (p.loadFigures.editorTickPeakMs, true);
 
-    // Work the other threads hand back: hosted-parameter values and retired note snapshots.
-    p.applyPendingHostedParameters();
+    // Work the other threads hand back: retired note snapshots.
     p.getNoteSequence().housekeep();
 
     standaloneWindowStage();

@@ -4,6 +4,8 @@
 
 #include "platform/ThreadYield.h"
 
+#include <cstring>
+
 using NodeID = juce::AudioProcessorGraph::NodeID;
 using IOProcessor = juce::AudioProcessorGraph::AudioGraphIOProcessor;
 
@@ -219,6 +221,7 @@ void SynthHost::processBlock (juce::AudioBuffer<float>& buffer, const juce::Midi
     }
 
     instance->setPlayHead (playHead.load (std::memory_order_acquire));
+    applyWaitingParameters (*instance);
 
     if (numSamples <= 0)
     {
@@ -295,6 +298,55 @@ void SynthHost::processBlock (juce::AudioBuffer<float>& buffer, const juce::Midi
 }
 
 //==================================================================================================
+void SynthHost::setParameterInNextBlock (int slot, int parameterNumber, float value) noexcept
+{
+    if (! juce::isPositiveAndBelow (slot, kParameterSlots) || parameterNumber < 0)
+        return;
+
+    std::uint32_t valueBits = 0;
+    std::memcpy (&valueBits, &value, sizeof (valueBits));
+
+    const auto index = (size_t) slot;
+    waitingParameterSerials[index].store (instrumentSerial.load (std::memory_order_seq_cst), std::memory_order_seq_cst);
+    waitingParameters[index].store (((std::uint64_t) (std::uint32_t) parameterNumber << 32) | valueBits, std::memory_order_seq_cst);
+    waitingParameterMask[index / 64].fetch_or (std::uint64_t { 1 } << (index % 64), std::memory_order_seq_cst);
+}
+
+void SynthHost::forgetParameterInNextBlock (int slot) noexcept
+{
+    if (juce::isPositiveAndBelow (slot, kParameterSlots))
+        waitingParameterMask[(size_t) slot / 64].fetch_and (~(std::uint64_t { 1 } << (slot % 64)), std::memory_order_seq_cst);
+}
+
+void SynthHost::applyWaitingParameters (juce::AudioPluginInstance& instance) noexcept
+{
+    const auto serial = instrumentSerial.load (std::memory_order_seq_cst);
+    const auto& parameters = instance.getParameters();
+
+    for (size_t word = 0; word < waitingParameterMask.size(); ++word)
+    {
+        auto bits = waitingParameterMask[word].exchange (0, std::memory_order_seq_cst);
+        for (size_t bit = 0; bits != 0; ++bit, bits >>= 1)
+        {
+            if ((bits & 1u) == 0)
+                continue;
+
+            const auto index = word * 64 + bit;
+            const auto packed = waitingParameters[index].load (std::memory_order_seq_cst);
+            if (waitingParameterSerials[index].load (std::memory_order_seq_cst) != serial)
+                continue;
+
+            const auto parameterNumber = (int) (std::uint32_t) (packed >> 32);
+            const auto valueBits = (std::uint32_t) (packed & 0xffffffffu);
+            float value = 0.0f;
+            std::memcpy (&value, &valueBits, sizeof (value));
+            if (juce::isPositiveAndBelow (parameterNumber, parameters.size()))
+                parameters[parameterNumber]->setValue (value);
+        }
+    }
+}
+
+//==================================================================================================
 juce::String SynthHost::getPluginName() const
 {
     const juce::ScopedLock lock (graph.getCallbackLock());
@@ -340,6 +392,7 @@ void SynthHost::releaseHostedPlugin()
 
     loaded.store (false, std::memory_order_seq_cst);
     waitForAudioThread();
+    instrumentSerial.fetch_add (1, std::memory_order_seq_cst);
 
     graph.suspendProcessing (true);
     {

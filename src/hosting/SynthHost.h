@@ -9,6 +9,8 @@
 // - the host's setup thread (under the processor lock): prepareToPlay, releaseResources.
 // - message thread: loading, unloading, the load completions, state restore completion, editors,
 //   parameter learn.
+// - any thread: setParameterInNextBlock leaves parameter values in lock-free slots that the next
+//   block applies under the audio thread's hold of the instance.
 // - loader threads: the in-process binary scan of a plug-in file without a cached description,
 //   one at a time; they reach the host only by posting to the message thread.
 // Writers that need the instance alone call waitForAudioThread (null the published pointer, then
@@ -25,6 +27,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -110,6 +113,17 @@ public:
     /** The member count waiting to be sent with the next block; kNoPendingMpeMessage when none. */
     int getPendingMpeMembers() const noexcept { return pendingMpeMembers.load (std::memory_order_seq_cst); }
 
+    /** Any thread, never blocking: leaves a value (0..1) for the
+        instrument's parameter number in slot 0..kParameterSlots-1 (one per caller's parameter;
+        the newest value of a slot wins). The next rendered block sets it before the instrument
+        renders, while it holds the instrument as it does for rendering, so a value never meets an
+        instance that is being freed. A value left for an instrument that has been released since
+        is dropped; a parameter number beyond the instrument's list does nothing. */
+    void setParameterInNextBlock (int slot, int parameterNumber, float value) noexcept;
+    /** Forgets the value waiting in a slot (a newer one was set directly on the message thread). */
+    void forgetParameterInNextBlock (int slot) noexcept;
+    static constexpr int kParameterSlots = 128;
+
     //==============================================================================================
     /** Message thread: starts loading a plug-in file; returns at once. The callback runs later on
         the message thread unless the request is overtaken (a newer load, restore or unload). */
@@ -189,6 +203,7 @@ private:
         std::atomic<int>& gestureSlot;
     };
 
+    void applyWaitingParameters (juce::AudioPluginInstance& instance) noexcept;
     void addIoNodes();
     void rebuildBusViews();
     void configureGraph();
@@ -256,6 +271,14 @@ private:
 
     std::atomic<bool> loadPending { false };
     bool tornDown = false;
+
+    // Parameter values waiting for the next block, one slot each: the parameter number in the high
+    // and the value's bits in the low half of one word, so that the two never tear; the instrument
+    // they were meant for by its serial, which every release and insertion advances.
+    std::array<std::atomic<std::uint64_t>, kParameterSlots> waitingParameters {};
+    std::array<std::atomic<std::uint64_t>, kParameterSlots> waitingParameterSerials {};
+    std::array<std::atomic<std::uint64_t>, kParameterSlots / 64> waitingParameterMask {};
+    std::atomic<std::uint64_t> instrumentSerial { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthHost)
 };

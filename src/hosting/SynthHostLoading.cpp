@@ -240,6 +240,7 @@ bool SynthHost::insertPluginNode (std::unique_ptr<juce::AudioPluginInstance> ins
     appendLoadBreadcrumb ("  [7] Sending MPE configuration...");
     pendingMpeMembers.store (pitchWheel ? 0 : kMpeMemberChannels, std::memory_order_seq_cst);
 
+    instrumentSerial.fetch_add (1, std::memory_order_seq_cst);
     activePlugin.store (nodeInstance(), std::memory_order_seq_cst);
     loaded.store (true, std::memory_order_seq_cst);
 

@@ -228,6 +228,7 @@ juce::Result BuiltInSampler::loadSampleFile (const juce::String& path)
     {
         const std::lock_guard<std::mutex> lock (pathMutex);
         filePath = path;
+        unloadedSample = {};
     }
     sampleLoaded.store (true, std::memory_order_release);
     return juce::Result::ok();
@@ -281,6 +282,7 @@ void BuiltInSampler::releaseSampleSlots()
     delete currentSample.exchange (nullptr, std::memory_order_seq_cst);
     const std::lock_guard<std::mutex> lock (pathMutex);
     filePath.clear();
+    unloadedSample = {};
 }
 
 juce::String BuiltInSampler::getSampleFile() const

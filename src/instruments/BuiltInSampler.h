@@ -127,7 +127,9 @@ public:
     /** Applies the parameters when the element has "bisSmpLevel" (absent keys take their defaults)
         and returns the sample to restore; its path is empty when there is none. */
     SampleState readState (const juce::XmlElement& root);
-    /** Message thread: loads the remembered file if it exists, then its root, loop and range. */
+    /** Message thread: loads the remembered file if it exists, then its root, loop and range. When
+        it cannot be loaded, the state keeps the path, root, loop and range as they were read until
+        another sample loads. */
     juce::Result restoreSample (const SampleState& state);
 
 private:
@@ -161,6 +163,10 @@ private:
     std::atomic<double> filterMix { 1.0 };
     mutable std::mutex pathMutex; // the path is read by state saving on the host's thread
     juce::String filePath;
+    // A restored sample whose file could not be loaded (a drive not mounted, a file moved away):
+    // saved again as it was read, so that a save in the meantime does not forget it. Emptied by
+    // the next sample that loads. Under pathMutex.
+    SampleState unloadedSample;
     std::atomic<int> semitones { 0 };
     std::atomic<float> levelDb { 0.0f };
     std::atomic<float> gainTarget { 1.0f };

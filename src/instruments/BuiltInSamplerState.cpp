@@ -9,16 +9,33 @@ const char* const fileKey = "bisSmpFile";
 
 void BuiltInSampler::writeState (juce::XmlElement& root) const
 {
-    const auto path = getSampleFile();
-    if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
-        root.setAttribute (fileKey, path);
+    // The path is written whether or not the file is there now: a save while its drive is away
+    // must not lose the sample, nor its root, loop and range, for good.
+    SampleState sample;
+    {
+        const std::lock_guard<std::mutex> lock (pathMutex);
+        sample = unloadedSample;
+    }
+    if (sample.path.isEmpty())
+    {
+        sample.path = getSampleFile();
+        sample.rootNote = getRootNote();
+        sample.loopMode = getLoopMode();
+        sample.loopStart = getLoopStart();
+        sample.loopEnd = getLoopEnd();
+        sample.start = getStart();
+        sample.end = getEnd();
+    }
 
-    root.setAttribute ("bisSmpRoot", getRootNote());
-    root.setAttribute ("bisSmpLoopMode", getLoopMode());
-    root.setAttribute ("bisSmpLoopStart", getLoopStart());
-    root.setAttribute ("bisSmpLoopEnd", getLoopEnd());
-    root.setAttribute ("bisSmpStart", getStart());
-    root.setAttribute ("bisSmpEnd", getEnd());
+    if (sample.path.isNotEmpty())
+        root.setAttribute (fileKey, sample.path);
+
+    root.setAttribute ("bisSmpRoot", sample.rootNote);
+    root.setAttribute ("bisSmpLoopMode", sample.loopMode);
+    root.setAttribute ("bisSmpLoopStart", sample.loopStart);
+    root.setAttribute ("bisSmpLoopEnd", sample.loopEnd);
+    root.setAttribute ("bisSmpStart", sample.start);
+    root.setAttribute ("bisSmpEnd", sample.end);
     root.setAttribute ("bisSmpOct", getOctave());
     root.setAttribute ("bisSmpSemi", getSemitones());
     root.setAttribute (presenceKey, (double) getLevelDb());
@@ -78,7 +95,11 @@ juce::Result BuiltInSampler::restoreSample (const SampleState& state)
 
     const auto loaded = loadSampleFile (state.path);
     if (loaded.failed())
+    {
+        const std::lock_guard<std::mutex> lock (pathMutex);
+        unloadedSample = state;
         return loaded;
+    }
 
     setRootNote (state.rootNote);
     setLoopMode (state.loopMode);

@@ -99,7 +99,7 @@ void GlimmerodeAudioProcessor::addParameters()
     for (int i = 0; i < kNumMappableParameters; ++i)
     {
         auto param = std::make_unique<MappableParameter> (i);
-        param->setValueCallback ([this] (int index, float value) { applyMappedParameter (index, value); });
+        param->setValueCallback ([this] (int index, float value) { forwardMappedParameter (index, value); });
         mappableParams[(size_t) i] = param.get();
         addParameter (param.release());
     }

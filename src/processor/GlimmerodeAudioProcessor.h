@@ -193,8 +193,17 @@ public:
         else the first without a parameter binding), named "<slot name> Mix" or "FX n Mix".
         Returns the parameter's index, or -1 when none is free. */
     int mapFxSlotMix (int slot, const juce::String& slotName);
-    /** Message thread: applies the hosted-instrument values that other threads left waiting. */
-    void applyPendingHostedParameters();
+    /** The value callback of every mappable parameter (the host's automation thread, the message
+        thread): notes a move of a lane-driven parameter from outside, then applies the value. */
+    void forwardMappedParameter (int index, float value) noexcept;
+
+    /** The parameters that a controller lane of the sketch drives, one bit per index: set by the
+        audio thread while it plays such a lane, emptied when it handles a stop or reset request. */
+    std::array<std::atomic<std::uint64_t>, 2> laneDrivenParameters {};
+    /** The last lane-driven parameter that the host or the user moved (-1: none yet), and how many
+        such moves there have been. */
+    std::atomic<int> lastLaneParameterMovedFromOutside { -1 };
+    std::atomic<std::uint32_t> laneParameterOutsideMoves { 0 };
 
     //==============================================================================================
     // MIDI queues into the audio thread (GlimmerodeAudioProcessorMidiQueues.cpp).
@@ -331,6 +340,9 @@ public:
     PlaybackEngine& getPlaybackEngine() noexcept { return playbackEngine; }
     const VoiceBus& getVoiceBus() const noexcept { return voiceBus; }
     GlimmerodePlayHead& getOwnPlayHead() noexcept { return playHead; }
+    /** The tempo the sketch plays at (the tempo display's): the host's while it gives one, else the
+        processor's own. Any thread. */
+    double getCurrentBpm() const noexcept { return playHead.tempo.load (std::memory_order_acquire); }
     RecursiveCriticalSection& getProcessorLock() noexcept { return processorLock; }
     MidiBridgeOut& getMidiBridgeOut() noexcept { return midiBridgeOut; }
 
@@ -612,6 +624,7 @@ private:
     void refreshEngineModulation (bool triggerMode) noexcept;
     void renderControllerLanes (const BlockTransport& transport, int numSamples) noexcept;
     void resetControllerLaneCache() noexcept;
+    void forgetLaneDrivenParameters() noexcept;
     void recordMidiInput (const juce::MidiBuffer& hostMidi, const BlockTransport& transport, int numSamples) noexcept;
     bool fxChainReceivesMidi() noexcept;
     void handBlockToMidiBridge (const juce::MidiBuffer& hostMidi) noexcept;
@@ -692,8 +705,6 @@ private:
     std::atomic<double> sampleRate { kDefaultSampleRate };                    // 39
     std::atomic<int> blockSize { kDefaultBlockSize };
     std::array<MappableParameter*, kNumMappableParameters> mappableParams {}; // 40, owned by the framework
-    std::array<std::atomic<float>, kNumMappableParameters> pendingHostedValues {};   // by mappable index
-    std::array<std::atomic<std::uint64_t>, 2> pendingHostedMask {};                  // one bit per index
     juce::AudioParameterFloat* undoGuardParam = nullptr;
     juce::AudioParameterFloat* playTriggerParam = nullptr;
     PublishedSnapshotSlot<PublishedTriggerCues> triggerCueSnapshots;          // 42

@@ -237,12 +237,17 @@ void GlimmerodeAudioProcessor::renderLockedBlock (juce::AudioBuffer<float>& buff
 
     if (resetRequested.exchange (false, std::memory_order_acq_rel))
     {
+        forgetLaneDrivenParameters();
         handleResetRequest (buffer, midi);
         return;
     }
 
-    if (stopRequested.exchange (false, std::memory_order_acq_rel) && handleStopRequest (buffer, midi, settings.triggerMode))
-        return;
+    if (stopRequested.exchange (false, std::memory_order_acq_rel))
+    {
+        forgetLaneDrivenParameters();
+        if (handleStopRequest (buffer, midi, settings.triggerMode))
+            return;
+    }
 
     logHostMidi (midi);
 
@@ -672,7 +677,10 @@ void GlimmerodeAudioProcessor::renderControllerLanes (const BlockTransport& tran
 
         if (e.controller <= kLaneParameterBase)
         {
-            applyMappedParameter (kLaneParameterBase - e.controller, e.value / 1000.0);
+            const int parameter = kLaneParameterBase - e.controller;
+            if (juce::isPositiveAndBelow (parameter, kNumMappableParameters))
+                laneDrivenParameters[(size_t) parameter / 64].fetch_or (std::uint64_t { 1 } << (parameter % 64), std::memory_order_acq_rel);
+            applyMappedParameter (parameter, e.value / 1000.0);
         }
         else if (e.controller == kLanePitchWheel)
         {
@@ -694,6 +702,12 @@ void GlimmerodeAudioProcessor::renderControllerLanes (const BlockTransport& tran
             EngineMidi::controller (blockMidiOut, channel, e.controller, e.value, offset);
         }
     }
+}
+
+void GlimmerodeAudioProcessor::forgetLaneDrivenParameters() noexcept
+{
+    for (auto& word : laneDrivenParameters)
+        word.store (0, std::memory_order_release);
 }
 
 void GlimmerodeAudioProcessor::resetControllerLaneCache() noexcept

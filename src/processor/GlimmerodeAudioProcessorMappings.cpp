@@ -10,6 +10,9 @@ namespace
     constexpr int kNumEffectSlots = FxChain::kNumSlots;
 }
 
+static_assert (SynthHost::kParameterSlots >= GlimmerodeAudioProcessor::kNumMappableParameters,
+               "every mappable parameter needs its own slot for the hosted instrument's next block");
+
 void GlimmerodeAudioProcessor::applyMappedParameter (int index, double value) noexcept
 {
     const auto* param = getMappableParameter (index);
@@ -65,17 +68,19 @@ void GlimmerodeAudioProcessor::applyMappedParameter (int index, double value) no
 void GlimmerodeAudioProcessor::applyToHostedInstrument (int paramIndex, int target, float value) noexcept
 {
     // The message thread is the one that loads and unloads the hosted instance, so there it can
-    // be reached directly. Any other thread (host automation, the audio thread) could meet an
-    // instance that the message thread is freeing, so its value waits in a lock-free table, one
-    // entry per mappable parameter, that the message thread applies; the newest value wins.
+    // be reached directly; a value of this parameter still waiting for the next block is older and
+    // must not overwrite it. Any other thread (host automation, the audio thread for lanes) could
+    // meet an instance that the message thread is freeing: its value goes to the next block, which
+    // sets it before the instrument renders, while it holds the instance. So automation reaches the
+    // instrument with the editor closed, and in a bounce with the block it belongs to.
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
+        synthHost.forgetParameterInNextBlock (paramIndex);
         setHostedParameterNow (target, value);
         return;
     }
 
-    pendingHostedValues[(size_t) paramIndex].store (value, std::memory_order_relaxed);
-    pendingHostedMask[(size_t) (paramIndex / 64)].fetch_or (std::uint64_t { 1 } << (paramIndex % 64), std::memory_order_release);
+    synthHost.setParameterInNextBlock (paramIndex, target, value);
 }
 
 void GlimmerodeAudioProcessor::setHostedParameterNow (int target, float value)
@@ -88,22 +93,18 @@ void GlimmerodeAudioProcessor::setHostedParameterNow (int target, float value)
     }
 }
 
-void GlimmerodeAudioProcessor::applyPendingHostedParameters()
+void GlimmerodeAudioProcessor::forwardMappedParameter (int index, float value) noexcept
 {
-    for (size_t word = 0; word < pendingHostedMask.size(); ++word)
+    // A host or user moving a parameter that a lane of the sketch is driving: the editor can tell
+    // which one, and that it happened again.
+    if (juce::isPositiveAndBelow (index, kNumMappableParameters)
+        && (laneDrivenParameters[(size_t) index / 64].load (std::memory_order_acquire) & (std::uint64_t { 1 } << (index % 64))) != 0)
     {
-        auto bits = pendingHostedMask[word].exchange (0, std::memory_order_acq_rel);
-        for (int bit = 0; bits != 0; ++bit, bits >>= 1)
-        {
-            if ((bits & 1u) == 0)
-                continue;
-
-            const auto* param = getMappableParameter ((int) word * 64 + bit);
-            if (param != nullptr && param->isMapped() && param->getTargetSource() == MappableParameter::kSourceInstrument)
-                setHostedParameterNow (param->getTargetParameterIndex(),
-                                       pendingHostedValues[(size_t) param->getIndex()].load (std::memory_order_relaxed));
-        }
+        lastLaneParameterMovedFromOutside.store (index, std::memory_order_release);
+        laneParameterOutsideMoves.fetch_add (1, std::memory_order_acq_rel);
     }
+
+    applyMappedParameter (index, value);
 }
 
 void GlimmerodeAudioProcessor::announceMappingChange (MappableParameter& param)

@@ -307,7 +307,7 @@ void GlimmerodeAudioProcessor::restoreParamMappings (const juce::XmlElement& ele
         const auto value = (float) std::clamp (StateCurvePoints::readFinite (*slot, "value", 0.0), 0.0, 1.0);
         param->setValueNotifyingHost (value);
         if (hadCallback)
-            param->setValueCallback ([this] (int paramIndex, float newValue) { applyMappedParameter (paramIndex, newValue); });
+            param->setValueCallback ([this] (int paramIndex, float newValue) { forwardMappedParameter (paramIndex, newValue); });
     }
 }
 
@@ -425,9 +425,7 @@ void GlimmerodeAudioProcessor::restoreSamplerSample (const BuiltInSampler::Sampl
         if (alive.expired())
             return;
 
-        if (! juce::File::isAbsolutePath (sample.path) || ! juce::File (sample.path).existsAsFile())
-            return;
-
+        // A file that is not there keeps its place in the state for the next save.
         builtInSampler.restoreSample (sample);
     };
 

@@ -61,7 +61,13 @@ GlimmerodeAudioProcessor::BlockTransport GlimmerodeAudioProcessor::followTranspo
 {
     BlockTransport transport;
     double ppq = 0.0;
-    double tempo = hostBpm.load (std::memory_order_acquire);
+
+    // Where no host play head gives a tempo (the stand-alone application, a host that leaves it
+    // out), the processor keeps its own: the one typed, tapped, stretched to or matched to a
+    // scanned file. Only a tempo the host gives replaces it.
+    double tempo = playHead.tempo.load (std::memory_order_acquire);
+    if (! isUsableTempo (tempo))
+        tempo = hostBpm.load (std::memory_order_acquire);
 
     if (auto* head = getPlayHead())
     {
@@ -78,6 +84,7 @@ GlimmerodeAudioProcessor::BlockTransport GlimmerodeAudioProcessor::followTranspo
             {
                 tempo = *givenBpm;
                 hostBpm.store (tempo, std::memory_order_release);
+                playHead.tempo.store (tempo, std::memory_order_release);
             }
 
             transport.hostIsPlaying = position->getIsPlaying();
@@ -93,7 +100,6 @@ GlimmerodeAudioProcessor::BlockTransport GlimmerodeAudioProcessor::followTranspo
 
     hostPpq.store (ppq, std::memory_order_release);
     hostPlaying.store (transport.hostIsPlaying, std::memory_order_release);
-    playHead.tempo.store (tempo, std::memory_order_release);
     transport.tempo = tempo;
 
     const double rate = getSampleRateValue();

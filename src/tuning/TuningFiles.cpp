@@ -7,6 +7,7 @@
 #include "platform/PlatformFolders.h"
 #include "platform/WholeFileWriter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -40,20 +41,43 @@ std::optional<double> centsOfRatio (double numerator, double denominator)
     return std::nullopt;
 }
 
+/** One Scala degree read from its word. */
+struct ScalaDegree
+{
+    std::optional<double> cents;   // nothing: the degree moves nothing
+    bool finite = true;            // false: a number of the word is infinite or not a number
+};
+
 /** One Scala degree: "a/b" a ratio, a word with a point cents, a bare integer n the ratio n/1.
-    Nothing for a ratio that is not positive, or for an exponent too long for the framework's reader. */
-std::optional<double> scalaDegreeCents (const juce::String& word)
+    No cents for a ratio that is not positive, or for an exponent too long for the framework's
+    reader. A number that reads as infinite or as no number at all ("9/inf", "1e999") makes the
+    degree not finite: it would retune notes to pitches that do not exist. */
+ScalaDegree scalaDegreeCents (const juce::String& word)
 {
     if (! BoundedDocuments::exponentWithinParser (word))
-        return std::nullopt;
+        return {};
+
+    const auto checked = [] (std::initializer_list<double> read, std::optional<double> cents)
+    {
+        bool finite = ! cents || std::isfinite (*cents);
+        for (auto value : read)
+            finite = finite && std::isfinite (value);
+        return ScalaDegree { cents, finite };
+    };
+
     if (word.containsChar ('/'))
     {
         auto tokens = juce::StringArray::fromTokens (word, "/", "");
-        return centsOfRatio (tokens[0].getDoubleValue(), tokens[1].getDoubleValue());
+        const auto numerator = tokens[0].getDoubleValue();
+        const auto denominator = tokens[1].getDoubleValue();
+        return checked ({ numerator, denominator }, centsOfRatio (numerator, denominator));
     }
     if (word.containsChar ('.'))
-        return word.getDoubleValue();
-    return centsOfRatio ((double) word.getLargeIntValue(), 1.0);
+    {
+        const auto cents = word.getDoubleValue();
+        return checked ({ cents }, cents);
+    }
+    return checked ({}, centsOfRatio ((double) word.getLargeIntValue(), 1.0));
 }
 
 juce::String failedToRead (const juce::File& file)
@@ -119,6 +143,9 @@ std::vector<Tuning> loadCustomTunings()
         if (const auto* offsets = parsed.getProperty (kCentOffsets, {}).getArray())
             for (const auto& offset : *offsets)
                 t.centOffsets.push_back ((double) offset);
+        // An offset of "-1e999" reads as an infinity, which would retune notes to no pitch at all.
+        if (! std::all_of (t.centOffsets.begin(), t.centOffsets.end(), [] (double c) { return std::isfinite (c); }))
+            continue;
         t.sourcePath = parsed.getProperty (kSourcePath, "").toString();
         tunings.push_back (std::move (t));
     }
@@ -149,6 +176,7 @@ std::optional<Tuning> parseScalaTuning (const juce::File& file, juce::String& er
     t.sourcePath = file.getFullPathName();
     int count = 0;
     std::vector<std::optional<double>> values;
+    bool allFinite = true;
 
     for (auto line : juce::StringArray::fromLines (text))
     {
@@ -170,11 +198,13 @@ std::optional<Tuning> parseScalaTuning (const juce::File& file, juce::String& er
         }
         else if (line.isNotEmpty() && (int) values.size() < count)
         {
-            values.push_back (scalaDegreeCents (firstWord (line)));
+            const auto degree = scalaDegreeCents (firstWord (line));
+            allFinite = allFinite && degree.finite;
+            values.push_back (degree.cents);
         }
     }
 
-    if (! countIsAllowed (count))
+    if (! countIsAllowed (count) || ! allFinite)
     {
         error = failedToRead (file);
         return std::nullopt;

@@ -53,7 +53,7 @@ TEST_F (FileMenuAndExport, theFileMenuListsTheFileCommandsWithUndoFollowingTheSt
     auto& shell = openEditor();
     const std::vector<MenuLine> expected {
         { 16, "New Workspace", true }, { 20, "Open Sketch (.gl)...", true }, { 21, "Save Sketch (.gl)...", true }, { 26, "Open Template...", true },
-        { 27, "Save as Template...", true }, { 23, "Export...", true }, { 0, "-", true },
+        { 27, "Save as Template...", true }, { 23, "Export...", true }, { 30, "Export MPE File...", true }, { 0, "-", true },
         { 4, "Undo        Ctrl+Z", false }, { 5, "Redo        Ctrl+Y", false }, { 0, "-", true },
         { 1, "Import MIDI / MPE...", true }, { 13, "Merge MIDI / MPE...", true }, { 7, "Scan Audio (Spectrogram)...", true },
         { 8, "Clear Scan", false }, { 10, "Import Image...", true }, { 11, "Clear Image", false }, { 0, "-", true },
@@ -64,7 +64,7 @@ TEST_F (FileMenuAndExport, theFileMenuListsTheFileCommandsWithUndoFollowingTheSt
 
     processor->getNoteSequence().pushUndoSnapshot();
     processor->getNoteSequence().addNote (NoteData());
-    EXPECT_TRUE (linesOf (shell.buildFileMenu())[7].enabled) << "Undo after an edit";
+    EXPECT_TRUE (linesOf (shell.buildFileMenu())[8].enabled) << "Undo after an edit";
 
     shell.handleFileMenuResult (GlimmerodeAudioProcessorEditor::fileMenuUndo);
     EXPECT_EQ (processor->getNoteSequence().getNoteCount(), 0);

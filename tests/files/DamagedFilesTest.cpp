@@ -138,9 +138,10 @@ TEST_F (DamagedFiles, ATemplateWithSeveralNoteSectionsKeepsTheSketchAndItsHistor
     EXPECT_TRUE (processor.getNoteSequence().getNotes().empty()) << "the edits before the template can still be undone";
 }
 
-TEST_F (DamagedFiles, OverlappingNotesOfOneKeyInOneTrackPairAsAStack)
+TEST_F (DamagedFiles, ARepeatedNoteOnOfOneKeyInOneTrackClosesTheOpenNoteThere)
 {
-    // on 0, on 1, off 2, off 3 on one key: the latest open note closes first.
+    // on 0, on 1, off 2, off 3 on one key: the repetition closes the first note, the first
+    // note-off the second, and the last note-off finds nothing open.
     juce::MidiMessageSequence track;
     track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).withTimeStamp (0));
     track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90).withTimeStamp (480));
@@ -159,12 +160,12 @@ TEST_F (DamagedFiles, OverlappingNotesOfOneKeyInOneTrackPairAsAStack)
     ASSERT_TRUE (read.has_value());
     const auto notes = midiEventsToNotes (read->file).notes;
     ASSERT_EQ (notes.size(), 2u);
-    EXPECT_DOUBLE_EQ (notes[0].startBeat, 1.0);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 0.0);
     EXPECT_DOUBLE_EQ (notes[0].lengthBeats, 1.0);
-    EXPECT_EQ (notes[0].velocity, 90);
-    EXPECT_DOUBLE_EQ (notes[1].startBeat, 0.0);
-    EXPECT_DOUBLE_EQ (notes[1].lengthBeats, 3.0);
-    EXPECT_EQ (notes[1].velocity, 100);
+    EXPECT_EQ (notes[0].velocity, 100);
+    EXPECT_DOUBLE_EQ (notes[1].startBeat, 1.0);
+    EXPECT_DOUBLE_EQ (notes[1].lengthBeats, 1.0);
+    EXPECT_EQ (notes[1].velocity, 90);
 }
 
 TEST_F (DamagedFiles, BendsReachEveryNoteOpenWhenTheyCame)

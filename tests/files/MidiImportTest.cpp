@@ -4,6 +4,7 @@
 #include "support/IndependentMidiReader.h"
 #include "MidoMidiWriter.h"
 
+#include "files/midi/DropPreviewReaders.h"
 #include "files/midi/MidiEventsToNotes.h"
 #include "files/midi/MidiFileImport.h"
 #include "files/midi/MidiImportCommands.h"
@@ -164,6 +165,11 @@ TEST_F (MidiImportTest, NotesKeepTheirSecondsThroughTheTempoMapCountedInBeatsOfT
         { "tempo change", { { tempo (0, 500000), tempo (960, 250000), noteOn (1920, 1, 60), noteOff (2400, 1, 60) } }, 120.0, 3.0, 0.5 },
         // 0.6 s at 100 bpm before the later tempo takes over.
         { "later tempo of track 1", { { tempo (0, 600000), tempo (480, 400000), noteOn (0, 1, 60), noteOff (960, 1, 60) } }, 100.0, 0.0, 1.0 + 2.0 / 3.0 },
+        // Two tempos at one tick: the last (80 bpm) times the file and counts its beats, so the
+        // note stays on its beat.
+        { "120 then 80 at tick 0", { { tempo (0, 500000), tempo (0, 750000), noteOn (960, 1, 60), noteOff (1440, 1, 60) } }, 80.0, 2.0, 1.0 },
+        { "80 then 120 at tick 0", { { tempo (0, 750000), tempo (0, 500000), noteOn (960, 1, 60), noteOff (1440, 1, 60) } }, 120.0, 2.0, 1.0 },
+        { "80 at tick 0 of track 2 after 120 of track 1", { { tempo (0, 500000), noteOn (960, 1, 60), noteOff (1440, 1, 60) }, { tempo (0, 750000) } }, 80.0, 2.0, 1.0 },
     };
 
     for (const auto& c : cases)
@@ -276,6 +282,45 @@ TEST_F (MidiImportTest, OverlappingNotesOfOneKeyCloseLastInFirstOut)
     EXPECT_TRUE (none.notes.empty());
     EXPECT_EQ (none.notesWithPitchCurve, 0);
     EXPECT_EQ (none.pitchBendRange, 0.0);
+}
+
+TEST_F (MidiImportTest, ARepeatedNoteOnInsideATrackClosesTheOpenNoteAtTheRepetition)
+{
+    SKIP_WITHOUT_MIDO();
+
+    // {start, length} in beats, in the order the notes close.
+    using Notes = std::vector<std::pair<double, double>>;
+    struct Case { const char* name; std::vector<Track> tracks; Notes notes; };
+    const Case cases[] = {
+        { "one track: on 0, on 1, off 2, off 3", { { noteOn (0, 1, 60), noteOn (480, 1, 60), noteOff (960, 1, 60), noteOff (1440, 1, 60) } },
+          { { 0.0, 1.0 }, { 1.0, 1.0 } } },
+        { "three repetitions, one note-off", { { noteOn (0, 1, 60), noteOn (480, 1, 60), noteOn (960, 1, 60), noteOff (1920, 1, 60) } },
+          { { 0.0, 1.0 }, { 1.0, 1.0 }, { 2.0, 2.0 } } },
+        { "another channel is another key", { { noteOn (0, 1, 60), noteOn (480, 2, 60), noteOff (960, 1, 60), noteOff (1440, 2, 60) } },
+          { { 0.0, 2.0 }, { 1.0, 2.0 } } },
+        { "a note-off at the repetition's tick closes first", { { noteOn (0, 1, 60), noteOff (480, 1, 60), noteOn (480, 1, 60), noteOff (960, 1, 60) } },
+          { { 0.0, 1.0 }, { 1.0, 1.0 } } },
+        // Across tracks the keys overlap: the first note-off ends the latest note.
+        { "two tracks", { { noteOn (0, 1, 60), noteOff (1440, 1, 60) }, { noteOn (480, 1, 60), noteOff (960, 1, 60) } },
+          { { 1.0, 1.0 }, { 0.0, 3.0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = write ("repeat.mid", c.tracks);
+        Notes imported;
+        for (const auto& n : readMpeOrMidiFile (file))
+            imported.emplace_back (n.startBeat, n.lengthBeats);
+        EXPECT_EQ (imported, c.notes);
+    }
+
+    // The drop preview pairs the same way inside a track (its tracks are walked one after the other).
+    const auto file = write ("repeat.mid", cases[0].tracks);
+    Notes previewed;
+    for (const auto& n : readDropPreviewMidi (file))
+        previewed.emplace_back (n.startBeat, n.lengthBeats);
+    EXPECT_EQ (previewed, cases[0].notes);
 }
 
 TEST_F (MidiImportTest, AnMpeExportReadsBackWithItsCurvesAtItsBendRange)

@@ -1,7 +1,9 @@
 #include "FilesTestSupport.h"
 #include "support/IndependentMidiReader.h"
 
+#include "files/midi/MidiExportSource.h"
 #include "files/midi/StandardMidiExport.h"
+#include "processor/GlimmerodeAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,14 @@ TEST_F (StandardMidiExport, ClampsTheTempoAndWritesTheDenominatorAsAPowerOfTwo)
         EXPECT_EQ (file.ofType ("time_signature")[0].numerator, c.numerator);
         EXPECT_EQ (file.ofType ("time_signature")[0].denominator, c.writtenDenominator) << c.denominator;
     }
+}
+
+TEST_F (StandardMidiExport, TakesTheTempoTheSketchPlaysAtAlsoWhenNoHostGivesOne)
+{
+    // The stand-alone application: no host tempo, the user's own 90 bpm is what plays and shows.
+    GlimmerodeAudioProcessor processor;
+    processor.getOwnPlayHead().tempo = 90.0;
+    EXPECT_EQ (MidiExportSource::collect (processor).tempoBpm, 90.0);
 }
 
 TEST_F (StandardMidiExport, PitchWheelModeAnnouncesTheRangeAndBendsWhileTheNoteKeepsItsNumber)

@@ -1,7 +1,10 @@
 // The hosted instrument inside a running processor: an audio thread renders blocks the whole time
-// while the message thread loads the instrument.
+// while the message thread loads the instrument, and automation of a bound parameter reaches the
+// instrument in the block, with no editor open.
 #include "HostingTestSupport.h"
 
+#include "fx/MappableParameter.h"
+#include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 #include <thread>
@@ -101,4 +104,133 @@ TEST_F (HostedInstrumentProcessorTest, anInstrumentLoadedIntoARunningProcessorSo
     EXPECT_TRUE (heardNote);
 
     processor.releaseResources();
+}
+
+namespace
+{
+    /** Runs blocks of the processor on a thread of its own, as a host's audio thread would, and
+        waits for them: the message thread is not the one that renders. */
+    void renderOnAudioThread (GlimmerodeAudioProcessor& processor, int blocks)
+    {
+        std::thread audio ([&processor, blocks]
+        {
+            juce::AudioBuffer<float> buffer (2, kBlockSize);
+            juce::MidiBuffer midi;
+            for (int i = 0; i < blocks; ++i)
+            {
+                midi.clear();
+                processor.processBlock (buffer, midi);
+            }
+        });
+        audio.join();
+    }
+
+    /** A value set on a thread of its own, as a host's automation thread would. */
+    void automateFromHostThread (GlimmerodeAudioProcessor& processor, int index, float value)
+    {
+        std::thread automation ([&processor, index, value]
+        {
+            static_cast<juce::AudioProcessorParameter&> (*processor.getMappableParameter (index)).setValue (value);
+        });
+        automation.join();
+    }
+
+    /** More blocks than the post-load mute lasts, so that the instrument has rendered since. */
+    constexpr int kBlocksPastTheMute = (int) (SynthHost::kPostLoadSilenceSeconds * kSampleRate) / kBlockSize + 4;
+
+    float instrumentCutoff (SynthHost& host)
+    {
+        InstrumentState state;
+        EXPECT_TRUE (readInstrumentState (host, kMidiReportVariant, state));
+        return state.parameters.empty() ? -1.0f : state.parameters[0];
+    }
+}
+
+class HostedParameterAutomationTest : public HostingTest
+{
+protected:
+    void SetUp() override
+    {
+        HostingTest::SetUp();
+        processor = std::make_unique<GlimmerodeAudioProcessor>();
+        processor->prepareToPlay (kSampleRate, kBlockSize);
+        LoadResult result;
+        ASSERT_TRUE (loadAndWait (processor->getSynthHost(), pluginPath (kMidiReportVariant), result));
+        ASSERT_TRUE (result.success) << result.message;
+        // No editor is open: nothing on the message thread helps the values along.
+        processor->setParameterMapping (kBound, 0, "Cutoff", MappableParameter::kSourceInstrument);
+        renderOnAudioThread (*processor, kBlocksPastTheMute);
+        ASSERT_FLOAT_EQ (instrumentCutoff (processor->getSynthHost()), kTestVariants[kMidiReportVariant].parameterDefaults[0]);
+    }
+
+    void TearDown() override
+    {
+        processor->releaseResources();
+        processor.reset();
+        HostingTest::TearDown();
+    }
+
+    static constexpr int kBound = 3;
+    std::unique_ptr<GlimmerodeAudioProcessor> processor;
+};
+
+TEST_F (HostedParameterAutomationTest, hostAutomationReachesTheInstrumentInTheNextBlockWithNoEditorOpen)
+{
+    automateFromHostThread (*processor, kBound, 0.25f);
+    renderOnAudioThread (*processor, 1);
+    EXPECT_FLOAT_EQ (instrumentCutoff (processor->getSynthHost()), 0.25f);
+
+    // The newest of several values before a block is the one that arrives.
+    automateFromHostThread (*processor, kBound, 0.6f);
+    automateFromHostThread (*processor, kBound, 0.8f);
+    renderOnAudioThread (*processor, 1);
+    EXPECT_FLOAT_EQ (instrumentCutoff (processor->getSynthHost()), 0.8f);
+}
+
+TEST_F (HostedParameterAutomationTest, aParameterLaneDrivesTheInstrumentAndAMoveFromOutsideIsCounted)
+{
+    CCLane lane;
+    lane.cc = -1000 - kBound;
+    lane.points = { PitchPoint { 0.0, 0.75 } };
+    lane.defaultValue = 0.75;
+    std::vector<CCLane> lanes { lane };
+    processor->getNoteSequence().setCCLanes (lanes);
+    processor->internalPosition = 0.0;
+    processor->internalPlaying = true;
+
+    renderOnAudioThread (*processor, 2);
+    EXPECT_FLOAT_EQ (instrumentCutoff (processor->getSynthHost()), 0.75f);
+    EXPECT_EQ (processor->laneDrivenParameters[0].load(), std::uint64_t { 1 } << kBound);
+    EXPECT_EQ (processor->lastLaneParameterMovedFromOutside.load(), -1);
+    EXPECT_EQ (processor->laneParameterOutsideMoves.load(), 0u);
+
+    // The host moves the lane's parameter, twice; an unbound parameter that no lane drives is not counted.
+    automateFromHostThread (*processor, kBound, 0.1f);
+    automateFromHostThread (*processor, kBound, 0.2f);
+    automateFromHostThread (*processor, kBound + 1, 0.2f);
+    EXPECT_EQ (processor->lastLaneParameterMovedFromOutside.load(), kBound);
+    EXPECT_EQ (processor->laneParameterOutsideMoves.load(), 2u);
+
+    // A stop empties the set: later moves from outside are nobody's concern.
+    processor->internalPlaying = false;
+    processor->stopRequested = true;
+    renderOnAudioThread (*processor, 1);
+    EXPECT_EQ (processor->laneDrivenParameters[0].load(), 0u);
+    automateFromHostThread (*processor, kBound, 0.3f);
+    EXPECT_EQ (processor->laneParameterOutsideMoves.load(), 2u);
+}
+
+TEST_F (HostedParameterAutomationTest, aValueLeftForAnInstrumentThatWasSwappedSinceDoesNotReachTheNewOne)
+{
+    automateFromHostThread (*processor, kBound, 0.25f);
+
+    // The message thread swaps the instrument before any block ran.
+    auto& host = processor->getSynthHost();
+    host.unloadPlugin();
+    LoadResult result;
+    ASSERT_TRUE (loadAndWait (host, pluginPath (kMidiReportVariant), result));
+    ASSERT_TRUE (result.success) << result.message;
+
+    renderOnAudioThread (*processor, kBlocksPastTheMute);
+    EXPECT_FLOAT_EQ (instrumentCutoff (host), kTestVariants[kMidiReportVariant].parameterDefaults[0]);
 }

@@ -1,5 +1,5 @@
 // The audio-thread hand-off under load: one thread renders blocks without pause while the message
-// thread loads, unloads, prepares and saves. Built into the ordinary test program; a
+// thread loads, unloads, prepares and saves, and another leaves parameter values for the blocks. Built into the ordinary test program; a
 // ThreadSanitizer build of the hosting sources runs the same test to check for data races.
 #include "HostingTestSupport.h"
 
@@ -38,6 +38,17 @@ TEST_F (SynthHostHandOffTest, renderingNeverStopsWhileInstrumentsComeAndGo)
         }
     });
 
+    // A host's automation thread leaves parameter values for the blocks the whole time.
+    std::thread automation ([&]
+    {
+        for (int i = 0; running.load(); ++i)
+        {
+            host.setParameterInNextBlock (i % SynthHost::kParameterSlots, i % 2, (float) (i % 100) / 100.0f);
+            if (i % 64 == 0)
+                std::this_thread::yield();
+        }
+    });
+
     const TestVariantIndex variants[] = { kSineVariant, kEightOutVariant, kMonoVariant };
     for (int round = 0; round < kRounds; ++round)
     {
@@ -62,6 +73,7 @@ TEST_F (SynthHostHandOffTest, renderingNeverStopsWhileInstrumentsComeAndGo)
 
     running = false;
     audio.join();
+    automation.join();
     EXPECT_TRUE (finite.load());
     EXPECT_GT (blocks.load(), kRounds * 10);
 }

@@ -325,6 +325,52 @@ TEST_F (SamplerFixture, stateKeysRoundTripAndRestoreTheSample)
     EXPECT_EQ (restored.getOctave(), -1);
 }
 
+TEST_F (SamplerFixture, aSampleWhoseFileIsAwayIsSavedWithItsPathRootLoopAndRange)
+{
+    const auto file = writeSine ("away", Format::wav, 441.0, 1.0);
+    const auto away = file.getSiblingFile ("away-moved.wav");
+    loadPlain (file);
+    sampler->setRootNote (64);
+    sampler->setLoopMode (1);
+    sampler->setLoopPoints (1000, 3000);
+    sampler->setPlayRange (100, 40000);
+
+    const auto savedAttributes = [] (const BuiltInSampler& s)
+    {
+        juce::XmlElement root ("STATE");
+        s.writeState (root);
+        juce::StringArray text;
+        for (const auto* key : { "bisSmpFile", "bisSmpRoot", "bisSmpLoopMode", "bisSmpLoopStart", "bisSmpLoopEnd", "bisSmpStart", "bisSmpEnd" })
+            text.add (juce::String (key) + "=" + (root.hasAttribute (key) ? root.getStringAttribute (key) : juce::String ("(none)")));
+        return std::make_pair (text.joinIntoString (" "), std::make_unique<juce::XmlElement> (root));
+    };
+    const auto expected = "bisSmpFile=" + file.getFullPathName()
+                          + " bisSmpRoot=64 bisSmpLoopMode=1 bisSmpLoopStart=1000 bisSmpLoopEnd=3000 bisSmpStart=100 bisSmpEnd=40000";
+
+    // The drive goes away while the sample plays: the save still names it.
+    ASSERT_TRUE (file.moveFileTo (away));
+    auto [whileAway, state] = savedAttributes (*sampler);
+    EXPECT_EQ (whileAway, expected);
+
+    // A new instance restores while the file is still away, and saves it again unchanged.
+    BuiltInSampler restored;
+    EXPECT_TRUE (restored.restoreSample (restored.readState (*state)).failed());
+    EXPECT_FALSE (restored.hasSample());
+    auto [restoredWhileAway, stateAgain] = savedAttributes (restored);
+    EXPECT_EQ (restoredWhileAway, expected);
+
+    // Back on its drive, the twice-saved state brings the sample back whole.
+    ASSERT_TRUE (away.moveFileTo (file));
+    BuiltInSampler back;
+    ASSERT_TRUE (back.restoreSample (back.readState (*stateAgain)).wasOk());
+    EXPECT_EQ (savedAttributes (back).first, expected);
+
+    // Loading another sample forgets the one that was away.
+    const auto other = writeSine ("other", Format::wav, 441.0, 1.0);
+    ASSERT_TRUE (restored.loadSampleFile (other.getFullPathName()).wasOk());
+    EXPECT_TRUE (savedAttributes (restored).first.startsWith ("bisSmpFile=" + other.getFullPathName() + " bisSmpRoot=69 bisSmpLoopMode=0"));
+}
+
 TEST_F (SamplerFixture, settersClampToTheirRanges)
 {
     sampler->setOctave (7);

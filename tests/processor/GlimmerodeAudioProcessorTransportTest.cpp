@@ -184,6 +184,48 @@ TEST_F (Transport, HostTransportValuesArePublishedForTheEditor)
     EXPECT_FALSE (processor.hostPlaying.load());
 }
 
+TEST_F (Transport, TheProcessorsOwnTempoHoldsWhereNoHostPlayHeadGivesOne)
+{
+    // The stand-alone application's play head gives a time but no tempo; other hosts give none.
+    struct Case { const char* name; bool hasPlayHead; bool givesPosition; bool givesBpm; };
+    const Case cases[] = {
+        { "a position without a tempo (the stand-alone)", true, true, false },
+        { "a play head without a position", true, false, false },
+        { "no play head", false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        head.info = {};
+        head.info.setTimeInSamples (0);
+        if (c.givesBpm)
+            head.info.setBpm (kBpm);
+        head.givesPosition = c.givesPosition;
+        processor.setPlayHead (c.hasPlayHead ? &head : nullptr);
+
+        // A typed or tapped tempo goes into the processor's tempo; the internal transport plays.
+        processor.getOwnPlayHead().tempo = 90.0;
+        processor.internalPosition = 0.0;
+        processor.internalPlaying = true;
+        runBlocks (4);
+
+        EXPECT_EQ (processor.getOwnPlayHead().tempo.load(), 90.0);
+        EXPECT_EQ (processor.getCurrentBpm(), 90.0);
+        EXPECT_NEAR (processor.internalPosition.load(), 4.0 * kBlock / kRate * 90.0 / 60.0, 1e-9) << "the clock runs at 90";
+        processor.internalPlaying = false;
+        runBlock();
+    }
+
+    // A host that gives a tempo sets it.
+    processor.setPlayHead (&head);
+    head.givesPosition = true;
+    head.set (0.0, false, 97.0);
+    runBlock();
+    EXPECT_EQ (processor.getOwnPlayHead().tempo.load(), 97.0);
+    EXPECT_EQ (processor.hostBpm.load(), 97.0);
+}
+
 TEST (OwnPlayHeadTail, ReportsPlayingForFourSecondsAfterTheHostStops)
 {
     GlimmerodeAudioProcessor processor;

@@ -83,7 +83,7 @@ TEST_F (TuningFiles, anEmptyDescriptionTakesTheFileNameAndASevenStepScaleFollows
     EXPECT_TRUE (customTuningFile ("my.scale.v2").existsAsFile());
 }
 
-TEST_F (TuningFiles, unreadableFilesAndCountsOutsideTheAllowedRangeAreRefusedWritingNothing)
+TEST_F (TuningFiles, unreadableFilesCountsOutsideTheAllowedRangeAndNonFiniteDegreesAreRefusedWritingNothing)
 {
     const juce::File cases[] = {
         root.getChildFile ("missing.scl"),
@@ -94,6 +94,12 @@ TEST_F (TuningFiles, unreadableFilesAndCountsOutsideTheAllowedRangeAreRefusedWri
         writeScala ("negative.scl", "Negative\n-12\n"),
         writeScala ("nocount.scl", "! only a description\nNo count\n"),
         writeScala ("empty.scl", ""),
+        // A degree that reads as an infinity or as no number would retune notes to no pitch.
+        writeScala ("inf-denominator.scl", twelveDegrees ("9/inf")),
+        writeScala ("inf-numerator.scl", twelveDegrees ("Infinity/4")),
+        writeScala ("inf-cents.scl", twelveDegrees ("100.0e999")),
+        writeScala ("nan-ratio.scl", twelveDegrees ("9/nan")),
+        writeScala ("overflowing-ratio.scl", twelveDegrees ("1e300/1e-300")),
     };
     for (const auto& file : cases)
     {
@@ -150,7 +156,7 @@ TEST_F (TuningFiles, aSavedTuningRoundTripsThroughPythonJson)
     EXPECT_FALSE (file.existsAsFile());
 }
 
-TEST_F (TuningFiles, loadingSkipsFilesThatAreNotJsonOrHoldABadCount)
+TEST_F (TuningFiles, loadingSkipsFilesThatAreNotJsonOrHoldABadCountOrANonFiniteOffset)
 {
     ASSERT_TRUE (tunings().createDirectory().wasOk());
     const std::pair<const char*, const char*> files[] = {
@@ -160,6 +166,7 @@ TEST_F (TuningFiles, loadingSkipsFilesThatAreNotJsonOrHoldABadCount)
         { "bare.gltune", "[1, 2]" },
         { "other.txt", "{\"name\":\"Not a tuning\"}" },
         { "defaults.gltune", "{\"category\":\"World\"}" },
+        { "infinite.gltune", "{\"name\":\"Infinite\",\"numIntervals\":12,\"centOffsets\":[0,-1e999]}" },
     };
     for (const auto& [name, text] : files)
         ASSERT_TRUE (tunings().getChildFile (name).replaceWithText (text));

@@ -253,7 +253,7 @@ void AudioExportCommands::startAudioExportRender()
     auto& settings = job->settings;
     settings.sampleRate = choice.sampleRate;
     settings.blockSize = AudioRenderFormat::kBlockSize;
-    const double tempo = processor.hostBpm.load (std::memory_order_acquire);
+    const double tempo = processor.getCurrentBpm();
     settings.tempo = tempo > 0.0 ? tempo : kFallbackTempo;
     settings.startBeat = 0.0;
     settings.endBeat = 16.0;

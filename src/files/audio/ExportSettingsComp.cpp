@@ -175,7 +175,7 @@ void ExportSettingsComp::describeRender()
         choices[(size_t) i].setColour (juce::TextButton::buttonColourId, isChosen (i) ? kChosen : kNotChosen);
     choices[depth32Button].setEnabled (s.format == AudioExportFormat::Wav);
 
-    double tempo = commands.getProcessor().hostBpm.load (std::memory_order_acquire);
+    double tempo = commands.getProcessor().getCurrentBpm();
     if (! (tempo > 0.0))
         tempo = 120.0;
     double start = 0.0, end = 16.0;

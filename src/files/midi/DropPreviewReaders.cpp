@@ -37,6 +37,11 @@ std::vector<NoteData> readDropPreviewMidi (const juce::File& file)
     // closed in a later one.
     std::map<std::pair<int, int>, std::vector<OpenBody>> open;
     std::vector<NoteData> notes;
+    size_t noteOns = 0;
+    for (int t = 0; t < read->file.getNumTracks(); ++t)
+        for (const auto* holder : *read->file.getTrack (t))
+            noteOns += holder->message.isNoteOn() ? 1 : 0;
+    notes.reserve (noteOns);   // not regrown for every note of a large file
 
     for (int t = 0; t < read->file.getNumTracks(); ++t)
     {

@@ -237,6 +237,9 @@ MidiImportResult midiEventsToNotes (const juce::MidiFile& fileInBeats)
     walk.run (fileInBeats);
 
     MidiImportResult result;
+    // A file of a few hundred thousand short notes would otherwise spend most of its time
+    // regrowing the list.
+    result.notes.reserve (walk.finished.size());
     const double assumedRange = walk.isMpeFile() ? kMpeBendRange : kGeneralMidiBendRange;
 
     for (const auto& done : walk.finished)

@@ -15,7 +15,7 @@ MidiExportSource MidiExportSource::collect (const NoteSequence& sequence, const 
     if (processor != nullptr)
     {
         source.hasProcessor = true;
-        source.tempoBpm = processor->hostBpm.load (std::memory_order_acquire);
+        source.tempoBpm = processor->getCurrentBpm();
         source.outputMode = processor->midiOutputMode.load (std::memory_order_acquire);
         source.monoBendRange = processor->monoBendRange.load (std::memory_order_acquire);
         source.mpeBendRange = processor->mpePitchBendRange.load (std::memory_order_acquire);

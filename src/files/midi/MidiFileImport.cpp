@@ -4,6 +4,8 @@
 #include "files/midi/MpeSketchFile.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace
@@ -70,19 +72,39 @@ namespace
 
 double findFirstTrackTempo (const juce::MidiFile& file)
 {
-    if (const auto* track = file.getTrack (0))
+    const auto tempoOf = [] (const juce::MidiMessage& m) -> std::optional<double>
     {
-        for (const auto* holder : *track)
+        if (m.isMetaEvent() && m.getMetaEventType() == kTempoMetaType && m.getMetaEventLength() >= 3)
         {
-            const auto& m = holder->message;
-            if (m.isMetaEvent() && m.getMetaEventType() == kTempoMetaType && m.getMetaEventLength() >= 3)
-            {
-                const auto* d = m.getMetaEventData();
-                const double microseconds = (d[0] << 16) | (d[1] << 8) | d[2];
-                if (microseconds > 0.0)
-                    return 60.0 / (microseconds / kMicrosecondsPerSecond);
-            }
+            const auto* d = m.getMetaEventData();
+            const double microseconds = (d[0] << 16) | (d[1] << 8) | d[2];
+            if (microseconds > 0.0)
+                return 60.0 / (microseconds / kMicrosecondsPerSecond);
         }
+        return std::nullopt;
+    };
+
+    const auto* first = file.getTrack (0);
+    if (first == nullptr)
+        return MidiImportFormat::kDefaultTempo;
+
+    for (const auto* holder : *first)
+    {
+        const auto tempo = tempoOf (holder->message);
+        if (! tempo)
+            continue;
+
+        // Several tempo events at that tick: the tick-to-seconds conversion keeps the last of them
+        // (tracks in order), and the beats must follow the same one or every note lands off the
+        // grid by their ratio.
+        const double tick = holder->message.getTimeStamp();
+        double chosen = *tempo;
+        for (int t = 0; t < file.getNumTracks(); ++t)
+            for (const auto* other : *file.getTrack (t))
+                if (other->message.getTimeStamp() == tick)
+                    if (const auto atTick = tempoOf (other->message))
+                        chosen = *atTick;
+        return chosen;
     }
     return MidiImportFormat::kDefaultTempo;
 }
@@ -129,11 +151,28 @@ std::optional<MidiFileInBeats> readMidiFileInBeats (const juce::File& file)
     convertTicksToSeconds (ticks);
     const double scale = read.tempoBpm / 60.0;
 
+    // Inside each track a note-on that repeats a key (channel and note) still sounding closes the
+    // earlier note there: a note-off for the key goes in just before the repetition, as the
+    // framework's note-off matching does. That matching searches ahead from every note-on, which a
+    // file of repeated note-ons turns quadratic; this walks each track once. Notes overlapping
+    // across tracks are left to the importers.
+    std::array<bool, 16 * 128> sounding {};
     for (int t = 0; t < ticks.getNumTracks(); ++t)
     {
-        juce::MidiMessageSequence track (*ticks.getTrack (t));
-        for (auto* holder : track)
-            holder->message.setTimeStamp (holder->message.getTimeStamp() * scale);
+        sounding.fill (false);
+        juce::MidiMessageSequence track;
+        for (const auto* holder : *ticks.getTrack (t))
+        {
+            const auto m = holder->message.withTimeStamp (holder->message.getTimeStamp() * scale);
+            if (m.isNoteOnOrOff())
+            {
+                auto& isSounding = sounding[(size_t) ((m.getChannel() - 1) * 128 + m.getNoteNumber())];
+                if (m.isNoteOn() && isSounding)
+                    track.addEvent (juce::MidiMessage::noteOff (m.getChannel(), m.getNoteNumber()).withTimeStamp (m.getTimeStamp()));
+                isSounding = m.isNoteOn();
+            }
+            track.addEvent (m);
+        }
         read.file.addTrack (track);
     }
     return read;

@@ -28,16 +28,20 @@ bool readMidiFileWithinBudget (const juce::File& file, juce::MidiFile& into);
 struct MidiFileInBeats
 {
     juce::MidiFile file;
-    /** The first tempo event of the first track, else 120; what the file "reads at". */
+    /** The first tempo of the first track (findFirstTrackTempo), else 120; what the file "reads at". */
     double tempoBpm = MidiImportFormat::kDefaultTempo;
 };
 
 /** The tempo of the first tempo event of the first track in beats per minute; 120 when that track
-    has none or the file has no track. Later tempo events and those of other tracks do not count. */
+    has none or the file has no track. When several tempo events share that tick, the last of them
+    (tracks in order) counts, as it does for the time stamps. Tempo events at later ticks do not
+    count. */
 double findFirstTrackTempo (const juce::MidiFile& file);
 
-/** Reads a Standard MIDI File within the reader's budget (readMidiFileWithinBudget; note-ons are
-    not matched to note-offs here, the importers pair them) and sets every time stamp to its beat:
+/** Reads a Standard MIDI File within the reader's budget (readMidiFileWithinBudget), closes inside
+    each track a note whose key sounds again at the repetition (a note-off goes in just before the
+    repeated note-on; notes overlapping across tracks are paired by the importers), and sets every
+    time stamp to its beat:
     its time in seconds through the file's tempo map (tempo events of every track, or the SMPTE
     base) times the first track's tempo / 60. Without tempo changes that is the position in quarter
     notes. Nothing when the file cannot be opened, is no Standard MIDI File or is over budget. */
