@@ -140,7 +140,11 @@ private:
 
     void refreshLayoutDump()
     {
-        const auto text = LayoutDump::describeDesktop();
+        auto text = LayoutDump::describeDesktop();
+        if (auto* h = holder(); h != nullptr && h->processor != nullptr)
+            if (auto* editor = h->processor->getActiveEditor())
+                text << LayoutDump::describeEditorState (*editor);
+
         if (text == lastLayoutDump)
             return;
 

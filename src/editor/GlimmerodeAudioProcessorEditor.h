@@ -306,6 +306,8 @@ public:
     void explainNoAudio (AudioOutputState state);
     /** The transport chip's state text as the header paints it ("PLAYING", "DAW", "IDLE", "NO AUDIO"). */
     juce::String getTransportChipText() const;
+    /** Whether the play button shows the playing state (its pause bars). */
+    bool isPlayButtonShowingPlaying() const noexcept { return playButton.playing && playButton.audioRunning; }
     /** Where the header painted the transport chip; empty when it did not fit. */
     juce::Rectangle<float> getTransportChipBounds() const noexcept;
     /** The header's height: one row, or two when the centre block does not fit beside the others. */

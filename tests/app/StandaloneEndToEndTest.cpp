@@ -9,6 +9,7 @@
 // server starts, the tests skip and say why.
 #include "support/VirtualDisplay.h"
 #include "AppObservations.h"
+#include "DummyAudioDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,8 @@ protected:
         std::vector<std::string> environment { "DISPLAY=" + display->name, "HOME=" + home.path.string(), "PATH=/usr/bin:/bin",
                                                "LANG=C.UTF-8" };
 
+        environment.insert (environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+
         // A sanitizer build of the app reads its options from the environment.
         for (const char* name : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" })
             if (const char* value = std::getenv (name))
@@ -250,6 +253,7 @@ protected:
     }
 
     std::vector<DumpedWindow> layout() const { return parseLayoutDump (juce::String (readFile (dumpFile()))); }
+    EditorState editorState() const { return parseEditorState (juce::String (readFile (dumpFile()))); }
 
     std::optional<DumpedWindow> windowNamed (const std::string& title) const
     {
@@ -496,6 +500,7 @@ protected:
     std::unique_ptr<XInput> x;
     std::unique_ptr<ChildProcess> app, windowManager;
     fs::path log;
+    std::vector<std::string> extraEnvironment;   // more for the app's environment
 };
 
 void expectDrawn (const std::vector<StoredNote>& notes, const DrawnNote& drawn)
@@ -806,4 +811,110 @@ TEST_F (StandaloneEndToEnd, ClickingNotesWithoutChangingThemAddsNoUndoStep)
     const auto notes = keptNotes();
     EXPECT_EQ (notes.size(), 1u) << "Ctrl+Z took back the last note drawn\n" << describeNotes (notes);
     expectDrawn (notes, noteA);
+}
+
+// Play, as a musician meets it on a machine with sound: through an audio device the test owns (a
+// JACK server with the dummy driver, reached through ALSA's default device, with a tee into a
+// file). The play head moves, the built-in synth is heard, Stop stops both.
+TEST_F (StandaloneEndToEnd, PlayThroughARunningAudioDeviceMovesThePlayHeadSoundsAndStops)
+{
+    DummyAudioDevice device (home.path, "glimmerode-e2e-" + std::to_string (::getpid()));
+    if (! device.failure.empty())
+        GTEST_SKIP() << "no audio device of the test's own: " << device.failure;
+
+    extraEnvironment = device.appEnvironment();
+    startApp ("play");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionWithPitchWheel();
+    ASSERT_FALSE (HasFatalFailure());
+
+    for (const auto& n : { noteA, noteB })
+        draw (n);
+
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE"; }, stepTimeout, "the transport to find its device running"))
+        << readFile (home.path / "jackd.log");
+    const auto before = device.played().size();
+    EXPECT_GT (before, 0u) << "the device runs before Play";
+
+    clickHeaderButton ("PlayButton");
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "PLAYING" && editorState().playButtonPlaying; }, stepTimeout,
+                          "the transport to play"));
+    ASSERT_TRUE (waitFor ([this] { return editorState().playhead > 0.5; }, stepTimeout, "the play head to move"));
+    const double first = editorState().playhead;
+    ASSERT_TRUE (waitFor ([&] { return editorState().playhead > first + 0.5; }, stepTimeout, "the play head to move on"));
+    ASSERT_TRUE (waitFor ([this] { return editorState().playhead > noteB.beat + 0.5; }, stepTimeout, "the play head to pass the second note"));
+
+    const auto whilePlaying = device.played();
+    EXPECT_GT (DummyAudioDevice::peak (whilePlaying, before, whilePlaying.size()), 0.01f)
+        << "the built-in synth played the notes into the device";
+
+    clickHeaderButton ("PlayButton");
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE" && ! editorState().playButtonPlaying; }, stepTimeout,
+                          "the transport to stop"));
+    const double stoppedAt = editorState().playhead;
+    std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+    EXPECT_EQ (editorState().playhead, stoppedAt) << "the play head stays where Stop left it";
+
+    // The device goes on running; what it plays once the notes' release has passed is silence.
+    const auto tailStart = device.played().size();
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    const auto afterStop = device.played();
+    EXPECT_GT (afterStop.size(), tailStart) << "the device still runs after Stop";
+    EXPECT_LT (DummyAudioDevice::peak (afterStop, tailStart, afterStop.size()), 1.0e-4f) << "Stop silenced the synth";
+
+    if (! fs::exists ("/dev/snd/seq"))
+        std::cout << "[ SKIPPED  ] MIDI to an ALSA virtual port: this kernel has no ALSA sequencer (/dev/snd/seq)\n";
+
+    quitApp();
+}
+
+// Each start puts the window where the last one left it, at the same size, with the roll's view;
+// and the key column and the chord ghost name a pitch the same way.
+TEST_F (StandaloneEndToEnd, WindowBoundsAndTheRollsViewComeBackExactlyAfterTwoRestarts)
+{
+    startWindowManagerIfInstalled();
+    startApp ("bounds-1");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionWithPitchWheel();
+    ASSERT_FALSE (HasFatalFailure());
+
+    const auto settled = [this]
+    {
+        // Two dumps 600 ms apart that agree: the window manager and the editor have placed it.
+        const auto a = mainWindow();
+        std::this_thread::sleep_for (std::chrono::milliseconds (600));
+        const auto b = mainWindow();
+        return a.has_value() && b.has_value() && a->screenBounds == b->screenBounds && editorOf (a) != nullptr && editorOf (b) != nullptr
+               && editorOf (a)->bounds == editorOf (b)->bounds;
+    };
+    ASSERT_TRUE (waitFor (settled, stepTimeout, "the window to settle"));
+    const auto firstWindow = mainWindow()->screenBounds;
+    const auto firstEditor = editorOf (mainWindow())->bounds;
+    const auto firstView = editorState();
+    ASSERT_TRUE (firstView.present) << readFile (dumpFile());
+
+    ASSERT_EQ (firstView.pitchNames.size(), 2u) << readFile (dumpFile());
+    for (const auto& [note, keyColumn, ghost] : firstView.pitchNames)
+        EXPECT_EQ (keyColumn, ghost) << "note " << note << " is named one way in the key column and another by the chord ghost";
+
+    quitApp();
+    ASSERT_FALSE (HasFatalFailure());
+
+    for (const char* session : { "bounds-2", "bounds-3" })
+    {
+        SCOPED_TRACE (session);
+        startApp (session);
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (waitFor (settled, stepTimeout, "the window to settle"));
+        EXPECT_EQ (mainWindow()->screenBounds, firstWindow) << "the window came back at " << mainWindow()->screenBounds.toString()
+                                                            << " instead of " << firstWindow.toString();
+        EXPECT_EQ (editorOf (mainWindow())->bounds, firstEditor);
+        const auto view = editorState();
+        EXPECT_DOUBLE_EQ (view.zoomX, firstView.zoomX);
+        EXPECT_DOUBLE_EQ (view.zoomY, firstView.zoomY);
+        EXPECT_DOUBLE_EQ (view.scrollBeat, firstView.scrollBeat);
+        EXPECT_DOUBLE_EQ (view.scrollKey, firstView.scrollKey);
+        quitApp();
+        ASSERT_FALSE (HasFatalFailure());
+    }
 }
