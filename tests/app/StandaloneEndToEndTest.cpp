@@ -888,6 +888,21 @@ TEST_F (StandaloneEndToEnd, WindowBoundsAndTheRollsViewComeBackExactlyAfterTwoRe
                && editorOf (a)->bounds == editorOf (b)->bounds;
     };
     ASSERT_TRUE (waitFor (settled, stepTimeout, "the window to settle"));
+
+    // A size and a place of the user's own, and a zoom: Ctrl and the wheel over the roll.
+    const auto window = x->windowTitled (app->pid, "Glimmerode");
+    ASSERT_TRUE (window.has_value());
+    x->resize (*window, 1000, 700);
+    x->move (*window, 90, 120);
+    ASSERT_TRUE (waitFor ([this] { const auto* e = editorOf (mainWindow()); return e != nullptr && e->bounds.getWidth() == 1000; },
+                          stepTimeout, "the editor at the user's size"));
+    const auto centre = roll().onScreen.getCentre();
+    x->moveTo (centre.x, centre.y);
+    x->keyDown (XK_Control_L);
+    for (int notch = 0; notch < 3; ++notch)
+        x->click (centre.x, centre.y, 4);
+    x->keyUp (XK_Control_L);
+    ASSERT_TRUE (waitFor (settled, stepTimeout, "the window to settle"));
     const auto firstWindow = mainWindow()->screenBounds;
     const auto firstEditor = editorOf (mainWindow())->bounds;
     const auto firstView = editorState();
