@@ -72,6 +72,9 @@ juce::String LayoutDump::describeEditorState (juce::Component& component)
     out << "view " << juce::String (view.horizontalZoom, 6) << ' ' << juce::String (view.verticalZoom, 6) << ' '
         << juce::String (view.scrollBeat, 6) << ' ' << juce::String (view.scrollKey, 6) << '\n';
 
+    out << "expression " << (roll->expressionPanel.expressionPanelOpen ? 1 : 0) << ' '
+        << juce::String (roll->expressionPanel.expressionSlide, 3) << '\n';
+
     for (const int note : { 58, 60 })
         out << "pitchname " << note << " \"" << roll->getKeyLabel (note) << "\" \"" << noteNameWithOctave (note) << "\"\n";
 

@@ -108,6 +108,8 @@ struct EditorState
     bool playButtonPlaying = false;
     double playhead = 0.0;
     double zoomX = 0.0, zoomY = 0.0, scrollBeat = 0.0, scrollKey = 0.0;
+    bool expressionOpen = false;
+    double expressionSlide = 0.0;
     std::vector<std::tuple<int, std::string, std::string>> pitchNames;   // note, key column, chord ghost
 };
 
@@ -144,6 +146,15 @@ inline EditorState parseEditorState (const juce::String& text)
                 state.zoomY = numbers[1].getDoubleValue();
                 state.scrollBeat = numbers[2].getDoubleValue();
                 state.scrollKey = numbers[3].getDoubleValue();
+            }
+        }
+        else if (line.startsWith ("expression "))
+        {
+            const auto numbers = juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (" ", false, false), " ", "");
+            if (numbers.size() == 2)
+            {
+                state.expressionOpen = numbers[0] == "1";
+                state.expressionSlide = numbers[1].getDoubleValue();
             }
         }
         else if (line.startsWith ("pitchname "))

@@ -4,9 +4,11 @@
 // starts again with the state it kept, quits on SIGTERM, opens the sketch and quits again; the
 // notes are read back from the sketch file and from the state the app keeps for its next start.
 // The voice settings window is opened and closed in every way a user has, and the header's
-// controls keep apart at the window's minimum size. The app's windows and components are found
-// through the layout dump it writes when started with "--layout-dump". Without Xvfb, or when no X
-// server starts, the tests skip and say why.
+// controls keep apart at the window's minimum size. Play runs through an audio device of the
+// test's own, and the window, the roll's view and the pitch names come back the same after two
+// restarts. The app's windows, components and the editor's state are found through the layout dump
+// it writes when started with "--layout-dump". Without Xvfb, or when no X server starts, the tests
+// skip and say why; so does the play test without its audio device.
 #include "support/VirtualDisplay.h"
 #include "AppObservations.h"
 #include "DummyAudioDevice.h"
@@ -755,7 +757,8 @@ TEST_F (StandaloneEndToEnd, VoiceSettingsWindowClosesEveryWayAndTheAppQuitsClean
     quitApp();
 }
 
-// At the editor's minimum size the header's controls must still each have a place of their own.
+// At the editor's minimum size the header's controls must still each have a place of their own,
+// with the Expression panel closed and open.
 TEST_F (StandaloneEndToEnd, HeaderControlsDoNotOverlapAtTheMinimumSize)
 {
     startApp ("minimum-size");
@@ -773,14 +776,33 @@ TEST_F (StandaloneEndToEnd, HeaderControlsDoNotOverlapAtTheMinimumSize)
                           },
                           stepTimeout, "the editor at its minimum size"));
 
-    const auto header = headerControls();
-    EXPECT_GE (header.size(), 12u) << "the header's buttons, tempo display and pill\n" << readFile (dumpFile());
+    const auto expectNoOverlap = [this]
+    {
+        const auto header = headerControls();
+        EXPECT_GE (header.size(), 12u) << "the header's buttons, tempo display and pill\n" << readFile (dumpFile());
 
-    for (size_t i = 0; i < header.size(); ++i)
-        for (size_t j = i + 1; j < header.size(); ++j)
-            EXPECT_FALSE (header[i].second.intersects (header[j].second))
-                << header[i].first << " " << header[i].second.toString() << " overlaps " << header[j].first << " "
-                << header[j].second.toString();
+        for (size_t i = 0; i < header.size(); ++i)
+            for (size_t j = i + 1; j < header.size(); ++j)
+                EXPECT_FALSE (header[i].second.intersects (header[j].second))
+                    << header[i].first << " " << header[i].second.toString() << " overlaps " << header[j].first << " "
+                    << header[j].second.toString();
+    };
+
+    {
+        SCOPED_TRACE ("Expression panel closed");
+        expectNoOverlap();
+    }
+
+    // The Expression panel opens from its title at the roll's bottom-left corner.
+    {
+        SCOPED_TRACE ("Expression panel open");
+        const auto w = *mainWindow();
+        const auto& editor = *editorOf (w);
+        x->click (w.screenBounds.getX() + editor.bounds.getX() + 45, w.screenBounds.getY() + editor.bounds.getBottom() - 26);
+        ASSERT_TRUE (waitFor ([this] { return editorState().expressionOpen && editorState().expressionSlide >= 1.0; }, stepTimeout,
+                              "the Expression panel to open"));
+        expectNoOverlap();
+    }
 
     quitApp();
 }
