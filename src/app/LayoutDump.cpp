@@ -1,6 +1,10 @@
 // The stand-alone application's layout dump: the text form of the showing windows and components.
 #include "app/LayoutDump.h"
 
+#include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/stamps/ChordNaming.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -50,6 +54,29 @@ juce::String LayoutDump::describeDesktop()
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing())
             out << describeWindow (*window);
+
+    return out;
+}
+
+juce::String LayoutDump::describeEditorState (juce::Component& component)
+{
+    auto* editor = dynamic_cast<GlimmerodeAudioProcessorEditor*> (&component);
+    auto* roll = editor != nullptr ? editor->getPianoRoll() : nullptr;
+    if (roll == nullptr)
+        return {};
+
+    juce::String out;
+    out << "transport \"" << editor->getTransportChipText() << "\" " << (editor->isPlayButtonShowingPlaying() ? 1 : 0) << ' '
+        << juce::String (roll->playheadBeat.load (std::memory_order_acquire), 4) << '\n';
+    const auto& view = roll->viewModel;
+    out << "view " << juce::String (view.horizontalZoom, 6) << ' ' << juce::String (view.verticalZoom, 6) << ' '
+        << juce::String (view.scrollBeat, 6) << ' ' << juce::String (view.scrollKey, 6) << '\n';
+
+    out << "expression " << (roll->expressionPanel.expressionPanelOpen ? 1 : 0) << ' '
+        << juce::String (roll->expressionPanel.expressionSlide, 3) << '\n';
+
+    for (const int note : { 58, 60 })
+        out << "pitchname " << note << " \"" << roll->getKeyLabel (note) << "\" \"" << noteNameWithOctave (note) << "\"\n";
 
     return out;
 }

@@ -19,4 +19,12 @@ juce::String describeDesktop();
 
 /** The class name a line shows: the demangled dynamic type of the component. */
 juce::String classNameOf (const juce::Component& component);
+
+/** What the tests cannot see in the bounds, unindented after the windows, one line each:
+    "transport" with the transport chip's text in double quotes, 1 or 0 for the play button showing
+    a playing state and the play head in beats; "view" with the roll's horizontal and vertical
+    zoom, its left beat and its top row; "expression" with 1 or 0 for the expression panel open
+    and its slide (0 closed to 1 open); "pitchname" with a note number and, in double quotes, the
+    key column's and the chord ghost's names of it (notes 58 and 60). */
+juce::String describeEditorState (juce::Component& editor);
 } // namespace LayoutDump

@@ -22,6 +22,7 @@ constexpr int kStateCheckTicks = 30;      // the state is compared every 3 s
 constexpr int kLayoutDumpTicks = 2;       // the layout dump is refreshed every 200 ms
 constexpr int kQuitRetryMs = 100;
 const char* const kLayoutDumpSwitch = "--layout-dump";
+constexpr int kPositionWatchTicks = 30;   // the window manager tells its frame within 3 s, or never
 
 class GlimmerodeStandaloneApp final : public juce::JUCEApplication,
                                       private juce::Timer
@@ -58,6 +59,7 @@ public:
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             appProperties.getUserSettings(), false);
+        placeInNativeFrame();
         mainWindow->setVisible (true);
 
         startTimer (kTickMs);
@@ -101,12 +103,60 @@ private:
         }
 
         ++ticks;
+        keepIntendedPosition();
 
         if (ticks % kStateCheckTicks == 0)
             keepLastStateIfChanged();
 
         if (layoutDumpFile != juce::File() && ticks % kLayoutDumpTicks == 0)
             refreshLayoutDump();
+    }
+
+    /** The editor wants the desktop's own title bar. Switched before the window first shows, the
+        editor keeps its saved size (the framework's frame would otherwise be added to it on every
+        start) and the window its saved place. */
+    void placeInNativeFrame()
+    {
+        intendedPosition = mainWindow->getPosition();
+        auto* content = mainWindow->getContentComponent();
+        const auto contentSize = content != nullptr ? content->getBounds() : juce::Rectangle<int>();
+
+        mainWindow->setUsingNativeTitleBar (true);
+        if (! contentSize.isEmpty())
+            mainWindow->setContentComponentSize (contentSize.getWidth(), contentSize.getHeight());
+
+        // Kept on its display by the same rule the next start applies to the saved place, so the
+        // place a session leaves is the place the next one takes.
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (mainWindow->getBounds()))
+        {
+            const auto area = display->userArea;
+            intendedPosition = { juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - mainWindow->getWidth()), intendedPosition.x),
+                                 juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - mainWindow->getHeight()), intendedPosition.y) };
+        }
+        mainWindow->setTopLeftPosition (intendedPosition);
+    }
+
+    /** The first placement happens before the window manager has told the size of its frame, and
+        the window then lands lower by the title bar's height; once the frame is known the window
+        goes back to the place the last session left it. */
+    void keepIntendedPosition()
+    {
+        if (positionKept || mainWindow == nullptr)
+            return;
+
+        if (ticks > kPositionWatchTicks)
+        {
+            positionKept = true;
+            return;
+        }
+
+        auto* peer = mainWindow->getPeer();
+        if (peer == nullptr || ! peer->getFrameSizeIfPresent())
+            return;
+
+        positionKept = true;
+        if (mainWindow->getPosition() != intendedPosition && ! mainWindow->isFullScreen())
+            mainWindow->setTopLeftPosition (intendedPosition);
     }
 
     juce::StandalonePluginHolder* holder() const
@@ -140,7 +190,11 @@ private:
 
     void refreshLayoutDump()
     {
-        const auto text = LayoutDump::describeDesktop();
+        auto text = LayoutDump::describeDesktop();
+        if (auto* h = holder(); h != nullptr && h->processor != nullptr)
+            if (auto* editor = h->processor->getActiveEditor())
+                text << LayoutDump::describeEditorState (*editor);
+
         if (text == lastLayoutDump)
             return;
 
@@ -154,6 +208,8 @@ private:
     juce::File layoutDumpFile;
     juce::String lastLayoutDump;
     int ticks = 0;
+    juce::Point<int> intendedPosition;
+    bool positionKept = false;
 };
 } // namespace
 

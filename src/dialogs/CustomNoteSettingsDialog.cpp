@@ -49,6 +49,7 @@ CustomNoteSettingsDialog::CustomNoteSettingsDialog (int keyIn, const juce::Strin
     nameField.setColour (juce::TextEditor::focusedOutlineColourId, ThemeManager::instance().getAccentColour());
     nameField.setTextToShowWhenEmpty ("leave empty for default", juce::Colour (0xFF475569));
     nameField.setText (currentName, false);
+    nameField.onEscapeKey = [this] { cancel(); };
     addAndMakeVisible (nameField);
 }
 
@@ -263,4 +264,19 @@ void CustomNoteSettingsDialog::paint (juce::Graphics& g)
     fillFace (g, cancel, juce::Colour (0xFF0A0E18), juce::Colour (0xFF050810), juce::Colour (0xFF475569), {}, s);
     g.setColour (juce::Colour (0xFF94A3B8));
     g.drawText ("Cancel", cancel, juce::Justification::centred, false);
+}
+
+bool CustomNoteSettingsDialog::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    cancel();
+    return true;
+}
+
+void CustomNoteSettingsDialog::cancel()
+{
+    if (onCancel)
+        onCancel();
 }

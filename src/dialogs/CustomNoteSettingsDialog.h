@@ -36,6 +36,8 @@ public:
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    /** Escape is Cancel, in the name field as on the dialog. */
+    bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -55,6 +57,7 @@ public:
     std::vector<juce::Rectangle<float>> getSwatchBounds() const;
 
 private:
+    void cancel();
     float scale() const;
     bool overControl (juce::Point<float>) const;
 

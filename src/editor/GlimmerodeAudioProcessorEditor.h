@@ -279,8 +279,11 @@ public:
     bool enableStandaloneInputChannels();
     /** The editor's point list of a route's curve pad (route 0 LOUD .. 10 PUNCH). */
     CurvePadPoints& routeCurvePoints (int route);
-    /** Stand-alone only: the device, rate, buffer and channel dialog on the holder's devices. */
-    void showAudioSettingsDialog();
+    /** Stand-alone only: the device, rate, buffer and channel dialog on the holder's devices.
+        Opened for a reason (playback refused, no input), it says so above the selector: the
+        roll's toast sits where the window opens. An open window is brought forward with the
+        new reason. */
+    void showAudioSettingsDialog (const juce::String& reasonTitle = {}, const juce::String& reasonLine = {});
     /** The open audio settings dialog, or null. */
     juce::DialogWindow* getAudioSettingsDialog() const noexcept { return audioSettingsDialog.getComponent(); }
     /** Makes the stand-alone device manager one of the caller's (tests sing into the editor
@@ -299,8 +302,12 @@ public:
     /** Starting playback without a running device would only pretend to play: says why, opens
         the audio settings and answers true (refused). False when playback may start. */
     bool refusePlaybackWithoutAudio();
+    /** Says why nothing can play (a toast and the audio settings window with the reason). */
+    void explainNoAudio (AudioOutputState state);
     /** The transport chip's state text as the header paints it ("PLAYING", "DAW", "IDLE", "NO AUDIO"). */
     juce::String getTransportChipText() const;
+    /** Whether the play button shows the playing state (its pause bars). */
+    bool isPlayButtonShowingPlaying() const noexcept { return playButton.playing && playButton.audioRunning; }
     /** Where the header painted the transport chip; empty when it did not fit. */
     juce::Rectangle<float> getTransportChipBounds() const noexcept;
     /** The header's height: one row, or two when the centre block does not fit beside the others. */

@@ -35,13 +35,18 @@ bool GlimmerodeAudioProcessorEditor::refusePlaybackWithoutAudio()
     if (state == AudioOutputState::running)
         return false;
 
-    if (state == AudioOutputState::noDevice)
-        pianoRoll->showToast ("Playback needs an audio device", "Choose an output device in Audio Settings, then press Play again.");
-    else
-        pianoRoll->showToast ("The audio device is not running", "Restart it or choose another in Audio Settings, then press Play again.");
-
-    showAudioSettingsDialog();
+    explainNoAudio (state);
     return true;
+}
+
+void GlimmerodeAudioProcessorEditor::explainNoAudio (AudioOutputState state)
+{
+    const bool none = state != AudioOutputState::deviceStopped;
+    const juce::String title = none ? "Playback needs an audio device" : "The audio device is not running";
+    const juce::String line = none ? "Choose an output device in Audio Settings, then press Play again."
+                                   : "Restart it or choose another in Audio Settings, then press Play again.";
+    pianoRoll->showToast (title, line);
+    showAudioSettingsDialog (title, line);
 }
 
 juce::String GlimmerodeAudioProcessorEditor::audioOutputNotice() const
@@ -74,6 +79,8 @@ void GlimmerodeAudioProcessorEditor::audioOutputStage()
         return;
 
     audioOutputState = state;
+    playButton.audioRunning = state == AudioOutputState::running;
+    playButton.repaint();
     playButton.setTooltip (state == AudioOutputState::running ? kPlayTooltip : kNoAudioPlayTooltip);
     repaint (0, 0, getWidth(), headerHeight);
 }

@@ -331,7 +331,7 @@ void GlimmerodeAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
     else if (paintState->logoBounds.contains (event.position))
         openUrlInBrowser (kProductPage);
     else if (audioOutputState != AudioOutputState::running && paintState->chipBounds.contains (event.position))
-        showAudioSettingsDialog();
+        explainNoAudio (audioOutputState);
 }
 
 //==================================================================================================

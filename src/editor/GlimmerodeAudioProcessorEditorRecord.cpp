@@ -25,7 +25,7 @@ constexpr int kLfoStatusMs = 4000;
 constexpr int kTakeStatusMs = 4000;
 constexpr int kPackedNoteMask = 0xFF;
 constexpr int kPackedChannelShift = 8;
-constexpr int kMiddleCOctave = 4;
+constexpr int kMiddleCOctave = 5;            // as the key column names it: 60 is "C5"
 constexpr int kTakeHop = 128;                       // samples per analysis frame of a take
 constexpr std::int64_t kReleaseLookBack = 1024;     // a released note ends at the window's start
 

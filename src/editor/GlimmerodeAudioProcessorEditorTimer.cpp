@@ -145,8 +145,15 @@ void GlimmerodeAudioProcessorEditor::standaloneWindowStage()
     if (auto* window = dynamic_cast<juce::TopLevelWindow*> (getTopLevelComponent()); window != nullptr && (juce::Component*) window != this)
     {
         watch.standaloneTitleBarSet = true;
-        if (! isFullscreen)
+        if (! isFullscreen && ! window->isUsingNativeTitleBar())
+        {
+            // The framework's frame gives its room to the editor; the editor keeps its size
+            // instead, or each start would grow the window by the frame.
+            const int w = getWidth(), h = getHeight();
             window->setUsingNativeTitleBar (true);
+            if (getWidth() != w || getHeight() != h)
+                setSize (w, h);
+        }
     }
 }
 

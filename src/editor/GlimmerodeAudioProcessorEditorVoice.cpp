@@ -28,6 +28,55 @@ constexpr std::int64_t kReleaseLookBack = 1024;   // a released note ends at the
 constexpr int kVoiceChannel = 16, kBendCentre = 8192;
 constexpr int kRoundTripNote = 81;   // the latency probe's note, listened for in the input
 
+/** The audio settings window's content: the device selector, and above it, when the window opened
+    for a reason, that reason in two lines. */
+class AudioSettingsWithReason final : public juce::Component
+{
+public:
+    AudioSettingsWithReason (std::unique_ptr<juce::Component> selectorToOwn, float uiScale)
+        : selector (std::move (selectorToOwn)), scale (uiScale)
+    {
+        title.setFont (makeUiFontSemiBold (14.0f * scale));
+        title.setColour (juce::Label::textColourId, juce::Colour (0xFFEF4444));
+        line.setFont (makeUiFont (12.0f * scale));
+        line.setColour (juce::Label::textColourId, juce::Colour (0xFFCBD5E1));
+        for (auto* label : { &title, &line })
+        {
+            label->setJustificationType (juce::Justification::centredLeft);
+            addChildComponent (*label);
+        }
+        addAndMakeVisible (*selector);
+        setSize (selector->getWidth(), selector->getHeight());
+    }
+
+    void setReason (const juce::String& reasonTitle, const juce::String& reasonLine)
+    {
+        title.setText (reasonTitle, juce::dontSendNotification);
+        line.setText (reasonLine, juce::dontSendNotification);
+        const bool shown = reasonTitle.isNotEmpty();
+        title.setVisible (shown);
+        line.setVisible (shown && reasonLine.isNotEmpty());
+        setSize (getWidth(), selector->getHeight() + reasonHeight());
+        resized();
+    }
+
+    void resized() override
+    {
+        auto area = getLocalBounds();
+        auto top = area.removeFromTop (reasonHeight()).reduced (juce::roundToInt (12.0f * scale), juce::roundToInt (6.0f * scale));
+        title.setBounds (top.removeFromTop (top.getHeight() / 2));
+        line.setBounds (top);
+        selector->setBounds (area);
+    }
+
+private:
+    int reasonHeight() const { return title.isVisible() ? juce::roundToInt (52.0f * scale) : 0; }
+
+    std::unique_ptr<juce::Component> selector;
+    juce::Label title, line;
+    float scale = 1.0f;
+};
+
 constexpr int kBindAlways = -1, kBindMidiKey = 0, kBindMiddleMouse = 1, kBindCtrl = 2, kBindAlt = 3;
 } // namespace
 
@@ -155,7 +204,7 @@ void GlimmerodeAudioProcessorEditor::requestVoiceInput (bool enable, bool openPa
         if (! enableStandaloneInputChannels())
         {
             pianoRoll->showToast ("No audio inputs available on this device", "Pick an input device in Audio/MIDI Settings");
-            showAudioSettingsDialog();
+            showAudioSettingsDialog ("No audio inputs available on this device", "Pick an input device in Audio/MIDI Settings");
         }
         else if (openPanel)
         {
@@ -346,13 +395,15 @@ bool GlimmerodeAudioProcessorEditor::enableStandaloneInputChannels()
     return devices->setAudioDeviceSetup (setup, true).isEmpty() && hasActiveInput();
 }
 
-void GlimmerodeAudioProcessorEditor::showAudioSettingsDialog()
+void GlimmerodeAudioProcessorEditor::showAudioSettingsDialog (const juce::String& reasonTitle, const juce::String& reasonLine)
 {
     auto* devices = findStandaloneDeviceManager();
     if (devices == nullptr)
         return;
     if (auto* open = audioSettingsDialog.getComponent())
     {
+        if (auto* panel = dynamic_cast<AudioSettingsWithReason*> (open->getContentComponent()); panel != nullptr && reasonTitle.isNotEmpty())
+            panel->setReason (reasonTitle, reasonLine);
         open->toFront (true);
         return;
     }
@@ -374,7 +425,9 @@ void GlimmerodeAudioProcessorEditor::showAudioSettingsDialog()
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Audio Settings  (MIDI: gear > MIDI Settings)";
     options.dialogBackgroundColour = look.findColour (juce::ResizableWindow::backgroundColourId);
-    options.content.setOwned (selector.release());
+    auto panel = std::make_unique<AudioSettingsWithReason> (std::move (selector), (float) scale);
+    panel->setReason (reasonTitle, reasonLine);
+    options.content.setOwned (panel.release());
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = true;

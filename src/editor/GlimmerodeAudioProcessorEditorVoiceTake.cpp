@@ -145,7 +145,7 @@ void GlimmerodeAudioProcessorEditor::startVoiceTake()
     voiceTakesArmed = false;
     refreshMicButton();
     pianoRoll->showToast ("Audio record failed: " + rec.lastError, "Enable an input in File > Audio Settings...");
-    showAudioSettingsDialog();
+    showAudioSettingsDialog ("Audio record failed: " + rec.lastError, "Enable an input in File > Audio Settings...");
 }
 
 //==================================================================================================

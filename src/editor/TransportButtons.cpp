@@ -15,6 +15,7 @@ const juce::Colour kGreen (0xFF22C55E);
 const juce::Colour kIdleGlyph (0xFF94A3B8);
 const juce::Colour kHoveredMic (0xE6FFFFFF);
 const juce::Colour kIdleTransport (0xFF8B96A8);
+constexpr float kNoAudioDotRadius = 0.12f, kNoAudioDotMinRadius = 2.5f;
 const juce::Colour kIdleSpeakerOutline (0xFFA5AEBC);
 
 constexpr float kMicScale = 0.62f;
@@ -150,9 +151,9 @@ void PlayButton::paint (juce::Graphics& g)
     const float gh = juce::jmax ((float) getHeight() - 2.0f, 0.0f);
     const auto play = themePlayColour();
     const auto lightPlay = liftTowardsWhite (play, kPlayLift);
-    const bool hovered = isHovered();
+    const bool hovered = isHovered() && audioRunning;
 
-    if (playing)
+    if (playing && audioRunning)
     {
         const float gw2 = juce::jmax (gw - 6.0f, 0.0f);
         const float gh2 = juce::jmax (gh - 6.0f, 0.0f);
@@ -185,6 +186,13 @@ void PlayButton::paint (juce::Graphics& g)
     g.fillPath (triangle);
     g.setColour (scaleChannels (hovered ? play : kIdleTransport, kTriangleOutlineDarken).withAlpha (kTriangleOutlineAlpha));
     g.strokePath (triangle, juce::PathStrokeType (0.7f, juce::PathStrokeType::mitered));
+
+    if (! audioRunning)
+    {
+        const float r = juce::jmax (kNoAudioDotMinRadius, kNoAudioDotRadius * gh);
+        g.setColour (kRed);   // the "NO AUDIO" chip's red
+        g.fillEllipse (gw + 1.0f - 2.0f * r, 1.0f, 2.0f * r, 2.0f * r);
+    }
 }
 
 //==================================================================================================

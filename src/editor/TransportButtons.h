@@ -44,6 +44,10 @@ public:
     void paint (juce::Graphics& g) override;
 
     bool playing = false;
+    /** False while no audio device runs (stand-alone): nothing can play, so the button shows no
+        playing state and no play-coloured hover, and carries a red no-audio dot, which stays
+        visible when the header has no room for the transport chip. */
+    bool audioRunning = true;
     std::function<void()> onClick;
 };
 

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,8 @@ inline std::vector<DumpedWindow> parseLayoutDump (const juce::String& text)
             continue;
         }
 
-        if (windows.empty() || line.trim().isEmpty())
+        // Component lines are indented; the editor's state lines after the windows are not.
+        if (windows.empty() || line.trim().isEmpty() || ! line.startsWithChar (' '))
             continue;
 
         DumpedComponent c;
@@ -95,6 +97,73 @@ inline std::vector<DumpedWindow> parseLayoutDump (const juce::String& text)
     }
 
     return windows;
+}
+
+/** The editor's state lines of the dump: the transport, the roll's view and how the key column
+    and the chord ghost name two notes. */
+struct EditorState
+{
+    bool present = false;
+    std::string chip;
+    bool playButtonPlaying = false;
+    double playhead = 0.0;
+    double zoomX = 0.0, zoomY = 0.0, scrollBeat = 0.0, scrollKey = 0.0;
+    bool expressionOpen = false;
+    double expressionSlide = 0.0;
+    std::vector<std::tuple<int, std::string, std::string>> pitchNames;   // note, key column, chord ghost
+};
+
+inline EditorState parseEditorState (const juce::String& text)
+{
+    EditorState state;
+    const auto quoted = [] (const juce::String& line, int index)
+    {
+        auto rest = line;
+        for (int i = 0; i < index; ++i)
+            rest = rest.fromFirstOccurrenceOf ("\"", false, false).fromFirstOccurrenceOf ("\"", false, false);
+        return rest.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false).toStdString();
+    };
+
+    for (const auto& line : juce::StringArray::fromLines (text))
+    {
+        if (line.startsWith ("transport \""))
+        {
+            state.present = true;
+            state.chip = quoted (line, 0);
+            const auto numbers = juce::StringArray::fromTokens (line.fromLastOccurrenceOf ("\"", false, false).trim(), " ", "");
+            if (numbers.size() == 2)
+            {
+                state.playButtonPlaying = numbers[0] == "1";
+                state.playhead = numbers[1].getDoubleValue();
+            }
+        }
+        else if (line.startsWith ("view "))
+        {
+            const auto numbers = juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (" ", false, false), " ", "");
+            if (numbers.size() == 4)
+            {
+                state.zoomX = numbers[0].getDoubleValue();
+                state.zoomY = numbers[1].getDoubleValue();
+                state.scrollBeat = numbers[2].getDoubleValue();
+                state.scrollKey = numbers[3].getDoubleValue();
+            }
+        }
+        else if (line.startsWith ("expression "))
+        {
+            const auto numbers = juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (" ", false, false), " ", "");
+            if (numbers.size() == 2)
+            {
+                state.expressionOpen = numbers[0] == "1";
+                state.expressionSlide = numbers[1].getDoubleValue();
+            }
+        }
+        else if (line.startsWith ("pitchname "))
+        {
+            state.pitchNames.emplace_back (line.fromFirstOccurrenceOf (" ", false, false).getIntValue(), quoted (line, 0), quoted (line, 1));
+        }
+    }
+
+    return state;
 }
 
 /** One note as the state stores it: number, start and length in beats, and its pitch points

@@ -4,11 +4,14 @@
 // starts again with the state it kept, quits on SIGTERM, opens the sketch and quits again; the
 // notes are read back from the sketch file and from the state the app keeps for its next start.
 // The voice settings window is opened and closed in every way a user has, and the header's
-// controls keep apart at the window's minimum size. The app's windows and components are found
-// through the layout dump it writes when started with "--layout-dump". Without Xvfb, or when no X
-// server starts, the tests skip and say why.
+// controls keep apart at the window's minimum size. Play runs through an audio device of the
+// test's own, and the window, the roll's view and the pitch names come back the same after two
+// restarts. The app's windows, components and the editor's state are found through the layout dump
+// it writes when started with "--layout-dump". Without Xvfb, or when no X server starts, the tests
+// skip and say why; so does the play test without its audio device.
 #include "support/VirtualDisplay.h"
 #include "AppObservations.h"
+#include "DummyAudioDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +214,8 @@ protected:
         std::vector<std::string> environment { "DISPLAY=" + display->name, "HOME=" + home.path.string(), "PATH=/usr/bin:/bin",
                                                "LANG=C.UTF-8" };
 
+        environment.insert (environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+
         // A sanitizer build of the app reads its options from the environment.
         for (const char* name : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" })
             if (const char* value = std::getenv (name))
@@ -250,6 +255,7 @@ protected:
     }
 
     std::vector<DumpedWindow> layout() const { return parseLayoutDump (juce::String (readFile (dumpFile()))); }
+    EditorState editorState() const { return parseEditorState (juce::String (readFile (dumpFile()))); }
 
     std::optional<DumpedWindow> windowNamed (const std::string& title) const
     {
@@ -496,6 +502,7 @@ protected:
     std::unique_ptr<XInput> x;
     std::unique_ptr<ChildProcess> app, windowManager;
     fs::path log;
+    std::vector<std::string> extraEnvironment;   // more for the app's environment
 };
 
 void expectDrawn (const std::vector<StoredNote>& notes, const DrawnNote& drawn)
@@ -750,7 +757,8 @@ TEST_F (StandaloneEndToEnd, VoiceSettingsWindowClosesEveryWayAndTheAppQuitsClean
     quitApp();
 }
 
-// At the editor's minimum size the header's controls must still each have a place of their own.
+// At the editor's minimum size the header's controls must still each have a place of their own,
+// with the Expression panel closed and open.
 TEST_F (StandaloneEndToEnd, HeaderControlsDoNotOverlapAtTheMinimumSize)
 {
     startApp ("minimum-size");
@@ -768,14 +776,33 @@ TEST_F (StandaloneEndToEnd, HeaderControlsDoNotOverlapAtTheMinimumSize)
                           },
                           stepTimeout, "the editor at its minimum size"));
 
-    const auto header = headerControls();
-    EXPECT_GE (header.size(), 12u) << "the header's buttons, tempo display and pill\n" << readFile (dumpFile());
+    const auto expectNoOverlap = [this]
+    {
+        const auto header = headerControls();
+        EXPECT_GE (header.size(), 12u) << "the header's buttons, tempo display and pill\n" << readFile (dumpFile());
 
-    for (size_t i = 0; i < header.size(); ++i)
-        for (size_t j = i + 1; j < header.size(); ++j)
-            EXPECT_FALSE (header[i].second.intersects (header[j].second))
-                << header[i].first << " " << header[i].second.toString() << " overlaps " << header[j].first << " "
-                << header[j].second.toString();
+        for (size_t i = 0; i < header.size(); ++i)
+            for (size_t j = i + 1; j < header.size(); ++j)
+                EXPECT_FALSE (header[i].second.intersects (header[j].second))
+                    << header[i].first << " " << header[i].second.toString() << " overlaps " << header[j].first << " "
+                    << header[j].second.toString();
+    };
+
+    {
+        SCOPED_TRACE ("Expression panel closed");
+        expectNoOverlap();
+    }
+
+    // The Expression panel opens from its title at the roll's bottom-left corner.
+    {
+        SCOPED_TRACE ("Expression panel open");
+        const auto w = *mainWindow();
+        const auto& editor = *editorOf (w);
+        x->click (w.screenBounds.getX() + editor.bounds.getX() + 45, w.screenBounds.getY() + editor.bounds.getBottom() - 26);
+        ASSERT_TRUE (waitFor ([this] { return editorState().expressionOpen && editorState().expressionSlide >= 1.0; }, stepTimeout,
+                              "the Expression panel to open"));
+        expectNoOverlap();
+    }
 
     quitApp();
 }
@@ -806,4 +833,125 @@ TEST_F (StandaloneEndToEnd, ClickingNotesWithoutChangingThemAddsNoUndoStep)
     const auto notes = keptNotes();
     EXPECT_EQ (notes.size(), 1u) << "Ctrl+Z took back the last note drawn\n" << describeNotes (notes);
     expectDrawn (notes, noteA);
+}
+
+// Play, as a musician meets it on a machine with sound: through an audio device the test owns (a
+// JACK server with the dummy driver, reached through ALSA's default device, with a tee into a
+// file). The play head moves, the built-in synth is heard, Stop stops both.
+TEST_F (StandaloneEndToEnd, PlayThroughARunningAudioDeviceMovesThePlayHeadSoundsAndStops)
+{
+    DummyAudioDevice device (home.path, "glimmerode-e2e-" + std::to_string (::getpid()));
+    if (! device.failure.empty())
+        GTEST_SKIP() << "no audio device of the test's own: " << device.failure;
+
+    extraEnvironment = device.appEnvironment();
+    startApp ("play");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionWithPitchWheel();
+    ASSERT_FALSE (HasFatalFailure());
+
+    for (const auto& n : { noteA, noteB })
+        draw (n);
+
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE"; }, stepTimeout, "the transport to find its device running"))
+        << readFile (home.path / "jackd.log");
+    const auto before = device.played().size();
+    EXPECT_GT (before, 0u) << "the device runs before Play";
+
+    clickHeaderButton ("PlayButton");
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "PLAYING" && editorState().playButtonPlaying; }, stepTimeout,
+                          "the transport to play"));
+    ASSERT_TRUE (waitFor ([this] { return editorState().playhead > 0.5; }, stepTimeout, "the play head to move"));
+    const double first = editorState().playhead;
+    ASSERT_TRUE (waitFor ([&] { return editorState().playhead > first + 0.5; }, stepTimeout, "the play head to move on"));
+    ASSERT_TRUE (waitFor ([this] { return editorState().playhead > noteB.beat + 0.5; }, stepTimeout, "the play head to pass the second note"));
+
+    const auto whilePlaying = device.played();
+    EXPECT_GT (DummyAudioDevice::peak (whilePlaying, before, whilePlaying.size()), 0.01f)
+        << "the built-in synth played the notes into the device";
+
+    clickHeaderButton ("PlayButton");
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE" && ! editorState().playButtonPlaying; }, stepTimeout,
+                          "the transport to stop"));
+    const double stoppedAt = editorState().playhead;
+    std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+    EXPECT_EQ (editorState().playhead, stoppedAt) << "the play head stays where Stop left it";
+
+    // The device goes on running; what it plays once the notes' release has passed is silence.
+    const auto tailStart = device.played().size();
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    const auto afterStop = device.played();
+    EXPECT_GT (afterStop.size(), tailStart) << "the device still runs after Stop";
+    EXPECT_LT (DummyAudioDevice::peak (afterStop, tailStart, afterStop.size()), 1.0e-4f) << "Stop silenced the synth";
+
+    if (! fs::exists ("/dev/snd/seq"))
+        std::cout << "[ SKIPPED  ] MIDI to an ALSA virtual port: this kernel has no ALSA sequencer (/dev/snd/seq)\n";
+
+    quitApp();
+}
+
+// Each start puts the window where the last one left it, at the same size, with the roll's view;
+// and the key column and the chord ghost name a pitch the same way.
+TEST_F (StandaloneEndToEnd, WindowBoundsAndTheRollsViewComeBackExactlyAfterTwoRestarts)
+{
+    startWindowManagerIfInstalled();
+    startApp ("bounds-1");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionWithPitchWheel();
+    ASSERT_FALSE (HasFatalFailure());
+
+    const auto settled = [this]
+    {
+        // Two dumps 600 ms apart that agree: the window manager and the editor have placed it.
+        const auto a = mainWindow();
+        std::this_thread::sleep_for (std::chrono::milliseconds (600));
+        const auto b = mainWindow();
+        return a.has_value() && b.has_value() && a->screenBounds == b->screenBounds && editorOf (a) != nullptr && editorOf (b) != nullptr
+               && editorOf (a)->bounds == editorOf (b)->bounds;
+    };
+    ASSERT_TRUE (waitFor (settled, stepTimeout, "the window to settle"));
+
+    // A size and a place of the user's own, and a zoom: Ctrl and the wheel over the roll.
+    const auto window = x->windowTitled (app->pid, "Glimmerode");
+    ASSERT_TRUE (window.has_value());
+    x->resize (*window, 1000, 700);
+    x->move (*window, 90, 120);
+    ASSERT_TRUE (waitFor ([this] { const auto* e = editorOf (mainWindow()); return e != nullptr && e->bounds.getWidth() == 1000; },
+                          stepTimeout, "the editor at the user's size"));
+    const auto centre = roll().onScreen.getCentre();
+    x->moveTo (centre.x, centre.y);
+    x->keyDown (XK_Control_L);
+    for (int notch = 0; notch < 3; ++notch)
+        x->click (centre.x, centre.y, 4);
+    x->keyUp (XK_Control_L);
+    ASSERT_TRUE (waitFor (settled, stepTimeout, "the window to settle"));
+    const auto firstWindow = mainWindow()->screenBounds;
+    const auto firstEditor = editorOf (mainWindow())->bounds;
+    const auto firstView = editorState();
+    ASSERT_TRUE (firstView.present) << readFile (dumpFile());
+
+    ASSERT_EQ (firstView.pitchNames.size(), 2u) << readFile (dumpFile());
+    for (const auto& [note, keyColumn, ghost] : firstView.pitchNames)
+        EXPECT_EQ (keyColumn, ghost) << "note " << note << " is named one way in the key column and another by the chord ghost";
+
+    quitApp();
+    ASSERT_FALSE (HasFatalFailure());
+
+    for (const char* session : { "bounds-2", "bounds-3" })
+    {
+        SCOPED_TRACE (session);
+        startApp (session);
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (waitFor (settled, stepTimeout, "the window to settle"));
+        EXPECT_EQ (mainWindow()->screenBounds, firstWindow) << "the window came back at " << mainWindow()->screenBounds.toString()
+                                                            << " instead of " << firstWindow.toString();
+        EXPECT_EQ (editorOf (mainWindow())->bounds, firstEditor);
+        const auto view = editorState();
+        EXPECT_DOUBLE_EQ (view.zoomX, firstView.zoomX);
+        EXPECT_DOUBLE_EQ (view.zoomY, firstView.zoomY);
+        EXPECT_DOUBLE_EQ (view.scrollBeat, firstView.scrollBeat);
+        EXPECT_DOUBLE_EQ (view.scrollKey, firstView.scrollKey);
+        quitApp();
+        ASSERT_FALSE (HasFatalFailure());
+    }
 }

@@ -185,7 +185,7 @@ TEST_F (RecordPipeline, aRecordingThatStartsWithAKeyHeldSaysWhichKeyAndChannel)
     recorder.lastPickedUpKey.store (60 + 2 * 256);
     recorder.recordingStarts.fetch_add (1);
     Access::tick (*editor);
-    EXPECT_EQ (statusText(), "Recording started with C4 held (ch 2)");
+    EXPECT_EQ (statusText(), "Recording started with C5 held (ch 2)");
 
     editor->getPianoRoll()->showStatusText ({}, 0);
     recorder.lastPickedUpKey.store (-1);

@@ -68,6 +68,43 @@ protected:
     }
 
     bool playing() const { return processor->internalPlaying.load(); }
+
+    /** Whether the open audio settings window shows the text in one of its labels. */
+    bool audioSettingsSay (const juce::String& text) const
+    {
+        auto* dialog = editor->getAudioSettingsDialog();
+        if (dialog == nullptr)
+            return false;
+
+        std::function<bool (juce::Component&)> search = [&] (juce::Component& c)
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->isVisible() && label->getText() == text)
+                return true;
+            for (auto* child : c.getChildren())
+                if (search (*child))
+                    return true;
+            return false;
+        };
+        return search (*dialog);
+    }
+
+    /** Pixels of the no-audio red (the chip's colour) inside the play button, painted as part of
+        the whole editor. */
+    int redPixelsOnThePlayButton()
+    {
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            editor->paintEntireComponent (g, false);
+        }
+        const auto area = child<PlayButton>().getBoundsInParent().getIntersection (image.getBounds());
+        int red = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getRed() > 200 && c.getGreen() < 110 && c.getBlue() < 110)
+                    ++red;
+        return red;
+    }
     const juce::String& statusMessage() { return child<StatusBar>().message; }
 
     /** Paints the editor once, so that the header knows where its chip is. */
@@ -108,8 +145,49 @@ TEST_F (StandaloneAudioOutput, withoutADeviceEveryWayToStartPlaybackIsRefusedWit
         EXPECT_FALSE (playing());
         EXPECT_EQ (roll.getToastTitle(), "Playback needs an audio device");
         EXPECT_EQ (roll.getToastMessage(), "Choose an output device in Audio Settings, then press Play again.");
-        EXPECT_NE (shell.getAudioSettingsDialog(), nullptr);
+        ASSERT_NE (shell.getAudioSettingsDialog(), nullptr);
+        // The toast sits in the middle of the roll, where the settings window opens over it.
+        EXPECT_TRUE (audioSettingsSay ("Playback needs an audio device")) << "the window says why it opened";
+        EXPECT_TRUE (audioSettingsSay ("Choose an output device in Audio Settings, then press Play again."));
+        Access::tick (shell);
+        EXPECT_FALSE (child<PlayButton>().playing) << "the transport shows no playing state without a device";
         closeAudioSettings();
+    }
+
+    // Opened from the settings menu, the window has nothing to explain.
+    shell.showAudioSettingsDialog();
+    ASSERT_NE (shell.getAudioSettingsDialog(), nullptr);
+    EXPECT_FALSE (audioSettingsSay ("Playback needs an audio device"));
+}
+
+// The chip needs room in the header; the mark on the play button does not, so the musician sees
+// at every width that nothing can play.
+TEST_F (StandaloneAudioOutput, theNoAudioSignStaysVisibleAtEveryWidthAndGoesWithARunningDevice)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+
+    auto& shell = openOn (manager);
+
+    for (const int width : { 600, 750, 900, 1100, 1400 })
+    {
+        SCOPED_TRACE (width);
+        shell.setSize (width, 650);
+        Access::tick (shell);
+        EXPECT_GT (redPixelsOnThePlayButton(), 6);
+    }
+
+    auto song = std::make_shared<singing::Song>();
+    song->inputChannels = 0;
+    ASSERT_EQ (singing::openSinger (manager, song, kRate), juce::String());
+    Access::tick (shell);
+
+    for (const int width : { 600, 1400 })
+    {
+        SCOPED_TRACE (width);
+        shell.setSize (width, 650);
+        Access::tick (shell);
+        EXPECT_EQ (redPixelsOnThePlayButton(), 0);
     }
 }
 
@@ -129,6 +207,7 @@ TEST_F (StandaloneAudioOutput, withoutADeviceTheStatusBarAndTheChipSaySoAndTheCh
     EXPECT_EQ (shell.getAudioSettingsDialog(), nullptr);
     static_cast<juce::Component&> (shell).mouseDown (mouseAt (shell, chip.getCentre()));
     EXPECT_NE (shell.getAudioSettingsDialog(), nullptr);
+    EXPECT_TRUE (audioSettingsSay ("Playback needs an audio device"));
 }
 
 TEST_F (StandaloneAudioOutput, aDeviceThatStopsWhilePlayingEndsPlaybackAndTheNoticeFollowsTheDevice)

@@ -86,7 +86,7 @@ TEST_F (TwoEditors, aRecordingStartIsAnnouncedOnlyByItsOwnInstanceAndNeitherMiss
         started->processor.midiRecorder.lastPickedUpKey.store (64 + 1 * 256);
         started->processor.midiRecorder.recordingStarts.fetch_add (1);
         tickBoth();
-        EXPECT_EQ (started->status(), "Recording started with E4 held (ch 1)");
+        EXPECT_EQ (started->status(), "Recording started with E5 held (ch 1)");
         EXPECT_FALSE (other.status().startsWith ("Recording started"));
     }
 }

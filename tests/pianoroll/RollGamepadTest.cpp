@@ -254,7 +254,7 @@ TEST_F (Gamepad, TheCursorNamesItsNoteAndBeatAndLeavesTheRowCentreFree)
     // Note 60's row spans y 340..360 (centre 350, key height 20, gap 12); beat 12.5 lies at x 436.625.
     const float x = xOfBeat (12.5), cy = 350.0f;
     const RecordedPaint painted (*roll);
-    EXPECT_TRUE (painted.recorder->wrote ("C4 | 12.5b", juce::Rectangle<float> ((float) (int) (x - 40.0f), 302.0f, 80.0f, 16.0f)));
+    EXPECT_TRUE (painted.recorder->wrote ("C5 | 12.5b", juce::Rectangle<float> ((float) (int) (x - 40.0f), 302.0f, 80.0f, 16.0f)));
     EXPECT_TRUE (painted.recorder->wrote ("MOVE  (D-pad)", juce::Rectangle<float> (x - 60.0f, 372.0f, 120.0f, 16.0f)))
         << "the mode pill below the row";
 

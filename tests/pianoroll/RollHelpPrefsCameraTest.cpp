@@ -139,6 +139,7 @@ TEST_F (HelpPrefsCamera, hintLinesShowTheCurrentKeysModifierAndRightClickMode)
     EXPECT_EQ (line (0, 3), "Ctrl+drag to highlight");
     EXPECT_EQ (line (1, 3), "J = join notes/points");
     EXPECT_EQ (line (3, 6), "F = toggle follow mode");
+    EXPECT_EQ (line (3, 0), "Scroll = pan, Shift+Scroll = time") << "a plain wheel pans pitch and time; Shift scrolls time";
     EXPECT_EQ (line (5, 3), "/? = shortcuts reference");
     EXPECT_EQ (line (5, 6), "V=Pencil P=Point E=Select");
     EXPECT_EQ (line (5, 7), "C=Cut B=Brush S=Stamp");

@@ -178,6 +178,29 @@ TEST_F (RollKeyNoteSettings, CancelClosesWithoutChangesAndAClosePendingAfterTheR
     settle();   // the deferred close finds no roll and does nothing
 }
 
+TEST_F (RollKeyNoteSettings, EscapeClosesWithoutChangesFromTheNameFieldAndFromTheDialog)
+{
+    const struct
+    {
+        const char* where;
+        std::function<void (CustomNoteSettingsDialog&)> press;
+    } cases[] = {
+        { "in the name field", [] (CustomNoteSettingsDialog& d) { d.getNameField().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); } },
+        { "on the dialog", [] (CustomNoteSettingsDialog& d) { d.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.where);
+        auto& dialog = openOn (64);
+        dialog.getNameField().setText ("Snare");
+        c.press (dialog);
+        settle();
+        EXPECT_EQ (roll->keyNoteDialog, nullptr);
+        EXPECT_TRUE (roll->noteLook.keyNoteSettings.empty());
+    }
+}
+
 TEST (CustomNoteSettingsDialogLook, ThePaintedDialogShowsItsControlsAndTheChosenSwatch)
 {
     CustomNoteSettingsDialog dialog (60, "C5", "", true, 0xFF3B82F6u);

@@ -1,5 +1,6 @@
 // The Stamp tool's chord tables and inversions, chord and key naming, and the arpeggio it stamps.
 #include "model/NoteData.h"
+#include "pianoroll/core/NoteNames.h"
 #include "pianoroll/stamps/ChordNaming.h"
 #include "pianoroll/stamps/ChordTables.h"
 #include "pianoroll/stamps/StampPanelLayout.h"
@@ -97,12 +98,14 @@ TEST (StampChords, emptyHistogramsGiveNoKeysAndRelativeKeysAppearOnce)
         EXPECT_NE (k.name, "A min");
 }
 
-TEST (StampChords, noteNamesWithOctaveCountMiddleCAsC4)
+// The chord ghost names its root beside the key column, so both name a row the same way.
+TEST (StampChords, noteNamesWithOctaveMatchTheKeyColumnWithMiddleCAsC5)
 {
-    EXPECT_EQ (noteNameWithOctave (60), "C4");
-    EXPECT_EQ (noteNameWithOctave (0), "C-1");
-    EXPECT_EQ (noteNameWithOctave (61), "C#4");
-    EXPECT_EQ (noteNameWithOctave (127), "G9");
+    for (const auto& [note, name] : { std::pair { 60, "C5" }, { 0, "C0" }, { 61, "C#5" }, { 58, "A#4" }, { 127, "G10" } })
+    {
+        EXPECT_EQ (noteNameWithOctave (note), name) << note;
+        EXPECT_EQ (noteNameWithOctave (note), noteNameForPitch (note)) << note;
+    }
 }
 
 TEST (StampChords, anArpeggioWalksTheChordAtTheRate)

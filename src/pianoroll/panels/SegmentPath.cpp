@@ -103,7 +103,7 @@ juce::StringArray linesOf (int tab)
         }
         case 3:
         {
-            const juce::String navigate[] = { "Scroll = pan horizontally", "Mid-click+drag = pan view", "Ctrl+Scroll = H zoom",
+            const juce::String navigate[] = { "Scroll = pan, Shift+Scroll = time", "Mid-click+drag = pan view", "Ctrl+Scroll = H zoom",
                                               "Alt+Scroll = V zoom", key (A::zoomToFit) + " = zoom to fit all notes",
                                               key (A::zoomToFit) + " (with selection) = fit sel",
                                               key (A::cycleFollow) + " = toggle follow mode" };

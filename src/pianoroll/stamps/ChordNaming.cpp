@@ -1,6 +1,8 @@
 // Chord and key naming over the roll's notes.
 #include "pianoroll/stamps/ChordNaming.h"
 
+#include "pianoroll/core/NoteNames.h"
+
 #include <cmath>
 
 namespace
@@ -238,5 +240,6 @@ std::string buildChordKeyReadout (const std::vector<NoteData>& notes, double bea
 
 juce::String noteNameWithOctave (int midiNote)
 {
-    return juce::String (pitchClassSharpName (midiNote)) + juce::String (midiNote / 12 - 1);
+    // The ghost's label sits beside the key column: both name a row the same way.
+    return noteNameForPitch (midiNote);
 }

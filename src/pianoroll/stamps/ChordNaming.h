@@ -47,5 +47,5 @@ std::vector<KeyCandidate> detectKeyName (const int histogram[12]);
     of everything begun before it; ghosted notes take no part. Empty when nothing sounds or counts. */
 std::string buildChordKeyReadout (const std::vector<NoteData>& notes, double beat);
 
-/** The sharp name and octave of a MIDI note with middle C as C4 (60 gives "C4", 0 gives "C-1"). */
+/** The sharp name and octave of a MIDI note as the key column names it (60 gives "C5", 0 gives "C0"). */
 juce::String noteNameWithOctave (int midiNote);

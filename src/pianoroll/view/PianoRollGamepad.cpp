@@ -39,12 +39,12 @@ enum GamepadMenuItem { menuDelete = 1, menuCopy = 2, menuGhost = 3, menuSimplify
 
 juce::String countedNotes (int n) { return juce::String (n) + " note" + (n > 1 ? "s" : ""); }
 
-/** "C4 | 12.5b": the note with the octave of middle C as 4, then the beat with one decimal. */
+/** "C5 | 12.5b": the note named as the key column names it, then the beat with one decimal. */
 juce::String cursorLabel (int note, double beat)
 {
     static const char* const names[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     const int clamped = juce::jlimit (0, 127, note);
-    return juce::String (names[clamped % 12]) + juce::String (clamped / 12 - 1) + " | " + juce::String (beat, 1) + "b";
+    return juce::String (names[clamped % 12]) + juce::String (clamped / 12) + " | " + juce::String (beat, 1) + "b";
 }
 } // namespace
 
