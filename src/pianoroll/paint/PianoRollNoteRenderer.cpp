@@ -87,6 +87,7 @@ constexpr float kMinDetailDevicePixels = 4.0f;
 constexpr float kMinRibbonThickness = 1.5f;   // the ribbon's own least thickness
 constexpr float kThinCurveMargin = 32.0f;     // px sampled beyond the grid on each side
 constexpr int kMinThinCurveSamples = 4, kMaxThinCurveSamples = 4096;
+constexpr float kMaxThinCurveStretch = 16.0f;   // how far a steep step stretches the band's height
 
 /** The rectangle that stands for a straight note too small for detail (its row less the body
     inset, at least a device pixel high). */
@@ -97,13 +98,16 @@ juce::Rectangle<float> simplifiedBodyBox (const RollNoteGeometry& geo, float dev
     return { geo.x, geo.rowCentre - height / 2.0f, geo.width, height };
 }
 
-/** The line that stands for a curved note too small for its ribbon: the curve's centre line from
-    its first point to the note's end, sampled about once per device pixel over the part that can
-    show, so that the bend keeps its place and swing. */
+/** The line that stands for a curved note too small for its ribbon: a band `thickness` thick
+    around the curve's centre line from its first point to the note's end, sampled about once per
+    device pixel over the part that can show, so that the bend keeps its place and swing. The band
+    is built directly (no stroker): at each sample it reaches half the thickness across the curve's
+    local slope, up and down. */
 void buildThinCurve (const NoteData& note, const RollNoteGeometry& geo, float gridLeft, float gridRight, float deviceScale,
-                     juce::Path& line)
+                     float thickness, juce::Path& band)
 {
-    line.clear();
+    static std::vector<float> xs, ys;
+    band.clear();
 
     double tf = note.pitchPoints.front().time;
     if (! (tf >= 0.0))
@@ -117,16 +121,30 @@ void buildThinCurve (const NoteData& note, const RollNoteGeometry& geo, float gr
         return;
 
     const int n = clampedIntCast (std::ceil ((b - a) * std::max (deviceScale, 1.0f)), kMinThinCurveSamples, kMaxThinCurveSamples);
+    xs.resize ((size_t) n + 1);
+    ys.resize ((size_t) n + 1);
     for (int i = 0; i <= n; ++i)
     {
         const float x = a + (b - a) * static_cast<float> (i) / static_cast<float> (n);
         const double tn = static_cast<double> ((x - geo.x) / geo.width);
-        const juce::Point<float> p (x, geo.rowCentre - static_cast<float> (note.pitchAtBeat (note.startBeat + tn * note.lengthBeats)) * geo.keyHeight);
-        if (i == 0)
-            line.startNewSubPath (p);
-        else
-            line.lineTo (p);
+        xs[(size_t) i] = x;
+        ys[(size_t) i] = geo.rowCentre - static_cast<float> (note.pitchAtBeat (note.startBeat + tn * note.lengthBeats)) * geo.keyHeight;
     }
+
+    const auto reach = [&] (int i)
+    {
+        const int lo = std::max (0, i - 1), hi = std::min (n, i + 1);
+        const float dx = xs[(size_t) hi] - xs[(size_t) lo];
+        const float slope = dx > 0.0f ? (ys[(size_t) hi] - ys[(size_t) lo]) / dx : 0.0f;
+        return 0.5f * thickness * std::min (kMaxThinCurveStretch, std::sqrt (1.0f + slope * slope));
+    };
+
+    band.startNewSubPath (xs[0], ys[0] - reach (0));
+    for (int i = 1; i <= n; ++i)
+        band.lineTo (xs[(size_t) i], ys[(size_t) i] - reach (i));
+    for (int i = n; i >= 0; --i)
+        band.lineTo (xs[(size_t) i], ys[(size_t) i] + reach (i));
+    band.closeSubPath();
 }
 
 /** The label font, rebuilt only when its height or the UI scale changes. */
@@ -200,13 +218,10 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
     }
     else if (simplified)
     {
-        static juce::Path line, outline;
-        buildThinCurve (note, geo, grid.getX(), grid.getRight(), deviceScale, line);
-
+        static juce::Path outline;
         const float lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : displaySettings.noteWidthFactor;
         const float thickness = std::max ({ kMinRibbonThickness, rowHeight * lineWidth, 1.0f / std::max (deviceScale, 1.0e-3f) });
-        outline.clear();
-        juce::PathStrokeType (thickness, juce::PathStrokeType::beveled, juce::PathStrokeType::butt).createStrokedPath (outline, line);
+        buildThinCurve (note, geo, grid.getX(), grid.getRight(), deviceScale, thickness, outline);
 
         // Coloured over the note's row, as its ribbon is.
         if (note.expressionColourMode != 0)
