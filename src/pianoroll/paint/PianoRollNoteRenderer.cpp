@@ -129,6 +129,10 @@ void buildThinCurve (const NoteData& note, const RollNoteGeometry& geo, float gr
         const double tn = static_cast<double> ((x - geo.x) / geo.width);
         xs[(size_t) i] = x;
         ys[(size_t) i] = geo.rowCentre - static_cast<float> (note.pitchAtBeat (note.startBeat + tn * note.lengthBeats)) * geo.keyHeight;
+
+        // A damaged curve whose values are not numbers has no line to draw.
+        if (! std::isfinite (ys[(size_t) i]))
+            return;
     }
 
     const auto reach = [&] (int i)
