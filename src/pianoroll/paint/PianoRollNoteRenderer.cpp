@@ -102,9 +102,10 @@ juce::Rectangle<float> simplifiedBodyBox (const RollNoteGeometry& geo, float dev
     around the curve's centre line from its first point to the note's end, sampled about once per
     device pixel over the part that can show, so that the bend keeps its place and swing. The band
     is built directly (no stroker): at each sample it reaches half the thickness across the curve's
-    local slope, up and down. */
-void buildThinCurve (const NoteData& note, const RollNoteGeometry& geo, float gridLeft, float gridRight, float deviceScale,
-                     float thickness, juce::Path& band)
+    local slope, up and down. True, with `box` set instead, when the line is no wider than the
+    detail threshold. */
+bool buildThinCurve (const NoteData& note, const RollNoteGeometry& geo, float gridLeft, float gridRight, float deviceScale,
+                     float thickness, juce::Path& band, juce::Rectangle<float>& box)
 {
     static std::vector<float> xs, ys;
     band.clear();
@@ -118,7 +119,7 @@ void buildThinCurve (const NoteData& note, const RollNoteGeometry& geo, float gr
     const float a = std::max (x0, gridLeft - kThinCurveMargin);
     const float b = std::min (geo.right, gridRight + kThinCurveMargin);
     if (! (b >= a) || ! (geo.width > 0.0f))
-        return;
+        return false;
 
     const int n = clampedIntCast (std::ceil ((b - a) * std::max (deviceScale, 1.0f)), kMinThinCurveSamples, kMaxThinCurveSamples);
     xs.resize ((size_t) n + 1);
@@ -132,7 +133,16 @@ void buildThinCurve (const NoteData& note, const RollNoteGeometry& geo, float gr
 
         // A damaged curve whose values are not numbers has no line to draw.
         if (! std::isfinite (ys[(size_t) i]))
-            return;
+            return false;
+    }
+
+    // No wider than the detail threshold, the line is the span of the curve's values over it: one
+    // rectangle from its lowest to its highest sample, as thick as the line.
+    if ((b - a) * deviceScale <= kMinDetailDevicePixels)
+    {
+        const auto [low, high] = std::minmax_element (ys.begin(), ys.end());
+        box = { a, *low - 0.5f * thickness, std::max (b - a, 1.0f / std::max (deviceScale, 1.0e-3f)), *high - *low + thickness };
+        return true;
     }
 
     const auto reach = [&] (int i)
@@ -149,6 +159,7 @@ void buildThinCurve (const NoteData& note, const RollNoteGeometry& geo, float gr
     for (int i = n; i >= 0; --i)
         band.lineTo (xs[(size_t) i], ys[(size_t) i] + reach (i));
     band.closeSubPath();
+    return false;
 }
 
 /** The label font, rebuilt only when its height or the UI scale changes. */
@@ -225,7 +236,8 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
         static juce::Path outline;
         const float lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : displaySettings.noteWidthFactor;
         const float thickness = std::max ({ kMinRibbonThickness, rowHeight * lineWidth, 1.0f / std::max (deviceScale, 1.0e-3f) });
-        buildThinCurve (note, geo, grid.getX(), grid.getRight(), deviceScale, thickness, outline);
+        juce::Rectangle<float> box;
+        const bool boxed = buildThinCurve (note, geo, grid.getX(), grid.getRight(), deviceScale, thickness, outline, box);
 
         // Coloured over the note's row, as its ribbon is.
         if (note.expressionColourMode != 0)
@@ -234,7 +246,13 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
             fill.expression = &expressionGradient;
         }
 
-        const auto fillOutline = [&] { g.fillPath (outline); };
+        const auto fillOutline = [&]
+        {
+            if (boxed)
+                g.fillRect (box);
+            else
+                g.fillPath (outline);
+        };
         fillByColourRules (g, fill, kShapeGlowAlpha, geo.x, geo.rowTop, geo.rowTop + kh, fillOutline, fillOutline);
     }
     else if (! note.pitchPoints.empty())
