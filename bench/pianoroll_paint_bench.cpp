@@ -1,8 +1,9 @@
 // Speed of the roll's paint pass and of its note copy on a large sketch (5,000 notes of 32 pitch
 // points), in the default view and with the whole sketch in view. The frame budget is 16 ms.
 // paintFrame repaints with nothing changed (the background and note layer come from their images);
-// paintFramePlayHeadMoved moves only the play head; paintFrameNoteLayerRedrawn changes what one note
-// shows at every frame, so the note layer's image is redrawn where that note lies.
+// paintFramePlayHeadMoved moves only the play head and repaints what follows it, as the editor asks;
+// paintFrameNoteLayerRedrawn changes what one note shows at every frame, so the note layer's image is
+// redrawn where that note lies.
 // paintFrameWhileScrolling is one frame per scroll step, as a continuous scroll paints them: the
 // layers' images move and only the strips they uncover are drawn.
 #include "model/NoteSequence.h"
@@ -17,6 +18,7 @@
 
 #include <memory>
 #include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/paint/RollPaintCommands.h"
 
 namespace
 {
@@ -62,10 +64,19 @@ struct PaintedRoll
 
     ~PaintedRoll() { UserSettings::instance().uiScale = savedScale; }
 
-    void paintOnce()
+    /** One frame, of the whole roll or, as the framework paints a repaint of some parts only, of
+        those parts (roll pixels) over the last frame. */
+    void paintOnce (const juce::RectangleList<int>* parts = nullptr)
     {
         juce::Graphics g (image);
         const float scale = static_cast<float> (image.getWidth()) / static_cast<float> (kRollWidth);
+        if (parts != nullptr)
+        {
+            juce::RectangleList<int> device;
+            for (const auto& r : *parts)
+                device.add ((r.toFloat() * scale).getSmallestIntegerContainer());
+            g.reduceClipRegion (device);
+        }
         g.addTransform (juce::AffineTransform::scale (scale));
         roll->paint (g);
     }
@@ -89,8 +100,9 @@ void paintFrame (benchmark::State& state)
                     + (wholeSketch ? ", whole sketch in view" : ", default view"));
 }
 
-/** Frames of a playing sketch where only the play head moved since the last: the layers that do not
-    follow the play head are reused. */
+/** Frames of a playing sketch where only the play head moved since the last: the editor repaints
+    what the roll says follows the play head (its old and new strip, the key column, the overview's
+    marks), and the framework paints only those parts over the last frame. */
 void paintFramePlayHeadMoved (benchmark::State& state)
 {
     const bool wholeSketch = state.range (1) != 0;
@@ -102,12 +114,14 @@ void paintFramePlayHeadMoved (benchmark::State& state)
 
     for (auto _ : state)
     {
+        const double from = beat;
         beat += 1.0 / 64.0;
         painted.roll->playheadBeat.store (beat);
-        painted.paintOnce();
+        const auto parts = RollPaintCommands { *painted.roll }.getPlayheadMoveArea (from, beat);
+        painted.paintOnce (&parts);
     }
 
-    state.SetLabel ("play head moved, 5000 notes x 32 points, UI scale " + std::to_string (state.range (0)) + " %"
+    state.SetLabel ("play head moved, the parts that follow it repainted, 5000 notes x 32 points, UI scale " + std::to_string (state.range (0)) + " %"
                     + (wholeSketch ? ", whole sketch in view" : ", default view"));
 }
 

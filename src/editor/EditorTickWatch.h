@@ -67,6 +67,7 @@ struct EditorTickWatch
     bool wasMoving = false;
     bool playing = false;
     int playheadX = -1;                  // -1 none painted
+    double playheadPainted = 0.0;        // the beat of the play head last painted
     std::array<float, 4> rollView {};    // scroll beat, scroll key, zooms
     juce::Rectangle<int> overviewMarker;
     std::array<int, kNumTriggerSlots> triggerX {};

@@ -6,6 +6,7 @@
 
 #include "editor/StandaloneWrapper.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/paint/RollPaintCommands.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 
@@ -159,39 +160,30 @@ void GlimmerodeAudioProcessorEditor::repaintPlayhead (bool moving, double playhe
     const bool viewMoved = view != watch.rollView;
     watch.rollView = view;
 
-    if (roll.playbackState.followMode != 0 || roll.playbackState.revealOn || processorRef.midiRecorder.midiRecordArmed.load (std::memory_order_acquire)
-        || viewMoved)
+    if (viewMoved || watch.playheadX < 0)
     {
         roll.repaint();
-        watch.playheadX = -1;
+        watch.playheadX = viewMoved ? -1 : (int) roll.beatToX (playhead);
+        watch.playheadPainted = playhead;
         watch.overviewMarker = {};
         return;
     }
 
-    const int margin = kBaseStripMargin + (int) (kStripMarginPerThickness * roll.getLookSettings().playheadThickness);
-    const int height = roll.getHeight();
-    const int x = (int) roll.beatToX (playhead);
-
-    if (watch.playheadX < 0)
-        roll.repaint();
-    else if (x != watch.playheadX)
-        roll.repaint (juce::jmin (x, watch.playheadX) - margin, 0, std::abs (x - watch.playheadX) + 2 * margin, height);
-    watch.playheadX = x;
-
-    roll.repaint (roll.viewModel.overviewViewWindowBounds);
-    const auto marker = roll.getOverviewMarkerBounds (playhead);
-    if (marker != watch.overviewMarker)
-    {
-        roll.repaint (watch.overviewMarker);
-        roll.repaint (marker);
-        watch.overviewMarker = marker;
-    }
+    // The roll says what follows the play head: the strips it left and entered, the keys it lights,
+    // the overview's marks (or all of it while following, revealing or recording).
+    if (playhead != watch.playheadPainted)
+        for (const auto& r : RollPaintCommands { roll }.getPlayheadMoveArea (watch.playheadPainted, playhead))
+            roll.repaint (r);
+    watch.playheadX = (int) roll.beatToX (playhead);
+    watch.playheadPainted = playhead;
 
     const bool polyTriggers = processorRef.playbackMode.load (std::memory_order_acquire) == GlimmerodeAudioProcessor::kPlaybackModeTrigger
                            && processorRef.triggerPolyMode.load (std::memory_order_acquire) == 1;
     if (! polyTriggers)
         return;
 
+    const int margin = kBaseStripMargin + (int) (kStripMarginPerThickness * roll.getLookSettings().playheadThickness);
+    const int height = roll.getHeight();
     auto& slots = processorRef.triggerPlayer.triggerSlotStates;
     for (size_t i = 0; i < watch.triggerX.size() && i < slots.size(); ++i)
     {

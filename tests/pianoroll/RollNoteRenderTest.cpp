@@ -372,3 +372,76 @@ TEST_F (RollNoteRender, AtFourPixelsWideANoteSwitchesToOneRectangleThatKeepsItsC
         EXPECT_NEAR (topSimplified, topDetailed, c.curved ? 1 : 0) << c.name;
     }
 }
+
+TEST_F (RollNoteRender, BelowFourDevicePixelsOfRowHeightACurvedNoteFollowsItsCurveAndASelectedOneKeepsItsHandles)
+{
+    // Rows 3 px high (vertical zoom 0.8) at scale 1, and 1.875 px (zoom 0.5), 3.75 device px, at
+    // scale 2: both below 4 device pixels. The note bends 8 semitones up and back over 8 beats,
+    // 250 px: its curve rises 24 px, or 15 px, above its row, far beyond the row itself.
+    struct Case { const char* name; float scale, verticalZoom; };
+    for (const auto& c : { Case { "rows of 3 px at scale 1", 1.0f, 0.8f }, Case { "rows of 3.75 device px at scale 2", 2.0f, 0.5f } })
+    {
+        NoteSequence notes;
+        ProbeRoll probe (notes);
+        probe.setSize (kDefaultRollWidth, kDefaultRollHeight);
+        probe.displaySettings.cleanView = true;           // no base-pitch guide along the row
+        probe.displaySettings.pitchPointsHidden = true;   // no markers over the sampled pixels
+        probe.viewModel.verticalZoom = c.verticalZoom;
+        probe.viewModel.scrollKey = 0.0f;
+        probe.tool = PianoRollTool::pencil;
+
+        const auto paint = [&]
+        {
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (probe.getWidth() * c.scale),
+                               juce::roundToInt (probe.getHeight() * c.scale), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            probe.paint (g);
+            return image;
+        };
+        const auto blank = paint();
+
+        auto note = plainNote();
+        note.lengthBeats = 8.0;
+        PitchPoint top (0.5, 8.0);
+        top.handleOutX = 0.1;    // a tenth of the note (25 px) right
+        top.handleOutY = -4.0;   // and four rows down
+        note.pitchPoints = { PitchPoint (0.0, 0.0), top, PitchPoint (1.0, 0.0) };
+        const int id = notes.addNote (note);
+
+        const auto image = paint();
+        probe.syncNotesFromModel();
+        const auto& drawn = probe.localNotes.front();
+        const auto geo = RollNoteQueries { probe }.getNoteGeometry (drawn);
+        ASSERT_LT (geo.keyHeight * c.scale, 4.0f) << c.name;
+
+        const auto inked = [&] (const juce::Image& frame, int x, int y) { return frame.getPixelAt (x, y) != blank.getPixelAt (x, y); };
+        for (const double t : { 0.1, 0.25, 0.4, 0.5, 0.6, 0.75, 0.9 })
+        {
+            // The curve's place in device pixels: y = row centre - value x row height.
+            const float x = geo.x + geo.width * static_cast<float> (t);
+            const float value = static_cast<float> (drawn.pitchAtBeat (drawn.startBeat + t * drawn.lengthBeats));
+            const float y = geo.rowCentre - value * geo.keyHeight;
+            const int dx = static_cast<int> (x * c.scale), dy = static_cast<int> (y * c.scale);
+
+            bool found = false;
+            for (int d = -1; d <= 1; ++d)
+                found = found || inked (image, dx, dy + d);
+            EXPECT_TRUE (found) << c.name << ": nothing drawn on the curve at t " << t << " (" << dx << ", " << dy << ")";
+
+            // Where the curve lies well above the row, the row itself is left bare.
+            if (value * geo.keyHeight > 6.0f)
+                EXPECT_FALSE (inked (image, dx, static_cast<int> (geo.rowCentre * c.scale))) << c.name << ": the row is drawn at t " << t;
+        }
+
+        // Selected, with its bent point's handle selected: the handle's disc is drawn at its end.
+        probe.noteSelection.selectedNoteIds = { id };
+        probe.noteSelection.primaryNoteId = id;
+        probe.noteSelection.selectedPoints.insert ({ id, 1 });
+        const auto selected = paint();
+        const float hx = geo.x + geo.width * static_cast<float> (top.time + top.handleOutX);
+        const float hy = geo.rowCentre - static_cast<float> (top.value + top.handleOutY) * geo.keyHeight;
+        const auto handle = selected.getPixelAt (juce::roundToInt (hx * c.scale), juce::roundToInt (hy * c.scale));
+        EXPECT_TRUE (near (handle, juce::Colour (0xFFF97316), 40)) << c.name << ": " << describe (handle);
+    }
+}

@@ -122,7 +122,20 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
     // toolbar band's backdrop.
     const auto drawLayer = [&] (juce::Graphics& target)
     {
-        target.fillAll (background);
+        // An opaque background replaces what lies under it: written over the pixels instead of
+        // blended into them, the same pixels at a fraction of the cost of a whole frame's blend.
+        if (background.isOpaque())
+        {
+            auto& context = target.getInternalContext();
+            context.saveState();
+            context.setFill (background);
+            context.fillRect (context.getClipBounds(), true);
+            context.restoreState();
+        }
+        else
+        {
+            target.fillAll (background);
+        }
         renderBackground (target);
         ToolbarStripLook::drawBackdrop (target, static_cast<float> (getWidth()), static_cast<float> (viewModel.toolbarHeight), background);
     };

@@ -81,18 +81,85 @@ constexpr size_t kMaxBadgeOverrides = 4097;   // the map is emptied when it reac
 constexpr int kSemitones = 12;
 constexpr int kFarOffScreen = 1 << 24;   // pixel rows beyond any screen, for integer casts
 
-/** Below this many device pixels of width or row height a note is drawn as one rectangle. */
+/** Below this many device pixels of width or row height a note is drawn without its shadows,
+    edges and ribbon detail: a straight note as one rectangle, a curved one as a line along its curve. */
 constexpr float kMinDetailDevicePixels = 4.0f;
 constexpr float kMinRibbonThickness = 1.5f;   // the ribbon's own least thickness
+constexpr float kThinCurveMargin = 32.0f;     // px sampled beyond the grid on each side
+constexpr int kMinThinCurveSamples = 4, kMaxThinCurveSamples = 4096;
+constexpr float kMaxThinCurveStretch = 16.0f;   // how far a steep step stretches the band's height
 
-/** The rectangle that stands for a note too small for detail, at least a device pixel high: a
-    straight note's body (its row less the body inset), or a curved note's ribbon at its base
-    thickness around the row's centre, the curve's swing left out. */
-juce::Rectangle<float> simplifiedNoteBox (const RollNoteGeometry& geo, bool curved, float thickness, float deviceScale)
+/** The rectangle that stands for a straight note too small for detail (its row less the body
+    inset, at least a device pixel high). */
+juce::Rectangle<float> simplifiedBodyBox (const RollNoteGeometry& geo, float deviceScale)
 {
     const float minimum = 1.0f / std::max (deviceScale, 1.0e-3f);
-    const float height = std::max (minimum, curved ? thickness : geo.keyHeight - 2.0f * kBodyInset);
+    const float height = std::max (minimum, geo.keyHeight - 2.0f * kBodyInset);
     return { geo.x, geo.rowCentre - height / 2.0f, geo.width, height };
+}
+
+/** The line that stands for a curved note too small for its ribbon: a band `thickness` thick
+    around the curve's centre line from its first point to the note's end, sampled about once per
+    device pixel over the part that can show, so that the bend keeps its place and swing. The band
+    is built directly (no stroker): at each sample it reaches half the thickness across the curve's
+    local slope, up and down. True, with `box` set instead, when the line is no wider than the
+    detail threshold. */
+bool buildThinCurve (const NoteData& note, const RollNoteGeometry& geo, float gridLeft, float gridRight, float deviceScale,
+                     float thickness, juce::Path& band, juce::Rectangle<float>& box)
+{
+    static std::vector<float> xs, ys;
+    band.clear();
+
+    double tf = note.pitchPoints.front().time;
+    if (! (tf >= 0.0))
+        tf = 0.0;
+    tf = std::min (tf, 1.0);
+
+    const float x0 = geo.x + static_cast<float> (tf) * geo.width;
+    const float a = std::max (x0, gridLeft - kThinCurveMargin);
+    const float b = std::min (geo.right, gridRight + kThinCurveMargin);
+    if (! (b >= a) || ! (geo.width > 0.0f))
+        return false;
+
+    const int n = clampedIntCast (std::ceil ((b - a) * std::max (deviceScale, 1.0f)), kMinThinCurveSamples, kMaxThinCurveSamples);
+    xs.resize ((size_t) n + 1);
+    ys.resize ((size_t) n + 1);
+    for (int i = 0; i <= n; ++i)
+    {
+        const float x = a + (b - a) * static_cast<float> (i) / static_cast<float> (n);
+        const double tn = static_cast<double> ((x - geo.x) / geo.width);
+        xs[(size_t) i] = x;
+        ys[(size_t) i] = geo.rowCentre - static_cast<float> (note.pitchAtBeat (note.startBeat + tn * note.lengthBeats)) * geo.keyHeight;
+
+        // A damaged curve whose values are not numbers has no line to draw.
+        if (! std::isfinite (ys[(size_t) i]))
+            return false;
+    }
+
+    // No wider than the detail threshold, the line is the span of the curve's values over it: one
+    // rectangle from its lowest to its highest sample, as thick as the line.
+    if ((b - a) * deviceScale <= kMinDetailDevicePixels)
+    {
+        const auto [low, high] = std::minmax_element (ys.begin(), ys.end());
+        box = { a, *low - 0.5f * thickness, std::max (b - a, 1.0f / std::max (deviceScale, 1.0e-3f)), *high - *low + thickness };
+        return true;
+    }
+
+    const auto reach = [&] (int i)
+    {
+        const int lo = std::max (0, i - 1), hi = std::min (n, i + 1);
+        const float dx = xs[(size_t) hi] - xs[(size_t) lo];
+        const float slope = dx > 0.0f ? (ys[(size_t) hi] - ys[(size_t) lo]) / dx : 0.0f;
+        return 0.5f * thickness * std::min (kMaxThinCurveStretch, std::sqrt (1.0f + slope * slope));
+    };
+
+    band.startNewSubPath (xs[0], ys[0] - reach (0));
+    for (int i = 1; i <= n; ++i)
+        band.lineTo (xs[(size_t) i], ys[(size_t) i] - reach (i));
+    for (int i = n; i >= 0; --i)
+        band.lineTo (xs[(size_t) i], ys[(size_t) i] + reach (i));
+    band.closeSubPath();
+    return false;
 }
 
 /** The label font, rebuilt only when its height or the UI scale changes. */
@@ -143,32 +210,52 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
     juce::ColourGradient expressionGradient;
     const juce::Rectangle<float> rowArea (geo.x, geo.rowTop, geo.width, kh);
 
-    // A note only a few device pixels wide or high shows none of its shadows, ribbon, label or
-    // handles: one rectangle in its fill stands for them (the whole sketch in view at any UI scale).
+    // A note only a few device pixels wide or high shows none of its shadows, edges or ribbon
+    // detail (the whole sketch in view at any UI scale): a straight note is one rectangle in its
+    // fill, a curved one a line of the ribbon's base thickness along its curve. Both go on to the
+    // label, base curves and handles like any note.
     const float deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (std::min (geo.width, kh) * deviceScale < kMinDetailDevicePixels)
-    {
-        const float lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : displaySettings.noteWidthFactor;
-        const auto box = simplifiedNoteBox (geo, ! note.pitchPoints.empty(), std::max (kMinRibbonThickness, rowHeight * lineWidth),
-                                            deviceScale);
+    const bool simplified = std::min (geo.width, kh) * deviceScale < kMinDetailDevicePixels;
+    const int widthSource = settings.getAssignWidthSource();
 
-        // Coloured over the same span as the detailed shape: a ribbon over its row, a body over itself.
-        const auto colourSpan = note.pitchPoints.empty() ? box : rowArea;
+    if (simplified && note.pitchPoints.empty())
+    {
+        const auto box = simplifiedBodyBox (geo, deviceScale);
 
         if (note.expressionColourMode != 0)
         {
-            expressionGradient = RollViewSteps { *this }.buildNoteExpressionGradient (note, colourSpan);
+            expressionGradient = RollViewSteps { *this }.buildNoteExpressionGradient (note, box);
             fill.expression = &expressionGradient;
         }
 
         const auto fillBox = [&] { g.fillRect (box); };
-        fillByColourRules (g, fill, kBodyGlowAlpha, box.getX(), colourSpan.getY(), colourSpan.getBottom(), fillBox, fillBox);
-        return;
+        fillByColourRules (g, fill, kBodyGlowAlpha, box.getX(), box.getY(), box.getBottom(), fillBox, fillBox);
     }
+    else if (simplified)
+    {
+        static juce::Path outline;
+        const float lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : displaySettings.noteWidthFactor;
+        const float thickness = std::max ({ kMinRibbonThickness, rowHeight * lineWidth, 1.0f / std::max (deviceScale, 1.0e-3f) });
+        juce::Rectangle<float> box;
+        const bool boxed = buildThinCurve (note, geo, grid.getX(), grid.getRight(), deviceScale, thickness, outline, box);
 
-    const int widthSource = settings.getAssignWidthSource();
+        // Coloured over the note's row, as its ribbon is.
+        if (note.expressionColourMode != 0)
+        {
+            expressionGradient = RollViewSteps { *this }.buildNoteExpressionGradient (note, rowArea);
+            fill.expression = &expressionGradient;
+        }
 
-    if (! note.pitchPoints.empty())
+        const auto fillOutline = [&]
+        {
+            if (boxed)
+                g.fillRect (box);
+            else
+                g.fillPath (outline);
+        };
+        fillByColourRules (g, fill, kShapeGlowAlpha, geo.x, geo.rowTop, geo.rowTop + kh, fillOutline, fillOutline);
+    }
+    else if (! note.pitchPoints.empty())
     {
         if (note.expressionColourMode != 0)
         {

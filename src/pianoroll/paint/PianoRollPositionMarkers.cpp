@@ -2,6 +2,9 @@
 // this playback started and, in polyphonic trigger playback, one coloured playhead per sounding
 // slot. While stopped inside a host: a dashed marker where the host's transport stands.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/paint/RollPaintCommands.h"
+#include "pianoroll/paint/RollCurveRunner.h"
+#include "pianoroll/core/CanvasMath.h"
 
 #include "pianoroll/paint/RollPaintSteps.h"
 #include "pianoroll/paint/TriggerDisplay.h"
@@ -30,6 +33,14 @@ constexpr float kGlowWidths = 3.0f;
 constexpr float kGlowAlpha = 0.15f, kLineAlpha = 0.9f;
 constexpr float kHeadOverhang = 3.0f, kHeadDepth = 5.0f;
 
+// What a play-head move repaints: a strip around either place wide enough for the glow and the
+// head, the key column with its margin, and the curve runner's figure wherever it leans.
+constexpr int kMoveStripMargin = 8;
+constexpr float kMoveStripMarginPerThickness = 4.0f;
+constexpr int kMoveKeyColumnMargin = 4;
+constexpr float kMoveRunnerShortestFigure = 28.0f, kMoveRunnerFigureRows = 2.5f;
+constexpr float kMoveRunnerReachPerLength = 1.25f;   // the glow's corner lies 1.22 figure lengths from its anchor
+
 void drawDashedMarker (juce::Graphics& g, float x, juce::Rectangle<float> grid, float on, float off, float thickness)
 {
     const float dashes[] = { on, off };
@@ -45,6 +56,44 @@ bool RollPaintSteps::getHostParkedBeat (double& beat) const noexcept
 
     beat = roll.processor->hostPpq.load (std::memory_order_acquire) - RollSnapSteps { roll }.getBeatsPerBar() * (roll.playbackState.loopStartBar - 1.0);
     return true;
+}
+
+juce::RectangleList<int> RollPaintCommands::getPlayheadMoveArea (double fromBeat, double toBeat) const
+{
+    const auto whole = roll.getLocalBounds();
+    juce::RectangleList<int> area;
+
+    if (roll.playbackState.followMode != 0 || roll.playbackState.revealOn
+        || (roll.processor != nullptr && roll.processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire))
+        || (roll.viewModel.navigationShown && roll.viewModel.navigationFloating))
+    {
+        area.add (whole);
+        return area;
+    }
+
+    int reach = kMoveStripMargin + static_cast<int> (kMoveStripMarginPerThickness * roll.displaySettings.playheadThickness);
+    if (roll.curveRunner->curveRunnerEnabled && roll.noteSelection.primaryNoteId >= 0)
+    {
+        const float length = std::max (kMoveRunnerShortestFigure, RollCoordinateSteps { roll }.getKeyHeight() * kMoveRunnerFigureRows);
+        reach = std::max (reach, static_cast<int> (std::ceil (kMoveRunnerReachPerLength * length)) + 2);
+    }
+
+    const int from = clampedIntCast (roll.beatToX (fromBeat), -(1 << 24), 1 << 24);
+    const int to = clampedIntCast (roll.beatToX (toBeat), -(1 << 24), 1 << 24);
+    area.add ({ std::min (from, to) - reach, 0, std::abs (to - from) + 2 * reach, whole.getHeight() });
+    area.add ({ 0, roll.viewModel.headerHeight, roll.viewModel.keyColumnWidth + kMoveKeyColumnMargin, whole.getHeight() - roll.viewModel.headerHeight });
+
+    if (roll.viewModel.navigationShown)
+    {
+        // The strip's grip turns with the play head; its marker and view window move with it.
+        area.add ({ 0, roll.viewModel.toolbarHeight, roll.viewModel.keyColumnWidth, RollViewModel::kNavStripHeight });
+        area.add (roll.viewModel.overviewViewWindowBounds);
+        area.add (roll.getOverviewMarkerBounds (fromBeat));
+        area.add (roll.getOverviewMarkerBounds (toBeat));
+    }
+
+    area.clipTo (whole);
+    return area;
 }
 
 void PianoRollEditor::paintPositionMarkers (juce::Graphics& g)

@@ -25,4 +25,9 @@ struct RollPaintCommands : RollSteps
     /** The tooltip of the toolbar control under the point, or empty. */
     juce::String toolbarHintAt (juce::Point<float> at) const;
     void paintPitchPointLabels (juce::Graphics& g);
+    /** What a frame must repaint when only the playback's play head moved from one beat to another:
+        the strips it left and entered (with the curve runner's reach), the key column whose keys
+        light under it, and the overview's marks; the whole roll while the view follows it, reveals
+        the notes or records. Nothing else a frame shows follows the play head. */
+    juce::RectangleList<int> getPlayheadMoveArea (double fromBeat, double toBeat) const;
 };
