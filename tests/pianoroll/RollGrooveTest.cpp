@@ -228,8 +228,12 @@ TEST_F (Groove_, bothEndingsCarryTheLockedLanesPointsWithTheNotesTheyLieIn)
 
         f.roll->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 'z'));
         for (const auto& l : f.sequence.getCCLanes())
+        {
             if (l.id == lane)
+            {
                 EXPECT_NEAR (l.points[0].time, 0.3, 1e-12) << "one undo takes the points back with the notes";
+            }
+        }
         EXPECT_NEAR (startOf (1), 0.25, 1e-12);
         f.sequence.removeCCLane (lane);
         f.roll->setGrooveSettings ({});
