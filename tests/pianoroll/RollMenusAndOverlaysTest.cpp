@@ -14,6 +14,8 @@
 #include "pianoroll/mouse/RollMouseHandlers.h"
 #include "pianoroll/paint/RollPaintCommands.h"
 #include "pianoroll/view/RollViewSteps.h"
+#include "pianoroll/panels/RollPanelCommands.h"
+#include "modulation/panels/MidiTriggerDialog.h"
 
 using namespace RollTestSupport;
 
@@ -183,6 +185,19 @@ TEST_F (MenusAndOverlays, aLaneColouredNoteFollowsTheFirstRenderedSpanElseTheLan
         note.exprCCLane = c.lane;
         EXPECT_NEAR (grey(), c.value, 1.0 / 255.0 + 1e-9) << c.why;
     }
+}
+
+TEST_F (MenusAndOverlays, theTriggerDialogOpensWithTheRollsLoopEnd)
+{
+    roll->playbackState.loopMarkerGhosted = false;
+    roll->playbackState.loopEndManual = true;
+    roll->playbackState.loopEndBeat = 12.0;
+    ASSERT_DOUBLE_EQ (roll->getLoopEndBeat(), 12.0);
+    RollPanelCommands { *roll }.toggleTriggerDialog();
+    ASSERT_NE (roll->toolbarState->cueEditor, nullptr);
+    EXPECT_DOUBLE_EQ (roll->toolbarState->cueEditor->loopEndBeats, 12.0);
+    RollPanelCommands { *roll }.toggleTriggerDialog();
+    EXPECT_EQ (roll->toolbarState->cueEditor, nullptr);
 }
 
 TEST_F (MenusAndOverlays, toolbarControlsShowTheirTooltipsAndTheSpaceSwitchOnlyInsideAHost)
