@@ -194,7 +194,7 @@ void RampDialog::depthTyped()
 {
     const double value = ToolDialogFrame::leadingNumber (depthValue.getText());
     if (value >= 1.0 && value <= 48.0)
-        depthSlider.setValue (value, juce::sendNotificationSync);
+        depthSlider.setValue (value, juce::sendNotificationAsync);
 }
 
 RampDialog::HeaderLayout RampDialog::computeHeaderLayout() const

@@ -250,7 +250,7 @@ void UnisonDialog::voicesTyped()
 {
     const int voices = voicesValue.getText().trimStart().getIntValue();
     if (voices >= 2 && voices <= 9)
-        voicesSlider.setValue (voices, juce::sendNotificationSync);
+        voicesSlider.setValue (voices, juce::sendNotificationAsync);
 }
 
 void UnisonDialog::detuneTyped()
@@ -263,7 +263,7 @@ void UnisonDialog::detuneTyped()
     {
         const double limit = centsMode ? 1200.0 : 12.0;
         detuneSlider.setValue (juce::jlimit (0.0, limit, ToolDialogFrame::leadingNumber (text)),
-                               juce::sendNotificationSync);
+                               juce::sendNotificationAsync);
     }
     updateDetuneLabel();
 }

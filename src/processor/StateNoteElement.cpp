@@ -359,7 +359,9 @@ namespace
             if (mode >= 0 && mode <= kMaxExpressionColourMode)
                 note.expressionColourMode = mode;
 
-            note.expressionGradient = std::clamp (e.getIntAttribute ("exprGrad", 0), kOwnGradientStops, kNumGradientPresets - 1);
+            // An index outside the presets reads as the first preset, as the roll would take it.
+            const auto gradient = e.getIntAttribute ("exprGrad", 0);
+            note.expressionGradient = gradient >= kOwnGradientStops && gradient < kNumGradientPresets ? gradient : 0;
             note.exprCCLane = std::max (-1, e.getIntAttribute ("exprCCLane", -1));
         }
 

@@ -124,3 +124,41 @@ TEST (GeneratorDialogCallbacks, chopFollowGapAndRateRewriteTheirReadoutsAndPrevi
         EXPECT_EQ (d.getRateValueLabel().getText(), c.shown) << c.text;
     }
 }
+
+TEST (GeneratorDialogCallbacks, typedNumbersMoveTheirSlidersAtOnceAndPreviewOnTheNextMessage)
+{
+    ScopedUiScale scale (100);
+    ChopDialog chop;
+    RampDialog ramp;
+    UnisonDialog unison;
+    unison.sourceNote.noteNumber = 60;
+    int previews = 0;
+    chop.onPreview = [&previews] (std::vector<double>) { ++previews; };
+    ramp.onPreview = [&previews] (std::vector<PitchPoint>) { ++previews; };
+    unison.onPreview = [&previews] (std::vector<NoteData>) { ++previews; };
+    runMessageLoop();
+
+    struct Case
+    {
+        const char* control;
+        juce::Label& label;
+        const char* typed;
+        std::function<double()> value;
+        double expected;
+    };
+    const Case cases[] = {
+        { "Chop Slices", chop.getSlicesValueLabel(), "12", [&chop] { return (double) chop.getSlices(); }, 12.0 },
+        { "Ramp Depth", ramp.getDepthValueLabel(), "9.5", [&ramp] { return ramp.getDepth(); }, 9.5 },
+        { "Unison Voices", unison.getVoicesValueLabel(), "5", [&unison] { return unison.getVoicesSlider().getValue(); }, 5.0 },
+        { "Unison Detune", unison.getDetuneValueLabel(), "3.5 st", [&unison] { return unison.getDetuneSlider().getValue(); }, 3.5 },
+    };
+    for (const auto& c : cases)
+    {
+        previews = 0;
+        c.label.setText (c.typed, juce::sendNotificationSync);
+        EXPECT_DOUBLE_EQ (c.value(), c.expected) << c.control;
+        EXPECT_EQ (previews, 0) << c.control << ": the slider's own callback waits for the message loop";
+        runMessageLoop();
+        EXPECT_EQ (previews, 1) << c.control;
+    }
+}

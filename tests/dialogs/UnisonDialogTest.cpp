@@ -186,6 +186,7 @@ TEST (UnisonDialog, typedValuesAreParsedAndBadOnesIgnored)
         EXPECT_EQ (d.getDetuneValueLabel().getText(), c.shown) << c.typed;
     }
     d.getVoicesValueLabel().setText ("5", juce::sendNotificationSync);
+    runMessageLoop();
     EXPECT_EQ (owner.store.size(), 5u);
     d.getVoicesValueLabel().setText ("12", juce::sendNotificationSync);
     EXPECT_EQ (d.getVoicesSlider().getValue(), 5.0);

@@ -239,7 +239,7 @@ TEST (RepeatedChop, slicePositionsFollowTheSpeedCurveAndEveryPartKeepsItsLimits)
     EXPECT_EQ (repeatedChopParts (source, 0.25, 0.75, chop).size(), 2u) << "only the parts around the range";
 }
 
-TEST_F (RollChopTools, joiningEndPointsMeetsAtTheMidpointAndOverlapsStayInsideTheNote)
+TEST_F (RollChopTools, joiningEndPointsMeetsAtTheMidpointAndCarriesOverlappingPointsUnclamped)
 {
     // C4 0..2 ending at +1, E4 2..4 starting at -1: one note, the midpoint at beat 2 on (1 + 3) / 2.
     const int a = add (60, 0.0, 2.0, { { 0.0, 0.0 }, { 1.0, 1.0 } });
@@ -260,7 +260,8 @@ TEST_F (RollChopTools, joiningEndPointsMeetsAtTheMidpointAndOverlapsStayInsideTh
     EXPECT_DOUBLE_EQ (joined.pitchPoints[2].value, 4.0);
     EXPECT_EQ (f.roll->noteSelection.selectedPoints, (std::set<std::pair<int, int>> { { joined.id, 1 } }));
 
-    // The right note starts before the left one: its points would fall before the new start.
+    // The right note starts before the left one: the new note runs from beat 2 to beat 3, and the
+    // carried times keep where their beats fall, before the start or past the end included.
     f.sequence.clearNotes();
     const int late = add (60, 2.0, 2.0, { { 0.0, 0.0 }, { 0.5, 0.5 }, { 1.0, 0.0 } });
     const int early = add (62, 0.0, 3.0, { { 0.0, 0.0 }, { 0.2, 1.0 }, { 1.0, 0.0 } });
@@ -270,11 +271,29 @@ TEST_F (RollChopTools, joiningEndPointsMeetsAtTheMidpointAndOverlapsStayInsideTh
     const auto overlapped = f.sequence.getNotes().front();
     EXPECT_DOUBLE_EQ (overlapped.startBeat, 2.0);
     EXPECT_DOUBLE_EQ (overlapped.lengthBeats, 1.0);
-    for (const auto& p : overlapped.pitchPoints)
+    // Beat 0.6 of the early note (+2), beat 2 of the late note, the midpoint of beats 4 and 0 at
+    // (0 + 0 + 2) / 2, beat 3 of the late note, beat 3 of the early note (+2).
+    const std::pair<double, double> expected[] = { { -1.4, 3.0 }, { 0.0, 0.0 }, { 0.0, 1.0 }, { 1.0, 0.5 }, { 1.0, 2.0 } };
+    ASSERT_EQ (overlapped.pitchPoints.size(), std::size (expected));
+    for (size_t i = 0; i < std::size (expected); ++i)
     {
-        EXPECT_GE (p.time, 0.0);
-        EXPECT_LE (p.time, 1.0);
+        EXPECT_NEAR (overlapped.pitchPoints[i].time, expected[i].first, 1e-12) << i;
+        EXPECT_NEAR (overlapped.pitchPoints[i].value, expected[i].second, 1e-12) << i;
     }
+
+    // A midpoint before the new start is not pulled to it either: beats 2 and 0 meet at beat 1.
+    f.sequence.clearNotes();
+    const int lone = add (60, 2.0, 2.0, { { 0.0, 0.0 } });
+    const int under = add (60, 0.0, 3.0, { { 0.0, 0.0 }, { 1.0, 0.0 } });
+    f.roll->noteSelection.selectedPoints = { { lone, 0 }, { under, 0 } };
+    NoteTools::joinSelectedPoints (*f.roll);
+    ASSERT_EQ (f.sequence.getNoteCount(), 1);
+    const auto before = f.sequence.getNotes().front();
+    EXPECT_DOUBLE_EQ (before.startBeat, 2.0);
+    EXPECT_DOUBLE_EQ (before.lengthBeats, 1.0);
+    ASSERT_EQ (before.pitchPoints.size(), 2u);
+    EXPECT_DOUBLE_EQ (before.pitchPoints[0].time, -1.0);
+    EXPECT_EQ (f.roll->noteSelection.selectedPoints, (std::set<std::pair<int, int>> { { before.id, 0 } }));
 
     // Three points on one note merge into their mean, which becomes the selected point.
     f.sequence.clearNotes();

@@ -9,6 +9,7 @@
 #include "pianoroll/panels/NoteDesignColours.h"
 #include "pianoroll/panels/NoteDesignLayout.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
+#include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UserThemeList.h"
 #include "pianoroll/panels/RollDesignPanel.h"
@@ -201,6 +202,65 @@ TEST_F (DesignPanels, theDesignPanelScrollsWithinItsContentAndEscReturnsToTheTop
     roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (roll->panelFlags.designPanelOpen);
     EXPECT_EQ (roll->designPanel->designScrollOffset, 0.0f);
+}
+
+TEST_F (DesignPanels, atDoubleScaleTheSliderSwitchAndScrollBarPartsGrowWithTheRows)
+{
+    UserSettings::instance().uiScale = 200;
+    roll->setSize (kDefaultRollWidth, 1000);
+    roll->displaySettings.playheadOpacity = 0.5f;
+    roll->displaySettings.cleanView = false;
+    roll->panelFlags.designPanelOpen = true;
+    paintOnce();
+    {
+        const auto top = roll->designPanel->layoutDesignPanel();
+        roll->designPanel->designScrollOffset = top.sliders[0].getY() - top.viewport.getY() - 20.0f;
+    }
+    juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        roll->paint (g);
+    }
+    const auto l = roll->designPanel->layoutDesignPanel();
+    ASSERT_GT (l.contentHeight, l.viewport.getHeight()) << "the scroll bar shows";
+    ASSERT_TRUE (l.viewport.contains (l.sliders[4])) << "the rows are in view";
+    ASSERT_TRUE (l.viewport.contains (l.toggles[0]));
+    const auto at = [&image] (float x, float y) { return image.getPixelAt ((int) x, (int) y); };
+    const auto near = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) <= 6;
+    };
+    const juce::Colour accent (ThemeManager::instance().getCurrentTheme().accent);
+
+    // Playhead Opacity at half: the knob, 10 across at 100 %, is 20 across, centred on a track whose
+    // top is 30 below the row's top (15 at 100 %); the 4 px track keeps its height.
+    const auto row = l.sliders[4];
+    const float knobX = row.getX() + row.getWidth() * 0.5f, trackCentre = row.getY() + 30.0f + 2.0f;
+    EXPECT_TRUE (near (at (knobX, trackCentre + 7.0f), accent)) << "the knob reaches 7 below the track's centre";
+    EXPECT_TRUE (near (at (knobX, trackCentre - 7.0f), accent));
+    EXPECT_FALSE (near (at (knobX, row.getY() + 17.0f), accent)) << "nothing of the knob where the unscaled track ran";
+
+    // The switch (Clean UI, off) is 32 x 16 inside a hit box grown by 10 and 4 on each side, all
+    // doubled: 20 px of the hit box left of the track stay panel.
+    const auto hit = l.toggles[0];
+    const auto panelBeside = at (hit.getX() - 4.0f, hit.getCentreY());
+    EXPECT_EQ (at (hit.getX() + 14.0f, hit.getCentreY()), panelBeside) << "no track in the doubled margin";
+    EXPECT_TRUE (near (at (hit.getX() + 20.0f + 16.0f, hit.getCentreY()), juce::Colour (0xff64748b))) << "the off knob at the track's left end";
+
+    // The scroll track, 3 wide, starts 6 in from the body's right edge, both doubled.
+    const float vh = l.viewport.getHeight();
+    const float thumb = std::max (vh * vh / l.contentHeight, 20.0f);
+    const float thumbTop = l.viewport.getY() + roll->designPanel->designScrollOffset / (l.contentHeight - vh) * (vh - thumb);
+    const float y = thumbTop + thumb * 0.5f;
+    const auto body = at (l.panel.getRight() - 3.0f, y);
+    EXPECT_NE (at (l.panel.getRight() - 9.0f, y), body) << "the thumb lies between right - 12 and right - 6";
+    EXPECT_EQ (at (l.panel.getRight() - 14.0f, y), body) << "and not left of it";
+
+    // Presses follow the doubled boxes: the switch's margin toggles it, a press on the track's row sets the slider.
+    press ({ hit.getX() + 5.0f, hit.getCentreY() });
+    EXPECT_TRUE (roll->displaySettings.cleanView);
+    press ({ row.getX() + row.getWidth() * 0.75f, trackCentre });
+    EXPECT_NEAR (roll->displaySettings.playheadOpacity, 0.75f, 0.01f);
 }
 
 TEST_F (DesignPanels, noteDesignApplyIsOneUndoStepAndRecolourTheDefaultNotesAndTheNextNote)

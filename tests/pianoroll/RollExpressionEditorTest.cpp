@@ -7,6 +7,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/view/RollViewSteps.h"
+#include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/view/RollExpressionGeometry.h"
@@ -415,7 +416,7 @@ TEST_F (ExpressionEditor, theAddLaneMenuMakesControllerParameterAndLearningLanes
     struct Case { int result; int cc; juce::String name; };
     const auto parameter4 = RollViewSteps { *roll }.mappedParameterName (3);
     const Case cases[] = { { 5003, -1003, parameter4.isNotEmpty() ? parameter4 : juce::String ("Param 4") },
-                           { 107, 7, "Volume" }, { 1, -1, "Pitch Bend" }, { 2, -2, "Aftertouch" } };
+                           { 107, 7, "Volume" }, { 1, -1, "CC-1" }, { 2, -2, "CC-2" } };
     for (const auto& c : cases)
     {
         roll->answer (c.result);
@@ -432,6 +433,59 @@ TEST_F (ExpressionEditor, theAddLaneMenuMakesControllerParameterAndLearningLanes
     EXPECT_EQ (roll->expressionPanel.expressionLaneId, sequence().getCCLanes().front().id);
     roll->answer (4);
     EXPECT_EQ (sequence().getCCLanes().size(), count) << "the disabled entry adds nothing";
+
+    // The chips still read the wheel and the pressure by what they are.
+    open (4);
+    RecordedPaint painted (*roll);
+    const auto& chips = roll->expressionEditor->laneChipBounds;
+    ASSERT_EQ (chips.size(), 4u);
+    EXPECT_TRUE (painted.recorder->wrote ("Pitch Bend", chips[2]));
+    EXPECT_TRUE (painted.recorder->wrote ("Aftertouch", chips[3]));
+}
+
+TEST_F (ExpressionEditor, theStripStaysFortyPixelsHighAtEveryUiScale)
+{
+    for (const int percent : { 100, 150, 200 })
+    {
+        SCOPED_TRACE (percent);
+        UserSettings::instance().uiScale = percent;
+        roll->timerCallback();
+        paint();
+        EXPECT_EQ (roll->expressionPanel.expressionStripHeight, 40.0f);
+        EXPECT_EQ (RollViewSteps { *roll }.getExpressionVisibleHeight(), 40);
+        EXPECT_EQ (RollCoordinateSteps { *roll }.getGridArea().getBottom(), roll->getHeight() - 40) << "closed, the grid reaches the strip";
+    }
+}
+
+TEST_F (ExpressionEditor, theLaneBodyDrawsItsHalfLineOnceFaintThenAgainStronger)
+{
+    addLane ({ { 0.0, 0.2 }, { 4.0, 0.8 } });
+    open (4);
+    RecordedPaint painted (*roll);
+    const float half = std::floor (RollExpressionGeometry { *roll }.expressionValueToY (0.5, body));
+    std::vector<juce::Colour> lines;
+    for (const auto& f : painted.recorder->fills)
+        if (! f.path && f.area.getY() == half && f.area.getHeight() == 1.0f && f.area.getWidth() == body.getWidth())
+            lines.push_back (f.colour);
+    const auto border = ThemeManager::instance().getBorderColour();
+    ASSERT_EQ (lines.size(), 2u);
+    EXPECT_EQ (lines[0], border.withAlpha (0.4f));
+    EXPECT_EQ (lines[1], border.withAlpha (0.6f));
+}
+
+TEST_F (ExpressionEditor, aLaneBodyNarrowerThanEightPixelsDrawsOnlyTheFirstPointOfItsWindow)
+{
+    // m = int(width / 4) is below 2 here, so it counts as 1: every k-th point of the k in view.
+    roll->setSize (roll->viewModel.keyColumnWidth + 6, kDefaultRollHeight);
+    const int lane = addLane ({ { 0.1, 0.2 }, { 0.2, 0.4 }, { 0.3, 0.6 }, { 0.4, 0.8 } });
+    open (4);
+    ASSERT_EQ (body.getWidth(), 6.0f);
+    RecordedPaint painted (*roll);
+    const auto fill = juce::Colour (RollExpressionGeometry { *roll }.findLocalLane (lane)->colour).withAlpha ((juce::uint8) 0xE6);
+    int points = 0;
+    for (const auto& f : painted.recorder->fills)
+        points += f.path && f.colour == fill && body.expanded (10.0f).contains (f.area) ? 1 : 0;
+    EXPECT_EQ (points, 1);
 }
 
 TEST_F (ExpressionEditor, aLearningLaneTakesThePitchWheelThatArrivesAndItsMenuCancelsOrDeletes)

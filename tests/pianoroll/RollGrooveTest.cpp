@@ -5,6 +5,7 @@
 #include "../dialogs/ToolDialogTestSupport.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
 
@@ -190,4 +191,51 @@ TEST_F (Groove_, eachKnobStepLeavesTheNotesAsItsValueAloneWouldAlsoAfterAnotherE
 
     dialog.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     runMessageLoop();
+}
+
+TEST_F (Groove_, bothEndingsCarryTheLockedLanesPointsWithTheNotesTheyLieIn)
+{
+    struct Case
+    {
+        const char* ending;
+        bool bake;
+    };
+    for (const auto& c : { Case { "Keep live", false }, Case { "Bake", true } })
+    {
+        SCOPED_TRACE (c.ending);
+        const int lane = f.sequence.addCCLane (1, "Mod");
+        f.sequence.addCCLanePoints (lane, { { 0.3, 0.1 }, { 0.6, 0.2 }, { 0.8, 0.3 }, { 1.5, 0.4 } });
+        f.roll->gesture->laneLock = true;
+        f.roll->expressionPanel.expressionLaneId = lane;
+        const auto undoBefore = f.sequence.getUndoCount();
+
+        auto& dialog = open();
+        dragSwing (dialog, 50.0f);
+        click (dialog, c.bake ? dialog.getBakeBounds() : dialog.getKeepLiveBounds());
+        runMessageLoop();
+
+        std::vector<double> times;
+        for (const auto& l : f.sequence.getCCLanes())
+            if (l.id == lane)
+                for (const auto& p : l.points)
+                    times.push_back (p.time);
+        ASSERT_EQ (times.size(), 4u);
+        EXPECT_NEAR (times[0], 0.3 + 1.0 / 12.0, 1e-6) << "inside the second note, which swings";
+        EXPECT_NEAR (times[1], 0.6, 1e-12) << "inside the third note, which stays";
+        EXPECT_NEAR (times[2], 0.8 + 1.0 / 12.0, 1e-6);
+        EXPECT_NEAR (times[3], 1.5, 1e-12) << "under no note";
+        EXPECT_EQ (f.sequence.getUndoCount(), undoBefore + 1);
+
+        f.roll->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 'z'));
+        for (const auto& l : f.sequence.getCCLanes())
+        {
+            if (l.id == lane)
+            {
+                EXPECT_NEAR (l.points[0].time, 0.3, 1e-12) << "one undo takes the points back with the notes";
+            }
+        }
+        EXPECT_NEAR (startOf (1), 0.25, 1e-12);
+        f.sequence.removeCCLane (lane);
+        f.roll->setGrooveSettings ({});
+    }
 }

@@ -87,8 +87,8 @@ TEST_F (MenuResults, addLaneRequestsMakeTheRightLaneAndAParameterKeepsOne)
 
     // Item ids of the add-lane menu, in the order a musician might pick them.
     const Case cases[] = {
-        { 1, -1, "Pitch Bend", 1 },
-        { 2, -2, "Aftertouch", 2 },
+        { 1, -1, ccControllerName (-1), 1 },          // "CC-1": the chip still reads "Pitch Bend"
+        { 2, -2, ccControllerName (-2), 2 },
         { 107, 7, ccControllerName (7), 3 },
         { 107, 7, ccControllerName (7), 4 },          // a controller chosen twice gets two lanes
         { 5004, -1004, "Param 5", 5 },

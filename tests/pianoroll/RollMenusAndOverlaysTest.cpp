@@ -14,6 +14,8 @@
 #include "pianoroll/mouse/RollMouseHandlers.h"
 #include "pianoroll/paint/RollPaintCommands.h"
 #include "pianoroll/view/RollViewSteps.h"
+#include "pianoroll/panels/RollPanelCommands.h"
+#include "modulation/panels/MidiTriggerDialog.h"
 
 using namespace RollTestSupport;
 
@@ -136,6 +138,66 @@ TEST_F (MenusAndOverlays, aNoteGradientTakesItsOwnStopsElseItsPresetElseTheFirst
     EXPECT_EQ (colour(), juce::Colour (0xFF22C55Eu)) << "without presets: the fallback's green at 1";
     note.velocity = 0;
     EXPECT_EQ (colour(), juce::Colours::white) << "and its white at 0";
+}
+
+TEST_F (MenusAndOverlays, aLaneColouredNoteFollowsTheFirstRenderedSpanElseTheLanesPointsElseTheMiddle)
+{
+    auto note = makeNote (60, 0.0, 1.0);
+    note.expressionColourMode = 7;
+    note.gradientStops = { { 0.0f, 0xFF000000u }, { 1.0f, 0xFFFFFFFFu } };
+    const auto grey = [&]
+    {
+        const auto c = RollViewSteps { *roll }.buildNoteExpressionGradient (note, { 10.0f, 10.0f, 60.0f, 20.0f }).getColour (0);
+        return c.getRed() / 255.0;
+    };
+    const auto edit = [this] (int id, const std::function<void (CCLane&)>& change)
+    {
+        change (*sequence().editCCLane (id));
+        sequence().housekeep();
+    };
+
+    // A lane flat at 0.2 whose first span has no rendered points and whose second, far from the
+    // note, is rendered at 0.9: the note takes the rendered points.
+    const int spans = sequence().addCCLane (1, "Mod");
+    sequence().insertCCLanePoint (spans, 0.0, 0.2);
+    sequence().insertCCLanePoint (spans, 8.0, 0.2);
+    edit (spans, [] (CCLane& lane)
+    {
+        LfoSpan bare;
+        bare.t0 = 1.0;
+        bare.t1 = 2.0;
+        LfoSpan rendered;
+        rendered.t0 = 4.0;
+        rendered.t1 = 6.0;
+        rendered.renderedPoints = { { 4.0, 0.9 }, { 6.0, 0.9 } };
+        lane.lfoSpans = { bare, rendered };
+    });
+
+    // A lane without points or spans, its default value 0.8: the middle.
+    const int empty = sequence().addCCLane (7, "Volume");
+    edit (empty, [] (CCLane& lane) { lane.defaultValue = 0.8; });
+
+    struct Case { int lane; double value; const char* why; };
+    for (const auto& c : { Case { spans, 0.9, "the first span with rendered points stands for the lane" },
+                           Case { empty, 0.5, "a lane without points is the middle, not its default" },
+                           Case { 9999, 0.5, "no such lane" } })
+    {
+        note.exprCCLane = c.lane;
+        EXPECT_NEAR (grey(), c.value, 1.0 / 255.0 + 1e-9) << c.why;
+    }
+}
+
+TEST_F (MenusAndOverlays, theTriggerDialogOpensWithTheRollsLoopEnd)
+{
+    roll->playbackState.loopMarkerGhosted = false;
+    roll->playbackState.loopEndManual = true;
+    roll->playbackState.loopEndBeat = 12.0;
+    ASSERT_DOUBLE_EQ (roll->getLoopEndBeat(), 12.0);
+    RollPanelCommands { *roll }.toggleTriggerDialog();
+    ASSERT_NE (roll->toolbarState->cueEditor, nullptr);
+    EXPECT_DOUBLE_EQ (roll->toolbarState->cueEditor->loopEndBeats, 12.0);
+    RollPanelCommands { *roll }.toggleTriggerDialog();
+    EXPECT_EQ (roll->toolbarState->cueEditor, nullptr);
 }
 
 TEST_F (MenusAndOverlays, toolbarControlsShowTheirTooltipsAndTheSpaceSwitchOnlyInsideAHost)

@@ -5,6 +5,7 @@
 #include "../dialogs/ToolDialogTestSupport.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
+#include "pianoroll/tools/HashUnit.h"
 #include "model/CurveEvaluation.h"
 #include "pianoroll/mouse/RollGesture.h"
 
@@ -444,4 +445,37 @@ TEST_F (NoteTools_, unisonApplyAtZeroDetuneKeepsTheSourceNote)
         EXPECT_EQ (f.roll->noteSelection.selectedNoteIds, std::set<int> { source });
         EXPECT_EQ (f.roll->noteSelection.primaryNoteId, source);
     }
+
+TEST_F (NoteTools_, aRandomDepthPreviewScalesTheRampsValuesAndOnlyApplyScalesItsHandleHeights)
+{
+    const int id = add (60, 1.0, 1.0);
+    f.roll->noteSelection.selectedNoteIds = { id };
+    RollToolCommands { *f.roll }.showRampDialog();
+    auto* dialog = f.roll->getNoteToolState().rampDialog.get();
+    ASSERT_NE (dialog, nullptr);
+    dialog->randomDepth = true;
+    dialog->rampSeed = 7;
+    const double k = hashUnit (0, 7);
+    ASSERT_LT (k, 0.999);
+    ASSERT_GT (k, 0.05);
+
+    PitchPoint bent (0.0, -1.0);
+    bent.handleOutX = 0.3;
+    bent.handleOutY = 0.5;
+    dialog->getShapeCanvas().setPoints ({ bent, PitchPoint (1.0, 0.0) });   // previews
+
+    // Depth 7 over the first quarter: half depth 3.5.
+    const auto previewed = noteOf (id).pitchPoints;
+    ASSERT_FALSE (previewed.empty());
+    EXPECT_NEAR (previewed.front().time, 0.0, 1e-12);
+    EXPECT_NEAR (previewed.front().value, -3.5 * k, 1e-9);
+    EXPECT_NEAR (previewed.front().handleOutY, 3.5 * 0.5, 1e-9) << "the preview keeps the handle heights";
+    EXPECT_NEAR (previewed.front().handleOutX, 0.25 * 0.3, 1e-9);
+
+    dialog->onApply();
+    runMessageLoop();
+    const auto applied = noteOf (id).pitchPoints;
+    ASSERT_FALSE (applied.empty());
+    EXPECT_NEAR (applied.front().value, -3.5 * k, 1e-9);
+    EXPECT_NEAR (applied.front().handleOutY, 3.5 * 0.5 * k, 1e-9) << "Apply scales them by the factor too";
 }

@@ -6,8 +6,10 @@
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/paint/RollPaintSteps.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 #include <gtest/gtest.h>
+#include "theme/UiFonts.h"
 #include "pianoroll/core/RollLayoutUpdates.h"
 #include "pianoroll/paint/RollPaintCommands.h"
 
@@ -91,10 +93,6 @@ TEST_F (RollToolbars, HoldingAltOrCtrlShowsItsSnapAsOffWhileItStaysEnabled)
 
 TEST_F (RollToolbars, TheSnapWordsNeverReachUnderTheExpressionTabsAndHideForPerforming)
 {
-    roll->toolbarState->expressionHandleRight = 900.0f;
-    paintFrame();
-    EXPECT_GE (roll->toolbarState->timeSnapButtonBounds.getX(), 900.0f + 8.0f - 4.0f);
-
     roll->tool = PianoRollTool::perform;
     paintFrame();
     EXPECT_TRUE (roll->toolbarState->timeSnapButtonBounds.isEmpty());
@@ -104,6 +102,19 @@ TEST_F (RollToolbars, TheSnapWordsNeverReachUnderTheExpressionTabsAndHideForPerf
     roll->panelFlags.exportPanelOpen = true;
     paintFrame();
     EXPECT_TRUE (roll->toolbarState->timeSnapButtonBounds.isEmpty());
+}
+
+TEST_F (RollToolbars, OnANarrowRollTheSnapWordsStartEightPixelsRightOfTheExpressionTitle)
+{
+    roll->setSize (200, roll->getHeight());
+    paintFrame();
+    const auto handle = roll->expressionEditor->expressionHandleBounds;
+    ASSERT_FALSE (handle.isEmpty());
+    EXPECT_EQ (roll->toolbarState->expressionHandleRight, handle.getRight()) << "left by the expression painter";
+    const float first = handle.getRight() + 8.0f;
+    const float word = makeUiFontSemiBold (11.0f).getStringWidthFloat ("12-TET");
+    // "12-TET", gap, dot, gap, then "Time Snap", whose box starts 4 px before its text.
+    EXPECT_NEAR (roll->toolbarState->timeSnapButtonBounds.getX(), first + word + 6.0f + 4.0f + 6.0f - 4.0f, 0.01f);
 }
 
 TEST_F (RollToolbars, TheJoinLengthStepsAlongItsLadderAndIsNamedForTheBar)

@@ -278,3 +278,21 @@ TEST_F (SimplifyCommands, ALaneCancelBringsBackTheSpansAPreviewDropped)
     EXPECT_EQ (roll->getLocalLanes().front().lfoSpans.size(), 1u);
     settle();
 }
+
+TEST_F (SimplifyCommands, APitchSimplifyCountsTheSelectedNotesButNotAPrimaryNoteOutsideThem)
+{
+    const int selected = addNote (wavyCurve (20));
+    const int primary = addNote (wavyCurve (30));
+    roll->noteSelection.selectedNoteIds = { selected };
+    roll->noteSelection.primaryNoteId = primary;
+
+    RollCurveCommands { *roll }.openPitchSimplify();
+    auto* dialog = RollCoreSteps { *roll }.getSimplifyDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->curveCount, 1);
+    EXPECT_EQ (dialog->totalPoints, 20);
+    EXPECT_EQ (dialog->maxPoints, 20);
+    EXPECT_EQ (sequence.findNote (primary)->pitchPoints.size(), 30u) << "the primary note is left alone";
+    dialog->onCancel();
+    settle();
+}

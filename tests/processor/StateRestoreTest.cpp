@@ -161,7 +161,7 @@ TEST_F (StateTest, NotesReadFromADocumentAreValidNotes)
     EXPECT_EQ (notes[1].startBeat, 0.0);
     EXPECT_EQ (notes[1].lengthBeats, 1.0);
     EXPECT_EQ (notes[1].expressionColourMode, 3);
-    EXPECT_EQ (notes[1].expressionGradient, 7);
+    EXPECT_EQ (notes[1].expressionGradient, 0) << "a preset beyond the list reads as the first";
     EXPECT_EQ (notes[2].noteNumber, 10);
 
     for (const auto& n : notes)

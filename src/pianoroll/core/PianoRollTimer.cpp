@@ -10,7 +10,6 @@
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
-#include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "tuning/panels/Oscilloscope.h"
 #include "pianoroll/stamps/RollStampTool.h"
@@ -42,8 +41,6 @@ constexpr float kPlayheadStripWidth = 10.0f;
 constexpr double kFollowLow = 0.1, kFollowHigh = 0.9, kFollowCentre = 0.5;
 constexpr float kLinkMessageFadeStep = 0.025f;
 constexpr int kLinkPollTicks = 8;
-constexpr float kStripHeightUnscaled = 40.0f;
-constexpr double kStripScaleShare = 0.4;
 constexpr int kKeyColumnMargin = 4;
 constexpr double kTakeSampleSpacing = 0.01;   // beats between two samples of a live take
 constexpr int kPerformChannel = GlimmerodeAudioProcessor::kPreviewChannel;
@@ -157,8 +154,6 @@ void PianoRollEditor::timerCallback()
     }
 
     RollNoteEditSteps { *this }.refreshLocalCCLanes();
-    const double uiScale = UserSettings::getUiScaleFactor (UserSettings::instance());
-    expressionPanel.expressionStripHeight = (float) (int) (std::max (1.0 + (uiScale - 1.0) * kStripScaleShare, 1.0) * kStripHeightUnscaled);
 
     // Visualizers in "Follow" show the note being edited.
     if (noteSelection.primaryNoteId >= 0)

@@ -143,10 +143,11 @@ void RollCurveCommands::openPitchSimplify()
 {
     roll.syncNotesFromModel();
 
+    // The selected notes only; the expression simplify also takes the primary note.
     std::vector<const NoteData*> selected;
 
     for (const auto& note : roll.localNotes)
-        if (note.id == roll.noteSelection.primaryNoteId || roll.noteSelection.selectedNoteIds.count (note.id) != 0)
+        if (roll.noteSelection.selectedNoteIds.count (note.id) != 0)
             selected.push_back (&note);
 
     int largest = 0, curves = 0, total = 0;

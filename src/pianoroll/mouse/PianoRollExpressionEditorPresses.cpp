@@ -15,6 +15,7 @@
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/core/RollSnapSteps.h"
 #include "pianoroll/curves/RollCurveCommands.h"
+#include "pianoroll/curves/RollCurveSteps.h"
 #include "pianoroll/tools/RollToolCommands.h"
 #include "pianoroll/view/RollExpressionGeometry.h"
 
@@ -145,7 +146,7 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
         if (roll.expressionPanel.expressionTab == kTabLane)
             RollCurveCommands { roll }.openCCLaneSimplify();
         else
-            RollCurveCommands { roll }.openExpressionSimplify();
+            RollCurveSteps { roll }.refreshExpressionSimplify();
         return true;
     }
 

@@ -303,8 +303,8 @@ void PianoRollEditor::paintSnapToolbar (juce::Graphics& g)
         total += widths[i];
     }
 
-    // Never under the expression strip's tabs, chips and buttons: no further left than its free area.
-    float x = std::max ({ static_cast<float> (getWidth()) - total - kRightInset * s, toolbarState->expressionHandleRight + kTabsGap * s, expressionPanel.stripFreeAreaStart });
+    // Right-aligned, but never under the expression strip's title.
+    float x = std::max (static_cast<float> (getWidth()) - total - kRightInset * s, toolbarState->expressionHandleRight + kTabsGap * s);
     const float rowY = static_cast<float> (RollCoordinateSteps { *this }.getGridArea().getBottom()) + (expressionPanel.expressionStripHeight - kRowHeight * s) / 2.0f;
     const int textTop = static_cast<int> (rowY);
 

@@ -45,19 +45,20 @@ juce::Colour scaled (juce::Colour c, float f)
 void paintDesignSliderRow (juce::Graphics& g, juce::Rectangle<float> row, const juce::String& label, float fraction,
                            const juce::String& value, juce::Colour accent)
 {
+    const float s = currentUiScaleFactor();
     g.setFont (makeUiFont (11.0f));
     g.setColour (juce::Colour (0xffcbd5e1));
-    g.drawText (label, row.withHeight (14.0f), juce::Justification::centredLeft, true);
+    g.drawText (label, row.withHeight (14.0f * s), juce::Justification::centredLeft, true);
     g.setFont (makeUiFontSemiBold (11.0f));
     g.setColour (accent);
-    g.drawText (value, row.withHeight (14.0f), juce::Justification::centredRight, true);
-    const juce::Rectangle<float> track (row.getX(), row.getY() + 15.0f, row.getWidth(), 4.0f);
+    g.drawText (value, row.withHeight (14.0f * s), juce::Justification::centredRight, true);
+    const juce::Rectangle<float> track (row.getX(), row.getY() + 15.0f * s, row.getWidth(), 4.0f);
     g.setColour (juce::Colour (0x33ffffff));
     g.fillRoundedRectangle (track, 2.0f);
     const float f = juce::jlimit (0.0f, 1.0f, fraction);
     g.setColour (accent.withAlpha (0.5f));
     g.fillRoundedRectangle (track.withWidth (track.getWidth() * f), 2.0f);
-    const auto knob = juce::Rectangle<float> (10.0f, 10.0f).withCentre ({ track.getX() + track.getWidth() * f, track.getCentreY() });
+    const auto knob = juce::Rectangle<float> (10.0f * s, 10.0f * s).withCentre ({ track.getX() + track.getWidth() * f, track.getCentreY() });
     g.setColour (accent);
     g.fillEllipse (knob);
     g.setColour (scaled (accent, 0.714f));
@@ -74,7 +75,8 @@ void paintDesignSwitchRow (juce::Graphics& g, juce::Rectangle<float> row, juce::
     g.setFont (makeUiFont (9.0f));
     g.setColour (juce::Colour (PanelLook::labelColour));
     g.drawText (description, row.withTrimmedLeft (row.getWidth() * 0.4f).withWidth (row.getWidth() * 0.4f), juce::Justification::centredLeft, true);
-    const auto track = hit.reduced (10.0f, 4.0f);
+    const float s = currentUiScaleFactor();
+    const auto track = hit.reduced (10.0f * s, 4.0f * s);
     g.setColour (on ? accent.withAlpha (0.4f) : juce::Colour (0x33ffffff));
     g.fillRoundedRectangle (track, track.getHeight() / 2.0f);
     const float d = track.getHeight() - 2.0f;
@@ -86,7 +88,7 @@ void heading (juce::Graphics& g, float x, float y, float w, const juce::String& 
 {
     g.setFont (makeUiFontSemiBold (13.0f));
     g.setColour (accent);
-    g.drawText (text, juce::Rectangle<float> (x, y, w, 16.0f), juce::Justification::centredLeft, false);
+    g.drawText (text, juce::Rectangle<float> (x, y, w, 16.0f * currentUiScaleFactor()), juce::Justification::centredLeft, false);
 }
 
 void divider (juce::Graphics& g, float x, float y, float w, juce::Colour accent)
@@ -406,7 +408,7 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
     // The scroll bar while the content is taller than the viewport.
     if (l.contentHeight > l.viewport.getHeight())
     {
-        const juce::Rectangle<float> track (l.panel.getRight() - 6.0f * s - 3.0f, l.viewport.getY(), 3.0f, l.viewport.getHeight());
+        const juce::Rectangle<float> track (l.panel.getRight() - 6.0f * s, l.viewport.getY(), 3.0f * s, l.viewport.getHeight());
         g.setColour (juce::Colour (0x15ffffff));
         g.fillRoundedRectangle (track, 1.5f);
         const float vh = l.viewport.getHeight();

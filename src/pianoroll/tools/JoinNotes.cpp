@@ -267,11 +267,11 @@ bool joinNoteEnds (const NoteData& left, int leftEnd, const NoteData& right, Not
                                   + (right.startBeat + right.lengthBeats * rightFirst.time));
     const double midValue = 0.5 * (leftEndPoint.value + rightFirst.value + raise);
 
-    // Overlapping notes would put points before the new start or past its end, where no curve
-    // reads them; they are held at the ends instead.
+    // Each point keeps the beat it had, also before the new start or past its end when the notes
+    // overlap, so the curve between them is the one the two notes had.
     const auto place = [newStart, newLength] (const NoteData& n, PitchPoint p, double valueRaise)
     {
-        p.time = in0 ((n.startBeat + n.lengthBeats * p.time - newStart) / newLength);
+        p.time = (n.startBeat + n.lengthBeats * p.time - newStart) / newLength;
         p.value += valueRaise;
         p.handleInX *= n.lengthBeats / newLength;
         p.handleOutX *= n.lengthBeats / newLength;
@@ -285,7 +285,7 @@ bool joinNoteEnds (const NoteData& left, int leftEnd, const NoteData& right, Not
     for (int i = 0; i < static_cast<int> (left.pitchPoints.size()); ++i)
         if (i != leftEnd)
             joined.pitchPoints.push_back (place (left, left.pitchPoints[static_cast<size_t> (i)], 0.0));
-    midpointTime = in0 ((midBeat - newStart) / newLength);
+    midpointTime = (midBeat - newStart) / newLength;
     joined.pitchPoints.push_back (PitchPoint (midpointTime, midValue));
     for (size_t i = 1; i < right.pitchPoints.size(); ++i)
         joined.pitchPoints.push_back (place (right, right.pitchPoints[i], raise));
@@ -311,7 +311,10 @@ bool joinNoteEnds (const NoteData& left, int leftEnd, const NoteData& right, Not
             for (auto* anchor : { &span.ai0, &span.ai1 })
                 *anchor = *anchor < 0 ? -1 : std::min (*anchor + shift, lastIndex);
             for (auto& p : span.renderedPoints)
+            {
                 p = place (*n, p, valueRaise);
+                p.time = in0 (p.time);   // a span lies inside the note, as its ends do
+            }
             joined.lfoSpans.push_back (span);
         }
     }

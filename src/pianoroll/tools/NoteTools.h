@@ -38,6 +38,10 @@ struct NoteTools
     /** Moves each point of the lane the expression panel shows and locks once, by its index, to its
         new beat (never below 0); spans anchored at a moved point follow. Nothing without a locked lane. */
     static void moveLockedLanePoints (PianoRollEditor& roll, const std::map<int, double>& newTimeByIndex);
+    /** Where the locked lane's points go when the notes move from `before` to `after` (matched by id):
+        each point inside a moved note's old span shifts with that note; a point under several moved
+        notes goes with the earliest of them. Empty without a locked lane. */
+    static std::map<int, double> lockedLaneMoves (const PianoRollEditor& roll, std::vector<NoteData> before, const std::vector<NoteData>& after);
 
     /** Scales the selection in time from its earliest start, one undo step; the locked lane's
         points under the notes scale with them. */

@@ -1,6 +1,7 @@
 // Edit operations: the groove dialog's launcher, preview, Keep live / Bake / Apply and cancel.
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/core/RollChildren.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/tools/NoteToolState.h"
@@ -9,6 +10,8 @@
 #include "pianoroll/tools/RollToolSteps.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include "pianoroll/tools/RollToolCommands.h"
 
 namespace
@@ -155,6 +158,32 @@ void NoteTools::closeGrooveDialog (PianoRollEditor& roll, NoteToolState& state)
     roll.repaint();
 }
 
+std::map<int, double> NoteTools::lockedLaneMoves (const PianoRollEditor& roll, std::vector<NoteData> before, const std::vector<NoteData>& after)
+{
+    std::map<int, double> newTimes;
+    const int laneId = roll.expressionPanel.expressionLaneId;
+    if (! roll.gesture->laneLock || laneId < 0)
+        return newTimes;
+
+    std::map<int, double> newStart;
+    for (const auto& n : after)
+        newStart[n.id] = n.startBeat;
+
+    std::stable_sort (before.begin(), before.end(), [] (const NoteData& a, const NoteData& b) { return a.startBeat < b.startBeat; });
+    for (const auto& n : before)
+    {
+        const auto moved = newStart.find (n.id);
+        if (moved == newStart.end())
+            continue;
+        const double shift = moved->second - n.startBeat;
+        if (std::abs (shift) < 1.0e-9)
+            continue;
+        for (const auto& ref : roll.sequence->findCCLanePointsInRange (laneId, n.startBeat, n.startBeat + n.lengthBeats))
+            newTimes.emplace (ref.pointIndex, ref.time + shift);
+    }
+    return newTimes;
+}
+
 void NoteTools::applyGroove (PianoRollEditor& roll, bool keepLive)
 {
     auto& state = roll.getNoteToolState();
@@ -172,7 +201,9 @@ void NoteTools::applyGroove (PianoRollEditor& roll, bool keepLive)
         roll.sequence->pushUndoSnapshot();
         auto notes = notesWithIds (state.grooveBaseNotes, toSelection ? &state.grooveSelectedIds : nullptr);
         applyGrooveToNotes (notes, groove, false);
+        const auto laneMoves = NoteTools::lockedLaneMoves (roll, roll.toolPreviews->grooveSnapshot, notes);
         FloatingDialogs::writeBackById (*roll.sequence, notes);
+        NoteTools::moveLockedLanePoints (roll, laneMoves);
     }
 
     if (toSelection)

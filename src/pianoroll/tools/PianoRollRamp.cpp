@@ -93,8 +93,10 @@ void NoteTools::previewRamp (PianoRollEditor& roll)
     for (std::size_t i = 0; i < state.rampSnapshot.size(); ++i)
     {
         const auto& entry = state.rampSnapshot[i];
+        // The random factor moves the ramp's points towards the base; Apply also scales the handle heights.
         const double k = dialog.randomDepth ? hashUnit (static_cast<std::int64_t> (i), dialog.rampSeed) : 1.0;
-        auto ramped = rampNote (entry.pitchPoints, entry.startBeat, entry.lengthBeats, dialog.getDepth() / 2.0 * (k < kFullDepthFactor ? k : 1.0), settings);
+        auto ramped = rampNote (entry.pitchPoints, entry.startBeat, entry.lengthBeats, dialog.getDepth() / 2.0, settings,
+                                k < kFullDepthFactor ? k : 1.0);
         // Every preview sets the timing, so one that extended the note is undone by the next.
         writeRampedNote (*roll.sequence, entry.noteId, ramped, true);
     }

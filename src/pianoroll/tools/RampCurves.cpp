@@ -32,7 +32,7 @@ std::vector<PitchPoint> defaultRampShape (bool atEnd)
 }
 
 RampedNote rampNote (const std::vector<PitchPoint>& points, double start, double length, double halfDepth,
-                     const RampSettings& settings)
+                     const RampSettings& settings, double valueFactor)
 {
     RampedNote result { start, length, points, false };
     const double T = settings.timeBeats;
@@ -107,7 +107,7 @@ RampedNote rampNote (const std::vector<PitchPoint>& points, double start, double
     {
         PitchPoint q;
         q.time = o + f * s.time;
-        q.value = base + halfDepth * s.value;
+        q.value = base + halfDepth * s.value * valueFactor;
         q.handleInX = f * s.handleInX;
         q.handleOutX = f * s.handleOutX;
         q.handleInY = halfDepth * s.handleInY;

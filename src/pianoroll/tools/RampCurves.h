@@ -25,6 +25,8 @@ struct RampedNote
     same line mirrored in time at the end. */
 std::vector<PitchPoint> defaultRampShape (bool atEnd);
 
-/** The note's new timing and curve for a ramp of half depth `halfDepth` semitones. */
+/** The note's new timing and curve for a ramp of half depth `halfDepth` semitones. With a
+    `valueFactor` below 1 the ramp's points sit that share of their distance from the base, while
+    their handle heights keep the full half depth. */
 RampedNote rampNote (const std::vector<PitchPoint>& points, double start, double length, double halfDepth,
-                     const RampSettings& settings);
+                     const RampSettings& settings, double valueFactor = 1.0);

@@ -6,6 +6,7 @@
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <algorithm>
 #include <set>
@@ -237,6 +238,7 @@ void RollExpressionEditor::storeExpressionBarBounds()
 {
     const auto layout = RollExpressionGeometry { roll }.layoutExpressionBar();
     expressionHandleBounds = layout.handle;
+    roll.toolbarState->expressionHandleRight = layout.handle.getRight();
     laneChipBounds.clear();
     addLaneChipBounds = {};
     const bool visible = roll.expressionPanel.expressionPanelOpen || roll.expressionPanel.expressionSlide > 0.001f;

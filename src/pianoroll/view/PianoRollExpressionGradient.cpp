@@ -2,6 +2,7 @@
 // velocity, pitch, expression curves or a controller lane through its own stops or a preset.
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/view/RollViewSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 #include "model/CurveEvaluation.h"
 
@@ -113,11 +114,22 @@ juce::ColourGradient RollViewSteps::buildNoteExpressionGradient (const NoteData&
         range = roll.expressionPanel.expressionPitchHigh - roll.expressionPanel.expressionPitchLow;
     }
 
-    const CCLane* lane = nullptr;
+    // A lane colours by its points, or by the rendered points of its first LFO span that has any,
+    // over the whole note; a missing lane or one without points is the middle.
+    const std::vector<PitchPoint>* lanePoints = nullptr;
     if (mode == colourByLane)
+    {
+        RollNoteEditSteps { roll }.refreshLocalCCLanes();
         for (const auto& l : roll.localLanes)
             if (l.id == note.exprCCLane)
-                lane = &l;
+            {
+                lanePoints = &l.points;
+                const auto rendered = std::find_if (l.lfoSpans.begin(), l.lfoSpans.end(), [] (const LfoSpan& span) { return ! span.renderedPoints.empty(); });
+                if (rendered != l.lfoSpans.end())
+                    lanePoints = &rendered->renderedPoints;
+                break;
+            }
+    }
 
     const auto valueAtBeat = [&] (double beat)
     {
@@ -127,7 +139,7 @@ juce::ColourGradient RollViewSteps::buildNoteExpressionGradient (const NoteData&
             case colourByPressure: return note.pressureAtBeat (beat);
             case colourBySlide:    return note.slideAtBeat (beat);
             case colourByPan:      return note.panAtBeat (beat);
-            default:               return lane != nullptr ? lane->valueAtBeat (beat) : kNeutralValue;
+            default:               return lanePoints != nullptr && ! lanePoints->empty() ? expressionCurveValueAt (*lanePoints, beat) : kNeutralValue;
         }
     };
 

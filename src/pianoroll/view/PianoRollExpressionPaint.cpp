@@ -673,8 +673,13 @@ void RollExpressionEditor::paintLaneTabBody (juce::Graphics& g)
     for (const int p : { 25, 50, 75, 100 })
     {
         const float y = std::floor (RollExpressionGeometry { roll }.expressionValueToY (p / 100.0, body));
-        g.setColour (theme.getBorderColour().withAlpha (p == 50 ? 0.6f : 0.4f));
+        g.setColour (theme.getBorderColour().withAlpha (0.4f));
         g.fillRect (body.getX(), y, body.getWidth(), 1.0f);
+        if (p == 50)
+        {
+            g.setColour (theme.getBorderColour().withAlpha (0.6f));
+            g.fillRect (body.getX(), y, body.getWidth(), 1.0f);
+        }
         percentLabel (g, p, y, roll.viewModel.keyColumnWidth);
     }
     paintBelowZeroBand (g, body);
@@ -736,7 +741,8 @@ void RollExpressionEditor::paintLaneTabBody (juce::Graphics& g)
     const int first = (int) (std::lower_bound (points.begin(), points.end(), from, byTime) - points.begin());
     const int last = (int) (std::lower_bound (points.begin(), points.end(), to, byTime) - points.begin());
     const int k = std::max (0, last - first);
-    const int m = std::max (2, (int) (body.getWidth() * 0.25f));
+    const int quarter = (int) (body.getWidth() * 0.25f);
+    const int m = quarter < 2 ? 1 : quarter;
     const int stride = k <= m ? 1 : (k + m - 1) / m;
     const auto& drag = lanePointDrag;
     const bool ownDrag = drag.active && drag.owner == lane->id;

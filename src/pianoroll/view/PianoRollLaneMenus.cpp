@@ -154,7 +154,9 @@ void RollViewSteps::addLaneFromMenu (int laneCc)
     }
     else
     {
-        roll.sequence->addCCLane (laneCc, laneControllerName (laneCc));
+        // The stored name is the controller's table name ("CC-1" for the wheel); the chip shows
+        // "Pitch Bend" and "Aftertouch" by the lane's controller.
+        roll.sequence->addCCLane (laneCc, ccControllerName (laneCc));
         selectLast();
     }
     roll.repaint();

@@ -14,7 +14,7 @@ struct RollExpressionPanel
 
     bool expressionPanelOpen = false;
     float expressionSlide = 0.0f;                 // 0 closed .. 1 open
-    float expressionStripHeight = kUnscaledStripHeight;     // rescaled by the timer
+    float expressionStripHeight = kUnscaledStripHeight;     // px at every UI scale
     int expressionTab = 0;                        // 0 pitch, 1 pressure, 2 slide, 3 pan, 4 lanes
     int expressionLaneId = -1;
     int expressionPanelHeight = kDefaultPanelHeight;        // "uiExprH", px
