@@ -201,17 +201,22 @@ void NoteSequence::clearNotes()
 
 void NoteSequence::replaceAllNotes (const std::vector<NoteData>& source)
 {
+    replaceAllNotes (std::vector<NoteData> (source));
+}
+
+void NoteSequence::replaceAllNotes (std::vector<NoteData>&& source)
+{
     Lock lock (mutex);
     notes.clear();
 
-    for (const auto& s : source)
+    for (auto& note : source)
     {
-        auto copy = s;
-        copy.id = nextNoteId++;
-        if (copy.stackGroup >= nextStackGroupId)
-            nextStackGroupId = copy.stackGroup + 1;
-        notes.append (std::move (copy));
+        note.id = nextNoteId++;
+        if (note.stackGroup >= nextStackGroupId)
+            nextStackGroupId = note.stackGroup + 1;
+        notes.append (std::move (note));
     }
+    source.clear();
 
     publishNotes();
 }

@@ -110,6 +110,8 @@ public:
     void clearNotes();
     /** Replaces every note by copies with fresh ids; raises nextStackGroupId above the groups in use. */
     void replaceAllNotes (const std::vector<NoteData>& source);
+    /** The same, taking the notes over instead of copying them. */
+    void replaceAllNotes (std::vector<NoteData>&& source);
     void setPitchPoints (std::int32_t id, const std::vector<PitchPoint>& points);
     void setNoteVelocity (std::int32_t id, std::int32_t velocity);
     /** Scales every note and lane time around a pivot beat (stretch to tempo). */

@@ -604,22 +604,43 @@ namespace BoundedDocuments
             return {};
 
         const auto* bytes = static_cast<const juce::uint8*> (data);
-        juce::MemoryOutputStream out (numBytes + 1);
         const juce::uint8 replacement[] = { 0xef, 0xbf, 0xbd };
         static_assert (kReplacementCharacter == 0xfffd, "the bytes above encode U+FFFD");
 
-        size_t i = 0;
-        while (i < numBytes && bytes[i] != 0)
+        // Valid stretches are copied whole: a saved state is megabytes of ASCII, and copying it a
+        // sequence at a time was most of the cost of reading it.
+        const auto validRunEnd = [bytes, numBytes] (size_t i)
         {
-            const auto length = validSequenceLength (bytes + i, numBytes - i);
-            if (length == 0)
+            while (i < numBytes && bytes[i] != 0)
             {
-                out.write (replacement, sizeof (replacement));
-                ++i;
-                continue;
+                if (bytes[i] < 0x80)
+                {
+                    ++i;
+                    continue;
+                }
+                const auto length = validSequenceLength (bytes + i, numBytes - i);
+                if (length == 0)
+                    break;
+                i += length;
             }
-            out.write (bytes + i, length);
-            i += length;
+            return i;
+        };
+
+        auto runEnd = validRunEnd (0);
+        if (runEnd == numBytes || bytes[runEnd] == 0)
+            return juce::String (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (bytes)),
+                                 juce::CharPointer_UTF8 (reinterpret_cast<const char*> (bytes + runEnd)));
+
+        juce::MemoryOutputStream out (numBytes + 1);
+        size_t i = 0;
+        for (;;)
+        {
+            out.write (bytes + i, runEnd - i);
+            i = runEnd;
+            if (i >= numBytes || bytes[i] == 0)
+                break;
+            out.write (replacement, sizeof (replacement));
+            runEnd = validRunEnd (++i);
         }
 
         return juce::String::fromUTF8 (static_cast<const char*> (out.getData()), (int) out.getDataSize());

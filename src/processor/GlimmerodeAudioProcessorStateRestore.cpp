@@ -253,7 +253,7 @@ void GlimmerodeAudioProcessor::restoreDocument (const juce::XmlElement& d, bool 
     // One publication for the whole sketch; the store raises its next stack group above every
     // group in use.
     if (sections.notes.has_value())
-        noteSequence.replaceAllNotes (*sections.notes);
+        noteSequence.replaceAllNotes (std::move (*sections.notes));
     else if (const auto* notesElement = d.getChildByName ("Notes"))
         noteSequence.replaceAllNotes (StateNoteElement::readAll (*notesElement));
 

@@ -38,6 +38,10 @@ TEST (BoundedDocuments, MalformedUtf8BecomesReplacementCharactersAndNothingElseC
         { "a surrogate", "\xed\xa0\x80", kReplacement + kReplacement + kReplacement },
         { "beyond U+10FFFF", "\xf4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement },
         { "a zero byte ends the text", std::string ("ab\0cd", 5), "ab" },
+        { "a zero byte after a malformed byte ends the text", std::string ("a\xff" "b\0cd", 6), "a" + kReplacement + "b" },
+        { "letters on both sides of a malformed byte", "\xc3\xa9\xff\xc3\xa9",
+          juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")) + kReplacement + juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")) },
+        { "two malformed bytes at the end", "ab\xff\xfe", "ab" + kReplacement + kReplacement },
     };
     for (const auto& c : cases)
         EXPECT_EQ (fromBytes (c.bytes), c.text) << c.name;
