@@ -87,6 +87,16 @@ TEST_F (DragReleaseOrder, theEarlierGestureOfTheDragChainActsAndTheLaterWaits)
           { xOfBeat (6.0), yOfPitch (60) },
           [this] { return "camera point at beat " + std::to_string ((int) roll->followCamera->cameraPath[0].time) + ", cut line to " + text (roll->gesture->cutLineEnd); },
           "camera point at beat 6, cut line to 0,0" },
+        { "the Cut line comes before a camera handle",
+          [this] {
+              roll->followCamera->cameraPath = { PitchPoint (1.0, 0.0) };
+              roll->gesture->cameraHandleDragActive = true;
+              roll->gesture->cameraHandlePoint = 0;
+              roll->gesture->cameraHandlePending = false;
+              roll->gesture->cutLineActive = true; },
+          { xOfBeat (6.0), yOfPitch (60) },
+          [this] { return "cut line to " + text (roll->gesture->cutLineEnd) + ", out handle " + std::to_string (roll->followCamera->cameraPath[0].handleOutX); },
+          "cut line to " + text ({ xOfBeat (6.0), yOfPitch (60) }) + ", out handle " + std::to_string (0.0) },
         { "a pending stamp follows the mouse and a drag of more than 4 px still cancels a pending note menu",
           [this, press] {
               roll->tool = PianoRollTool::stamp;
