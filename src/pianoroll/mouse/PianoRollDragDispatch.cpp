@@ -65,6 +65,7 @@ constexpr int kAuditionVelocity = 100;
 constexpr double kSamePoint = 1.0e-4;           // a camera point found again after the sort
 constexpr float kHandlePullDistance = 8.0f;     // px before a pulled handle appears
 constexpr float kTracePulseStep = 0.15f;        // radians the trace preview pulses per drag step
+constexpr int kDesignColourBars = 3;            // Design slider indices below this are the colour picker's bars
 
 bool propagatesStackGroup (PianoRollDragMode mode) noexcept
 {
@@ -89,30 +90,16 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     RollMouseHandlers { *this }.endHoldByDrag();
 
-    // A merge picked up in the Link panel follows the mouse; the panel follows its title drag.
-    if (panelFlags.linkMergeDragging || linkPanelState->linkPanelMoving)
+    // The chain below is one fixed order, first match wins; a few rows act and let the drag go on.
+    // Panels that float over the grid come first, so a drag begun on them never edits what lies below.
+    if (gesture->panelScrollDragging)
     {
-        if (panelFlags.linkMergeDragging)
-            linkPanelState->mergePress = e.position;
-        else
-            linkPanelState->linkPanelOffset = e.position - linkPanelState->linkDragAnchor;
+        settingsPanels->dragShortcutScrollbar (p.y);
         repaint();
         return;
     }
-    if (noteDesignPanel->dragNoteDesignPanel (e.position) || designPanel->dragDesignPanel (e.position))
-        return;
-    // Sliders and scroll bars of the open panels take a drag before the roll's own drag modes.
-    if (settingsPanels->dragSettingsPanel (e))
-        return;
-    // The Recording panel's title strip and strength sliders take a drag before the roll's own modes.
-    if (panelFlags.recordingPanelOpen && recordingPanels->recordingPanelDragging)
-    {
-        const auto to = e.position - recordingPanels->recordingDragOffset;
-        recordingPanels->recordingPanelPos = { std::max (0.0f, to.x), std::max (0.0f, to.y) };   // the paint keeps it inside the roll
-        repaint();
-        return;
-    }
-    if (panelFlags.recordingPanelOpen && recordingPanels->recordSimplifySliderDragged >= 0)
+
+    if (recordingPanels->recordSimplifySliderDragged >= 0)
     {
         if (const auto slider = recordingPanels->layoutRecordingPanel().strengthSliders[(size_t) std::min (recordingPanels->recordSimplifySliderDragged, 1)]; ! slider.isEmpty())
         {
@@ -123,43 +110,14 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         }
         return;
     }
-    // The Perform panel's strength sliders follow the drag their press began; the value is saved
-    // at the release.
-    if (performTake->recordSimplifySliderDragged2 >= 0)
+
+    if (recordingPanels->recordingPanelDragging)
     {
-        const auto& panel = performTake->performPanelBounds;
-        const bool expression = performTake->recordSimplifySliderDragged2 == RollPerformTake::kExpressionStrengthSlider;
-        const auto& slider = expression ? panel.expressionSlider : panel.pitchSlider;
-        const float v = juce::jlimit (0.0f, 1.0f, (p.x - slider.getX()) / std::max (1.0f, slider.getWidth()));
-        auto& settings = UserSettings::instance();
-        expression ? settings.setRecordSimplifyStrengthExpr (v, false) : settings.setRecordSimplifyStrength (v, false);
+        const auto to = e.position - recordingPanels->recordingDragOffset;
+        recordingPanels->recordingPanelPos = { std::max (0.0f, to.x), std::max (0.0f, to.y) };   // the paint keeps it inside the roll
         repaint();
         return;
     }
-
-    if (stamp->stampMouseDrag (e))
-        return;
-
-    if (processor != nullptr)
-    {
-        auto& scanner = processor->getSpectrogramScanner();
-        if (ScanPanels::dragSpectrogramPanel (*this, scanner, e.position))
-            return;
-
-        if (spectrogramTrace->spectrogramTraceActive)
-        {
-            if (auto traced = ScanPanels::extendTrace (*this, scanner, e.position))
-                spectrogramTrace->spectrogramTraceNotes = std::move (*traced);
-            spectrogramTrace->tracePulsePhase += kTracePulseStep;
-            repaint();
-            return;
-        }
-    }
-
-    if (imageOverlay->draggedOverlaySlider >= 0 && imageOverlay->dragImageOverlaySlider (e.position.x))
-        return;
-    if (navigation->navigationMouseDrag (e))
-        return;
 
     // The previous step's edit of a stacked note reaches the rest of its stack group.
     if (noteSelection.primaryNoteId >= 0 && propagatesStackGroup (gesture->dragMode))
@@ -172,15 +130,6 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             syncNotesFromModel();
         }
     }
-
-    if (expressionEditor->velocityPaintActive && gesture->dragMode == kDragLanePoint)
-    {
-        expressionEditor->dragVelocityStroke (p.x, p.y);
-        return;
-    }
-
-    if (RollMouseHandlers { *this }.dragControllerLane (p) || expressionEditor->dragExpressionEditor (p))
-        return;
 
     if (gesture->newLfoDepthDrag.first >= 0)
     {
@@ -198,10 +147,30 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (lfoOverlay->dragLfoSpanRows (e))
         return;
 
+    if (navigation->navigationMouseDrag (e))
+        return;
+
+    if (spectrogramTrace->spectrogramTraceActive && processor != nullptr)
+    {
+        if (auto traced = ScanPanels::extendTrace (*this, processor->getSpectrogramScanner(), e.position))
+            spectrogramTrace->spectrogramTraceNotes = std::move (*traced);
+        spectrogramTrace->tracePulsePhase += kTracePulseStep;
+        repaint();
+        return;
+    }
+
     if (gesture->pendingPitchPointPress && gesture->pendingPointNote >= 0 && ! RollMouseHandlers { *this }.dragPitchPointPress (e))
         return;
 
-    if (RollExportSteps { *this }.exportPanelMouseDrag (e) || panelFlags.setPitchPanelOpen)
+    if (panelFlags.linkMergeDragging)
+    {
+        linkPanelState->mergePress = e.position;
+        repaint();
+        return;
+    }
+
+    // While the Export panel, the renderer popup or Set Pitch is open, a drag edits nothing behind it.
+    if (RollExportSteps { *this }.exportPanelMouseDrag (e) || settingsPanels->rendererPopupOpen || panelFlags.setPitchPanelOpen)
         return;
 
     // A Manual MPE default follows its slider's drag, clamped to the track.
@@ -213,28 +182,52 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         repaint();
         return;
     }
+
+    // Preferences' scroll bar and trackpad speed, then the Camera sliders.
+    if (settingsPanels->dragSettingsPanel (e))
+        return;
+
+    if (expressionEditor->expressionResizing)
+    {
+        expressionEditor->dragExpressionEditor (p);
+        return;
+    }
+
+    // The Help card's practice mini-roll takes its drags here, after the expression panel's height
+    // and before the Stamp tool.
+
+    // The Stamp tool's panel and Gate slider end the drag; a pending stamp only follows the mouse, and
+    // the rest of the chain still runs.
+    if (stamp->stampMouseDrag (e))
+        return;
+
     // The key column's audition glide and the Brush stroke follow the mouse.
-    const auto dragToolFollowRows = [this, &e]
+    if (gesture->keyAuditionNote >= 0 && processor != nullptr && e.position.x < static_cast<float> (viewModel.keyColumnWidth))
+    {
+        const int row = RollCoordinateSteps { *this }.yToPitch (e.position.y);
+        if (row < 0 || row >= kNumKeys || row == gesture->keyAuditionNote)
+            return;
+
+        RollAuditions { *this }.queuePreview (juce::MidiMessage::noteOff (GlimmerodeAudioProcessor::kPreviewChannel, gesture->keyAuditionNote, (juce::uint8) 0));
+        gesture->keyAuditionNote = row;
+        RollAuditions { *this }.queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, kWheelCentre));
+        RollAuditions { *this }.queuePreview (juce::MidiMessage::noteOn (GlimmerodeAudioProcessor::kPreviewChannel, row, (juce::uint8) kAuditionVelocity));
+        repaint();
+        return;
+    }
+
+    if (gesture->pencilDragActive && gesture->pencilNoteId >= 0)
+    {
+        RollMouseHandlers { *this }.dragPencilNote (p);
+        return;
+    }
+
+    if (BrushPanelDrag::follow (*this, e.position))
+        return;
+
+    if (gesture->brushStrokeActive)
     {
         const float x = e.position.x, y = e.position.y;
-
-        if (gesture->keyAuditionNote >= 0 && processor != nullptr && x < static_cast<float> (viewModel.keyColumnWidth))
-        {
-            const int row = RollCoordinateSteps { *this }.yToPitch (y);
-            if (row < 0 || row >= kNumKeys || row == gesture->keyAuditionNote)
-                return true;
-
-            RollAuditions { *this }.queuePreview (juce::MidiMessage::noteOff (GlimmerodeAudioProcessor::kPreviewChannel, gesture->keyAuditionNote, (juce::uint8) 0));
-            gesture->keyAuditionNote = row;
-            RollAuditions { *this }.queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, kWheelCentre));
-            RollAuditions { *this }.queuePreview (juce::MidiMessage::noteOn (GlimmerodeAudioProcessor::kPreviewChannel, row, (juce::uint8) kAuditionVelocity));
-            repaint();
-            return true;
-        }
-
-        if (! gesture->brushStrokeActive)
-            return false;
-
         RollMouseHandlers { *this }.autoScrollNearEdges (x, y);
         const double beat = RollCoordinateSteps { *this }.xToBeat (x);
         const int row = RollCoordinateSteps { *this }.yToPitch (y);
@@ -256,20 +249,63 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         }
 
         repaint();
-        return true;
-    };
-    if (BrushPanelDrag::follow (*this, e.position) || dragToolFollowRows())
-        return;
-
-    if (gesture->pencilDragActive && gesture->pencilNoteId >= 0)
-    {
-        RollMouseHandlers { *this }.dragPencilNote (p);
         return;
     }
+
+    // The Design colour picker, the pitch-paint header's strength sliders, then the layout sliders.
+    if (designPanel->designSliderDragged >= 0 && designPanel->designSliderDragged < kDesignColourBars
+        && designPanel->dragDesignPanel (e.position))
+        return;
+
+    // The value is saved at the release.
+    if (performTake->recordSimplifySliderDragged2 >= 0)
+    {
+        const auto& panel = performTake->performPanelBounds;
+        const bool expression = performTake->recordSimplifySliderDragged2 == RollPerformTake::kExpressionStrengthSlider;
+        const auto& slider = expression ? panel.expressionSlider : panel.pitchSlider;
+        const float v = juce::jlimit (0.0f, 1.0f, (p.x - slider.getX()) / std::max (1.0f, slider.getWidth()));
+        auto& settings = UserSettings::instance();
+        expression ? settings.setRecordSimplifyStrengthExpr (v, false) : settings.setRecordSimplifyStrength (v, false);
+        repaint();
+        return;
+    }
+
+    if (designPanel->dragDesignPanel (e.position))
+        return;
+
+    if (processor != nullptr && ScanPanelsState::of (*this).spectrogramPanelDragging
+        && ScanPanels::dragSpectrogramPanel (*this, processor->getSpectrogramScanner(), e.position))
+        return;
+
+    if (linkPanelState->linkPanelMoving)
+    {
+        linkPanelState->linkPanelOffset = e.position - linkPanelState->linkDragAnchor;
+        repaint();
+        return;
+    }
+
+    if (processor != nullptr && ScanPanels::dragSpectrogramPanel (*this, processor->getSpectrogramScanner(), e.position))
+        return;
+
+    if (imageOverlay->draggedOverlaySlider >= 0 && imageOverlay->dragImageOverlaySlider (e.position.x))
+        return;
+
+    if (noteDesignPanel->dragNoteDesignPanel (e.position))
+        return;
 
     if (gesture->noteMoveActive || gesture->pointDragActive || (tool == PianoRollTool::camera && gesture->cameraPointDragged >= 0)
         || gesture->resizeActive || gesture->groupDragActive)
         setMouseCursor (cursors->grabCursor);
+
+    // The expression panel: velocity, then the lanes' and the note curves' points, markers and boxes.
+    if (expressionEditor->velocityPaintActive && gesture->dragMode == kDragLanePoint)
+    {
+        expressionEditor->dragVelocityStroke (p.x, p.y);
+        return;
+    }
+
+    if (RollMouseHandlers { *this }.dragControllerLane (p) || expressionEditor->dragExpressionEditor (p))
+        return;
 
     if (e.getDistanceFromDragStart() > kMenuCancelDistance)
     {
@@ -311,7 +347,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         viewModel.scrollKey = RollCoordinateSteps { *this }.clampScrollKey (static_cast<float> (std::clamp (row, 0, kNumKeys - 1))
                                     - rows * std::clamp ((focusY - header) / gridHeight, 0.0f, 1.0f));
     };
-    const auto dragTimelineAndViewRows = [&]
+    const auto dragMarkerRows = [&]
     {
         const float x = e.position.x, y = e.position.y;
         const bool alt = e.mods.isAltDown();
@@ -331,6 +367,10 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             repaint();
             return true;
         }
+
+        // An end-badge press becomes a resize once it travels; the markers below still get the step.
+        if (gesture->endBadgePressNoteId >= 0)
+            RollMouseHandlers { *this }.dragEndBadge (e);
 
         if (gesture->loopStartDragging)
         {
@@ -387,141 +427,13 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             }
         }
 
-        if (gesture->panGestureActive)
-        {
-            const float dx = x - gesture->panPressPos.x, dy = y - gesture->panPressPos.y;
-            const auto focus = e.mouseDownPosition;
-            const bool ctrl = e.mods.isCtrlDown();
-
-            if (ctrl || alt)
-            {
-                // Ctrl: up and down zoom pitch, sideways time; Alt the other way round. Each step is
-                // relative to the last, so the reference moves with it.
-                if (ctrl)
-                {
-                    zoomPitchAround (focus.y, -dy * kZoomPerPixel);
-                    zoomTimeAround (focus.x, dx * kZoomPerPixel);
-                }
-                else
-                {
-                    zoomTimeAround (focus.x, -dy * kZoomPerPixel);
-                    zoomPitchAround (focus.y, dx * kZoomPerPixel);
-                }
-                RollPanelCommands { *this }.showZoomAxisCursor (ctrl ? std::abs (dx) > std::abs (dy) : std::abs (dy) >= std::abs (dx));
-                gesture->panPressPos = e.position;
-                gesture->panScrollAtPress = { viewModel.scrollBeat, viewModel.scrollKey };
-            }
-            else
-            {
-                viewModel.scrollBeat = RollCoordinateSteps { *this }.clampScrollBeat (gesture->panScrollAtPress.x - dx / RollCoordinateSteps { *this }.getPixelsPerBeat(),
-                                              std::max (0.0f, static_cast<float> (viewModel.timelineBeats) - RollCoordinateSteps { *this }.getVisibleBeats()));
-                viewModel.scrollKey = RollCoordinateSteps { *this }.clampScrollKey (gesture->panScrollAtPress.y - dy / RollCoordinateSteps { *this }.getKeyHeight());
-            }
-            repaint();
-            return true;
-        }
-
-        if (gesture->boxSelectActive)
-        {
-            if (gesture->boxSelectPointMode)
-                setMouseCursor (cursors->pointSelectCursor);
-
-            const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat),
-                                             RollCoordinateSteps { *this }.getKeyHeight() * (gesture->boxAnchorRow - viewModel.scrollKey) + static_cast<float> (viewModel.headerHeight));
-            gesture->boxCurrentPos = e.position;
-
-            if (gesture->boxSelectPointMode || tool == PianoRollTool::point)
-            {
-                const auto box = juce::Rectangle<float>::leftTopRightBottom (std::min (anchor.x, x), std::min (anchor.y, y),
-                                                                            std::max (anchor.x, x), std::max (anchor.y, y));
-                if (! e.mods.isShiftDown())
-                {
-                    noteSelection.selectedPoints.clear();
-                    noteSelection.selectedSegments.clear();
-                }
-                for (const auto& note : localNotes)
-                {
-                    if (note.ghosted)
-                        continue;
-                    const auto geo = RollNoteQueries { *this }.getNoteGeometry (note);
-                    for (size_t i = 0; i < note.pitchPoints.size(); ++i)
-                    {
-                        const auto at = RollNoteQueries::pitchPointPosition (geo, note.pitchPoints[i].time, note.pitchPoints[i].value);
-                        if (at.x >= box.getX() && at.x <= box.getRight() && at.y >= box.getY() && at.y <= box.getBottom())
-                            noteSelection.selectedPoints.insert ({ note.id, static_cast<int> (i) });
-                    }
-                }
-            }
-            else
-            {
-                RollNoteEditSteps { *this }.selectInRect (anchor.x, anchor.y, x, y, e.mods.isShiftDown());
-            }
-
-            RollMouseHandlers { *this }.autoScrollNearEdges (x, y);
-            repaint();
-            return true;
-        }
-
-        if (tool == PianoRollTool::camera && gesture->cameraPointDragged >= 0 && gesture->cameraPointDragged < static_cast<int> (followCamera->cameraPath.size()))
-        {
-            const float centreY = static_cast<float> (RollCoordinateSteps { *this }.getGridArea().getCentreY());
-            const double beat = RollSnapSteps { *this }.snapBeat (std::max (0.0, RollCoordinateSteps { *this }.xToBeat (x)), alt);
-            const double value = (centreY - y) / RollCoordinateSteps { *this }.getKeyHeight();
-            auto& point = followCamera->cameraPath[(size_t) gesture->cameraPointDragged];
-            point.time = beat;
-            point.value = value;
-            std::stable_sort (followCamera->cameraPath.begin(), followCamera->cameraPath.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
-            for (size_t i = 0; i < followCamera->cameraPath.size(); ++i)
-                if (std::abs (followCamera->cameraPath[i].time - beat) < kSamePoint && std::abs (followCamera->cameraPath[i].value - value) < kSamePoint)
-                    gesture->cameraPointDragged = static_cast<int> (i);
-            repaint();
-            return true;
-        }
-
-        if (gesture->cameraHandleDragActive && gesture->cameraHandlePoint >= 0 && gesture->cameraHandlePoint < static_cast<int> (followCamera->cameraPath.size()))
-        {
-            if (gesture->cameraHandlePending)
-            {
-                if (e.position.getDistanceFrom (gesture->cameraHandlePressPos) < kHandlePullDistance)
-                    return true;
-                gesture->cameraHandlePending = false;
-            }
-
-            auto& point = followCamera->cameraPath[(size_t) gesture->cameraHandlePoint];
-            const auto at = RollMouseHandlers { *this }.cameraPointPosition (point);
-            double hx = (x - at.x) / RollCoordinateSteps { *this }.getPixelsPerBeat(), hy = -(y - at.y) / RollCoordinateSteps { *this }.getKeyHeight();
-            if (e.mods.isShiftDown())
-            {
-                // Shift keeps the handle on the longer screen axis.
-                if (std::abs (x - at.x) >= std::abs (y - at.y))
-                    hy = 0.0;
-                else
-                    hx = 0.0;
-            }
-
-            if (point.handlesBroken)
-            {
-                (gesture->cameraHandleIsOut ? point.handleOutX : point.handleInX) = hx;
-                (gesture->cameraHandleIsOut ? point.handleOutY : point.handleInY) = hy;
-            }
-            else
-            {
-                point.handleInX = hx;
-                point.handleInY = hy;
-                point.handleOutX = -hx;
-                point.handleOutY = -hy;
-            }
-            repaint();
-            return true;
-        }
-
         return false;
     };
-    if (dragTimelineAndViewRows())
+    if (dragMarkerRows())
         return;
 
-    if (gesture->endBadgePressNoteId >= 0)
-        RollMouseHandlers { *this }.dragEndBadge (e);
+    const float x = e.position.x, y = e.position.y;
+    const bool alt = e.mods.isAltDown();
 
     if (gesture->eraseStrokeActive)
     {
@@ -529,10 +441,77 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
-    if (gesture->cutLineActive)
+    if (gesture->panGestureActive)
     {
-        gesture->cutLineEnd = { p.alt ? p.x : beatToX (RollSnapSteps { *this }.snapBeat (RollCoordinateSteps { *this }.xToBeat (p.x), false)),
-                       p.shift ? RollCoordinateSteps { *this }.pitchToY (RollCoordinateSteps { *this }.yToPitch (p.y)) + RollCoordinateSteps { *this }.getKeyHeight() / 2.0f : p.y };
+        const float dx = x - gesture->panPressPos.x, dy = y - gesture->panPressPos.y;
+        const auto focus = e.mouseDownPosition;
+        const bool ctrl = e.mods.isCtrlDown();
+
+        if (ctrl || alt)
+        {
+            // Ctrl: up and down zoom pitch, sideways time; Alt the other way round. Each step is
+            // relative to the last, so the reference moves with it.
+            if (ctrl)
+            {
+                zoomPitchAround (focus.y, -dy * kZoomPerPixel);
+                zoomTimeAround (focus.x, dx * kZoomPerPixel);
+            }
+            else
+            {
+                zoomTimeAround (focus.x, -dy * kZoomPerPixel);
+                zoomPitchAround (focus.y, dx * kZoomPerPixel);
+            }
+            RollPanelCommands { *this }.showZoomAxisCursor (ctrl ? std::abs (dx) > std::abs (dy) : std::abs (dy) >= std::abs (dx));
+            gesture->panPressPos = e.position;
+            gesture->panScrollAtPress = { viewModel.scrollBeat, viewModel.scrollKey };
+        }
+        else
+        {
+            viewModel.scrollBeat = RollCoordinateSteps { *this }.clampScrollBeat (gesture->panScrollAtPress.x - dx / RollCoordinateSteps { *this }.getPixelsPerBeat(),
+                                          std::max (0.0f, static_cast<float> (viewModel.timelineBeats) - RollCoordinateSteps { *this }.getVisibleBeats()));
+            viewModel.scrollKey = RollCoordinateSteps { *this }.clampScrollKey (gesture->panScrollAtPress.y - dy / RollCoordinateSteps { *this }.getKeyHeight());
+        }
+        repaint();
+        return;
+    }
+
+    if (gesture->boxSelectActive)
+    {
+        if (gesture->boxSelectPointMode)
+            setMouseCursor (cursors->pointSelectCursor);
+
+        const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat),
+                                         RollCoordinateSteps { *this }.getKeyHeight() * (gesture->boxAnchorRow - viewModel.scrollKey) + static_cast<float> (viewModel.headerHeight));
+        gesture->boxCurrentPos = e.position;
+
+        if (gesture->boxSelectPointMode || tool == PianoRollTool::point)
+        {
+            const auto box = juce::Rectangle<float>::leftTopRightBottom (std::min (anchor.x, x), std::min (anchor.y, y),
+                                                                        std::max (anchor.x, x), std::max (anchor.y, y));
+            if (! e.mods.isShiftDown())
+            {
+                noteSelection.selectedPoints.clear();
+                noteSelection.selectedSegments.clear();
+            }
+            for (const auto& note : localNotes)
+            {
+                if (note.ghosted)
+                    continue;
+                const auto geo = RollNoteQueries { *this }.getNoteGeometry (note);
+                for (size_t i = 0; i < note.pitchPoints.size(); ++i)
+                {
+                    const auto at = RollNoteQueries::pitchPointPosition (geo, note.pitchPoints[i].time, note.pitchPoints[i].value);
+                    if (at.x >= box.getX() && at.x <= box.getRight() && at.y >= box.getY() && at.y <= box.getBottom())
+                        noteSelection.selectedPoints.insert ({ note.id, static_cast<int> (i) });
+                }
+            }
+        }
+        else
+        {
+            RollNoteEditSteps { *this }.selectInRect (anchor.x, anchor.y, x, y, e.mods.isShiftDown());
+        }
+
+        RollMouseHandlers { *this }.autoScrollNearEdges (x, y);
         repaint();
         return;
     }
@@ -552,6 +531,67 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (gesture->pointTransformBoxDragging)
     {
         RollMouseHandlers { *this }.dragPointTransformBox (p);
+        return;
+    }
+
+    if (tool == PianoRollTool::camera && gesture->cameraPointDragged >= 0 && gesture->cameraPointDragged < static_cast<int> (followCamera->cameraPath.size()))
+    {
+        const float centreY = static_cast<float> (RollCoordinateSteps { *this }.getGridArea().getCentreY());
+        const double beat = RollSnapSteps { *this }.snapBeat (std::max (0.0, RollCoordinateSteps { *this }.xToBeat (x)), alt);
+        const double value = (centreY - y) / RollCoordinateSteps { *this }.getKeyHeight();
+        auto& point = followCamera->cameraPath[(size_t) gesture->cameraPointDragged];
+        point.time = beat;
+        point.value = value;
+        std::stable_sort (followCamera->cameraPath.begin(), followCamera->cameraPath.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
+        for (size_t i = 0; i < followCamera->cameraPath.size(); ++i)
+            if (std::abs (followCamera->cameraPath[i].time - beat) < kSamePoint && std::abs (followCamera->cameraPath[i].value - value) < kSamePoint)
+                gesture->cameraPointDragged = static_cast<int> (i);
+        repaint();
+        return;
+    }
+
+    if (gesture->cutLineActive)
+    {
+        gesture->cutLineEnd = { p.alt ? p.x : beatToX (RollSnapSteps { *this }.snapBeat (RollCoordinateSteps { *this }.xToBeat (p.x), false)),
+                       p.shift ? RollCoordinateSteps { *this }.pitchToY (RollCoordinateSteps { *this }.yToPitch (p.y)) + RollCoordinateSteps { *this }.getKeyHeight() / 2.0f : p.y };
+        repaint();
+        return;
+    }
+
+    if (gesture->cameraHandleDragActive && gesture->cameraHandlePoint >= 0 && gesture->cameraHandlePoint < static_cast<int> (followCamera->cameraPath.size()))
+    {
+        if (gesture->cameraHandlePending)
+        {
+            if (e.position.getDistanceFrom (gesture->cameraHandlePressPos) < kHandlePullDistance)
+                return;
+            gesture->cameraHandlePending = false;
+        }
+
+        auto& point = followCamera->cameraPath[(size_t) gesture->cameraHandlePoint];
+        const auto at = RollMouseHandlers { *this }.cameraPointPosition (point);
+        double hx = (x - at.x) / RollCoordinateSteps { *this }.getPixelsPerBeat(), hy = -(y - at.y) / RollCoordinateSteps { *this }.getKeyHeight();
+        if (e.mods.isShiftDown())
+        {
+            // Shift keeps the handle on the longer screen axis.
+            if (std::abs (x - at.x) >= std::abs (y - at.y))
+                hy = 0.0;
+            else
+                hx = 0.0;
+        }
+
+        if (point.handlesBroken)
+        {
+            (gesture->cameraHandleIsOut ? point.handleOutX : point.handleInX) = hx;
+            (gesture->cameraHandleIsOut ? point.handleOutY : point.handleInY) = hy;
+        }
+        else
+        {
+            point.handleInX = hx;
+            point.handleInY = hy;
+            point.handleOutX = -hx;
+            point.handleOutY = -hy;
+        }
+        repaint();
         return;
     }
 

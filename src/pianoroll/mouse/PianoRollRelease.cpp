@@ -64,86 +64,23 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
     } const closeOnExit { *this };
 
     RollMouseHandlers { *this }.endHoldByRelease();
+    // The Preferences and Camera sliders save once, at the end of their drag, whichever step below
+    // ends the release; a slider left held would follow the next hover.
     settingsPanels->releaseSettingsPanel();
-    imageOverlay->draggedOverlaySlider = -1;
-    ScanPanels::releaseSpectrogramPanel (*this);
-    noteDesignPanel->noteDesignDrag = 0;
-    if (designPanel->designSliderDragged >= 0)
-    {
-        // Grid opacity and grid tone reach the settings file once the pointer lets go.
-        auto& settings = UserSettings::instance();
-        const auto themeName = ThemeManager::instance().getCurrentTheme().name;
-        if (designPanel->designSliderDragged == 3)
-            settings.setThemeGridOpacity (themeName, gridState.gridOpacity);
-        else if (designPanel->designSliderDragged == 4)
-        {
-            settings.themeGridTone[themeName] = juce::jlimit (-1.0f, 1.0f, ThemeManager::instance().getGridTone());
-            settings.save();
-        }
-        designPanel->designSliderDragged = -1;
-    }
-    if (performTake->recordSimplifySliderDragged2 >= 0)
-    {
-        // The Perform panel's strength sliders save once, at the end of their drag.
-        UserSettings::instance().save();
-        performTake->recordSimplifySliderDragged2 = -1;
-    }
-    recordingPanels->recordingPanelDragging = false;
-    if (recordingPanels->recordSimplifySliderDragged >= 0)
-    {
-        // A strength drag saves once, at its end.
-        auto& settings = UserSettings::instance();
-        recordingPanels->recordSimplifySliderDragged == 0 ? settings.setRecordSimplifyStrength (settings.getRecordSimplifyStrength(), true)
-                                   : settings.setRecordSimplifyStrengthExpr (settings.getRecordSimplifyStrengthExpr(), true);
-        recordingPanels->recordSimplifySliderDragged = -1;
-        return;
-    }
-    // A navigation gesture's release is not the tool's.
-    if (navigation->endNavigationGesture())
-    {
-        RollMouseHandlers { *this }.clearDragMode();
-        return;
-    }
 
-    if (linkPanelState->linkPanelMoving)
-    {
-        linkPanelState->linkPanelMoving = false;
-        return;
-    }
-
-    // A merge dropped on the note grid adds the notes at their own beats; anywhere else, nothing.
-    if (panelFlags.linkMergeDragging)
-    {
-        panelFlags.linkMergeDragging = false;
-        if (RollCoordinateSteps { *this }.getGridArea().toFloat().contains (e.position) && ! linkPanelState->linkMergeNotes.empty())
-        {
-            mergeLinkedNotes (*sequence, linkPanelState->linkMergeNotes);
-            syncNotesFromModel();
-        }
-        linkPanelState->linkMergeNotes.clear();
-        linkPanelState->linkMergeSourceId = nullptr;
-        repaint();
-        return;
-    }
-
-    if (gesture->brushPanelDragging || gesture->brushSimplifyDragging)
-    {
-        // The Simplify value reaches the settings file once the slider lets go.
-        if (gesture->brushSimplifyDragging)
-            UserSettings::instance().save();
-
-        gesture->brushPanelDragging = gesture->brushSimplifyDragging = false;
-        BrushPanelDrag::end (*this);
-        setMouseCursor (cursors->brushCursor);
-        repaint();
-    }
-
-    if (! stamp->stampMouseUp (e))
-        RollMouseHandlers { *this }.releaseDispatch (e);
+    RollMouseHandlers { *this }.releaseDispatch (e);
 }
 
 void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
 {
+    // One fixed order; a step that ends the release leaves every later gesture member as it was.
+    if (roll.gesture->panelScrollDragging)
+    {
+        roll.gesture->panelScrollDragging = false;
+        roll.repaint();
+        return;
+    }
+
     if (roll.gesture->noteTransformBoxDragging || roll.gesture->pointTransformBoxDragging)
     {
         roll.gesture->pendingSegmentNoteId = -1;
@@ -152,14 +89,12 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
 
     releaseSegmentPress (e);
 
-    if (roll.expressionEditor->releaseExpressionEditor())
+    // A navigation gesture's release is not the tool's.
+    if (roll.navigation->endNavigationGesture())
     {
         clearDragMode();
         return;
     }
-
-    if (RollExportSteps { roll }.exportPanelMouseUp (e))
-        return;
 
     if (roll.spectrogramTrace->spectrogramTraceActive)
     {
@@ -198,6 +133,26 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
         return;
     }
 
+    // A merge dropped on the note grid adds the notes at their own beats; anywhere else, nothing.
+    if (roll.panelFlags.linkMergeDragging)
+    {
+        roll.panelFlags.linkMergeDragging = false;
+        if (RollCoordinateSteps { roll }.getGridArea().toFloat().contains (e.position) && ! roll.linkPanelState->linkMergeNotes.empty())
+        {
+            mergeLinkedNotes (*roll.sequence, roll.linkPanelState->linkMergeNotes);
+            roll.syncNotesFromModel();
+        }
+        roll.linkPanelState->linkMergeNotes.clear();
+        roll.linkPanelState->linkMergeSourceId = nullptr;
+        roll.repaint();
+        return;
+    }
+
+    if (RollExportSteps { roll }.exportPanelMouseUp (e))
+        return;
+
+    // The Help card's practice mini-roll ends its item and point drags here.
+
     if (roll.gesture->lfoSpeedPointDragged >= 0 || roll.gesture->lfoDepthPointDragged >= 0)
     {
         if (roll.gesture->lfoSpeedPointDragged >= 0)
@@ -219,6 +174,22 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
         return;
     }
 
+    if (roll.recordingPanels->recordSimplifySliderDragged >= 0)
+    {
+        // A strength drag saves once, at its end.
+        auto& settings = UserSettings::instance();
+        roll.recordingPanels->recordSimplifySliderDragged == 0 ? settings.setRecordSimplifyStrength (settings.getRecordSimplifyStrength(), true)
+                                                               : settings.setRecordSimplifyStrengthExpr (settings.getRecordSimplifyStrengthExpr(), true);
+        roll.recordingPanels->recordSimplifySliderDragged = -1;
+        return;
+    }
+
+    if (roll.recordingPanels->recordingPanelDragging)
+    {
+        roll.recordingPanels->recordingPanelDragging = false;
+        return;
+    }
+
     if (roll.gesture->newLfoDepthDrag.first >= 0)
     {
         releaseNewLfoSpan();
@@ -237,6 +208,17 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
         clearDragMode();
         UserSettings::instance().setPianoKeyUserWidth (roll.viewModel.keyColumnWidth);
         roll.repaint();
+        return;
+    }
+
+    // The expression panel's height, its markers, ranges and box end here; its point drags wait for
+    // the auditions below.
+    if (const auto& editor = *roll.expressionEditor;
+        editor.expressionResizing || editor.laneCopyRange.dragging || editor.lanePaste.dragging || editor.curveCopyRange.dragging
+        || editor.curvePaste.dragging || editor.expressionMarqueeActive)
+    {
+        roll.expressionEditor->releaseExpressionEditor();
+        clearDragMode();
         return;
     }
 
@@ -274,6 +256,49 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
         RollAuditions { roll }.queuePreview (juce::MidiMessage::controllerEvent (kPreviewChannel, kResetAllControllers, 0));
     }
 
+    if (roll.gesture->brushPanelDragging || roll.gesture->brushSimplifyDragging)
+    {
+        // The Simplify value reaches the settings file once the slider lets go.
+        if (roll.gesture->brushSimplifyDragging)
+            UserSettings::instance().save();
+
+        roll.gesture->brushPanelDragging = roll.gesture->brushSimplifyDragging = false;
+        BrushPanelDrag::end (roll);
+        roll.setMouseCursor (roll.cursors->brushCursor);
+        roll.repaint();
+    }
+
+    // The Stamp panel's drags end and a pending stamp is placed; the rest of the release still runs.
+    roll.stamp->stampMouseUp (e);
+
+    if (roll.tool == PianoRollTool::perform && (roll.performTake->performNoteHeld || roll.performTake->performRecording || ! roll.performTake->performTrail.empty()))
+        releasePerformance (e);
+
+    if (roll.performTake->recordSimplifySliderDragged2 >= 0)
+    {
+        // The Perform panel's strength sliders save once, at the end of their drag.
+        UserSettings::instance().save();
+        roll.performTake->recordSimplifySliderDragged2 = -1;
+    }
+    roll.imageOverlay->draggedOverlaySlider = -1;
+    ScanPanels::releaseSpectrogramPanel (roll);
+    roll.linkPanelState->linkPanelMoving = false;
+
+    if (roll.designPanel->designSliderDragged >= 0)
+    {
+        // Grid opacity and grid tone reach the settings file once the pointer lets go.
+        auto& settings = UserSettings::instance();
+        const auto themeName = ThemeManager::instance().getCurrentTheme().name;
+        if (roll.designPanel->designSliderDragged == 3)
+            settings.setThemeGridOpacity (themeName, roll.gridState.gridOpacity);
+        else if (roll.designPanel->designSliderDragged == 4)
+        {
+            settings.themeGridTone[themeName] = juce::jlimit (-1.0f, 1.0f, ThemeManager::instance().getGridTone());
+            settings.save();
+        }
+        roll.designPanel->designSliderDragged = -1;
+    }
+
     if (roll.gesture->pencilDragActive && roll.gesture->pencilNoteId >= 0 && roll.gesture->pencilLengthChanged)
     {
         const auto notes = roll.sequence->getNotes();
@@ -291,15 +316,10 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
     roll.gesture->pencilDragActive = false;
     roll.gesture->pencilNoteId = -1;
     roll.gesture->pencilLengthChanged = false;
+    roll.noteDesignPanel->noteDesignDrag = 0;
 
     if (roll.gesture->noteMoveActive || roll.gesture->pointDragActive || roll.gesture->resizeActive || roll.gesture->cameraPointDragged >= 0 || roll.gesture->groupDragActive)
         roll.setMouseCursor (RollPanelCommands { roll }.getToolCursor());
-
-    if (roll.gesture->cameraPointDragged >= 0)
-    {
-        roll.gesture->cameraPointDragged = -1;
-        roll.repaint();
-    }
 
     if (roll.gesture->brushStrokeActive)
     {
@@ -320,8 +340,17 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
         roll.repaint();
     }
 
-    if (roll.tool == PianoRollTool::perform && (roll.performTake->performNoteHeld || roll.performTake->performRecording || ! roll.performTake->performTrail.empty()))
-        releasePerformance (e);
+    if (roll.gesture->cameraPointDragged >= 0)
+    {
+        roll.gesture->cameraPointDragged = -1;
+        roll.repaint();
+    }
+
+    if (roll.expressionEditor->releaseExpressionEditor())
+    {
+        clearDragMode();
+        return;
+    }
 
     if (releaseGestureEnds())
         releaseNoteCommits (e);

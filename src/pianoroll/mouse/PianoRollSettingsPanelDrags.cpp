@@ -36,13 +36,6 @@ bool RollSettingsPanels::dragSettingsPanel (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    if (roll.gesture->panelScrollDragging && roll.panelFlags.shortcutOverlayOpen)
-    {
-        dragShortcutScrollbar (at.y);
-        roll.repaint();
-        return true;
-    }
-
     if (roll.panelFlags.preferencesOpen && (prefsThumbDragging || trackpadSpeedDragging))
     {
         const auto l = layoutPreferencesPanel();
@@ -77,11 +70,9 @@ void RollSettingsPanels::releaseSettingsPanel()
     if (trackpadSpeedDragging || cameraSmoothingDragging || cameraShakeDragging)
         UserSettings::instance().save();
 
-    const bool wasDragging = prefsThumbDragging || trackpadSpeedDragging || cameraSmoothingDragging || cameraShakeDragging
-                          || roll.gesture->panelScrollDragging;
+    const bool wasDragging = prefsThumbDragging || trackpadSpeedDragging || cameraSmoothingDragging || cameraShakeDragging;
     prefsThumbDragging = trackpadSpeedDragging = false;
     cameraSmoothingDragging = cameraShakeDragging = false;
-    roll.gesture->panelScrollDragging = false;
     if (wasDragging)
         roll.repaint();
 }

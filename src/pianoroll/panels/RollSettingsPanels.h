@@ -44,6 +44,7 @@ struct RollSettingsPanels
     void switchRenderer();
     static int helpTabIndex;                      // the Help panel's tab, one for every roll
     bool helpRendererRowOpen = false;
+    bool rendererPopupOpen = false;               // like the Set Pitch panel: while it is open a drag edits nothing
     float prefsScroll = 0.0f, prefsContentHeight = 0.0f, prefsThumbGrab = 0.0f;
     bool prefsThumbDragging = false, trackpadSpeedDragging = false;
     bool cameraSmoothingDragging = false, cameraShakeDragging = false;

@@ -537,11 +537,10 @@ bool RollStampTool::stampMouseDrag (const juce::MouseEvent& e)
         return true;
     }
 
+    // A pending stamp only moves its preview: the roll's later gestures (a key audition, a
+    // menu's cancel) still get the same drag step.
     if (stampPressActive)
-    {
         roll.repaint();
-        return true;
-    }
 
     return false;
 }
