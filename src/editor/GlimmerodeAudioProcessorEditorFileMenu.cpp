@@ -179,7 +179,7 @@ void GlimmerodeAudioProcessorEditor::handleFileMenuResult (int result)
         case fileMenuHelp:
             showPianoRollTab();
             pianoRoll->openHelpPanel();
-            pianoRoll->resetHelpPractice();
+            pianoRoll->restartHelpDemo();
             break;
         default: break;
     }

@@ -104,6 +104,9 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     // Sliders and scroll bars of the open panels take a drag before the roll's own drag modes.
     if (settingsPanels->dragSettingsPanel (e))
         return;
+    // The Help card's practice mini-roll: a right drag erases, then a curve point, then an item.
+    if (settingsPanels->dragPracticeArea (e))
+        return;
     // The Recording panel's title strip and strength sliders take a drag before the roll's own modes.
     if (panelFlags.recordingPanelOpen && recordingPanels->recordingPanelDragging)
     {

@@ -198,6 +198,9 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
         return;
     }
 
+    // A practice drag of the Help card ends; the release goes on.
+    roll.settingsPanels->releasePracticeArea();
+
     if (roll.gesture->lfoSpeedPointDragged >= 0 || roll.gesture->lfoDepthPointDragged >= 0)
     {
         if (roll.gesture->lfoSpeedPointDragged >= 0)
