@@ -187,7 +187,7 @@ void GlimmerodeAudioProcessorEditor::handleFileMenuResult (int result)
         case fileMenuHelp:
             showPianoRollTab();
             pianoRoll->openHelpPanel();
-            pianoRoll->resetHelpPractice();
+            pianoRoll->restartHelpDemo();
             break;
         default: break;
     }

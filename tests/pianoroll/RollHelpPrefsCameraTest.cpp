@@ -20,6 +20,9 @@ using namespace RollTestSupport;
 
 namespace
 {
+// The card holds the practice mini-roll under its hint lines.
+constexpr float practiceBand = RollSettingsPanels::HelpPanelLayout::practiceBand;
+
 class PanelRoll : public ProbeRoll
 {
 public:
@@ -123,7 +126,7 @@ TEST_F (HelpPrefsCamera, eachHelpTabHoldsItsLinesAndTheCardGrowsByARowPerTwoLine
         paintOnce();
         const auto l = roll->settingsPanels->layoutHelpPanel();
         ASSERT_EQ (l.lines.size(), expected[tab]) << HelpHints::tabName (tab);
-        EXPECT_FLOAT_EQ (l.panel.getHeight(), 124.0f + 30.0f * static_cast<float> ((expected[tab] + 1) / 2)) << tab;
+        EXPECT_FLOAT_EQ (l.panel.getHeight(), 124.0f + 30.0f * static_cast<float> ((expected[tab] + 1) / 2) + practiceBand) << tab;
         EXPECT_EQ (l.panel.getBottomRight(), roll->cardBounds->helpButtonBounds.getBottomRight()) << tab;
         EXPECT_FLOAT_EQ (l.panel.getWidth(), 560.0f);
     }
@@ -196,7 +199,7 @@ TEST_F (HelpPrefsCamera, helpPressesSwitchTabThemeAndRendererRowAndThePaintedTab
     EXPECT_NE (after.getPixelAt (probe (2).x, probe (2).y), before.getPixelAt (probe (2).x, probe (2).y)) << "the chosen tab lights up";
     EXPECT_NE (after.getPixelAt (probe (0).x, probe (0).y), before.getPixelAt (probe (0).x, probe (0).y)) << "the old one goes dark";
     l = roll->settingsPanels->layoutHelpPanel();
-    EXPECT_FLOAT_EQ (l.panel.getHeight(), 124.0f + 150.0f) << "nine lines take five rows";
+    EXPECT_FLOAT_EQ (l.panel.getHeight(), 124.0f + 150.0f + practiceBand) << "nine lines take five rows";
 
     // The pair is one toggle: either half switches to the other brightness.
     const bool wasDark = currentThemeBackground().getBrightness() < 0.5f;
@@ -210,7 +213,7 @@ TEST_F (HelpPrefsCamera, helpPressesSwitchTabThemeAndRendererRowAndThePaintedTab
     ASSERT_TRUE (roll->settingsPanels->helpRendererRowOpen);
     paintOnce();
     l = roll->settingsPanels->layoutHelpPanel();
-    EXPECT_FLOAT_EQ (l.panel.getHeight(), 124.0f + 150.0f + 30.0f) << "the renderer row adds 30 px";
+    EXPECT_FLOAT_EQ (l.panel.getHeight(), 124.0f + 150.0f + practiceBand + 30.0f) << "the renderer row adds 30 px";
     ASSERT_FALSE (l.rendererRow.isEmpty());
     const bool software = UserSettings::instance().getUseSoftwareRenderer();
     press (l.rendererRow.getCentre());

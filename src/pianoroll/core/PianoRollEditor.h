@@ -499,8 +499,9 @@ public:
 
     // What the editor's top-bar menus open or reset in the roll.
     void openHelpPanel();
-    /** Empties the Help panel's practice state and keeps the roll's 33 ms timer running. */
-    void resetHelpPractice();
+    /** Empties the Help panel's practice mini-roll, forgets its gesture and runs the roll's
+        33 ms timer. */
+    void restartHelpDemo();
     void openShortcutEditor();
     void openDesignPanel();
     void openPreferencesPanel();

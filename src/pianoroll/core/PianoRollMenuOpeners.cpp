@@ -3,6 +3,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/view/RollImageOverlay.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
 
 bool PianoRollEditor::hasOverlayImage() const noexcept
 {
@@ -27,12 +28,10 @@ void PianoRollEditor::openHelpPanel()
     repaint();
 }
 
-void PianoRollEditor::resetHelpPractice()
+void PianoRollEditor::restartHelpDemo()
 {
-    // The Help panel keeps no practice notes, selection or drag of its own yet: what is left to reset
-    // is the timer that animates the panel.
-    if (! isTimerRunning())
-        startTimer (kTimerPeriodMs);
+    settingsPanels->clearPractice();
+    startTimer (kTimerPeriodMs);
     repaint();
 }
 

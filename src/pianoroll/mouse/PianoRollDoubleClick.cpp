@@ -1,5 +1,6 @@
 // Mouse handling: the double-click, after the second press was handled. First match wins: a point
-// on the depth envelope of the LFO span being edited, renaming this instance in the Link panel,
+// on the depth envelope of the LFO span being edited, a curve point on an item of the Help card's
+// practice mini-roll, renaming this instance in the Link panel,
 // clearing the ruler's time range, the LFO window of a span whose depth curve or badge was hit,
 // straightening a segment (Alt), and adding or removing a pitch point. Each edit of the note store
 // is one undo step.
@@ -41,7 +42,7 @@ double insideSpan (double u, const LfoSpan& span) noexcept
 
 void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (RollMouseHandlers { *this }.doubleClickLfoEnvelope (e))
+    if (RollMouseHandlers { *this }.doubleClickLfoEnvelope (e) || settingsPanels->doubleClickPracticeArea (e))
         return;
 
     const float x = e.position.x, y = e.position.y;

@@ -193,8 +193,10 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
-    // The Help card's practice mini-roll takes its drags here, after the expression panel's height
-    // and before the Stamp tool.
+    // The Help card's practice mini-roll, after the expression panel's height and before the Stamp
+    // tool: a right drag erases, then a curve point, then an item.
+    if (settingsPanels->dragPracticeArea (e))
+        return;
 
     // The Stamp tool's panel and Gate slider end the drag; a pending stamp only follows the mouse, and
     // the rest of the chain still runs.

@@ -9,6 +9,7 @@
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/panels/SidePanelLayouts.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
 
@@ -32,6 +33,9 @@ bool RollMouseHandlers::pressNoteToolStrip (const juce::MouseEvent& e)
         return false;
 
     const auto at = p.position();
+    // The open Help card is painted over the tool strip: a press on it is the card's.
+    if (roll.panelFlags.helpPanelOpen && roll.settingsPanels->layoutHelpPanel().panel.contains (at))
+        return false;
     const bool onHelpPanel = roll.panelFlags.helpPanelOpen && roll.helpOverlay->helpPanelTop > 0 && p.y >= static_cast<float> (roll.helpOverlay->helpPanelTop);
 
     if (! onHelpPanel && roll.toolbarState->actionToolbarToggleBounds.contains (at))

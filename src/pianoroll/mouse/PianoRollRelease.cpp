@@ -151,7 +151,8 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
     if (RollExportSteps { roll }.exportPanelMouseUp (e))
         return;
 
-    // The Help card's practice mini-roll ends its item and point drags here.
+    // A practice drag of the Help card ends; the release goes on.
+    roll.settingsPanels->releasePracticeArea();
 
     if (roll.gesture->lfoSpeedPointDragged >= 0 || roll.gesture->lfoDepthPointDragged >= 0)
     {

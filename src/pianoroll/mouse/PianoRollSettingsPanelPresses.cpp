@@ -30,7 +30,7 @@ bool RollMouseHandlers::pressSettingsPanel (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    if (roll.panelFlags.helpPanelOpen && roll.settingsPanels->pressHelpPanel (at))
+    if (roll.panelFlags.helpPanelOpen && (roll.settingsPanels->pressPracticeArea (e) || roll.settingsPanels->pressHelpPanel (at)))
         return true;
 
     if (roll.panelFlags.setPitchPanelOpen)

@@ -23,6 +23,7 @@ constexpr float kTabWidth = 62.0f, kTabHeight = 26.0f, kTabTop = 40.0f;
 constexpr float kScaleWidth = 36.0f, kThemeWidth = 52.0f, kStripHeight = 26.0f;
 constexpr float kFooterHeight = 38.0f, kLinkLeft = 138.0f, kMinLinkWidth = 76.0f;
 constexpr float kSegmentRadius = 3.0f, kSegmentCut = 5.0f;
+constexpr float kPracticeTopGap = 2.0f, kPracticeHeight = 80.0f;   // inside the practice band
 constexpr float kUiScales[] = { 1.0f, 1.25f, 1.5f, 1.75f, 2.0f };
 
 void paintCheckBox (juce::Graphics& g, juce::Rectangle<float> box, bool ticked, juce::Colour accent, float s)
@@ -58,7 +59,7 @@ RollSettingsPanels::HelpPanelLayout RollSettingsPanels::layoutHelpPanel() const
     const int rows = (l.lines.size() + 1) / 2;
     const float renderer = helpRendererRowOpen ? kRendererRow * s : 0.0f;
     const float w = std::min (static_cast<float> (roll.getWidth()) - 40.0f, kMaxWidth * s);
-    const float h = kBaseHeight * s + kRowHeight * s * static_cast<float> (rows) + renderer;
+    const float h = kBaseHeight * s + kRowHeight * s * static_cast<float> (rows) + HelpPanelLayout::practiceBand * s + renderer;
 
     // The card's bottom-right corner sits on the "?" button's; before the button is first painted,
     // on the grid's bottom-right corner.
@@ -71,6 +72,9 @@ RollSettingsPanels::HelpPanelLayout RollSettingsPanels::layoutHelpPanel() const
     const float stripLeft = x + (w - 7.0f * kTabWidth * s) / 2.0f;
     for (size_t j = 0; j < l.tabs.size(); ++j)
         l.tabs[j] = { stripLeft + kTabWidth * s * static_cast<float> (j), y + kTabTop * s, kTabWidth * s, kTabHeight * s };
+
+    // The practice mini-roll sits under the hint lines, across the card between the footer's margins.
+    l.practice = { x + 16.0f * s, y + (78.0f + kRowHeight * static_cast<float> (rows) + kPracticeTopGap) * s, w - 32.0f * s, kPracticeHeight * s };
 
     l.footerTop = y + h - kFooterHeight * s - renderer;
     const float f = l.footerTop;
@@ -154,6 +158,10 @@ void PianoRollEditor::paintHelpPanel (juce::Graphics& g)
                     juce::Justification::centredLeft, true);
     }
 
+    // The practice mini-roll; the press, the drags and the double-click read the area drawn here.
+    settingsPanels->practiceArea = l.practice;
+    settingsPanels->paintPractice (g, accent);
+
     // Footer: Show on Startup, Laggy or glitchy?, UI scale, Dark / Light.
     const float f = l.footerTop;
     paintRule (g, x + 16.0f * s, f, w - 32.0f * s);
@@ -198,4 +206,228 @@ void PianoRollEditor::paintHelpPanel (juce::Graphics& g)
         g.drawText ("Compatibility renderer - slower, fixes rare display glitches",
                     juce::Rectangle<float> (x + 36.0f * s, rowTop, w - 52.0f * s, kRendererRow * s), juce::Justification::centredLeft, true);
     }
+}
+
+//==================================================================================================
+// The practice mini-roll.
+
+void RollSettingsPanels::paintPractice (juce::Graphics& g, juce::Colour accent) const
+{
+    if (practiceArea.isEmpty())
+        return;
+
+    const HelpPractice::Geometry geo (practiceArea);
+    const auto area = practiceArea;
+
+    g.setColour (juce::Colours::black.withAlpha (0.3f));
+    g.fillRoundedRectangle (area, 3.0f);
+    g.setColour (juce::Colour (PanelLook::controlBorder));
+    g.drawRoundedRectangle (area.reduced (0.5f), 3.0f, 1.0f);
+
+    // Mini keys in the gutter, one per row, and the row and eighth lines of the grid.
+    for (int row = 0; row < HelpPractice::kRows; ++row)
+    {
+        const float top = area.getY() + geo.rowHeight * static_cast<float> (row);
+        g.setColour (row % 2 == 0 ? juce::Colour (0xffcbd5e1).withAlpha (0.55f) : juce::Colour (0xff475569).withAlpha (0.8f));
+        g.fillRect (juce::Rectangle<float> (area.getX() + 2.0f, top + 1.0f, HelpPractice::kKeyGutter - 5.0f, geo.rowHeight - 2.0f));
+        if (row > 0)
+        {
+            g.setColour (juce::Colours::white.withAlpha (0.08f));
+            g.fillRect (geo.x0, top, geo.width, 1.0f);
+        }
+    }
+    for (int k = 0; k <= 8; ++k)
+    {
+        g.setColour (juce::Colours::white.withAlpha (k % 4 == 0 ? 0.16f : 0.07f));
+        g.fillRect (geo.x0 + geo.width * HelpPractice::kEighth * static_cast<float> (k) - 0.5f, area.getY(), 1.0f, area.getHeight());
+    }
+
+    for (size_t i = 0; i < practiceItems.size(); ++i)
+    {
+        const auto& item = practiceItems[i];
+        const auto box = geo.boxOf (item);
+        const bool held = static_cast<int> (i) == practiceItemDragged || static_cast<int> (i) == practicePointDragged.first;
+        g.setColour (accent.withAlpha (held ? 1.0f : 0.8f));
+        g.fillRoundedRectangle (box, 2.0f);
+        g.setColour (accent.brighter (0.5f));
+        g.drawRoundedRectangle (box, 2.0f, 0.8f);
+        // The grip that stretches the item.
+        g.setColour (juce::Colours::white.withAlpha (0.5f));
+        g.fillRect (box.getRight() - 3.0f, box.getY() + 2.0f, 1.0f, std::max (0.0f, box.getHeight() - 4.0f));
+
+        if (item.points.empty())
+            continue;
+
+        juce::Path curve;
+        for (size_t k = 0; k < item.points.size(); ++k)
+        {
+            const auto at = geo.pointPosition (item, item.points[k]);
+            k == 0 ? curve.startNewSubPath (at) : curve.lineTo (at);
+        }
+        g.setColour (juce::Colours::white.withAlpha (0.7f));
+        g.strokePath (curve, juce::PathStrokeType (1.2f));
+        for (const auto& point : item.points)
+        {
+            const auto at = geo.pointPosition (item, point);
+            g.setColour (juce::Colours::white);
+            g.fillEllipse (at.x - 2.5f, at.y - 2.5f, 5.0f, 5.0f);
+        }
+    }
+}
+
+bool RollSettingsPanels::pressPracticeArea (const juce::MouseEvent& e)
+{
+    practiceItemDragged = -1;
+    practiceItemResizing = practiceItemMoving = false;
+    practicePointDragged = { -1, -1 };
+
+    const auto at = e.position;
+    if (practiceArea.isEmpty() || ! practiceArea.contains (at))
+        return false;
+    // A right press waits for its drag, which erases.
+    if (! e.mods.isLeftButtonDown())
+        return true;
+
+    const HelpPractice::Geometry geo (practiceArea);
+
+    for (int i = static_cast<int> (practiceItems.size()) - 1; i >= 0; --i)
+    {
+        const auto& item = practiceItems[(size_t) i];
+        for (int k = 0; k < static_cast<int> (item.points.size()); ++k)
+            if (geo.pointPosition (item, item.points[(size_t) k]).getDistanceFrom (at) <= HelpPractice::kPointReach)
+            {
+                practicePointDragged = { i, k };
+                roll.repaint();
+                return true;
+            }
+    }
+
+    int index = HelpPractice::lastItemAt (practiceItems, geo, at);
+    const bool placing = index < 0;
+    if (placing)
+    {
+        // An empty spot places an eighth there, which the same drag then moves.
+        if (at.x < geo.x0)
+            return true;
+        PracticeItem placed;
+        placed.row = geo.movableRowAt (at.y);
+        placed.start = std::clamp (std::floor ((at.x - geo.x0) / geo.width * 8.0f) * HelpPractice::kEighth, 0.0f, 1.0f - HelpPractice::kEighth);
+        practiceItems.push_back (placed);
+        index = static_cast<int> (practiceItems.size()) - 1;
+    }
+
+    const auto box = geo.boxOf (practiceItems[(size_t) index]);
+    practiceItemDragged = index;
+    if (! placing && at.x >= box.getRight() - HelpPractice::kResizeZone)
+        practiceItemResizing = true;
+    else
+    {
+        practiceItemMoving = true;
+        practiceGrabX = at.x;
+        practiceStartAtPress = practiceItems[(size_t) index].start;
+    }
+    roll.repaint();
+    return true;
+}
+
+bool RollSettingsPanels::dragPracticeArea (const juce::MouseEvent& e)
+{
+    const float x = static_cast<float> (e.x), y = static_cast<float> (e.y);
+    const HelpPractice::Geometry geo (practiceArea);
+
+    if (roll.panelFlags.helpPanelOpen && e.mods.isRightButtonDown() && practiceArea.contains (x, y))
+    {
+        if (const int hit = HelpPractice::lastItemAt (practiceItems, geo, { x, y }); hit >= 0)
+        {
+            practiceItems.erase (practiceItems.begin() + hit);
+            roll.repaint();
+        }
+        return true;
+    }
+
+    const auto [itemIndex, pointIndex] = practicePointDragged;
+    if (itemIndex >= 0 && itemIndex < static_cast<int> (practiceItems.size()) && pointIndex >= 0
+        && pointIndex < static_cast<int> (practiceItems[(size_t) itemIndex].points.size()))
+    {
+        auto& item = practiceItems[(size_t) itemIndex];
+        const auto box = geo.boxOf (item);
+        const float h = geo.rowHeight;
+        const float centre = box.getY() + (h - 3.0f) / 2.0f;
+        const float px = std::clamp ((x - box.getX()) / box.getWidth(), 0.0f, 1.0f);
+        const float py = std::clamp (-(y - centre) / (h * 1.2f), -1.5f, 1.5f);
+        item.points[(size_t) pointIndex] = { px, py };
+        roll.repaint();
+        return true;
+    }
+
+    if (! practiceItemResizing && ! practiceItemMoving)
+        return false;
+
+    if (practiceItemDragged >= 0 && practiceItemDragged < static_cast<int> (practiceItems.size()))
+    {
+        auto& item = practiceItems[(size_t) practiceItemDragged];
+        if (practiceItemResizing)
+        {
+            const float end = std::round (std::clamp ((x - geo.x0) / geo.width, 0.0f, 1.0f) * 8.0f) * HelpPractice::kEighth;
+            item.length = std::max (HelpPractice::kEighth, end - item.start);
+        }
+        else
+        {
+            item.start = std::clamp (std::round (((x - practiceGrabX) / geo.width + practiceStartAtPress) * 8.0f) * HelpPractice::kEighth,
+                                     0.0f, 1.0f - item.length);
+            item.row = geo.movableRowAt (y);
+        }
+    }
+    roll.repaint();
+    return true;
+}
+
+void RollSettingsPanels::releasePracticeArea()
+{
+    if (practiceItemResizing || practiceItemMoving)
+    {
+        practiceItemResizing = practiceItemMoving = false;
+        practiceItemDragged = -1;
+        roll.repaint();
+    }
+    if (practicePointDragged.first >= 0)
+    {
+        practicePointDragged = { -1, -1 };
+        roll.repaint();
+    }
+}
+
+bool RollSettingsPanels::doubleClickPracticeArea (const juce::MouseEvent& e)
+{
+    const auto r = practiceArea;
+    if (! roll.panelFlags.helpPanelOpen || r.isEmpty() || ! r.contains (e.position))
+        return false;
+
+    const float ex = e.position.x, ey = e.position.y;
+    const float rowHeight = r.getHeight() / static_cast<float> (HelpPractice::kRows);
+    for (auto& item : practiceItems)
+    {
+        const float x0 = r.getX() + HelpPractice::kKeyGutter + (r.getWidth() - HelpPractice::kKeyGutter) * item.start;
+        const float w = (r.getWidth() - HelpPractice::kKeyGutter) * item.length;
+        const float top = r.getY() + static_cast<float> (item.row) * rowHeight + HelpPractice::kBoxInset;
+        const float h = rowHeight - 2.0f * HelpPractice::kBoxInset;
+        if (ex < x0 || ex > x0 + w || ey < top || ey > top + h)
+            continue;
+
+        const float t = std::clamp ((ex - x0) / w, 0.0f, 1.0f);
+        const float v = std::clamp (-(ey - (top + h / 2.0f)) / (h * 0.4f), -1.0f, 1.0f);
+        item.points.push_back ({ t, v });
+        std::stable_sort (item.points.begin(), item.points.end(), [] (auto a, auto b) { return a.x < b.x; });
+        roll.repaint();
+        break;
+    }
+    return true;
+}
+
+void RollSettingsPanels::clearPractice()
+{
+    practiceItems.clear();
+    practiceItemDragged = -1;
+    practiceItemResizing = practiceItemMoving = false;
+    practicePointDragged = { -1, -1 };
 }

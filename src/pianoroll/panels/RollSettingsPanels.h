@@ -6,10 +6,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "pianoroll/panels/HelpPractice.h"
+
 #include <functional>
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 class PianoRollEditor;
 
@@ -58,6 +61,30 @@ struct RollSettingsPanels
     /** Lays out (and unless measuring, draws) the Preferences rows from startY; returns their height. */
     float paintPreferencesContent (juce::Graphics& g, float startY, bool measureOnly);
     int setPitchInputMode = 0;                    // 0 note name and cents, 1 frequency
+
+
+    // The Help card's practice mini-roll: its area (stored by the card's painter), its items and
+    // the gesture a press on them started.
+    juce::Rectangle<float> practiceArea;
+    std::vector<PracticeItem> practiceItems;
+    int practiceItemDragged = -1;
+    bool practiceItemResizing = false, practiceItemMoving = false;
+    float practiceGrabX = 0.0f, practiceStartAtPress = 0.0f;
+    std::pair<int, int> practicePointDragged { -1, -1 };   // (item, point)
+    /** A press inside the practice area: grabs a curve point, an item's end or body, or places an
+        item on an empty spot; true when the press lay in the area. */
+    bool pressPracticeArea (const juce::MouseEvent& e);
+    /** The practice drags, in the drag chain's order: a right drag erases, then the point, then the
+        item; true when one of them took the drag. */
+    bool dragPracticeArea (const juce::MouseEvent& e);
+    /** Ends a practice item or point drag. */
+    void releasePracticeArea();
+    /** A double-click inside the practice area adds a curve point to the item under it; true when
+        the double-click lay in the area. */
+    bool doubleClickPracticeArea (const juce::MouseEvent& e);
+    /** Empties the practice mini-roll and forgets its gesture. */
+    void clearPractice();
+    void paintPractice (juce::Graphics& g, juce::Colour accent) const;
 
 
     // The shortcut overlay's layout (its painter draws from it) and its scroll drag.

@@ -13,12 +13,16 @@
 struct RollSettingsPanels::HelpPanelLayout
 {
     juce::Rectangle<float> panel, close, startup, themePair, rendererLink, rendererRow;
+    juce::Rectangle<float> practice;                // the practice mini-roll under the hint lines
     std::array<juce::Rectangle<float>, 7> tabs;
     std::array<juce::Rectangle<float>, 5> scales;   // 100 % .. 200 %
     juce::StringArray lines;                        // the selected tab's hint lines
     float footerTop = 0.0f, s = 1.0f;
     /** The tab shown: the process-wide choice clamped to the tabs. */
     static int selectedTab() noexcept;
+    /** The height the practice mini-roll adds to the card (times the UI scale): its rows and the
+        gaps that part it from the hint lines and the footer. */
+    static constexpr float practiceBand = 84.0f;
 };
 
 struct RollSettingsPanels::PreferencesPanelLayout
