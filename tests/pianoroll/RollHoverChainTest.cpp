@@ -592,16 +592,37 @@ TEST_F (HoverChain, theToolsShowTheirCursorsOverTheKeyColumnToo)
     roll->tool = PianoRollTool::pencil;
 }
 
-TEST_F (HoverChain, theCameraToolTakesThePencilsCursorBack)
+TEST_F (HoverChain, theCameraToolKeepsItsCrosshairAfterAGestureAndAPanReturnsToThePencilsCursor)
 {
     roll->tool = PianoRollTool::camera;
     const juce::Point<float> at (xOfBeat (3.0), yOfPitch (60));
     const auto now = juce::Time::getCurrentTime();
-    const auto rightDouble = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::rightButtonModifier,
-                                               0.0f, 0.0f, 0.0f, 0.0f, 0.0f, roll.get(), roll.get(), now, at, now, 2, false);
+    const auto pressOf = [&] (juce::ModifierKeys mods, int clicks)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 roll.get(), roll.get(), now, at, now, clicks, false);
+    };
+
+    // A ghost stroke (right double press) ends with the tool's own cursor: the Camera's is the crosshair.
+    const auto rightDouble = pressOf (juce::ModifierKeys::rightButtonModifier, 2);
     roll->mouseDown (rightDouble);
     roll->setMouseCursor (juce::MouseCursor::NormalCursor);
     roll->mouseUp (rightDouble);
-    EXPECT_TRUE (cursorIs (roll->cursors->pencilCursor)) << "a ghost stroke ends with the tool's cursor";
-    EXPECT_TRUE (RollPanelCommands { *roll }.getToolCursor() == roll->cursors->pencilCursor);
+    EXPECT_TRUE (cursorIs (juce::MouseCursor::CrosshairCursor)) << "a ghost stroke ends with the Camera's crosshair";
+    EXPECT_TRUE (RollPanelCommands { *roll }.getToolCursor() == juce::MouseCursor (juce::MouseCursor::CrosshairCursor));
+
+    // A pan (middle press on empty grid) gives back the Pencil's cursor for the Camera and the Pencil,
+    // every other tool's own cursor.
+    const auto middle = pressOf (juce::ModifierKeys::middleButtonModifier, 1);
+    struct Case { PianoRollTool tool; juce::MouseCursor cursor; };
+    for (const auto& c : { Case { PianoRollTool::camera, roll->cursors->pencilCursor }, Case { PianoRollTool::pencil, roll->cursors->pencilCursor },
+                           Case { PianoRollTool::cut, roll->cursors->cutCursor }, Case { PianoRollTool::perform, roll->cursors->performCursor } })
+    {
+        roll->tool = c.tool;
+        roll->mouseDown (middle);
+        ASSERT_TRUE (roll->gesture->panGestureActive) << static_cast<int> (c.tool);
+        roll->mouseUp (middle);
+        EXPECT_TRUE (cursorIs (c.cursor)) << static_cast<int> (c.tool);
+        EXPECT_TRUE (RollPanelCommands { *roll }.cursorForCurrentTool() == c.cursor) << static_cast<int> (c.tool);
+    }
 }

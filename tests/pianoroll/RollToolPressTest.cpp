@@ -411,6 +411,39 @@ TEST_F (RollToolPress, ThePointToolTakesTheHoveredEndBadgeAsThePressedOne)
     EXPECT_TRUE (roll->gesture->boxSelectActive) << "the press goes on to the point box";
 }
 
+TEST_F (RollToolPress, APointToolClickAwayFromAnEndBadgeTheMouseHasLeftAddsNoNote)
+{
+    // The Pencil's hover finds the badge; the Point tool is chosen there and the mouse moves on to
+    // empty grid, where a click only starts (and ends) a point box.
+    roll->tool = PianoRollTool::pencil;
+    const int id = add (makeNote (60, 1.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 1.0) }));
+    roll->noteSelection.selectedNoteIds = { id };
+    roll->noteSelection.primaryNoteId = id;
+    paintOnce();
+
+    juce::Rectangle<float> badge, hitBox;
+    ASSERT_TRUE (RollHitTestSteps { *roll }.getNoteEndBadgeBounds (stored (id), badge, hitBox));
+    roll->mouseMove (event (badge.getCentre(), badge.getCentre(), {}));
+    ASSERT_TRUE (roll->hoverHints->noteEndBadgeHovered);
+    roll->tool = PianoRollTool::point;
+
+    const juce::Point<float> elsewhere { xOfBeat (12.0), yOfPitch (57) };
+    roll->mouseMove (event (elsewhere, elsewhere, {}));
+    EXPECT_FALSE (roll->hoverHints->noteEndBadgeHovered) << "the mouse is no longer over the badge";
+
+    press (elsewhere);
+    EXPECT_EQ (roll->gesture->endBadgePressNoteId, -1);
+    release (elsewhere, elsewhere);
+    EXPECT_EQ (store().getNotes().size(), 1u) << "a click on empty grid adds no note";
+
+    // A box dragged over empty grid selects points; the curved note keeps its length.
+    const juce::Point<float> boxEnd = elsewhere.translated (60.0f, 40.0f);
+    roll->mouseMove (event (elsewhere, elsewhere, {}));
+    gesture (elsewhere, boxEnd);
+    EXPECT_DOUBLE_EQ (stored (id).lengthBeats, 2.0) << "the box drag resizes nothing";
+    EXPECT_EQ (roll->gesture->endBadgePressNoteId, -1);
+}
+
 //==================================================================================================
 TEST_F (RollToolPress, ThePerformToolPlaysThePitchUnderTheMouse)
 {

@@ -597,6 +597,33 @@ TEST_F (StampTool, editingACustomChordFromItsChipMenuOpensTheEditorOnTheCustomFa
 }
 
 
+TEST_F (StampTool, aRightPressOnTheChordsTabChangesNothing)
+{
+    makeRoll();
+    roll->stamp->stampChordFamily = 2;
+    paintFrame();
+    const auto l = roll->stamp->layoutStampPanel();
+    ASSERT_GT (l.familyTabs.size(), 1u);
+    ASSERT_GT (l.chordChips.size(), 1u);
+
+    struct Case { const char* control; juce::Point<float> at; };
+    for (const auto& c : { Case { "a family tab", l.familyTabs[0].getCentre() }, Case { "a chord chip", l.chordChips[1].getCentre() },
+                           Case { "the Arp switch", l.arpSwitch.getCentre() }, Case { "the Patterns tab", l.patternsTab.getCentre() } })
+    {
+        roll->stamp->stampChordFamily = 2;
+        roll->stamp->stampChordIndex = 0;
+        roll->stamp->stampArpEnabled = false;
+        roll->stamp->stampPanelTab = 0;
+        roll->mouseDown (event (c.at, c.at, juce::ModifierKeys::rightButtonModifier));
+        roll->mouseUp (event (c.at, c.at, {}));
+        EXPECT_EQ (roll->stamp->stampChordFamily, 2) << c.control;
+        EXPECT_EQ (roll->stamp->stampChordIndex, 0) << c.control;
+        EXPECT_FALSE (roll->stamp->stampArpEnabled) << c.control;
+        EXPECT_EQ (roll->stamp->stampPanelTab, 0) << c.control;
+        EXPECT_TRUE (roll->shownMenus.empty()) << c.control;
+    }
+}
+
 TEST_F (StampTool, aChordListThatCannotBeWrittenIsToldWithItsPath)
 {
     makeRoll();

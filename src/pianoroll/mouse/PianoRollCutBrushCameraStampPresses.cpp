@@ -231,7 +231,14 @@ void RollMouseHandlers::pressCamera (const PressPoint& p)
 void RollMouseHandlers::pressStampTool (const juce::MouseEvent& e)
 {
     if (roll.stamp->customChordEditorOpen || roll.stamp->stampPanelBounds.contains (e.position))
+    {
+        // On the Chords tab a right press has only a custom chord's menu, taken before the panels;
+        // elsewhere it changes nothing (and never reaches the notes under the panel).
+        if (! roll.stamp->customChordEditorOpen && roll.stamp->stampPanelTab == 0 && e.mods.isPopupMenu())
+            return;
+
         roll.stamp->stampPanelMouseDown (e);
+    }
     else
         roll.stamp->stampGridMouseDown (e);
 }

@@ -569,6 +569,16 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         {
             setMouseCursor (cursors->pointCursor);
 
+            // A press takes the end badge the mouse is over: keep it current here as the Pencil does,
+            // or a badge left behind would be pressed wherever the next click lands.
+            const int badge = RollMouseHandlers { *this }.hitTestNoteEndBadge (x, y);
+            if ((badge >= 0) != hoverHints->noteEndBadgeHovered || (badge >= 0 && badge != hoverHints->noteEndBadgeNoteId))
+            {
+                hoverHints->noteEndBadgeHovered = badge >= 0;
+                hoverHints->noteEndBadgeNoteId = badge;
+                repaint();
+            }
+
             int curveEnd = -1;
             for (const auto& note : localNotes)
             {

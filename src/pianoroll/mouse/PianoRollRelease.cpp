@@ -442,10 +442,19 @@ juce::MouseCursor RollPanelCommands::getToolCursor() const
         case PianoRollTool::brush:   return roll.cursors->brushCursor;
         case PianoRollTool::stamp:   return roll.cursors->stampCursor;
         case PianoRollTool::perform: return roll.cursors->performCursor;
-        case PianoRollTool::camera:  break;   // the Camera draws nothing of its own: the Pencil's cursor
+        case PianoRollTool::camera:  return juce::MouseCursor::CrosshairCursor;
     }
 
     return roll.cursors->pencilCursor;
+}
+
+juce::MouseCursor RollPanelCommands::cursorForCurrentTool() const
+{
+    // The Camera has no cursor of its own to go back to: it takes the Pencil's, as the Pencil does.
+    if (roll.tool == PianoRollTool::camera || roll.tool == PianoRollTool::pencil)
+        return roll.cursors->pencilCursor;
+
+    return getToolCursor();
 }
 
 void RollMouseHandlers::closeRelease()

@@ -304,7 +304,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
     if (roll.gesture->panGestureActive)
     {
         roll.gesture->panGestureActive = false;
-        roll.setMouseCursor (RollPanelCommands { roll }.getToolCursor());
+        roll.setMouseCursor (RollPanelCommands { roll }.cursorForCurrentTool());
         clearDragMode();
         return;
     }

@@ -17,8 +17,10 @@ struct RollPanelCommands : RollSteps
                              float value, juce::Rectangle<float>& barOut) const;
     float drawBrightnessRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth, float rowHeight,
                              float value, juce::Rectangle<float>& barOut) const;
-    /** The cursor of the current tool. */
+    /** The cursor of the current tool (the Camera's is the crosshair). */
     juce::MouseCursor getToolCursor() const;
+    /** The cursor to go back to after a pan: each tool's own, the Pencil's for the Pencil and the Camera. */
+    juce::MouseCursor cursorForCurrentTool() const;
     /** Opens the "Note Settings" dialog of one key of the key column next to a right-click at (x, y),
         replacing a dialog that is still open. Keys outside 0..127 open nothing. */
     void openKeyNoteSettings (int note, float x, float y);
