@@ -145,8 +145,8 @@ void GlimmerodeAudioProcessorEditor::refreshRoutingDialogPorts()
     dialog.passthroughOn = bridge.passthrough.load (acquire);
 
     const int echoes = bridge.echoCount.load (acquire);
-    dialog.echoDetected = echoes != dialog.lastEchoCountSeen || (echoes > 0 && dialog.echoDetected);
-    dialog.lastEchoCountSeen = echoes;
+    dialog.echoDetected = echoes != bridge.lastEchoCountSeen || (echoes > 0 && dialog.echoDetected);
+    bridge.lastEchoCountSeen = echoes;
 
     dialog.msSinceChannelMessage.clearQuick();
     dialog.msSinceAnyMessage.clearQuick();

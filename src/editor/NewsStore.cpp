@@ -78,7 +78,7 @@ namespace
         no job outlives the modules it uses. */
     struct NewsJobsShutdown : private juce::DeletedAtShutdown
     {
-        ~NewsJobsShutdown() override { NewsStore::instance().shutdown(); }
+        ~NewsJobsShutdown() override { NewsStore::instance().stopForFrameworkShutdown(); }
     };
 }
 
@@ -212,7 +212,7 @@ void NewsStore::refreshOnce()
 
     const auto cache = releaseNotesCacheFile();
     if (cache != juce::File() && cache.existsAsFile() && cache.getSize() <= kMaxCacheBytes)
-        {
+    {
         juce::String text;
         if (BoundedDocuments::readTextFile (cache, text, kMaxCacheBytes))
             parseReleaseNotes (text);
@@ -232,6 +232,26 @@ void NewsStore::launchJob (std::function<void()> job)
 
 void NewsStore::shutdown()
 {
+    stopJobs();
+
+    const std::lock_guard<std::mutex> guard (dataMutex);
+    news.clear();
+    releaseNotes.clear();
+}
+
+void NewsStore::stopForFrameworkShutdown()
+{
+    stopJobs();
+
+    {
+        const std::lock_guard<std::mutex> guard (threadsMutex);
+        shuttingDown = false;
+    }
+    refreshStarted.store (false);
+}
+
+void NewsStore::stopJobs()
+{
     std::vector<std::thread> jobs;
     {
         const std::lock_guard<std::mutex> guard (threadsMutex);
@@ -244,10 +264,6 @@ void NewsStore::shutdown()
     for (auto& job : jobs)
         if (job.joinable())
             job.join();
-
-    const std::lock_guard<std::mutex> guard (dataMutex);
-    news.clear();
-    releaseNotes.clear();
 }
 
 //==================================================================================================

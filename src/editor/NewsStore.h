@@ -50,8 +50,8 @@ bool isAllowedNewsLink (const juce::String& address);
 juce::File releaseNotesCacheFile();
 
 /** The process-wide holder of both lists. The fetch jobs run on threads of their own, never post
-    to the message thread, and are cancelled and joined when the framework shuts down (or when the
-    store goes). Everything else runs on the message thread. */
+    to the message thread, and are cancelled and joined when the framework shuts down (the next
+    refresh then starts them again) or when the store goes. Everything else runs on the message thread. */
 class NewsStore
 {
 public:
@@ -99,6 +99,10 @@ public:
     void launchJob (std::function<void()> job);
     /** Stops new jobs, cancels the connections in flight and joins every job. */
     void shutdown();
+    /** The framework winds down (in a host, when its last instance closes): joins the jobs as
+        `shutdown` does, so that none outlives the modules it uses, but keeps the lists and lets the
+        next refresh start again, so that an instance opened later in the same host gets news. */
+    void stopForFrameworkShutdown();
 
     /** Where the two feeds are fetched from; tests point them at a server of their own. Empty
         addresses restore the maker's endpoints. */
@@ -108,6 +112,7 @@ private:
     /** The body at the address, or nothing when it cannot be fetched whole within the deadline or
         holds more than `limit` characters. Reads at most limit + 1 characters. */
     std::optional<juce::String> fetchText (const juce::String& address, int limit);
+    void stopJobs();
 
     UserSettings& settings;
 

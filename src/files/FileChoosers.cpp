@@ -143,11 +143,9 @@ juce::File fileToWriteForChoice (const juce::File& chosen, const juce::String& e
     if (chosen == juce::File())
         return {};
 
-    // A name typed into the dialog may hold characters that other systems (or the host's project
-    // folder on a shared drive) cannot store.
-    const auto legalName = juce::File::createLegalFileName (chosen.getFileName());
-    auto target = legalName.isEmpty() ? chosen : chosen.getSiblingFile (legalName);
-
+    // The name is the one the dialog confirmed (and asked about overwriting): another name would
+    // write, or overwrite, a file the musician did not choose.
+    auto target = chosen;
     if (! target.hasFileExtension (extension))
         target = target.withFileExtension (extension);
     return target;

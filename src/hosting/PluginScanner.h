@@ -177,6 +177,8 @@ public:
         their own; an empty address fetches nothing. */
     static juce::String getCompatListAddress();
     static void setCompatListAddress (const juce::String& address);
+    /** The maker's endpoint, rebuilt from its scrambled bytes at each call. */
+    static juce::String makersCompatListAddress();
 
 private:
     static void quickScanThreadMain (PluginScanner* scanner, bool force, juce::Array<juce::File> folders,

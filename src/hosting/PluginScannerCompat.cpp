@@ -4,7 +4,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace
@@ -264,9 +266,19 @@ juce::String fieldText (const std::string& body, size_t begin, size_t end)
     return PluginScanner::withoutFieldBreaks (juce::String::fromUTF8 (body.data() + begin, (int) (end - begin)));
 }
 
-juce::String& compatListAddress()
+// The endpoint is kept scrambled so that it does not stand in the binary as text: each byte is
+// XORed with a key that starts at kCompatEndpointKey and grows by one per position.
+constexpr unsigned char kCompatEndpointKey = 0x5a;
+constexpr unsigned char kCompatEndpoint[] = {
+    0x32, 0x2f, 0x28, 0x2d, 0x2d, 0x65, 0x4f, 0x4e, 0x12, 0x06, 0x08, 0x09, 0x11, 0x0e, 0x0b, 0x02, 0x44,
+    0x08, 0x03, 0x00, 0x41, 0x08, 0x1c, 0x18, 0x1f, 0x1e, 0x11, 0x07, 0x19, 0x13, 0x1d, 0x56, 0x09, 0x02,
+    0x12, 0x09, 0x16, 0x52, 0xe3, 0xee, 0xef, 0xf3, 0xe5, 0xf1, 0xa8, 0xed, 0xfb, 0xe6, 0xe4
+};
+
+/** The address tests set in place of the maker's; unset until they do. */
+std::optional<juce::String>& compatListAddress()
 {
-    static juce::String address ("https://pellwick.com/glimmerode/synth-compat.json");
+    static std::optional<juce::String> address;
     return address;
 }
 
@@ -283,10 +295,22 @@ void PluginScanner::buildCompatTable()
         compatTable[row.key] = { row.tier, row.setupNote, std::strcmp (row.key, kSynplantKey) == 0 ? kSynplantDisplayName : nullptr };
 }
 
+juce::String PluginScanner::makersCompatListAddress()
+{
+    // Read through a volatile pointer: the compiler would otherwise fold the bytes back into the
+    // plain text at build time.
+    const volatile unsigned char* scrambled = kCompatEndpoint;
+    std::array<char, sizeof (kCompatEndpoint)> plain {};
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = (char) (scrambled[i] ^ (unsigned char) (kCompatEndpointKey + i));
+    return juce::String::fromUTF8 (plain.data(), (int) plain.size());
+}
+
 juce::String PluginScanner::getCompatListAddress()
 {
     const std::lock_guard<std::mutex> lock (compatListAddressMutex());
-    return compatListAddress();
+    const auto& address = compatListAddress();
+    return address.has_value() ? *address : makersCompatListAddress();
 }
 
 void PluginScanner::setCompatListAddress (const juce::String& address)

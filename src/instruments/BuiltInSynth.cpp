@@ -47,6 +47,8 @@ void BuiltInSynth::prepare (double newSampleRate)
     for (auto& v : polyVoices)
         v.prepare (newSampleRate, index++ * kSeedMultiplier);
     monoVoice.prepare (newSampleRate, index * kSeedMultiplier);
+    // The controllers kept for a member channel's next note belong to the notes that were playing.
+    memberChannels.fill ({});
     publishDisplay();
 }
 
@@ -357,10 +359,15 @@ void BuiltInSynth::handleMemberChannel (int channel, int kind, int data1, int da
             }
             else if (data1 == InstrumentMidi::ccPan)
                 voice.setPanController (data2 / 127.0);
-            else if (data1 == InstrumentMidi::ccAllNotesOff)
-                voice.releaseNote();
-            else if (data1 == InstrumentMidi::ccAllSoundOff)
-                voice.stopSound();
+            else if (data1 == InstrumentMidi::ccAllNotesOff || data1 == InstrumentMidi::ccAllSoundOff)
+            {
+                if (data1 == InstrumentMidi::ccAllNotesOff)
+                    voice.releaseNote();
+                else
+                    voice.stopSound();
+                // The next note on the channel must not start with the old notes' bend or pressure.
+                state = {};
+            }
             break;
 
         default:

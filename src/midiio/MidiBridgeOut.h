@@ -84,6 +84,9 @@ public:
     std::atomic<bool> passthrough { false };
     std::atomic<int> rate { 0 };         // thinning, messages per second per controller; 0 = off ("midiOutRate")
     std::atomic<int> echoCount { 0 };
+    /** The echo count the MIDI Settings dialog saw last, kept here so that reopening the dialog
+        does not warn again of echoes already shown. Message thread. */
+    int lastEchoCountSeen = 0;
     std::atomic<int> dropCount { 0 };
 
 private:

@@ -2,6 +2,7 @@
 // notes (the part before the chop range, one note per slice, the part after it). Baking computes on
 // a copy without the mutex and takes it again only to commit.
 #include "model/NoteSequence.h"
+#include "model/ChopExpansion.h"
 #include "model/CurveEvaluation.h"
 
 #include <algorithm>
@@ -101,17 +102,24 @@ namespace
             if (rs > minPartWidth)
                 pieces.push_back (part (0.0, rs));
 
+            // Slices past the playable count have no part id and never sound: baking keeps exactly
+            // what plays.
+            const auto playable = (std::size_t) ChopPartIds::kMaxChopSlices;
+
             if (chop.mode > 0 && ! chop.ranges.empty())
             {
-                for (const auto& r : chop.ranges)
+                for (std::size_t k = 0; k < std::min (chop.ranges.size(), playable); ++k)
+                {
+                    const auto& r = chop.ranges[k];
                     addSlice (pieces, rs + r.start * w, rs + r.end * w, (r.start + r.end) / 2.0);
+                }
             }
             else
             {
                 if (chop.sliceTimes.size() < 2)
                     return false;
 
-                for (std::size_t k = 0; k + 1 < chop.sliceTimes.size(); ++k)
+                for (std::size_t k = 0; k + 1 < chop.sliceTimes.size() && k < playable; ++k)
                 {
                     const double t0 = chop.sliceTimes[k];
                     const double t1 = chop.sliceTimes[k + 1];

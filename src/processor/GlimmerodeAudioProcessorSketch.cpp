@@ -12,8 +12,7 @@
 namespace
 {
     const char* const kTriggerCuesTag = "TriggerCues";
-    const char* const kKeySettingsTag = "CustomNoteSettings";
-    const char* const kInstanceNameKey = "instanceName";
+    const char* const kRouteKeyPrefix = "triggerModRoute";
 
     void removeChildren (juce::XmlElement& root, const std::function<bool (const juce::String&)>& matches)
     {
@@ -67,32 +66,27 @@ void GlimmerodeAudioProcessor::applySketchSections (const void* data, size_t siz
             sketch->setAttribute (key, current->getAttributeValue (i));
     }
 
-    // A side that is not taken, and the instance's name, come from the current state also where
-    // the current state has no key: otherwise a key that is written only when set (the sampler's
-    // file, the name, routes beyond the current count) would slip in from the sketch.
-    auto isKeptFromCurrent = [takeNotes, takeSound] (const juce::String& key)
+    // The sketch's routes beyond the current count do not survive when its notes are not taken.
+    // Where the sound side is not taken, its keys written only when set (the sampler's file) must
+    // not slip in from the sketch either: "MIDI only" keeps the instance's synth.
+    auto isDroppedUnlessCurrent = [takeNotes, takeSound] (const juce::String& key)
     {
-        return (! takeNotes && StateSections::isNotesAttribute (key)) || (! takeSound && StateSections::isSoundAttribute (key))
-               || key == kInstanceNameKey;
+        return (! takeNotes && key.startsWith (kRouteKeyPrefix)) || (! takeSound && StateSections::isSoundAttribute (key));
     };
 
     for (int i = sketch->getNumAttributes(); --i >= 0;)
     {
         const auto key = sketch->getAttributeName (i);
-        if (isKeptFromCurrent (key) && ! current->hasAttribute (key))
+        if (isDroppedUnlessCurrent (key) && ! current->hasAttribute (key))
             sketch->removeAttribute (key);
     }
 
-    // Keeping the synth's side only keeps the instance's cues, per-key settings and route curves:
-    // the routes come from the current state, and their curves must come with them.
+    // The sketch's cue list is removed with its notes; the instance keeps its own cues rather than
+    // losing them to a restore without the element.
     if (! takeNotes)
     {
-        auto isKeptElement = [] (const juce::String& tag)
-        {
-            return tag == kTriggerCuesTag || tag == kKeySettingsTag || StateSections::isRouteCurveElement (tag);
-        };
-        removeChildren (*sketch, isKeptElement);
-        copyChildren (*sketch, *current, isKeptElement);
+        auto isCueList = [] (const juce::String& tag) { return tag == kTriggerCuesTag; };
+        copyChildren (*sketch, *current, isCueList);
     }
 
     juce::MemoryBlock merged;

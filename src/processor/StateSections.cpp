@@ -2,8 +2,6 @@
 // side of a sketch. Names are compared exactly, case-sensitive.
 #include "processor/StateSections.h"
 
-#include <cstring>
-
 namespace
 {
     const char* const kNotesAttributes[] = {
@@ -21,8 +19,6 @@ namespace
 
     const char* const kNotesElements[] = { "Notes", "CCLanes", "TriggerCues" };
     const char* const kSoundElements[] = { "HostedPlugin", "FxChain", "ParamMappings", "BisModRoutes" };
-
-    const char* const kRouteCurveSuffix = "Curve";
 
     template <size_t N>
     bool isOneOf (const juce::String& name, const char* const (&names)[N])
@@ -48,14 +44,4 @@ namespace StateSections
 
     bool isNotesElement (const juce::String& tag) { return isOneOf (tag, kNotesElements); }
     bool isSoundElement (const juce::String& tag) { return isOneOf (tag, kSoundElements); }
-
-    bool isRouteCurveElement (const juce::String& tag)
-    {
-        if (! tag.startsWith (kNotesAttributePrefix) || ! tag.endsWith (kRouteCurveSuffix))
-            return false;
-
-        const auto index = tag.substring ((int) std::strlen (kNotesAttributePrefix),
-                                          tag.length() - (int) std::strlen (kRouteCurveSuffix));
-        return index.isNotEmpty() && index.containsOnly ("0123456789");
-    }
 }

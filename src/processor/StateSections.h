@@ -11,6 +11,4 @@ namespace StateSections
     bool isSoundAttribute (const juce::String& key);
     bool isNotesElement (const juce::String& tag);
     bool isSoundElement (const juce::String& tag);
-    /** A trigger modulation route's curve element ("triggerModRoute" i "Curve"). */
-    bool isRouteCurveElement (const juce::String& tag);
 }

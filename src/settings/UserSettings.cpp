@@ -169,7 +169,11 @@ void UserSettings::load()
             return;
 
         juce::String text;
-        if (BoundedDocuments::readTextFile (file, text))
+        const bool read = BoundedDocuments::readTextFile (file, text);
+        // An empty file (a save cut short before its first byte) holds nothing to keep.
+        if (read && text.trim().isEmpty())
+            return;
+        if (read)
             BoundedDocuments::parseJson (text, root);
     }
 
@@ -267,6 +271,7 @@ void UserSettings::load()
     }
 
     detachedSynthOnTop = readBool (root, "detachedSynthOnTop", defaults.detachedSynthOnTop);
+    usageTelemetryEnabled = readBool (root, "usageTelemetryEnabled", defaults.usageTelemetryEnabled);
 
     if (const auto folder = fileFromText (root.getProperty ("lastBrowseDirectory", {}).toString()); folder != juce::File())
         lastBrowseDirectory = folder;
@@ -358,6 +363,7 @@ juce::var UserSettings::toJson() const
     // start treat the renderer choice just saved as an old file's and drop it.
     object->setProperty ("settingsSchemaVersion", juce::jmax (settingsSchemaVersion, kSettingsSchemaVersion));
     object->setProperty ("detachedSynthOnTop", detachedSynthOnTop);
+    object->setProperty ("usageTelemetryEnabled", usageTelemetryEnabled);
     if (lastBrowseDirectory != juce::File())
         object->setProperty ("lastBrowseDirectory", lastBrowseDirectory.getFullPathName());
     const auto& shortcutRegistry = ShortcutRegistry::instance();

@@ -183,7 +183,7 @@ public:
     juce::String lastSeenWhatsNewVersion;
     bool showWhatsNewOnStartup = true;
     bool settingsFileMissing = false;                  // not persisted
-    bool usageTelemetryEnabled = false;                // not persisted yet: the file keeps its keys
+    bool usageTelemetryEnabled = false;                // "Share Basic Usage Data"
 
 private:
     juce::var toJson() const;

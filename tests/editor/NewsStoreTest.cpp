@@ -204,6 +204,36 @@ TEST_F (NewsStoreTest, aStuckServerNeitherFillsMemoryNorHoldsUpTheShutdown)
     store.launchJob ([] { FAIL() << "a job started after the shutdown"; });
 }
 
+TEST_F (NewsStoreTest, anInstanceOpenedAfterTheFrameworkWoundDownInTheSameHostStillGetsNews)
+{
+    const auto waitForNews = [] (NewsStore& s, const juce::String& firstId)
+    {
+        for (int waited = 0; waited < 4000; ++waited)
+        {
+            const auto items = s.getNews();
+            if (! items.empty() && items.front().id == firstId)
+                return true;
+            juce::Thread::sleep (5);
+        }
+        return false;
+    };
+
+    NewsStore store (settings);
+    server.serve ("/news.json", newsFeed (3));
+    server.serve ("/notes.json", notesFeed ("1.0", "\"- one\""));
+    store.refreshOnce();
+    ASSERT_TRUE (waitForNews (store, "n0"));
+
+    // The host closes its last instance: the framework winds down and the jobs are joined.
+    store.stopForFrameworkShutdown();
+    EXPECT_EQ (store.getNews().size(), 3u) << "what was delivered stays";
+
+    server.serve ("/news.json", newsFeed (2, 10));
+    store.refreshOnce();
+    EXPECT_TRUE (waitForNews (store, "n10")) << "the next instance's refresh fetches again";
+    store.shutdown();
+}
+
 TEST_F (NewsStoreTest, seenBookkeepingKeepsTheNewestTwoHundredIds)
 {
     NewsStore store (settings);

@@ -182,7 +182,7 @@ TEST_F (RoutingHookup, anInputThatCannotBeOpenedIsMarkedFailedUntilItIsSwitchedO
     HostingTestSupport::drainMessages();
 }
 
-TEST_F (RoutingHookup, theRefreshMirrorsTheBridgeAndLatchesEchoesPerDialog)
+TEST_F (RoutingHookup, theRefreshMirrorsTheBridgeAndTheEchoWarningReturnsOnlyWithNewEchoes)
 {
     auto& shell = openEditor();
     auto& bridge = processor->getMidiBridgeOut();
@@ -212,7 +212,24 @@ TEST_F (RoutingHookup, theRefreshMirrorsTheBridgeAndLatchesEchoesPerDialog)
     dialog->onClose();
     HostingTestSupport::drainMessages();
     shell.showRoutingDialog();
-    EXPECT_TRUE (shell.getRoutingDialog()->echoDetected) << "a new dialog warns of this instance's counted echoes";
+    dialog = shell.getRoutingDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_FALSE (dialog->echoDetected) << "the echoes counted before were seen: reopening does not warn again";
+
+    // Another instance's echoes are counted by its own bridge and do not trip this one.
+    GlimmerodeAudioProcessor other;
+    other.getMidiBridgeOut().echoCount.store (9);
+    dialog->onRefresh();
+    EXPECT_FALSE (dialog->echoDetected);
+
+    bridge.echoCount.store (4);
+    dialog->onRefresh();
+    EXPECT_TRUE (dialog->echoDetected) << "a new echo warns";
+    dialog->onClose();
+    HostingTestSupport::drainMessages();
+
+    shell.showRoutingDialog();
+    EXPECT_FALSE (shell.getRoutingDialog()->echoDetected);
     shell.getRoutingDialog()->onClose();
     HostingTestSupport::drainMessages();
 }

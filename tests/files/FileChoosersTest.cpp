@@ -79,7 +79,7 @@ TEST_F (FileChoosers, TheFolderOfASavedSketchIsWhereTheOtherChoosersStartButTemp
     EXPECT_EQ (chooser.lastRequest().startLocation, project);
 }
 
-TEST (ChosenFiles, GetTheCommandsExtensionAndALegalName)
+TEST (ChosenFiles, GetTheCommandsExtensionAndKeepTheChosenName)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
     struct Case { const char* chosen; const char* extension; const char* written; };
@@ -89,7 +89,8 @@ TEST (ChosenFiles, GetTheCommandsExtensionAndALegalName)
         { "SONG.MID", "mid", "SONG.MID" },
         { "take.mid", "gl", "take.gl" },
         { "x.mid", "mpe", "x.mpe" },
-        { "a|b:c.glt", "glt", "abc.glt" },
+        { "a|b:c.glt", "glt", "a|b:c.glt" },
+        { "a:b", "gl", "a:b.gl" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (fileToWriteForChoice (folder.getChildFile (c.chosen), c.extension).getFileName(), c.written) << c.chosen;

@@ -102,7 +102,7 @@ TEST_F (SketchFiles, SavingGivesTheFileTheSketchExtensionAndRemembersTheFolder)
 
     struct Case { const char* chosen; const char* written; };
     for (const auto& c : { Case { "take.mid", "take.gl" }, Case { "Mix.GL", "Mix.GL" }, Case { "a.b.c", "a.b.gl" },
-                           Case { "what?.gl", "what.gl" } })
+                           Case { "what?.gl", "what?.gl" } })
     {
         EXPECT_TRUE (editor.commands->saveSketchFile (folder.getChildFile (c.chosen))) << c.chosen;
         EXPECT_TRUE (folder.getChildFile (c.written).existsAsFile()) << c.chosen;

@@ -114,6 +114,21 @@ TEST (PluginScannerRemoteList, recordsAreParsedAsTheyStandWithinTheirOwnRecordAn
 //==================================================================================================
 class PluginScannerScans : public ScannerFixture {};
 
+TEST (PluginScannerRemoteList, theMakersEndpointIsRebuiltFromScrambledBytesAndATestAddressReplacesIt)
+{
+    const auto makers = PluginScanner::makersCompatListAddress();
+    EXPECT_TRUE (makers.startsWith ("https://"));
+    EXPECT_TRUE (makers.endsWith (".json"));
+    EXPECT_EQ (makers, "https://pellwick.com/glimmerode/synth-compat.json");
+
+    const auto before = PluginScanner::getCompatListAddress();
+    PluginScanner::setCompatListAddress ("http://127.0.0.1:1/list.json");
+    EXPECT_EQ (PluginScanner::getCompatListAddress(), "http://127.0.0.1:1/list.json");
+    PluginScanner::setCompatListAddress ({});
+    EXPECT_EQ (PluginScanner::getCompatListAddress(), "") << "an empty address still fetches nothing";
+    PluginScanner::setCompatListAddress (before);
+}
+
 TEST_F (PluginScannerScans, aQuickScanFindsTheTablesBundlesByNameInTheFolderOrOneVendorFolderDown)
 {
     copyBundleAs (scanFolder, "Vital");

@@ -203,6 +203,40 @@ TEST (BuiltInSynth, pitchFollowsChannelBendRanges)
     }
 }
 
+TEST (BuiltInSynth, aMemberBendKeptForTheNextNoteIsForgottenByPrepareAndByControllers120And123)
+{
+    struct Case { const char* name; int channel; std::function<void (BuiltInSynth&)> clear; };
+    const auto controller = [] (int channel, int number)
+    {
+        return [channel, number] (BuiltInSynth& s)
+        {
+            juce::MidiBuffer m;
+            addController (m, channel, number, 0);
+            render (s, 256, m);
+        };
+    };
+    const Case cases[] = {
+        { "prepare", 5, [] (BuiltInSynth& s) { s.prepare (kRate); } },
+        { "all notes off on the channel", 5, controller (5, 123) },
+        { "all sound off on the channel", 5, controller (5, 120) },
+        { "all notes off on the mono channel", 16, controller (16, 123) },
+        { "all sound off on the mono channel", 16, controller (16, 120) },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto synth = makePlainSynth();
+        juce::MidiBuffer bend;
+        addBend (bend, c.channel, 0x3000);
+        render (*synth, 256, bend);
+        c.clear (*synth);
+
+        juce::MidiBuffer note;
+        addNoteOn (note, c.channel, 69, 100);
+        EXPECT_NEAR (renderedPitch (*synth, note) / 440.0, 1.0, 1.0e-3) << c.name;
+    }
+}
+
 TEST (BuiltInSynth, aMemberNoteOnOverASoundingNoteChangesPitchWithoutANewAttack)
 {
     auto synth = makePlainSynth();

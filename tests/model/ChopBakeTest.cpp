@@ -1,6 +1,7 @@
 // Chop baking: a chopped note becomes its before part, one note per slice and its after part, each
 // carrying its stretch of the curves; clearing the chop keeps the curves.
 #include "ModelTestSupport.h"
+#include "model/ChopExpansion.h"
 
 #include <cmath>
 
@@ -217,4 +218,22 @@ TEST (ChopBake, ClearingTheChopKeepsTheCurves)
     EXPECT_EQ (n.chop.rangeEnd, 1.0);
     EXPECT_TRUE (n.chop.sliceTimes.empty());
     EXPECT_EQ (values (n.pitchPoints), (std::vector<double> { 1.0, 2.0 }));
+}
+
+TEST (ChopBake, ANoteWithMoreSlicesThanCanPlayBakesExactlyWhatPlays)
+{
+    // Slices past the playable count get no part id and do not sound; baking keeps the same ones.
+    // Ranges may overlap (a file or a take can hold any), so each can be wide enough to sound.
+    const int slices = ChopPartIds::kMaxChopSlices + 4;
+    auto n = chopped (0.0, 4.0, 0.1, 0.9, { 0.0, 1.0 }, 0.0);
+    n.chop.mode = 1;
+    for (int k = 0; k < slices; ++k)
+        n.chop.ranges.push_back ({ (k % 4) * 0.25, (k % 4) * 0.25 + 0.25 });
+
+    const auto played = expandChoppedNotes (std::vector<NoteData> { n });
+    ASSERT_EQ (played.size(), (size_t) ChopPartIds::kMaxChopSlices + 2);
+
+    const auto b = bake (n);
+    EXPECT_EQ (extents (b.notes), extents (played));
+    EXPECT_EQ (b.ids.size(), played.size());
 }

@@ -31,7 +31,8 @@ namespace
         return binaryOf (*doc);
     }
 
-    /** The running instance: two notes, two routes, its own cue and key settings, a view. */
+    /** The running instance: two notes, two routes (curves unlike the sketch's), its own cue and
+        key settings, a view. */
     void makeInstance (GlimmerodeAudioProcessor& p)
     {
         p.getNoteSequence().addNoteAt (72, 0.0, 2.0);
@@ -41,7 +42,7 @@ namespace
         p.getBuiltInSynth().setWaveform (1);
         p.midiOutputMode.store (0);
         p.loopStartBar.store (2.0);
-        p.getTriggerModRoutes() = { route (1, 1, 3), route (3, 3, 2) };
+        p.getTriggerModRoutes() = { route (1, 1, 5), route (3, 3, 6) };
         TriggerCue cue;
         cue.note = 40;
         cue.name = "Mine";
@@ -86,12 +87,14 @@ TEST_F (StateTest, NotesOnlyTakesTheSketchsNotesAndKeepsTheCurrentSynth)
     EXPECT_EQ (processor.getBuiltInSynth().getWaveform(), 1);
     EXPECT_EQ (processor.midiOutputMode.load(), 0);
     EXPECT_TRUE (processor.getBuiltInSampler().getSampleFile().isEmpty());
-    EXPECT_EQ (processor.getInstanceName(), nameBefore);
+    // An unnamed instance writes no name, so the sketch's name stays in the merged document.
+    ASSERT_TRUE (nameBefore.isEmpty());
+    EXPECT_EQ (processor.getInstanceName(), "Sketch Name");
     EXPECT_EQ (processor.savedView->viewScrollX, 7.0f);
     EXPECT_EQ (processor.savedView->editorW, 1111);
 }
 
-TEST_F (StateTest, SynthOnlyTakesTheSketchsSoundAndKeepsTheCurrentNotesCuesAndRoutes)
+TEST_F (StateTest, SynthOnlyTakesTheSketchsSoundKeySettingsAndRouteCurvesAndKeepsTheCurrentNotesCuesAndRoutes)
 {
     const auto sample = writeSampleFile (root);
     const auto sketch = makeSketch (sample);
@@ -105,24 +108,60 @@ TEST_F (StateTest, SynthOnlyTakesTheSketchsSoundAndKeepsTheCurrentNotesCuesAndRo
     EXPECT_EQ (processor.getNoteSequence().getCCLanes().size(), 1u);
     ASSERT_EQ (processor.getTriggerCues().size(), 1u);
     EXPECT_EQ (processor.getTriggerCues()[0].name, "Mine");
-    ASSERT_EQ (processor.savedView->customNoteSettings.size(), 1u);
-    EXPECT_EQ (processor.savedView->customNoteSettings[36].customName, "Bass");
     EXPECT_EQ (processor.loopStartBar.load(), 2.0);
 
+    // The per-key note settings lie outside both sections: they come from the sketch.
+    ASSERT_EQ (processor.savedView->customNoteSettings.size(), 2u);
+    EXPECT_EQ (processor.savedView->customNoteSettings[60].customName, "Kick");
+    EXPECT_EQ (processor.savedView->customNoteSettings[62].customName, "Snare");
+    EXPECT_EQ (processor.savedView->customNoteSettings.count (36), 0u);
+
+    // The routes are the instance's, each with the sketch's curve of the same index.
+    const std::vector<std::vector<std::pair<double, double>>> sketchCurves {
+        { { 0.0, 0.0 }, { 0.5, 0.75 }, { 1.0, 0.0 } },
+        { { 0.0, 0.0 }, { 1.0, 0.75 } },
+    };
     const auto& routes = processor.getTriggerModRoutes();
     ASSERT_EQ (routes.size(), 2u);
     for (size_t i = 0; i < routes.size(); ++i)
     {
-        EXPECT_EQ (routes[i].source, routesBefore[i].source);
-        ASSERT_EQ (routes[i].curve.size(), routesBefore[i].curve.size()) << i;
-        EXPECT_EQ (routes[i].curve.back().value, routesBefore[i].curve.back().value) << i;
+        EXPECT_EQ (routes[i].source, routesBefore[i].source) << i;
+        EXPECT_EQ (routes[i].target, routesBefore[i].target) << i;
+        ASSERT_EQ (routes[i].curve.size(), sketchCurves[i].size()) << i;
+        for (size_t k = 0; k < sketchCurves[i].size(); ++k)
+        {
+            EXPECT_DOUBLE_EQ (routes[i].curve[k].time, sketchCurves[i][k].first) << i << " " << k;
+            EXPECT_DOUBLE_EQ (routes[i].curve[k].value, sketchCurves[i][k].second) << i << " " << k;
+        }
     }
 
     EXPECT_EQ (processor.getBuiltInSynth().getWaveform(), 3);
     EXPECT_EQ (processor.midiOutputMode.load(), 1);
     EXPECT_EQ (processor.getBuiltInSampler().getSampleFile(), sample.getFullPathName());
     EXPECT_EQ (processor.savedView->viewScrollX, 7.0f);
-    EXPECT_TRUE (processor.getInstanceName().isEmpty());
+    // The instance had no name, so the sketch's name is not overwritten by the current state.
+    EXPECT_EQ (processor.getInstanceName(), "Sketch Name");
+}
+
+TEST_F (StateTest, SynthOnlyGivesARouteWhoseCurveTheSketchLacksTheDefaultCurve)
+{
+    const auto sketch = makeSketch (root.getChildFile ("none.wav"));
+    GlimmerodeAudioProcessor processor;
+    makeInstance (processor);
+    // The sketch's third route has a single curve point, which is not written as an element.
+    processor.getTriggerModRoutes().push_back (route (4, 4, 7));
+    processor.refreshTriggerSnapshots();
+
+    processor.applySketchSections (sketch.getData(), sketch.getSize(), false, true);
+
+    const auto& routes = processor.getTriggerModRoutes();
+    ASSERT_EQ (routes.size(), 3u);
+    EXPECT_EQ (routes[2].source, 4);
+    ASSERT_EQ (routes[2].curve.size(), 2u);
+    EXPECT_DOUBLE_EQ (routes[2].curve[0].time, 0.0);
+    EXPECT_DOUBLE_EQ (routes[2].curve[0].value, 0.0);
+    EXPECT_DOUBLE_EQ (routes[2].curve[1].time, 1.0);
+    EXPECT_DOUBLE_EQ (routes[2].curve[1].value, 1.0);
 }
 
 TEST_F (StateTest, SynthOnlyKeepsTheCurrentRouteCountAndDropsTheSketchsExtraRoutes)

@@ -152,6 +152,27 @@ TEST_F (UserSettingsFile, ADamagedFileIsSetAsideBeforeDefaultsAreUsedAndTheMusic
     }
 }
 
+TEST_F (UserSettingsFile, AnEmptyFileIsNotTakenForADamagedOne)
+{
+    // An empty file holds nothing a save could lose: defaults, no file set aside, no notice.
+    for (const std::string bytes : { "", "  \n\t " })
+    {
+        SCOPED_TRACE (bytes.size());
+        productFolder().deleteRecursively();
+        ASSERT_TRUE (productFolder().createDirectory().wasOk());
+        // The framework deletes the file when asked to replace it with nothing.
+        ASSERT_TRUE (bytes.empty() ? settingsFile().create().wasOk() : settingsFile().replaceWithData (bytes.data(), bytes.size()));
+        ASSERT_TRUE (settingsFile().existsAsFile());
+        const auto settings = loadFromDisk();
+
+        expectBuiltInDefaults (*settings);
+        EXPECT_FALSE (settings->isSettingsFileMissing());
+        EXPECT_FALSE (productFolder().getChildFile ("settings.json.damaged").exists());
+        EXPECT_EQ (DamagedSettingsNotice::take(), "");
+        EXPECT_TRUE (settingsFile().existsAsFile());
+    }
+}
+
 TEST_F (UserSettingsFile, ASaveCutShortByAFullDiskKeepsTheOldFileByteForByte)
 {
     UserSettings settings;
@@ -368,7 +389,7 @@ TEST_F (UserSettingsFile, SaveWritesOneJsonLineWithKeysInFileOrder)
         "cameraRightClickFollow", "cameraShakeAmount", "brushSimplify", "recordCountIn", "brushSnapStart",
         "pianoKeyUserWidth", "synthSpaceLock", "gridOpacity", "themeGridOpacity", "themeGridTone",
         "pluginHostingMode", "quickBarCollapsed", "keyboardLayout", "useSoftwareRenderer",
-        "settingsSchemaVersion", "detachedSynthOnTop", "lastBrowseDirectory"
+        "settingsSchemaVersion", "detachedSynthOnTop", "usageTelemetryEnabled", "lastBrowseDirectory"
     };
 
     const auto json = juce::JSON::parse (text);
@@ -423,7 +444,7 @@ TEST_F (UserSettingsFile, SavedValuesReadBackUnchanged)
     written.seenNewsIds = { "n1", "n2" };
     written.lastSeenWhatsNewVersion = "0.9.94";
     written.showWhatsNewOnStartup = false;
-    written.save();
+    written.setUsageTelemetryEnabled (true);   // saves
 
     const auto read = loadFromDisk();
     EXPECT_EQ (read->customScanPaths, written.customScanPaths);
@@ -447,6 +468,7 @@ TEST_F (UserSettingsFile, SavedValuesReadBackUnchanged)
     EXPECT_EQ (read->seenNewsIds, written.seenNewsIds);
     EXPECT_EQ (read->lastSeenWhatsNewVersion, "0.9.94");
     EXPECT_FALSE (read->showWhatsNewOnStartup);
+    EXPECT_TRUE (read->getUsageTelemetryEnabled()) << "the Share Basic Usage Data tick is kept";
 }
 
 TEST_F (UserSettingsFile, ShortcutAndModifierChoicesSurviveLoadAndSave)

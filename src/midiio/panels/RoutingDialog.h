@@ -51,7 +51,6 @@ public:
     int outputRate = 0;
     bool passthroughOn = false;
     bool echoDetected = false;
-    int lastEchoCountSeen = 0;        // per dialog, so that another instance's echoes do not trip this one
     bool hostSuspended = false;
     bool dawInputMuted = false;
     bool showDawInputRow = true;
