@@ -226,11 +226,12 @@ TEST_F (RollFileDropTest, AnMpeFileLargerThanSixteenMegabytesIsNotImported)
     EXPECT_EQ (roll.getToastMessage(), "It is larger than 16 MB.");
 }
 
-TEST_F (RollFileDropTest, OverlappingNotesOfOneKeyPairLatestOpenFirstInThePreviewAndTheDrop)
+TEST_F (RollFileDropTest, ARepeatedNoteOnOfOneKeyClosesTheOpenNoteInThePreviewAndTheDrop)
 {
     SKIP_WITHOUT_MIDO();
 
-    // On at beats 0 and 1, off at 2 and 3: the off at 2 closes the note opened at 1.
+    // On at beats 0 and 1, off at 2 and 3, in one track: the second note-on closes the note opened
+    // at 0, the off at 2 closes the one opened at 1, and the off at 3 closes nothing.
     const auto file = documents.getChildFile ("overlap.mid");
     ASSERT_TRUE (Mido::write (file, { { Mido::noteOn (0, 1, 60), Mido::noteOn (480, 1, 60), Mido::noteOff (960, 1, 60), Mido::noteOff (1440, 1, 60) } }));
     auto& roll = *fixture.roll;
@@ -247,10 +248,10 @@ TEST_F (RollFileDropTest, OverlappingNotesOfOneKeyPairLatestOpenFirstInThePrevie
     };
 
     roll.fileDragEnter (files, there.x, there.y);
-    EXPECT_EQ (bodies (roll.fileDrop->dropPreview.notes), (std::vector<std::pair<double, double>> { { 0.0, 3.0 }, { 1.0, 1.0 } }));
+    EXPECT_EQ (bodies (roll.fileDrop->dropPreview.notes), (std::vector<std::pair<double, double>> { { 0.0, 1.0 }, { 1.0, 1.0 } }));
 
     roll.filesDropped (files, there.x, there.y);
-    EXPECT_EQ (bodies (fixture.sequence.getNotes()), (std::vector<std::pair<double, double>> { { 4.0, 3.0 }, { 5.0, 1.0 } }));
+    EXPECT_EQ (bodies (fixture.sequence.getNotes()), (std::vector<std::pair<double, double>> { { 4.0, 1.0 }, { 5.0, 1.0 } }));
 }
 
 TEST_F (RollFileDropTest, TheMpePreviewShowsOnlyTheNotesTheDropAddsAndTakesItsOctaveFromThem)
