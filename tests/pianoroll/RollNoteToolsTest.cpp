@@ -445,6 +445,7 @@ TEST_F (NoteTools_, unisonApplyAtZeroDetuneKeepsTheSourceNote)
         EXPECT_EQ (f.roll->noteSelection.selectedNoteIds, std::set<int> { source });
         EXPECT_EQ (f.roll->noteSelection.primaryNoteId, source);
     }
+}
 
 TEST_F (NoteTools_, aRandomDepthPreviewScalesTheRampsValuesAndOnlyApplyScalesItsHandleHeights)
 {
