@@ -149,27 +149,47 @@ TEST_F (StampFiles, theReaderKeepsOnlySoundValues)
     EXPECT_FALSE (copy.previewDirty);
 }
 
-TEST_F (StampFiles, theLibraryListsUserPatternsByNameThenFactoryOnes)
+TEST_F (StampFiles, theLibraryListsUserPatternsInFolderOrderThenFactoryOnes)
 {
     const auto user = StampLibrary::getUserFolder();
     const auto factory = user.getChildFile ("Factory");
     ASSERT_TRUE (factory.getChildFile ("Deep").createDirectory().wasOk());
     const juce::String one (R"({"name": "%", "tags": ["Jazz"], "notes": [{}]})");
 
-    for (const auto& [folder, name] : { std::pair { user, "b" }, { user, "a" }, { factory, "c" }, { factory.getChildFile ("Deep"), "d" },
-                                        { user, "Empty" } })
+    // Enough names that the folder's own listing order is unlikely to be their name order.
+    const juce::StringArray userNames { "h", "b", "f", "a", "g", "c", "e", "d" };
+    for (const auto& name : userNames)
+        ASSERT_TRUE (user.getChildFile (name + ".glkstamp").replaceWithText (one.replace ("%", name)));
+    for (const auto& [folder, name] : { std::pair { factory, "y" }, { factory, "x" }, { factory.getChildFile ("Deep"), "d" }, { user, "Empty" } })
         ASSERT_TRUE (folder.getChildFile (juce::String (name) + ".glkstamp")
                          .replaceWithText (juce::String (name) == "Empty" ? juce::String ("{}") : one.replace ("%", name)));
 
+    // The user folder's patterns as the folder lists them, then the factory's, nothing sorted.
+    std::vector<juce::String> expected;
+    for (const auto& folder : { user, factory })
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.glkstamp"))
+            if (file.getFileNameWithoutExtension() != "Empty")
+                expected.push_back (file.getFileNameWithoutExtension());
+
     library.rescan();
-    ASSERT_EQ (library.getNumPatterns(), 3);
-    EXPECT_EQ (library.patterns[0].name, "a");
-    EXPECT_EQ (library.patterns[1].name, "b");
-    EXPECT_EQ (library.patterns[2].name, "c");
-    EXPECT_TRUE (library.patterns[2].isFactory);
+    ASSERT_EQ (library.getNumPatterns(), 10);
+    std::vector<juce::String> listed;
+    for (const auto& pattern : library.patterns)
+        listed.push_back (pattern.name);
+    EXPECT_EQ (listed, expected);
+    EXPECT_FALSE (library.patterns[7].isFactory);
+    EXPECT_TRUE (library.patterns[8].isFactory);
+    EXPECT_TRUE (library.patterns[9].isFactory);
     EXPECT_EQ (library.allTags, std::vector<juce::String> { "jazz" });
-    EXPECT_EQ (library.filterPatterns ("B", {}), std::vector<int> { 1 });
-    EXPECT_EQ (library.filterPatterns ("JAZ", "jazz").size(), 3u);
+    const auto named = [this] (const juce::String& name)
+    {
+        for (int i = 0; i < library.getNumPatterns(); ++i)
+            if (library.patterns[(size_t) i].name == name)
+                return i;
+        return -1;
+    };
+    EXPECT_EQ (library.filterPatterns ("B", {}), std::vector<int> { named ("b") });
+    EXPECT_EQ (library.filterPatterns ("JAZ", "jazz").size(), 10u);
     EXPECT_TRUE (library.filterPatterns ("zzz", "jazz").empty());
 }
 

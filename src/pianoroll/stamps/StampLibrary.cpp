@@ -37,10 +37,8 @@ void StampLibrary::rescan()
 
 void StampLibrary::loadFolder (const juce::File& folder, bool isFactory)
 {
-    // The system lists a folder in no particular order; the browser shows it in name order.
-    auto files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + kExtension);
-    std::sort (files.begin(), files.end(),
-               [] (const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
+    // Patterns appear as the folder lists them; the browser adds no order of its own.
+    const auto files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + kExtension);
 
     for (const auto& file : files)
     {

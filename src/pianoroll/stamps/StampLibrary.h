@@ -17,7 +17,7 @@ public:
 
     /** Forgets everything and reads the user folder (created when missing), then "Factory". */
     void rescan();
-    /** Appends the patterns with notes of the folder's own "*.glkstamp" files, in file-name order. */
+    /** Appends the patterns with notes of the folder's own "*.glkstamp" files, in the order the folder lists them. */
     void loadFolder (const juce::File& folder, bool isFactory);
 
     /** Saves a new user file named after the pattern (sanitised, "_2", "_3"... when taken) and lists
