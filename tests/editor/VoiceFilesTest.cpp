@@ -136,3 +136,26 @@ TEST_F (VoiceFiles, theFirstEditorLoadsTheDefaultPresetAndTheProfileALaterOneKee
     openEditor();
     EXPECT_EQ (processor->getVoiceEngine().trigWait.load(), 3) << "a later editor of the instance does not load Default.gvp again";
 }
+
+TEST_F (VoiceFiles, withoutDefaultPresetTheFirstEditorListsNoRoutesAndALaterOneListsThoseSwitchedOn)
+{
+    for (const char* preset : { "", "not a preset" })
+    {
+        const auto defaultPreset = voicePresetsFolder().getChildFile ("Default.gvp");
+        defaultPreset.deleteFile();
+        if (*preset != 0)
+            ASSERT_TRUE (defaultPreset.replaceWithText (preset));
+        processor = std::make_unique<GlimmerodeAudioProcessor>();
+        auto& engine = processor->getVoiceEngine();
+        engine.pressureEnabled.store (true);
+        engine.slideFromBrightness.store (true);
+
+        openEditor();
+        EXPECT_EQ (editor->routeSlotsToString(), "") << "Default.gvp: \"" << preset << "\"";
+
+        editor.reset();
+        openEditor();
+        EXPECT_EQ (editor->routeSlotsToString(), "0,1") << "a later editor lists the routes switched on";
+        editor.reset();
+    }
+}

@@ -93,9 +93,6 @@ VoiceLnF::VoiceLnF()
     setColour (juce::ToggleButton::tickDisabledColourId, kBorderHot);
     setColour (juce::TextButton::buttonColourId, kSurface);
     setColour (juce::TextButton::textColourOffId, kLightText);
-    // A button that is on is shown by the accent outline; the framework's own on-colour would
-    // count as a tint and draw the selected WAVE or ROLL darker than the one beside it.
-    setColour (juce::TextButton::buttonOnColourId, kSurface);
     setColour (juce::ComboBox::backgroundColourId, kSurface);
     setColour (juce::ComboBox::outlineColourId, kBorder);
     setColour (juce::ComboBox::textColourId, kLightText);

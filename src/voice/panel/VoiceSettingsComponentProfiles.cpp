@@ -78,11 +78,9 @@ void VoiceSettingsComponent::chooseVoiceProfile()
 
 void VoiceSettingsComponent::saveCalibrationAsProfile()
 {
-    // An unnamed calibration is named by the date, so that the chooser and the profile agree even
-    // when the chooser is cancelled.
+    // Only the proposal carries the date: the profile takes the name the chooser returns, and a
+    // cancelled chooser leaves it as it was.
     const auto proposed = proposedVoiceProfileName (editor.currentVoiceProfile.name, juce::Time::getCurrentTime());
-    if (editor.currentVoiceProfile.name.trim().isEmpty())
-        editor.currentVoiceProfile.name = proposed;
     const auto folder = voiceProfilesFolder();
     folder.createDirectory();
     profileChooser = makeSaveCalibrationChooser (folder.getChildFile (proposed + ".gvc"));

@@ -1,6 +1,7 @@
 // The CAL page's profile controls as the singer meets them: the help under the profile box and
 // the guided-setup button, a held note released when the window opens, RESET bringing the profile
-// box back to "Calibration...", and SAVE AS naming an unnamed calibration by the date.
+// box back to "Calibration...", and a cancelled SAVE AS leaving the calibration's name alone.
+#include "pianoroll/core/PianoRollEditor.h"
 #include "voice/panel/PanelTestSupport.h"
 
 #include "voice/VoiceEngine.h"
@@ -53,23 +54,20 @@ TEST_F (CalPageProfile, resetEmptiesTheProfileBoxThatNamedTheOldProfile)
     EXPECT_EQ (p.profileBox.getSelectedId(), 0) << "the box shows its \"Calibration...\" prompt again";
 }
 
-TEST_F (CalPageProfile, saveAsNamesAnUnnamedCalibrationByTheDateAndKeepsANamedOne)
+TEST_F (CalPageProfile, saveAsCancelledLeavesTheCalibrationUnnamed)
 {
     auto& p = calPage();
-    editor->currentVoiceProfile.name = "";
-    const auto before = juce::Time::getCurrentTime();
-    p.saveAsButton.triggerClick();
-    pumpMessages (30);
-    const auto after = juce::Time::getCurrentTime();
-    p.profileChooser.reset();   // the dialog is dismissed unanswered
-    const auto name = editor->currentVoiceProfile.name;
-    EXPECT_TRUE (name == "Voice " + before.formatted ("%Y-%m-%d %H%M") || name == "Voice " + after.formatted ("%Y-%m-%d %H%M")) << name;
-
-    editor->currentVoiceProfile.name = "Alto";
-    p.saveAsButton.triggerClick();
-    pumpMessages (30);
-    p.profileChooser.reset();
-    EXPECT_EQ (editor->currentVoiceProfile.name, "Alto");
+    for (const juce::String name : { "", "Alto" })
+    {
+        editor->currentVoiceProfile.name = name;
+        p.saveAsButton.triggerClick();
+        pumpMessages (30);
+        // The dialog comes back without a file, as its cancel does.
+        p.profileChooser.reset();
+        p.finishSaveCalibrationAs ({});
+        EXPECT_EQ (editor->getPianoRoll()->getToastTitle(), "Not saved");
+        EXPECT_EQ (editor->currentVoiceProfile.name, name) << "only a chosen file names the profile";
+    }
 }
 
 TEST_F (CalPageProfile, aSelectedVowelHoldOffersRedoBeforeTheStepHasFinished)

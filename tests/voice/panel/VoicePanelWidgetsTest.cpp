@@ -229,3 +229,29 @@ TEST (PanelReadouts, theTuneRollZoomReadsWithAtMostSixSignificantDigits)
     for (const auto c : { Case { 12.0f, "12" }, Case { 19.2f, "19.2" }, Case { 6.291456f, "6.29146" }, Case { 3.0f, "3" } })
         EXPECT_EQ (VoiceSettingsComponent::formatRollZoom (c.semitones), c.text) << c.semitones;
 }
+
+TEST_F (PanelWidgets, aToggledOnButtonIsTintedByTheFrameworksOnColour)
+{
+    // The panel's look sets only its own table of colours; a button that is on gets the
+    // framework's on-colour, which tints its face and draws its outline.
+    VoiceLnF look;
+    const auto onColour = juce::LookAndFeel_V4().findColour (juce::TextButton::buttonOnColourId);
+    EXPECT_EQ (look.findColour (juce::TextButton::buttonOnColourId), onColour);
+
+    juce::TextButton button;
+    button.setLookAndFeel (&look);
+    button.setClickingTogglesState (true);
+    button.setBounds (0, 0, 60, 20);
+    button.setToggleState (true, juce::dontSendNotification);   // as a selected WAVE or ROLL is
+    juce::Image image (juce::Image::ARGB, 60, 20, true);
+    {
+        juce::Graphics g (image);
+        button.paintEntireComponent (g, true);
+    }
+    // A tinted button that is on is outlined in its on-colour; only an untinted one takes the accent.
+    const auto accent = ThemeManager::instance().getAccentColour();
+    ASSERT_GT (accent.getBrightness(), 0.5f);
+    const auto edge = image.getPixelAt (30, 0);
+    EXPECT_LT (edge.getBrightness(), 0.3f) << "outlined in the on-colour, not the accent";
+    button.setLookAndFeel (nullptr);
+}
