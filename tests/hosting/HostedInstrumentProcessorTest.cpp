@@ -1,6 +1,7 @@
 // The hosted instrument inside a running processor: an audio thread renders blocks the whole time
 // while the message thread loads the instrument, and automation of a bound parameter reaches the
 // instrument in the block, with no editor open.
+#include "AllocationCounter.h"
 #include "HostingTestSupport.h"
 
 #include "fx/MappableParameter.h"
@@ -233,4 +234,32 @@ TEST_F (HostedParameterAutomationTest, aValueLeftForAnInstrumentThatWasSwappedSi
 
     renderOnAudioThread (*processor, kBlocksPastTheMute);
     EXPECT_FLOAT_EQ (instrumentCutoff (host), kTestVariants[kMidiReportVariant].parameterDefaults[0]);
+}
+
+TEST_F (HostedParameterAutomationTest, aValueLeftForTheInstrumentCostsTheAudioThreadNoAllocation)
+{
+    // The host's automation arrives on the audio thread, right before the block it belongs to:
+    // taking it in and handing it to the instrument allocates nothing, as a block without it does not.
+    std::size_t plainBlock = 0, blockWithValue = 0;
+    std::thread audio ([this, &plainBlock, &blockWithValue]
+    {
+        juce::AudioBuffer<float> buffer (2, kBlockSize);
+        juce::MidiBuffer midi;
+        {
+            const AllocationCounter::ScopedCount count;
+            processor->processBlock (buffer, midi);
+            plainBlock = count.allocations();
+        }
+        {
+            const AllocationCounter::ScopedCount count;
+            static_cast<juce::AudioProcessorParameter&> (*processor->getMappableParameter (kBound)).setValue (0.4f);
+            processor->processBlock (buffer, midi);
+            blockWithValue = count.allocations();
+        }
+    });
+    audio.join();
+
+    EXPECT_EQ (plainBlock, 0u);
+    EXPECT_EQ (blockWithValue, 0u);
+    EXPECT_FLOAT_EQ (instrumentCutoff (processor->getSynthHost()), 0.4f);
 }
