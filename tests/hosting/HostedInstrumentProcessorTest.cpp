@@ -1,7 +1,7 @@
 // The hosted instrument inside a running processor: an audio thread renders blocks the whole time
 // while the message thread loads the instrument, and automation of a bound parameter reaches the
 // instrument in the block, with no editor open.
-#include "AllocationCounter.h"
+#include "processor/AllocationCounter.h"
 #include "HostingTestSupport.h"
 
 #include "fx/MappableParameter.h"
