@@ -12,6 +12,10 @@ using IOProcessor = juce::AudioProcessorGraph::AudioGraphIOProcessor;
 namespace
 {
     constexpr int kRpnMsb = 101;
+    // A waiting parameter value's word: 12 bits of the instrument's serial (a value would have to
+    // wait through 4,096 swaps to be taken for the new instrument's), 20 of parameter number.
+    constexpr int kMostWaitingParameters = 1 << 20;
+    constexpr std::uint64_t kWaitingSerialMask = 0xfff;
     constexpr int kRpnLsb = 100;
     constexpr int kDataEntryMsb = 6;
     constexpr int kMpeConfigurationRpn = 6;
@@ -300,15 +304,15 @@ void SynthHost::processBlock (juce::AudioBuffer<float>& buffer, const juce::Midi
 //==================================================================================================
 void SynthHost::setParameterInNextBlock (int slot, int parameterNumber, float value) noexcept
 {
-    if (! juce::isPositiveAndBelow (slot, kParameterSlots) || parameterNumber < 0)
+    if (! juce::isPositiveAndBelow (slot, kParameterSlots) || ! juce::isPositiveAndBelow (parameterNumber, kMostWaitingParameters))
         return;
 
     std::uint32_t valueBits = 0;
     std::memcpy (&valueBits, &value, sizeof (valueBits));
 
     const auto index = (size_t) slot;
-    waitingParameterSerials[index].store (instrumentSerial.load (std::memory_order_seq_cst), std::memory_order_seq_cst);
-    waitingParameters[index].store (((std::uint64_t) (std::uint32_t) parameterNumber << 32) | valueBits, std::memory_order_seq_cst);
+    const auto serialBits = instrumentSerial.load (std::memory_order_seq_cst) & kWaitingSerialMask;
+    waitingParameters[index].store ((serialBits << 52) | ((std::uint64_t) parameterNumber << 32) | valueBits, std::memory_order_seq_cst);
     waitingParameterMask[index / 64].fetch_or (std::uint64_t { 1 } << (index % 64), std::memory_order_seq_cst);
 }
 
@@ -320,7 +324,7 @@ void SynthHost::forgetParameterInNextBlock (int slot) noexcept
 
 void SynthHost::applyWaitingParameters (juce::AudioPluginInstance& instance) noexcept
 {
-    const auto serial = instrumentSerial.load (std::memory_order_seq_cst);
+    const auto serialBits = instrumentSerial.load (std::memory_order_seq_cst) & kWaitingSerialMask;
     const auto& parameters = instance.getParameters();
 
     for (size_t word = 0; word < waitingParameterMask.size(); ++word)
@@ -333,10 +337,10 @@ void SynthHost::applyWaitingParameters (juce::AudioPluginInstance& instance) noe
 
             const auto index = word * 64 + bit;
             const auto packed = waitingParameters[index].load (std::memory_order_seq_cst);
-            if (waitingParameterSerials[index].load (std::memory_order_seq_cst) != serial)
+            if ((packed >> 52) != serialBits)
                 continue;
 
-            const auto parameterNumber = (int) (std::uint32_t) (packed >> 32);
+            const auto parameterNumber = (int) ((packed >> 32) & (kMostWaitingParameters - 1));
             const auto valueBits = (std::uint32_t) (packed & 0xffffffffu);
             float value = 0.0f;
             std::memcpy (&value, &valueBits, sizeof (value));

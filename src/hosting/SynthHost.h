@@ -272,11 +272,11 @@ private:
     std::atomic<bool> loadPending { false };
     bool tornDown = false;
 
-    // Parameter values waiting for the next block, one slot each: the parameter number in the high
-    // and the value's bits in the low half of one word, so that the two never tear; the instrument
-    // they were meant for by its serial, which every release and insertion advances.
+    // Parameter values waiting for the next block, one word a slot, so that a value, its parameter
+    // and the instrument it was meant for are written and read together: the low 12 bits of that
+    // instrument's serial (which every release and insertion advances), the parameter number in
+    // the next 20 bits, the value's bits in the low half.
     std::array<std::atomic<std::uint64_t>, kParameterSlots> waitingParameters {};
-    std::array<std::atomic<std::uint64_t>, kParameterSlots> waitingParameterSerials {};
     std::array<std::atomic<std::uint64_t>, kParameterSlots / 64> waitingParameterMask {};
     std::atomic<std::uint64_t> instrumentSerial { 0 };
 

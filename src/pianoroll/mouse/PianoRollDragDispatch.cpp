@@ -351,7 +351,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     };
     const auto dragMarkerRows = [&]
     {
-        const float x = e.position.x, y = e.position.y;
+        const float x = e.position.x;
         const bool alt = e.mods.isAltDown();
 
         if (gesture->playheadMarkerDragging)
