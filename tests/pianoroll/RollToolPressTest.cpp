@@ -55,6 +55,23 @@ protected:
         roll->paint (g);
         return image;
     }
+
+    /** A selected curved note whose end badge the Pencil's hover finds; then the Point tool is
+        chosen before any further move. */
+    void hoverEndBadgeWithThePencilThenTakeThePointTool (int& id)
+    {
+        roll->tool = PianoRollTool::pencil;
+        id = add (makeNote (60, 1.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 1.0) }));
+        roll->noteSelection.selectedNoteIds = { id };
+        roll->noteSelection.primaryNoteId = id;
+        paintOnce();
+
+        juce::Rectangle<float> badge, hitBox;
+        ASSERT_TRUE (RollHitTestSteps { *roll }.getNoteEndBadgeBounds (stored (id), badge, hitBox));
+        roll->mouseMove (event (badge.getCentre(), badge.getCentre(), {}));
+        ASSERT_TRUE (roll->hoverHints->noteEndBadgeHovered);
+        roll->tool = PianoRollTool::point;
+    }
 };
 
 //==================================================================================================
@@ -392,17 +409,8 @@ TEST_F (RollToolPress, AMoveOfSeveralSelectedNotesSoundsEachWithItsOwnExpression
 TEST_F (RollToolPress, ThePointToolTakesTheHoveredEndBadgeAsThePressedOne)
 {
     // The Pencil's hover finds the badge; then the Point tool is chosen and pressed before any move reports.
-    roll->tool = PianoRollTool::pencil;
-    const int id = add (makeNote (60, 1.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 1.0) }));
-    roll->noteSelection.selectedNoteIds = { id };
-    roll->noteSelection.primaryNoteId = id;
-    paintOnce();
-
-    juce::Rectangle<float> badge, hitBox;
-    ASSERT_TRUE (RollHitTestSteps { *roll }.getNoteEndBadgeBounds (stored (id), badge, hitBox));
-    roll->mouseMove (event (badge.getCentre(), badge.getCentre(), {}));
-    ASSERT_TRUE (roll->hoverHints->noteEndBadgeHovered);
-    roll->tool = PianoRollTool::point;
+    int id = -1;
+    ASSERT_NO_FATAL_FAILURE (hoverEndBadgeWithThePencilThenTakeThePointTool (id));
 
     // The press lands on empty grid: the badge the hover found is still the pressed one.
     const juce::Point<float> elsewhere { xOfBeat (12.0), yOfPitch (57) };
@@ -415,17 +423,8 @@ TEST_F (RollToolPress, APointToolClickAwayFromAnEndBadgeTheMouseHasLeftAddsNoNot
 {
     // The Pencil's hover finds the badge; the Point tool is chosen there and the mouse moves on to
     // empty grid, where a click only starts (and ends) a point box.
-    roll->tool = PianoRollTool::pencil;
-    const int id = add (makeNote (60, 1.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 1.0) }));
-    roll->noteSelection.selectedNoteIds = { id };
-    roll->noteSelection.primaryNoteId = id;
-    paintOnce();
-
-    juce::Rectangle<float> badge, hitBox;
-    ASSERT_TRUE (RollHitTestSteps { *roll }.getNoteEndBadgeBounds (stored (id), badge, hitBox));
-    roll->mouseMove (event (badge.getCentre(), badge.getCentre(), {}));
-    ASSERT_TRUE (roll->hoverHints->noteEndBadgeHovered);
-    roll->tool = PianoRollTool::point;
+    int id = -1;
+    ASSERT_NO_FATAL_FAILURE (hoverEndBadgeWithThePencilThenTakeThePointTool (id));
 
     const juce::Point<float> elsewhere { xOfBeat (12.0), yOfPitch (57) };
     roll->mouseMove (event (elsewhere, elsewhere, {}));
