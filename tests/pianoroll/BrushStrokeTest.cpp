@@ -137,12 +137,32 @@ TEST_F (BrushStroke, SmoothKeepsFewerPointsThanDetail)
 
 TEST_F (BrushStroke, TheDeviationMeasureIsVerticalDistanceToTheSegment)
 {
-    // A straight segment from (0, 0) to (1, 1): the samples' vertical distances.
+    // A straight segment from (0, 0) to (1, 1): the samples' vertical distances, to within the
+    // curve-time search's tolerance of 1e-4.
     const std::vector<CurveSample> samples { { 0.25, 0.25 }, { 0.5, 0.9 }, { 0.75, 0.7 } };
-    EXPECT_NEAR (maxBezierDeviation (samples, 0, 2, 0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0), 0.4, 1.0e-9);
-    EXPECT_NEAR (maxBezierDeviation (samples, 2, 2, 0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0), 0.05, 1.0e-9);
+    EXPECT_NEAR (maxBezierDeviation (samples, 0, 2, 0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0), 0.4, 1.0e-4);
+    EXPECT_NEAR (maxBezierDeviation (samples, 2, 2, 0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0), 0.05, 1.0e-4);
     EXPECT_EQ (maxBezierDeviation (samples, 2, 1, 0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0), 0.0);
     EXPECT_EQ (maxBezierDeviation (samples, 0, 2, 0.5, 0.0, 0.0, 0.0, 0.5, 1.0, 0.0, 0.0), 0.0);
+}
+
+TEST_F (BrushStroke, TheDeviationMeasureFindsEachSamplesCurveTimeWithAtMostSixNewtonSteps)
+{
+    // Handles at (w, 0) and (-w, 1) give control times a = 1 and b = 0: X(t) = 0.5 + 4 (t - 0.5)^3,
+    // whose slope vanishes at the middle, and control values 0, 0, 1, 0: Y(t) = 3 (1 - t) t^2.
+    // At u = 0.5001 the start t = u already meets X(t) within 1e-4, so the search stops there:
+    // Y(0.5001) = 0.375075 (the exact inverse, t = 0.52924, would give 0.395573).
+    // At u = 0.51 six clamped Newton steps end at t = 0.636010: Y = 0.441711 (exact 0.441660).
+    // At u = 0.45 they end at t = 0.267837: Y = 0.157569 (exact 0.157649).
+    struct Case { double u, deviation; };
+    const Case cases[] { { 0.5001, 0.375074985 }, { 0.51, 0.441711391 }, { 0.45, 0.157569208 } };
+
+    for (const auto& c : cases)
+    {
+        const std::vector<CurveSample> samples { { c.u, 0.0 } };
+        EXPECT_NEAR (maxBezierDeviation (samples, 0, 0, 0.0, 0.0, 1.0, 0.0, 1.0, 0.0, -1.0, 1.0), c.deviation, 1.0e-6)
+            << "sample at " << c.u;
+    }
 }
 
 TEST_F (BrushStroke, TheReleaseCommitsTheStroke)
