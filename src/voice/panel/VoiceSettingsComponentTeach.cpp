@@ -64,12 +64,10 @@ void VoiceSettingsComponent::selectPad (int index)
 {
     if (index < 0 || index >= (int) triggerPads.size())
         return;
+    // A pending redo names a take of the pad it was chosen on: another pad's take of that number
+    // must not be replaced. The held-back capture stays: it serves whichever pad is selected.
     if (index != selectedPadIndex)
-    {
-        // A held-back capture or a pending redo belongs to the pad it was made for.
-        hasHeldBackTake = false;
         redoTakeIndex = -1;
-    }
     selectedPadIndex = index;
     refreshPadEditor();
     repaint();
