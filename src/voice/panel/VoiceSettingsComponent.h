@@ -427,7 +427,7 @@ public:
     // The OUT tab's handlers and the capture flags (VoiceSettingsComponentOut.cpp).
     void buildOutHandlers();
     /** The monitor or the record set of Notes, Expression and Trigger hits as a menu over `area`. */
-    void showCaptureFlagsMenu (bool monitorSet, juce::Rectangle<int> area);
+    void showVoiceOutputMenu (bool monitorSet, juce::Rectangle<int> area);
     /** That menu: items 1..3, each ticked while its flag is on. */
     juce::PopupMenu buildCaptureFlagsMenu (bool monitorSet) const;
     /** A choice of that menu (1..3; anything else changes nothing). */

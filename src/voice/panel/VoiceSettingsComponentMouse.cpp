@@ -210,7 +210,7 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
     {
         if (e.mods.isPopupMenu())
         {
-            showCaptureFlagsMenu (true, monitorPillArea);
+            showVoiceOutputMenu (true, monitorPillArea);
             return true;
         }
         const bool on = ! editor.previewMonitor;
@@ -226,7 +226,7 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
     {
         if (e.mods.isPopupMenu())
         {
-            showCaptureFlagsMenu (false, recordPillArea);
+            showVoiceOutputMenu (false, recordPillArea);
             return true;
         }
         editor.setVoiceRecordArmed (! editor.voiceTakesArmed);

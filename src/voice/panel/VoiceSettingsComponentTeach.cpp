@@ -262,7 +262,8 @@ bool VoiceSettingsComponent::loadKitFrom (const juce::File& file)
     if (! readKitFile (file, triggerPads, takeAudioRate (editor.getProcessor().getSampleRate())))
         return false;
     selectedPadIndex = 0;
-    hasHeldBackTake = false;
+    // A pending redo named a take of a pad that is gone; the held-back hit stays, as it does when
+    // another pad is selected.
     redoTakeIndex = -1;
     currentKitFile = file;
     refreshKitName();

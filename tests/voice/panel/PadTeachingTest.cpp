@@ -123,10 +123,17 @@ TEST_F (PadTeaching, kitsSaveOnlyWhenWrittenAndABadFileLeavesThePads)
     EXPECT_EQ (p.triggerPads.size(), 1u);
     EXPECT_EQ (p.currentKitFile, kit);
 
+    // A hit held back while capture stays armed outlives the kit it was made under.
+    p.takeCaptureArmed = true;
+    hit (p, 0);
+    hit (p, 0);
+    hit (p, 1);
+    ASSERT_TRUE (p.hasHeldBackTake);
     ASSERT_TRUE (p.loadKitFrom (kit));
     ASSERT_EQ (p.triggerPads.size(), 2u);
     EXPECT_EQ (p.triggerPads[1].name, "Tss");
     EXPECT_EQ (p.padNameEditor.getText(), "Boom");
+    EXPECT_TRUE (p.hasHeldBackTake);
 
     ASSERT_TRUE (kit.deleteFile());
     p.refreshKitName();
