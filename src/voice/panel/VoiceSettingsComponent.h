@@ -347,7 +347,7 @@ public:
     /** Remembers the mouse for the hover states and repaints a gate handle whose light changed. */
     void trackPanelMouse (juce::Point<int> position, bool inside);
     juce::Rectangle<int> splitterArea (int i) const;
-    int hoveredSection = -1, hoveredRouteRow = -1, hoveredSplitter = -1, hoveredSpectrumBand = -1;
+    int calHoverSection = -1, hoveredRouteRow = -1, hoveredSplitter = -1, hoveredSpectrumBand = -1;
     bool gripHovered = false;
     int gateHandleDrag = 0, filterHandleDrag = 0, splitterDrag = -1, splitterDragStartX = 0;
     float splitterDragLeftWeight = 0.0f, splitterDragRightWeight = 0.0f;

@@ -15,9 +15,11 @@
 
 namespace
 {
-const juce::Colour kGreen (0xff22c55e), kRed (0xffef4444), kAmber (0xfff59e0b);
-const juce::Colour kLight (0xffcbd5e1), kSlateText (0xff64748b);
-const juce::Colour kOpenCard (0xff111118), kRing (0xff1e1e28), kPitchBar (0xff0b0b12), kPitchFrame (0xff2a2a36);
+const juce::Colour kGreen (0xff22c55e), kGreenText (0xcc22c55e), kRed (0xffef4444), kAmber (0xffeab308);
+const juce::Colour kLight (0xffc2ccd8), kSlateText (0xff64748b);
+const juce::Colour kOpenCard (0xff04060a), kRing (0xff14141c), kRingOutline (0xff2a2a36);
+const juce::Colour kPitchBar (0xff07090d), kPitchFrame (0xff1e242e);
+const juce::Colour kArrowLit (0xff94a3b8), kArrowDim (0xff4b5563);
 constexpr int kBarLowNote = 33, kBarSpan = 48;
 
 const char* const kStepTitles[3][3] = { { "Record your room", "Your quietest real note", "Your loudest note" },
@@ -111,7 +113,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
         }
         else
         {
-            drawGlassButton (g, card.toFloat(), false, s == hoveredSection, juce::Colour());
+            drawGlassButton (g, card.toFloat(), s == calHoverSection, false, juce::Colour());
         }
 
         auto header = sectionHeaders[(size_t) s].reduced (scaled (8), 0);
@@ -135,7 +137,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
                 g.setColour (kAmber);
                 g.fillPath (pie);
             }
-            g.setColour (kSlateText);
+            g.setColour (kRingOutline);
             g.drawEllipse (ring, 1.0f);
         }
         header.removeFromLeft (scaled (8));
@@ -149,10 +151,10 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
             arrow.addTriangle (arrowBox.getTopLeft(), arrowBox.getTopRight(), { arrowBox.getCentreX(), arrowBox.getBottom() });
         else
             arrow.addTriangle (arrowBox.getTopLeft(), arrowBox.getBottomLeft(), { arrowBox.getRight(), arrowBox.getCentreY() });
-        g.setColour (kLight);
+        g.setColour (s == calSection || s == calHoverSection ? kArrowLit : kArrowDim);
         g.fillPath (arrow);
         g.setFont (makeUiFont (11.0f));
-        g.setColour (complete ? kGreen : kSlateText);
+        g.setColour (complete ? kGreenText : kSlateText);
         g.drawText (calibrationSectionStatus (s), header, juce::Justification::centredRight, true);
     }
 
@@ -187,6 +189,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
             if (captured)
             {
                 g.setFont (makeUiFont (10.0f));
+                g.setColour (kGreenText);
                 g.drawText (label, inner, juce::Justification::centredRight, true);
             }
             continue;
