@@ -183,6 +183,8 @@ public:
     void paintGuidedSetup (juce::Graphics&);
     /** The CAL page's vowel-hold grid: per vowel its low and high hold, its name and its hint. */
     void paintVowelHoldGrid (juce::Graphics&);
+    /** The VOWELS caption: the formant span the profile gives the tracker, then the pass's score and review. */
+    juce::String vowelSummaryText() const;
     /** The profile list, a choice in it, SAVE AS and the CAL page's buttons (...Profiles.cpp). */
     void refreshProfileList();
     void chooseVoiceProfile();

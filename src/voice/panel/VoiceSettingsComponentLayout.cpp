@@ -419,7 +419,8 @@ void VoiceSettingsComponent::layoutCalPage (juce::Rectangle<int> body)
     const int steps = section >= 0 ? juce::jmin (calibrationSectionText (section).steps, CalibrationSection::kMaxSteps) : 0;
     const int currentStep = section >= 0 ? juce::jlimit (0, juce::jmax (steps - 1, 0), calSelectedStep[(size_t) section]) : -1;
     const bool vowels = section == CalibrationSection::vowels;
-    const bool statusRow = vowels && editor.currentVoiceProfile.hasAllVowels();
+    // The VOWELS summary always has its row: an unmeasured profile shows the span the tracker uses.
+    const bool statusRow = vowels;
 
     int gridHeight = scaled (52);
     if (vowels)

@@ -5,6 +5,7 @@
 #include "support/PicturesForPeople.h"
 #include "theme/ThemeManager.h"
 #include "voice/VoiceCalibration.h"
+#include "voice/panel/GlyphRecorder.h"
 #include "voice/panel/PanelTestSupport.h"
 #include "voice/profiles/VoiceProfileFiles.h"
 
@@ -419,4 +420,38 @@ TEST_F (GuidedSetup, theCardsRingsArrowsAndPitchBarTakeTheirOwnColours)
             vowels.insert (hovered.getPixelAt (x, y).getARGB());
     EXPECT_TRUE (holds (vowels, ThemeManager::instance().getAccentColour().getARGB())) << "the selected face's outline";
     EXPECT_TRUE (holds (vowels, 0xff94a3b8u)) << "the hovered card's arrow";
+}
+
+TEST_F (GuidedSetup, theVowelsSummaryShowsTheFormantSpanThenTheScoreAndItsReview)
+{
+    auto& p = panel();
+    auto& profile = editor->currentVoiceProfile;
+    const float f1[] = { 300.0f, 400.0f, 500.0f, 600.0f, 700.0f }, f2[] = { 800.0f, 1100.0f, 1400.0f, 1700.0f, 2000.0f };
+    const auto summary = [&p]
+    {
+        p.calSection = CalibrationSection::vowels;
+        p.setActiveTab (VoiceSettingsComponent::tabCal);
+        juce::Image image (juce::Image::ARGB, p.getWidth(), p.getHeight(), true);
+        GlyphRecorder recorder (image);
+        {
+            juce::Graphics g (recorder);
+            p.paintEntireComponent (g, true);
+        }
+        return recorder.textsIn (p.vowelStatusRow.toFloat()).joinIntoString ("|");
+    };
+
+    EXPECT_EQ (summary(), "F1?250-900HzF2?700-2500Hz") << "an incomplete profile shows the default span and no score";
+
+    for (int v = 0; v < VoiceProfile::numVowels; ++v)
+    {
+        profile.vowels[(size_t) v].f1 = f1[v];
+        profile.vowels[(size_t) v].f2 = f2[v];
+        profile.vowels[(size_t) v].reps = 2;
+    }
+    p.vowelScore = 74;
+    p.vowelReview = "holds wandered - keep the mouth shape frozen";
+    // 300 / 1.12 = 267.9 and 700 x 1.12 = 784; 800 / 1.12 = 714.3 and 2000 x 1.12 = 2240, each truncated.
+    // A review too long for the row is cut short at its end.
+    const auto text = summary();
+    EXPECT_TRUE (text.startsWith ("F1?267-784HzF2?714-2240Hzscore74?100-holdswandered-keep")) << text;
 }
