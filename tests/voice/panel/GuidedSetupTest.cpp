@@ -294,6 +294,7 @@ TEST_F (GuidedSetup, aFinishedQuickCalibrationBecomesTheSavedCurrentProfile)
     EXPECT_FALSE (calibration.finished.load());
     EXPECT_FALSE (calibration.isRunning());
     EXPECT_FLOAT_EQ (editor->currentVoiceProfile.loudPeakDb, -9.0f);
+    EXPECT_EQ (editor->currentVoiceProfile.name, "My Voice") << "a measured profile without a name is called My Voice";
     EXPECT_TRUE (currentVoiceProfileFile().loadFileAsString().contains ("loudPeakDb=\"-9.0\""));
 }
 
