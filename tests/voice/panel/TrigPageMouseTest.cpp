@@ -58,6 +58,7 @@ TEST_F (TrigPageMouse, theGridAddsARejectPadOnceAddsTriggersAndSelectsPads)
     EXPECT_EQ (p.triggerPads[2].name, "Trigger 3");
     EXPECT_EQ (p.triggerPads[2].note, 38);
     EXPECT_EQ (p.padNameEditor.getText(), "Trigger 3");
+    EXPECT_EQ (engine().triggerKitCount.load(), 3) << "an added pad reaches the engine's kit at once";
 
     click (p, centreOf (p.padCellAreas[0]));
     EXPECT_EQ (p.selectedPadIndex, 0);
