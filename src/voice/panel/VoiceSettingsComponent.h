@@ -529,6 +529,7 @@ public:
     juce::ToggleButton padCutSelfToggle { "Cut self" };
     juce::Label trigInputLabel, trigOutputLabel;
     juce::TextButton deletePadButton { "DELETE" }, padSampleButton { "SMP" };
+    juce::TextButton addTriggerButton { "+ TRIGGER" };
     juce::TextButton saveKitButton { "SAVE KIT" }, loadKitButton { "LOAD KIT" }, resetAllButton { "RESET ALL" };
     VoiceKnob padGuardKnob { "GUARD" };
     juce::ComboBox identitySpeedBox;

@@ -226,9 +226,9 @@ void VoiceSettingsComponent::hideOtherPages()
 
     if (activeTab != tabTrig)
     {
-        hideAll (padNameEditor, padNoteBox, padVelocityToggle, padTypeBox, deletePadButton, padGuardKnob, triggersActiveToggle,
-                 takeCaptureButton, padSampleButton, saveKitButton, loadKitButton, padCutSelfToggle, trigInputLabel, trigOutputLabel,
-                 kitNameLabel);
+        hideAll (padNameEditor, padNoteBox, padVelocityToggle, padTypeBox, deletePadButton, addTriggerButton, padGuardKnob,
+                 triggersActiveToggle, takeCaptureButton, padSampleButton, saveKitButton, loadKitButton, padCutSelfToggle, trigInputLabel,
+                 trigOutputLabel, kitNameLabel);
         for (size_t i = 0; i < stepButtons.size(); ++i)
             hideAll (stepButtons[i], stepRedoButtons[i]);
     }
@@ -868,9 +868,9 @@ void VoiceSettingsComponent::layoutTrigPage (juce::Rectangle<int> body)
 
     if (! triggersActiveToggle.getToggleState())
     {
-        hideAll (padNameEditor, padNoteBox, padVelocityToggle, padTypeBox, deletePadButton, padGuardKnob, takeCaptureButton,
-                 padSampleButton, saveKitButton, loadKitButton, padCutSelfToggle, trigInputLabel, trigOutputLabel, kitNameLabel,
-                 clearTakesButton);
+        hideAll (padNameEditor, padNoteBox, padVelocityToggle, padTypeBox, deletePadButton, addTriggerButton, padGuardKnob,
+                 takeCaptureButton, padSampleButton, saveKitButton, loadKitButton, padCutSelfToggle, trigInputLabel, trigOutputLabel,
+                 kitNameLabel, clearTakesButton);
         trigOffMessageArea = body.removeFromTop (scaled (84));
         contentHeight = scaled (22) + scaled (8) + scaled (84) + scaled (12);
         return;
@@ -895,6 +895,8 @@ void VoiceSettingsComponent::layoutTrigPage (juce::Rectangle<int> body)
     body.removeFromTop (scaled (6));
     auto nameRow = body.removeFromTop (scaled (26));
     deletePadButton.setBounds (nameRow.removeFromRight (scaled (58)));
+    nameRow.removeFromRight (scaled (6));
+    addTriggerButton.setBounds (nameRow.removeFromRight (scaled (76)));
     nameRow.removeFromRight (scaled (6));
     padNameEditor.setBounds (nameRow);
     body.removeFromTop (scaled (6));
