@@ -14,15 +14,11 @@
 namespace
 {
 constexpr const char* kPresetTag = "GLVoicePreset";
-constexpr const char* kProfileTag = "VoiceProfile";
 constexpr int kPresetVersion = 1;
 constexpr int kLastRoute = VoiceEngine::numRoutes - 1;
 constexpr float kMinCardWeight = 0.35f, kMaxCardWeight = 6.0f;
 constexpr int kMaxStripExtra = 400;
 constexpr int kMinCurvePoints = 2;
-
-// The panel's boxes hold these ids; a hand-edited preset must not select one they lack.
-constexpr int kLastStyle = 5, kLastScale = 8, kLastCurvePreset = 6, kLastScaleSel = 8;
 
 // In the order of the editor's lists in the two functions below.
 const char* const kCurveTags[] = { "PadDyn", "PadLoud", "PadMouth", "PadNoise", "PadTongue", "PadJaw",
@@ -74,10 +70,11 @@ void readFlag (const juce::XmlElement& e, const char* key, bool& flag)
         flag = e.getBoolAttribute (key);
 }
 
-void readInt (const juce::XmlElement& e, const char* key, int& value, int lo, int hi)
+/** Stored as written: a box shows no choice for an id it does not hold. */
+void readInt (const juce::XmlElement& e, const char* key, int& value)
 {
     if (e.hasAttribute (key))
-        value = juce::jlimit (lo, hi, e.getIntAttribute (key));
+        value = e.getIntAttribute (key);
 }
 
 void readFloat (const juce::XmlElement& e, const char* key, float& value)
@@ -163,9 +160,10 @@ bool GlimmerodeAudioProcessorEditor::loadVoiceProfileFile (const juce::String& n
     const auto file = voiceProfileFile (name);
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return false;
+    // Any root is read: a file the user put in the profiles folder under a profile's name is that
+    // profile, whatever its first tag says.
     const auto element = BoundedDocuments::parseXmlFile (file);
-    // Any other XML would read as a blank profile and overwrite the singer's current one.
-    if (element == nullptr || ! element->hasTagName (kProfileTag))
+    if (element == nullptr)
         return false;
 
     currentVoiceProfile.fromXml (*element);
@@ -279,9 +277,9 @@ bool GlimmerodeAudioProcessorEditor::loadVoicePreset (const juce::File& file, bo
 
     if (const auto* ui = root->getChildByName ("UI"))
     {
-        readInt (*ui, "style", style, 1, kLastStyle);
-        readInt (*ui, "scale", scale, 1, kLastScale);
-        readInt (*ui, "curvePreset", curvePreset, 1, kLastCurvePreset);
+        readInt (*ui, "style", style);
+        readInt (*ui, "scale", scale);
+        readInt (*ui, "curvePreset", curvePreset);
         readFlag (*ui, "flatNotes", flatNotes);
         readFlag (*ui, "anchorQuiet", anchorQuiet);
         readFlag (*ui, "recNotes", recNotes);
@@ -293,7 +291,7 @@ bool GlimmerodeAudioProcessorEditor::loadVoicePreset (const juce::File& file, bo
         readFlag (*ui, "monTrigs", monTrigs);
         readFlag (*ui, "gateSame", gateSame);
         readFlag (*ui, "scan", scan);
-        readInt (*ui, "scaleSel", scaleSel, 0, kLastScaleSel);
+        readInt (*ui, "scaleSel", scaleSel);
         readFlag (*ui, "previewPlayback", previewPlayback);
         if (! silent)
             setVoiceInputEnabled (ui->getBoolAttribute ("previewMonitor", previewMonitor));

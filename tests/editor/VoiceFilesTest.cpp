@@ -35,18 +35,54 @@ TEST_F (VoiceFiles, namedProfilesAreListedOnceAndSavingReplacesTheOlderCopy)
     EXPECT_EQ (editor->currentVoiceProfile.name, "ABC");
 }
 
-TEST_F (VoiceFiles, aNamedFileThatIsNoProfileChangesNothing)
+TEST_F (VoiceFiles, anyXmlReadsAsANamedProfileWithItsMissingValuesAtTheirDefaults)
 {
     openEditor();
-    editor->currentVoiceProfile.gateOnDb = -44.0f;
-    editor->saveCurrentVoiceProfile();
-    const auto before = currentVoiceProfileFile().loadFileAsString();
+    auto& profile = editor->currentVoiceProfile;
+    profile.noiseFloorDb = -60.0f;
+    profile.inputGainDb = 12.0f;
+    profile.vowels[2].f1 = 700.0f;
+    profile.vowels[2].reps = 4;
 
     voiceProfilesFolder().getChildFile ("Bob.gvc").replaceWithText ("<GLKit><Trig name=\"x\"/></GLKit>");
-    EXPECT_FALSE (editor->loadVoiceProfileFile ("Bob"));
+    EXPECT_TRUE (editor->loadVoiceProfileFile ("Bob"));
+    EXPECT_FLOAT_EQ (profile.noiseFloorDb, -100.0f);
+    EXPECT_FLOAT_EQ (profile.inputGainDb, 999.0f);
+    EXPECT_FLOAT_EQ (profile.vowels[2].f1, 700.0f) << "vowels the file does not mention keep their values";
+    EXPECT_EQ (profile.vowels[2].reps, 4);
+    EXPECT_EQ (profile.name, "Bob") << "a file without a name gives the profile the name asked for";
+    EXPECT_TRUE (currentVoiceProfileFile().loadFileAsString().contains ("name=\"Bob\""));
+
+    profile.noiseFloorDb = -60.0f;
+    voiceProfilesFolder().getChildFile ("Broken.gvc").replaceWithText ("not xml at all");
+    EXPECT_FALSE (editor->loadVoiceProfileFile ("Broken"));
     EXPECT_FALSE (editor->loadVoiceProfileFile ("Nobody"));
-    EXPECT_FLOAT_EQ (editor->currentVoiceProfile.gateOnDb, -44.0f);
-    EXPECT_EQ (currentVoiceProfileFile().loadFileAsString(), before);
+    EXPECT_FLOAT_EQ (profile.noiseFloorDb, -60.0f);
+}
+
+TEST_F (VoiceFiles, aPresetStoresPanelChoicesAndChannelScopesAsWritten)
+{
+    openEditor();
+    auto& engine = processor->getVoiceEngine();
+    const auto file = voicePresetsFolder().getChildFile ("Odd.gvp");
+    file.replaceWithText ("<GLVoicePreset version=\"1\">"
+                          "<Engine routeCcScope=\"5,0,-1,2,\" ccScope=\"4\"/>"
+                          "<UI style=\"9\" scale=\"0\" curvePreset=\"40\" scaleSel=\"12\"/>"
+                          "</GLVoicePreset>");
+    for (int r = 0; r < VoiceEngine::numRoutes; ++r)
+        engine.routeCcScope[(size_t) r].store (r == 4 ? 3 : 0);
+
+    ASSERT_TRUE (editor->loadVoicePreset (file, true));
+    EXPECT_EQ (editor->style, 9);
+    EXPECT_EQ (editor->scale, 0);
+    EXPECT_EQ (editor->curvePreset, 40);
+    EXPECT_EQ (editor->scaleSel, 12);
+    EXPECT_EQ (engine.routeCcScope[0].load(), 5) << "a scope the table does not name sends on both channels, as written";
+    EXPECT_EQ (engine.routeCcScope[1].load(), 5) << "scope 0 after the list takes \"ccScope\" + 1";
+    EXPECT_EQ (engine.routeCcScope[2].load(), -1);
+    EXPECT_EQ (engine.routeCcScope[3].load(), 2);
+    EXPECT_EQ (engine.routeCcScope[4].load(), 3) << "an empty token leaves its route";
+    EXPECT_EQ (engine.routeCcScope[5].load(), 5);
 }
 
 TEST_F (VoiceFiles, aPresetRoundTripRestoresThePanelAndHandEditedValuesAreHeld)

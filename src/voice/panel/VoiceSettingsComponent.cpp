@@ -302,7 +302,7 @@ void VoiceSettingsComponent::showTrigControls (bool show)
     setAllVisible (show, triggersActiveToggle, identitySpeedBox);
     const bool editorShown = show && triggersActiveToggle.getToggleState();
     setAllVisible (editorShown, clearTakesButton, padNameEditor, padNoteBox, padVelocityToggle, padTypeBox, deletePadButton,
-                   takeCaptureButton, padSampleButton, saveKitButton, loadKitButton, padCutSelfToggle, trigInputLabel,
+                   addTriggerButton, takeCaptureButton, padSampleButton, saveKitButton, loadKitButton, padCutSelfToggle, trigInputLabel,
                    trigOutputLabel, kitNameLabel, padGuardKnob);
 }
 

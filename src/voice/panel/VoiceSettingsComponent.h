@@ -183,6 +183,8 @@ public:
     void paintGuidedSetup (juce::Graphics&);
     /** The CAL page's vowel-hold grid: per vowel its low and high hold, its name and its hint. */
     void paintVowelHoldGrid (juce::Graphics&);
+    /** The VOWELS caption: the formant span the profile gives the tracker, then the pass's score and review. */
+    juce::String vowelSummaryText() const;
     /** The profile list, a choice in it, SAVE AS and the CAL page's buttons (...Profiles.cpp). */
     void refreshProfileList();
     void chooseVoiceProfile();
@@ -347,7 +349,7 @@ public:
     /** Remembers the mouse for the hover states and repaints a gate handle whose light changed. */
     void trackPanelMouse (juce::Point<int> position, bool inside);
     juce::Rectangle<int> splitterArea (int i) const;
-    int hoveredSection = -1, hoveredRouteRow = -1, hoveredSplitter = -1, hoveredSpectrumBand = -1;
+    int calHoverSection = -1, hoveredRouteRow = -1, hoveredSplitter = -1, hoveredSpectrumBand = -1;
     bool gripHovered = false;
     int gateHandleDrag = 0, filterHandleDrag = 0, splitterDrag = -1, splitterDragStartX = 0;
     float splitterDragLeftWeight = 0.0f, splitterDragRightWeight = 0.0f;
@@ -427,7 +429,7 @@ public:
     // The OUT tab's handlers and the capture flags (VoiceSettingsComponentOut.cpp).
     void buildOutHandlers();
     /** The monitor or the record set of Notes, Expression and Trigger hits as a menu over `area`. */
-    void showCaptureFlagsMenu (bool monitorSet, juce::Rectangle<int> area);
+    void showVoiceOutputMenu (bool monitorSet, juce::Rectangle<int> area);
     /** That menu: items 1..3, each ticked while its flag is on. */
     juce::PopupMenu buildCaptureFlagsMenu (bool monitorSet) const;
     /** A choice of that menu (1..3; anything else changes nothing). */
@@ -527,6 +529,7 @@ public:
     juce::ToggleButton padCutSelfToggle { "Cut self" };
     juce::Label trigInputLabel, trigOutputLabel;
     juce::TextButton deletePadButton { "DELETE" }, padSampleButton { "SMP" };
+    juce::TextButton addTriggerButton { "+ TRIGGER" };
     juce::TextButton saveKitButton { "SAVE KIT" }, loadKitButton { "LOAD KIT" }, resetAllButton { "RESET ALL" };
     VoiceKnob padGuardKnob { "GUARD" };
     juce::ComboBox identitySpeedBox;

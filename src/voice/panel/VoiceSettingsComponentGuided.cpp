@@ -591,6 +591,9 @@ void VoiceSettingsComponent::tickQuickCalibration()
     // The analysis thread no longer touches the profile once it has set `finished`.
     editor.currentVoiceProfile = calibration.profile;
     calibration.consumeFinished();
+    // Named before it is saved, so that the stored copy and the one in use agree.
+    if (editor.currentVoiceProfile.name.isEmpty())
+        editor.currentVoiceProfile.name = "My Voice";
     editor.applyVoiceProfile();
     editor.saveCurrentVoiceProfile();
     refreshProfileList();

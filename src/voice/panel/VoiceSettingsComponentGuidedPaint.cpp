@@ -15,9 +15,11 @@
 
 namespace
 {
-const juce::Colour kGreen (0xff22c55e), kRed (0xffef4444), kAmber (0xfff59e0b);
-const juce::Colour kLight (0xffcbd5e1), kSlateText (0xff64748b);
-const juce::Colour kOpenCard (0xff111118), kRing (0xff1e1e28), kPitchBar (0xff0b0b12), kPitchFrame (0xff2a2a36);
+const juce::Colour kGreen (0xff22c55e), kGreenText (0xcc22c55e), kRed (0xffef4444), kAmber (0xffeab308);
+const juce::Colour kLight (0xffc2ccd8), kSlateText (0xff64748b);
+const juce::Colour kOpenCard (0xff04060a), kRing (0xff14141c), kRingOutline (0xff2a2a36);
+const juce::Colour kPitchBar (0xff07090d), kPitchFrame (0xff1e242e);
+const juce::Colour kArrowLit (0xff94a3b8), kArrowDim (0xff4b5563);
 constexpr int kBarLowNote = 33, kBarSpan = 48;
 
 const char* const kStepTitles[3][3] = { { "Record your room", "Your quietest real note", "Your loudest note" },
@@ -111,7 +113,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
         }
         else
         {
-            drawGlassButton (g, card.toFloat(), false, s == hoveredSection, juce::Colour());
+            drawGlassButton (g, card.toFloat(), s == calHoverSection, false, juce::Colour());
         }
 
         auto header = sectionHeaders[(size_t) s].reduced (scaled (8), 0);
@@ -135,7 +137,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
                 g.setColour (kAmber);
                 g.fillPath (pie);
             }
-            g.setColour (kSlateText);
+            g.setColour (kRingOutline);
             g.drawEllipse (ring, 1.0f);
         }
         header.removeFromLeft (scaled (8));
@@ -149,10 +151,10 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
             arrow.addTriangle (arrowBox.getTopLeft(), arrowBox.getTopRight(), { arrowBox.getCentreX(), arrowBox.getBottom() });
         else
             arrow.addTriangle (arrowBox.getTopLeft(), arrowBox.getBottomLeft(), { arrowBox.getRight(), arrowBox.getCentreY() });
-        g.setColour (kLight);
+        g.setColour (s == calSection || s == calHoverSection ? kArrowLit : kArrowDim);
         g.fillPath (arrow);
         g.setFont (makeUiFont (11.0f));
-        g.setColour (complete ? kGreen : kSlateText);
+        g.setColour (complete ? kGreenText : kSlateText);
         g.drawText (calibrationSectionStatus (s), header, juce::Justification::centredRight, true);
     }
 
@@ -187,6 +189,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
             if (captured)
             {
                 g.setFont (makeUiFont (10.0f));
+                g.setColour (kGreenText);
                 g.drawText (label, inner, juce::Justification::centredRight, true);
             }
             continue;
@@ -274,12 +277,41 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
         }
     }
 
-    if (s == CalibrationSection::vowels && ! vowelStatusRow.isEmpty() && vowelScore >= 0)
+    if (s == CalibrationSection::vowels && ! vowelStatusRow.isEmpty())
     {
-        g.setFont (makeUiFont (10.0f));
-        g.setColour (vowelScore >= 70 ? kGreen : kAmber);
-        g.drawText ("score " + juce::String (vowelScore) + "/100   " + vowelReview, vowelStatusRow, juce::Justification::centredLeft, true);
+        g.setFont (makeUiFontSemiBold (10.0f));
+        g.setColour (accent);
+        g.drawText (vowelSummaryText(), vowelStatusRow, juce::Justification::centredLeft, true);
     }
+}
+
+juce::String VoiceSettingsComponent::vowelSummaryText() const
+{
+    // The span the tracker searches once the profile is applied: the vowels' own formants with
+    // 12 % to spare, or the population's span while a vowel is missing.
+    const auto& profile = editor.currentVoiceProfile;
+    float f1Low = 250.0f, f1High = 900.0f, f2Low = 700.0f, f2High = 2500.0f;
+    if (profile.hasAllVowels())
+    {
+        constexpr float margin = 1.12f;
+        float f1Min = profile.vowels[0].f1, f1Max = f1Min, f2Min = profile.vowels[0].f2, f2Max = f2Min;
+        for (const auto& v : profile.vowels)
+        {
+            f1Min = juce::jmin (f1Min, v.f1);
+            f1Max = juce::jmax (f1Max, v.f1);
+            f2Min = juce::jmin (f2Min, v.f2);
+            f2Max = juce::jmax (f2Max, v.f2);
+        }
+        f1Low = f1Min / margin;
+        f1High = f1Max * margin;
+        f2Low = f2Min / margin;
+        f2High = f2Max * margin;
+    }
+    auto text = "F1: " + juce::String ((int) f1Low) + " - " + juce::String ((int) f1High) + " Hz    F2: " + juce::String ((int) f2Low)
+                + " - " + juce::String ((int) f2High) + " Hz";
+    if (vowelScore >= 0)
+        text << "    score " << vowelScore << "/100 - " << vowelReview;
+    return text;
 }
 
 void VoiceSettingsComponent::paintVowelHoldGrid (juce::Graphics& g)

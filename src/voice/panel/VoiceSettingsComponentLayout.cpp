@@ -226,9 +226,9 @@ void VoiceSettingsComponent::hideOtherPages()
 
     if (activeTab != tabTrig)
     {
-        hideAll (padNameEditor, padNoteBox, padVelocityToggle, padTypeBox, deletePadButton, padGuardKnob, triggersActiveToggle,
-                 takeCaptureButton, padSampleButton, saveKitButton, loadKitButton, padCutSelfToggle, trigInputLabel, trigOutputLabel,
-                 kitNameLabel);
+        hideAll (padNameEditor, padNoteBox, padVelocityToggle, padTypeBox, deletePadButton, addTriggerButton, padGuardKnob,
+                 triggersActiveToggle, takeCaptureButton, padSampleButton, saveKitButton, loadKitButton, padCutSelfToggle, trigInputLabel,
+                 trigOutputLabel, kitNameLabel);
         for (size_t i = 0; i < stepButtons.size(); ++i)
             hideAll (stepButtons[i], stepRedoButtons[i]);
     }
@@ -419,7 +419,8 @@ void VoiceSettingsComponent::layoutCalPage (juce::Rectangle<int> body)
     const int steps = section >= 0 ? juce::jmin (calibrationSectionText (section).steps, CalibrationSection::kMaxSteps) : 0;
     const int currentStep = section >= 0 ? juce::jlimit (0, juce::jmax (steps - 1, 0), calSelectedStep[(size_t) section]) : -1;
     const bool vowels = section == CalibrationSection::vowels;
-    const bool statusRow = vowels && editor.currentVoiceProfile.hasAllVowels();
+    // The VOWELS summary always has its row: an unmeasured profile shows the span the tracker uses.
+    const bool statusRow = vowels;
 
     int gridHeight = scaled (52);
     if (vowels)
@@ -867,9 +868,9 @@ void VoiceSettingsComponent::layoutTrigPage (juce::Rectangle<int> body)
 
     if (! triggersActiveToggle.getToggleState())
     {
-        hideAll (padNameEditor, padNoteBox, padVelocityToggle, padTypeBox, deletePadButton, padGuardKnob, takeCaptureButton,
-                 padSampleButton, saveKitButton, loadKitButton, padCutSelfToggle, trigInputLabel, trigOutputLabel, kitNameLabel,
-                 clearTakesButton);
+        hideAll (padNameEditor, padNoteBox, padVelocityToggle, padTypeBox, deletePadButton, addTriggerButton, padGuardKnob,
+                 takeCaptureButton, padSampleButton, saveKitButton, loadKitButton, padCutSelfToggle, trigInputLabel, trigOutputLabel,
+                 kitNameLabel, clearTakesButton);
         trigOffMessageArea = body.removeFromTop (scaled (84));
         contentHeight = scaled (22) + scaled (8) + scaled (84) + scaled (12);
         return;
@@ -894,6 +895,8 @@ void VoiceSettingsComponent::layoutTrigPage (juce::Rectangle<int> body)
     body.removeFromTop (scaled (6));
     auto nameRow = body.removeFromTop (scaled (26));
     deletePadButton.setBounds (nameRow.removeFromRight (scaled (58)));
+    nameRow.removeFromRight (scaled (6));
+    addTriggerButton.setBounds (nameRow.removeFromRight (scaled (76)));
     nameRow.removeFromRight (scaled (6));
     padNameEditor.setBounds (nameRow);
     body.removeFromTop (scaled (6));

@@ -210,7 +210,7 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
     {
         if (e.mods.isPopupMenu())
         {
-            showCaptureFlagsMenu (true, monitorPillArea);
+            showVoiceOutputMenu (true, monitorPillArea);
             return true;
         }
         const bool on = ! editor.previewMonitor;
@@ -226,7 +226,7 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
     {
         if (e.mods.isPopupMenu())
         {
-            showCaptureFlagsMenu (false, recordPillArea);
+            showVoiceOutputMenu (false, recordPillArea);
             return true;
         }
         editor.setVoiceRecordArmed (! editor.voiceTakesArmed);
@@ -409,9 +409,9 @@ void VoiceSettingsComponent::mouseMove (const juce::MouseEvent& e)
                                                                    : juce::String();
     if (getTooltip() != tip)
         setTooltip (tip);
-    if (section != hoveredSection)
+    if (section != calHoverSection)
     {
-        hoveredSection = section;
+        calHoverSection = section;
         repaint();
     }
 
@@ -495,9 +495,9 @@ void VoiceSettingsComponent::mouseExit (const juce::MouseEvent& e)
         hoveredSpectrumBand = -1;
         repaint (freqViewArea.expanded (2));
     }
-    if (hoveredSection != -1)
+    if (calHoverSection != -1)
     {
-        hoveredSection = -1;
+        calHoverSection = -1;
         repaint();
     }
 }

@@ -95,7 +95,7 @@ juce::PopupMenu VoiceSettingsComponent::buildCaptureFlagsMenu (bool monitorSet) 
     return menu;
 }
 
-void VoiceSettingsComponent::showCaptureFlagsMenu (bool monitorSet, juce::Rectangle<int> area)
+void VoiceSettingsComponent::showVoiceOutputMenu (bool monitorSet, juce::Rectangle<int> area)
 {
     // Without a display a menu has nowhere to appear (JUCE would place it against no screen).
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)

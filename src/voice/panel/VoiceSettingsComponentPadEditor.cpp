@@ -73,6 +73,7 @@ void VoiceSettingsComponent::buildPadEditorHandlers()
         reloadPadSamplesFrom (removed);
         resized();
     };
+    addTriggerButton.onClick = [this] { addPad (false); };
     clearTakesButton.onClick = [this] { clearPadTakes(); };
     takeCaptureButton.onClick = [this]
     {

@@ -198,7 +198,7 @@ void VoiceSettingsComponent::buildTrigPage()
     saveKitButton.setTooltip ("Save the open kit (overwrites it). Right-click: Save as a new kit. Kits carry every pad's teaching, "
                               "settings, samples and take audio.");
     clearTakesButton.setTooltip ("Throw away this trigger's takes and start again.");
-    for (auto* b : { &deletePadButton, &padSampleButton, &saveKitButton, &loadKitButton, &clearTakesButton })
+    for (auto* b : { &addTriggerButton, &deletePadButton, &padSampleButton, &saveKitButton, &loadKitButton, &clearTakesButton })
         addAndMakeVisible (*b);
 
     buildKnob (padGuardKnob, 30.0, 250.0, 5.0, 80.0, " ms",

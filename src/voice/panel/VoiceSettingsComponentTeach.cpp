@@ -64,12 +64,10 @@ void VoiceSettingsComponent::selectPad (int index)
 {
     if (index < 0 || index >= (int) triggerPads.size())
         return;
+    // A pending redo names a take of the pad it was chosen on: another pad's take of that number
+    // must not be replaced. The held-back capture stays: it serves whichever pad is selected.
     if (index != selectedPadIndex)
-    {
-        // A held-back capture or a pending redo belongs to the pad it was made for.
-        hasHeldBackTake = false;
         redoTakeIndex = -1;
-    }
     selectedPadIndex = index;
     refreshPadEditor();
     repaint();
@@ -264,7 +262,8 @@ bool VoiceSettingsComponent::loadKitFrom (const juce::File& file)
     if (! readKitFile (file, triggerPads, takeAudioRate (editor.getProcessor().getSampleRate())))
         return false;
     selectedPadIndex = 0;
-    hasHeldBackTake = false;
+    // A pending redo named a take of a pad that is gone; the held-back hit stays, as it does when
+    // another pad is selected.
     redoTakeIndex = -1;
     currentKitFile = file;
     refreshKitName();

@@ -85,8 +85,7 @@ void VoiceSettingsComponent::addPad (bool reject)
     }
     triggerPads.push_back (std::move (pad));
     selectPad ((int) triggerPads.size() - 1);
-    if (reject)
-        syncTriggerKitToEngine();
+    syncTriggerKitToEngine();
     resized();
     repaint();
     if (reject)

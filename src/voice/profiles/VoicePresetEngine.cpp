@@ -16,7 +16,6 @@ constexpr int kMaxRouteSpacingMs = 60;
 // Enumerations and controller numbers index tables on the analysis thread: a hand-edited preset
 // must not reach it with a value no table has.
 constexpr int kLowestTarget = VoiceEngine::kTargetPressure, kHighestTarget = 127;
-constexpr int kLastScope = 3;
 
 enum class Kind
 {
@@ -200,15 +199,16 @@ void readEntry (const juce::XmlElement& x, const Entry& e, Context c)
             break;
         case Kind::scopeList:
             readRouteList (x.getStringAttribute (key),
-                           [&c] (int r, int v) { c.engine.routeCcScope[(size_t) r].exchange (juce::jlimit (0, kLastScope, v)); });
+                           [&c] (int r, int v) { c.engine.routeCcScope[(size_t) r].exchange (v); });
             break;
         case Kind::scopeFallback:
         {
             const int scope = x.getIntAttribute (key);
-            if (scope > 0)
+            // A scope the engine does not name sends on both channels; only the sum must not overflow.
+            if (scope > 0 && scope < std::numeric_limits<int>::max())
                 for (auto& routeScope : c.engine.routeCcScope)
                     if (routeScope.load() == 0)
-                        routeScope.exchange (juce::jlimit (0, kLastScope, scope + 1));
+                        routeScope.exchange (scope + 1);
             break;
         }
         case Kind::routeSpacing:

@@ -5,10 +5,12 @@
 #include "support/PicturesForPeople.h"
 #include "theme/ThemeManager.h"
 #include "voice/VoiceCalibration.h"
+#include "voice/panel/GlyphRecorder.h"
 #include "voice/panel/PanelTestSupport.h"
 #include "voice/profiles/VoiceProfileFiles.h"
 
 #include <cmath>
+#include <set>
 
 using namespace paneltest;
 
@@ -292,6 +294,7 @@ TEST_F (GuidedSetup, aFinishedQuickCalibrationBecomesTheSavedCurrentProfile)
     EXPECT_FALSE (calibration.finished.load());
     EXPECT_FALSE (calibration.isRunning());
     EXPECT_FLOAT_EQ (editor->currentVoiceProfile.loudPeakDb, -9.0f);
+    EXPECT_EQ (editor->currentVoiceProfile.name, "My Voice") << "a measured profile without a name is called My Voice";
     EXPECT_TRUE (currentVoiceProfileFile().loadFileAsString().contains ("loudPeakDb=\"-9.0\""));
 }
 
@@ -364,4 +367,92 @@ TEST_F (GuidedSetup, aProfileNameReadFromAFileNeverLeadsOutsideTheProfilesFolder
     EXPECT_EQ (voiceProfileFile ("Alto").getParentDirectory(), folder);
     for (const char* name : { "../../Voice Presets/VoiceProfile", "..\\escape", "/etc/passwd" })
         EXPECT_EQ (voiceProfileFile (name).getParentDirectory(), folder) << name;
+}
+
+TEST_F (GuidedSetup, theCardsRingsArrowsAndPitchBarTakeTheirOwnColours)
+{
+    auto& p = panel();
+    p.setActiveTab (VoiceSettingsComponent::tabCal);
+    p.calSection = CalibrationSection::volume;
+    recordStep (p, 0, { linear (-60.0f), linear (-58.0f) });   // VOLUME one third done
+    p.calSection = CalibrationSection::pitch;
+    p.setActiveTab (VoiceSettingsComponent::tabCal);
+    pumpMessages (30);
+    const auto image = paintPanel (p);
+    testpictures::keep (image, "guided-colours");
+
+    // The colours a rectangle holds, as exact ARGB values.
+    const auto coloursIn = [&image] (juce::Rectangle<int> r)
+    {
+        std::set<juce::uint32> found;
+        r = r.getIntersection (image.getBounds());
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                found.insert (image.getPixelAt (x, y).getARGB());
+        return found;
+    };
+    const auto holds = [] (const std::set<juce::uint32>& found, juce::uint32 argb) { return found.count (argb) > 0; };
+
+    const auto open = p.sectionCards[CalibrationSection::pitch];
+    ASSERT_FALSE (open.isEmpty());
+    EXPECT_EQ (image.getPixelAt (open.getX() + 4, open.getBottom() - 12).getARGB(), 0xff04060au) << "the open card's fill";
+
+    const auto volume = coloursIn (p.sectionHeaders[CalibrationSection::volume]);
+    EXPECT_TRUE (holds (volume, 0xffeab308u)) << "the progress arc is amber";
+    EXPECT_TRUE (holds (volume, 0xff14141cu)) << "an incomplete ring's fill";
+    EXPECT_TRUE (holds (volume, 0xff4b5563u)) << "a closed card's arrow";
+    EXPECT_FALSE (holds (volume, 0xfff59e0bu));
+    EXPECT_TRUE (holds (coloursIn (p.sectionHeaders[CalibrationSection::pitch]), 0xff94a3b8u)) << "the open card's arrow";
+
+    const auto bar = p.stepTextArea;
+    ASSERT_FALSE (bar.isEmpty());
+    const auto barColours = coloursIn (bar);
+    EXPECT_TRUE (holds (barColours, 0xff07090du)) << "the pitch bar's fill";
+    EXPECT_TRUE (holds (barColours, 0xff1e242eu)) << "the pitch bar's frame when not recording";
+
+    // The card under the mouse is drawn as a selected glass face, its arrow lit.
+    EXPECT_FALSE (holds (coloursIn (p.sectionCards[CalibrationSection::vowels]), ThemeManager::instance().getAccentColour().getARGB()));
+    p.calHoverSection = CalibrationSection::vowels;
+    const auto hovered = paintPanel (p);
+    std::set<juce::uint32> vowels;
+    const auto card = p.sectionCards[CalibrationSection::vowels];
+    for (int y = card.getY(); y < card.getBottom(); ++y)
+        for (int x = card.getX(); x < card.getRight(); ++x)
+            vowels.insert (hovered.getPixelAt (x, y).getARGB());
+    EXPECT_TRUE (holds (vowels, ThemeManager::instance().getAccentColour().getARGB())) << "the selected face's outline";
+    EXPECT_TRUE (holds (vowels, 0xff94a3b8u)) << "the hovered card's arrow";
+}
+
+TEST_F (GuidedSetup, theVowelsSummaryShowsTheFormantSpanThenTheScoreAndItsReview)
+{
+    auto& p = panel();
+    auto& profile = editor->currentVoiceProfile;
+    const float f1[] = { 300.0f, 400.0f, 500.0f, 600.0f, 700.0f }, f2[] = { 800.0f, 1100.0f, 1400.0f, 1700.0f, 2000.0f };
+    const auto summary = [&p]
+    {
+        p.calSection = CalibrationSection::vowels;
+        p.setActiveTab (VoiceSettingsComponent::tabCal);
+        juce::Image image (juce::Image::ARGB, p.getWidth(), p.getHeight(), true);
+        GlyphRecorder recorder (image);
+        {
+            juce::Graphics g (recorder);
+            p.paintEntireComponent (g, true);
+        }
+        return recorder.textsIn (p.vowelStatusRow.toFloat()).joinIntoString ("|");
+    };
+
+    EXPECT_EQ (summary(), "F1?250-900HzF2?700-2500Hz") << "an incomplete profile shows the default span and no score";
+
+    for (int v = 0; v < VoiceProfile::numVowels; ++v)
+    {
+        profile.vowels[(size_t) v].f1 = f1[v];
+        profile.vowels[(size_t) v].f2 = f2[v];
+        profile.vowels[(size_t) v].reps = 2;
+    }
+    p.vowelScore = 74;
+    p.vowelReview = "holds wandered - keep the mouth shape frozen";
+    // 300 / 1.12 = 267.9 and 700 x 1.12 = 784; 800 / 1.12 = 714.3 and 2000 x 1.12 = 2240, each truncated.
+    // A review too long for the row is cut short at its end.
+    const auto text = summary();
+    EXPECT_TRUE (text.startsWith ("F1?267-784HzF2?714-2240Hzscore74?100-holdswandered-keep")) << text;
 }

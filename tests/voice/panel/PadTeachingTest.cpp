@@ -66,7 +66,7 @@ TEST_F (PadTeaching, anOddHitIsHeldBackARepeatTeachesAVariantAndTwelveTakesGoLiv
     EXPECT_TRUE (log.contains ("Kick take 12  -6 dB  br 0.65  bal 1.00\r\n")) << log;
 }
 
-TEST_F (PadTeaching, aRedoReplacesOneTakeAndAnotherPadDropsTheHeldBackHitAndTheRedo)
+TEST_F (PadTeaching, aRedoReplacesOneTakeAndAnotherPadDropsTheRedoButKeepsTheHeldBackHit)
 {
     auto& p = openPanel();
     p.triggerPads.push_back (TriggerPad());
@@ -86,11 +86,15 @@ TEST_F (PadTeaching, aRedoReplacesOneTakeAndAnotherPadDropsTheHeldBackHitAndTheR
     ASSERT_TRUE (p.hasHeldBackTake);
     p.redoTakeIndex = 0;
     p.selectPad (1);
-    EXPECT_FALSE (p.hasHeldBackTake);
-    EXPECT_EQ (p.redoTakeIndex, -1);
+    EXPECT_TRUE (p.hasHeldBackTake) << "one held-back hit serves the whole panel while capture stays armed";
+    EXPECT_EQ (p.redoTakeIndex, -1) << "a take chosen on one pad is not replaced on another";
     hit (p, 0);
     EXPECT_EQ (p.triggerPads[1].takeCount, 1);
     EXPECT_EQ (p.triggerPads[0].takeCount, 3);
+    p.clearTakesButton.triggerClick();
+    pumpMessages (5);
+    EXPECT_EQ (p.triggerPads[1].takeCount, 0);
+    EXPECT_TRUE (p.hasHeldBackTake) << "CLEAR keeps the held-back hit too";
 }
 
 TEST_F (PadTeaching, kitsSaveOnlyWhenWrittenAndABadFileLeavesThePads)
@@ -119,10 +123,17 @@ TEST_F (PadTeaching, kitsSaveOnlyWhenWrittenAndABadFileLeavesThePads)
     EXPECT_EQ (p.triggerPads.size(), 1u);
     EXPECT_EQ (p.currentKitFile, kit);
 
+    // A hit held back while capture stays armed outlives the kit it was made under.
+    p.takeCaptureArmed = true;
+    hit (p, 0);
+    hit (p, 0);
+    hit (p, 1);
+    ASSERT_TRUE (p.hasHeldBackTake);
     ASSERT_TRUE (p.loadKitFrom (kit));
     ASSERT_EQ (p.triggerPads.size(), 2u);
     EXPECT_EQ (p.triggerPads[1].name, "Tss");
     EXPECT_EQ (p.padNameEditor.getText(), "Boom");
+    EXPECT_TRUE (p.hasHeldBackTake);
 
     ASSERT_TRUE (kit.deleteFile());
     p.refreshKitName();

@@ -214,11 +214,11 @@ TEST_F (PageControls, theSectionCardsExplainThemselvesOnHover)
     ASSERT_FALSE (p.sectionCards[1].isEmpty());
     p.mouseMove (mouseAt (p, p.sectionCards[1].getCentre().toFloat()));
     EXPECT_TRUE (p.getTooltip().startsWith ("Two 5-second captures")) << p.getTooltip();
-    EXPECT_EQ (p.hoveredSection, 1);
+    EXPECT_EQ (p.calHoverSection, 1);
     EXPECT_EQ (p.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
     p.mouseMove (mouseAt (p, p.recordPillArea.getCentre().toFloat()));
     EXPECT_TRUE (p.getTooltip().startsWith ("RECORD: arms a take"));
-    EXPECT_EQ (p.hoveredSection, -1);
+    EXPECT_EQ (p.calHoverSection, -1);
 }
 
 TEST_F (PageControls, triggersOffDisarmsAndSilencesAndOnListensOnlyWithATaughtPad)

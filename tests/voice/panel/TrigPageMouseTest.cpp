@@ -58,6 +58,7 @@ TEST_F (TrigPageMouse, theGridAddsARejectPadOnceAddsTriggersAndSelectsPads)
     EXPECT_EQ (p.triggerPads[2].name, "Trigger 3");
     EXPECT_EQ (p.triggerPads[2].note, 38);
     EXPECT_EQ (p.padNameEditor.getText(), "Trigger 3");
+    EXPECT_EQ (engine().triggerKitCount.load(), 3) << "an added pad reaches the engine's kit at once";
 
     click (p, centreOf (p.padCellAreas[0]));
     EXPECT_EQ (p.selectedPadIndex, 0);
@@ -134,4 +135,27 @@ TEST_F (TrigPageMouse, audioDroppedOnAPadCellBecomesThatPadsSoundAndDeletingMove
     EXPECT_EQ (p.triggerPads[0].sample, longTone);
     EXPECT_EQ (slotLength (0), longLength) << "the pad now first plays its own sound, not the deleted pad's";
     EXPECT_EQ (slotLength (1), 0) << "no pad is left at the second position";
+}
+
+TEST_F (TrigPageMouse, plusTriggerBesideDeleteAppendsAPadUntilThereAreEight)
+{
+    auto& p = openTrigTab();
+    pumpMessages (5);
+    ASSERT_TRUE (p.addTriggerButton.isShowing());
+    EXPECT_EQ (p.addTriggerButton.getButtonText(), "+ TRIGGER");
+    EXPECT_EQ (p.addTriggerButton.getY(), p.deletePadButton.getY()) << "on the row of DELETE";
+
+    p.addTriggerButton.triggerClick();
+    pumpMessages (5);
+    ASSERT_EQ (p.triggerPads.size(), 2u);
+    EXPECT_EQ (p.triggerPads[1].name, "Trigger 2");
+    EXPECT_EQ (p.triggerPads[1].note, 38);
+    EXPECT_TRUE (p.triggerPads[1].vel);
+    EXPECT_EQ (p.padNameEditor.getText(), "Trigger 2");
+    EXPECT_TRUE (p.deletePadButton.isEnabled());
+
+    for (int i = 0; i < 10; ++i)
+        p.addTriggerButton.triggerClick();
+    pumpMessages (5);
+    EXPECT_EQ (p.triggerPads.size(), (size_t) TriggerPad::kMaxPads);
 }
