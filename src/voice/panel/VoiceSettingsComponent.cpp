@@ -44,9 +44,9 @@ void setAllVisible (bool show, Components&... components)
 //==================================================================================================
 VoiceSettingsComponent::VoiceSettingsComponent (GlimmerodeAudioProcessorEditor& owner)
     : triggerFeedback (std::make_unique<VoiceTriggerFeedback>()),
+      editor (owner),
       fileInput (std::make_unique<VoiceFileInputState>()),
-      watches (std::make_unique<VoicePanelWatches>()),
-      editor (owner)
+      watches (std::make_unique<VoicePanelWatches>())
 {
     triggerPads.push_back (makeDefaultPad());
     setLookAndFeel (&lookAndFeel);

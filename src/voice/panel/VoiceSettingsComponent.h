@@ -203,8 +203,6 @@ public:
     /** Ticks in which the running quick calibration saw no new frame; the frame count last seen
         (-1 while none runs). */
     int calStallTicks = 0, calLastFramesSeen = -1;
-    /** The SAVE AS chooser of the CAL page (the TRIG choosers use activeChooser). */
-    std::unique_ptr<juce::FileChooser> profileChooser;
     /** One timer tick of a recording step: its level, and the pitch or vowel work of its section. */
     void tickGuidedSetup();
     bool isCalibrationSectionComplete (int section) const { return calibrationSectionProgress (section) >= 1.0f; }
@@ -283,7 +281,6 @@ public:
     void loadKitFile (const juce::FileChooser& chooser);
     /** "Kits" in the voice profiles folder. */
     static juce::File kitsFolder();
-    std::unique_ptr<juce::FileChooser> activeChooser;
 
     // What the timer makes of the engine's trigger reports (VoiceSettingsComponentTrigFeedback.cpp):
     // the capture pulse, a guard measured from two hits, and the last decision as a line and a tip.
@@ -292,8 +289,6 @@ public:
     void readTriggerDiagnostic();
     /** The engine's last pad hit makes its cell flash for a few ticks. */
     void tickHitFlash();
-    /** Its state (VoiceTriggerFeedback.h). */
-    std::unique_ptr<VoiceTriggerFeedback> triggerFeedback;
 
     // The TRIG page's drawing (VoiceSettingsComponentTrigPaint.cpp).
     void paintTriggerPage (juce::Graphics&);
@@ -412,8 +407,6 @@ public:
     double fileViewFraction (int x) const;
     void zoomFileOverview (double factor, int x);
     void paintFileOverview (juce::Graphics&);
-    /** The chooser, the overview's view and peaks, and the strip's drags (VoiceFileInputState.h). */
-    std::unique_ptr<VoiceFileInputState> fileInput;
 
     // Timer watches (VoiceSettingsComponentTimer.cpp): the voice stream's rate, the input caption, the
     // voice bus and the clip hint.
@@ -421,8 +414,6 @@ public:
     void tickInputCaption();
     void tickVoiceBusStatus();
     void tickClipHint();
-    /** What they remember between ticks (VoicePanelWatches.h). */
-    std::unique_ptr<VoicePanelWatches> watches;
 
     // The OUT tab's handlers and the capture flags (VoiceSettingsComponentOut.cpp).
     void buildOutHandlers();
@@ -531,6 +522,8 @@ public:
     VoiceKnob padGuardKnob { "GUARD" };
     juce::ComboBox identitySpeedBox;
     juce::File currentKitFile;
+    /** The kit and pad-sample choosers of the TRIG page (the SAVE AS chooser is profileChooser). */
+    std::unique_ptr<juce::FileChooser> activeChooser;
 
     // 8: guided setup and take capture
     juce::TextButton startGuidedButton { "START GUIDED SETUP" };
@@ -538,6 +531,9 @@ public:
     bool takeCaptureArmed = false;
     juce::ToggleButton triggersActiveToggle { "Triggers active" };
     juce::TextButton takeCaptureButton;
+    /** What the timer makes of the engine's trigger reports: the capture pulse, the last decision
+        and the hit flash (VoiceTriggerFeedback.h). */
+    std::unique_ptr<VoiceTriggerFeedback> triggerFeedback;
 
     // 9: voice input switched on by the panel for a guided take
     bool voiceInputForCapture = false;
@@ -631,6 +627,8 @@ public:
     juce::ComboBox profileBox;
     juce::TextButton saveAsButton { "SAVE AS" };
     juce::TextButton calibrateButton { "CALIBRATE" };
+    /** The SAVE AS chooser of the CAL page. */
+    std::unique_ptr<juce::FileChooser> profileChooser;
 
     // 25: vowel lock, print detail, voice bus, dynamics and loudness range
     VoiceKnob lockKnob { "LOCK" };
@@ -676,8 +674,14 @@ public:
     juce::TextButton printFileButton { "PRINT" };
     juce::Label fileLabel;
     GlyphButton monitorButton;
+    /** The chooser, the overview's view and peaks, and the strip's drags (VoiceFileInputState.h). */
+    std::unique_ptr<VoiceFileInputState> fileInput;
     TakeDragRow takeRow;
     juce::Label delayLabel;
+
+    // 31: what the timer's watches remember between ticks: the stream rate, the voice bus, the
+    // meter's level and clip hold (VoicePanelWatches.h)
+    std::unique_ptr<VoicePanelWatches> watches;
 
     /** One tick of the panel's 30 Hz timer. */
     void timerCallback() override;
