@@ -100,6 +100,8 @@ void VoiceSettingsComponent::buildCalPage()
     {
         step.getProperties().set ("vsGlyph", true);
         step.setButtonText (kRecordGlyph);
+        step.setColour (juce::TextButton::buttonColourId, kIdleButton);
+        step.setColour (juce::TextButton::textColourOffId, kRecording);
         addChildComponent (step);
     }
     for (auto& redo : stepRedoButtons)
@@ -110,11 +112,14 @@ void VoiceSettingsComponent::buildCalPage()
     }
 
     resetAllButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff7f1d1d));
+    resetAllButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     resetAllButton.setTooltip ("Wipe all ten vowel takes and their measurements - a completely fresh vowel pass. Nothing else is touched.");
     addChildComponent (resetAllButton);
 
     inputAdviceLabel.setFont (makeUiFontSemiBold (11.0f));
     inputAdviceLabel.setColour (juce::Label::textColourId, juce::Colour (0xfff87171));
+    inputAdviceLabel.setJustificationType (juce::Justification::centredLeft);
+    inputAdviceLabel.setMinimumHorizontalScale (0.7f);
     addChildComponent (inputAdviceLabel);
     fixGainButton.setTooltip ("Lower the input gain by the recommended amount.");
     addChildComponent (fixGainButton);

@@ -89,3 +89,16 @@ TEST_F (CalPageProfile, aSelectedVowelHoldOffersRedoBeforeTheStepHasFinished)
     EXPECT_EQ (p.nextHold, 4) << "and recorded again";
     EXPECT_TRUE (p.vowelCaptureRunning);
 }
+
+TEST_F (CalPageProfile, theStepButtonsRecordInRedAndTheWipeAndClipHintLookAsTheyAct)
+{
+    auto& p = calPage();
+    for (const auto& step : p.stepButtons)
+    {
+        EXPECT_EQ (step.findColour (juce::TextButton::textColourOffId), juce::Colour (0xffef4444)) << "the record dot is red";
+        EXPECT_TRUE ((bool) step.getProperties()["vsGlyph"]);
+    }
+    EXPECT_EQ (p.resetAllButton.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+    EXPECT_EQ (p.inputAdviceLabel.getJustificationType(), juce::Justification (juce::Justification::centredLeft));
+    EXPECT_FLOAT_EQ (p.inputAdviceLabel.getMinimumHorizontalScale(), 0.7f);
+}
