@@ -183,9 +183,12 @@ public:
     void paintGuidedSetup (juce::Graphics&);
     /** The CAL page's vowel-hold grid: per vowel its low and high hold, its name and its hint. */
     void paintVowelHoldGrid (juce::Graphics&);
-    /** The profile list, a choice in it, SAVE AS and the CAL page's buttons (...Profiles.cpp). */
-    void refreshProfileList();
+    // The profile list, a choice in it, SAVE AS and the CAL page's buttons (...Profiles.cpp).
+    /** Rebuilds the profile box from the typical voices and the profiles folder and selects the
+        current profile's entry. */
     void chooseVoiceProfile();
+    /** The profile box's answer: the chosen profile becomes the current one. */
+    void applyChosenProfile();
     void saveCalibrationAsProfile();
     /** The SAVE AS chooser's answer: an empty file is a cancel. */
     void finishSaveCalibrationAs (const juce::File& chosen);

@@ -428,7 +428,7 @@ void VoiceSettingsComponent::resetCalibration()
     guidedSetupRunning = false;
     startGuidedButton.setButtonText ("START GUIDED SETUP");
     calSection = -1;
-    refreshProfileList();
+    chooseVoiceProfile();
     refreshCalibrationStatus();
     toast ("Calibration cleared", "Back to a first-run setup. Saved profiles are still in the list.");
     setActiveTab (activeTab);
@@ -593,7 +593,7 @@ void VoiceSettingsComponent::tickQuickCalibration()
     calibration.consumeFinished();
     editor.applyVoiceProfile();
     editor.saveCurrentVoiceProfile();
-    refreshProfileList();
+    chooseVoiceProfile();
     syncGuidedSetupFromProfile();
     refreshCalibrationStatus();
     toast ("Profile captured", "Saved and applied");

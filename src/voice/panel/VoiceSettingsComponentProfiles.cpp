@@ -33,7 +33,7 @@ void showProfileKnobs (VoiceSettingsComponent& p, VoiceEngine& engine, InputReco
 }
 } // namespace
 
-void VoiceSettingsComponent::refreshProfileList()
+void VoiceSettingsComponent::chooseVoiceProfile()
 {
     profileBox.clear (juce::dontSendNotification);
     profileBox.addSectionHeading ("Typical voices");
@@ -55,7 +55,7 @@ void VoiceSettingsComponent::refreshProfileList()
         profileBox.setSelectedId (row + 1, juce::dontSendNotification);
 }
 
-void VoiceSettingsComponent::chooseVoiceProfile()
+void VoiceSettingsComponent::applyChosenProfile()
 {
     const int id = profileBox.getSelectedId();
     if (id < 1)
@@ -113,17 +113,17 @@ void VoiceSettingsComponent::finishSaveCalibrationAs (const juce::File& chosen)
         toast ("Profile not saved", "Could not write " + clean + ".gvc in the profiles folder. The calibration keeps its name.");
         return;
     }
-    refreshProfileList();
+    chooseVoiceProfile();
     refreshCalibrationStatus();
     toast ("Profile saved", editor.currentVoiceProfile.name);
 }
 
 void VoiceSettingsComponent::buildCalPageHandlers()
 {
-    refreshProfileList();
-    profileBox.onChange = [this] { chooseVoiceProfile(); };
+    chooseVoiceProfile();
+    profileBox.onChange = [this] { applyChosenProfile(); };
     saveAsButton.onClick = [this] { saveCalibrationAsProfile(); };
-    scanButton.onClick = [this] { refreshProfileList(); };
+    scanButton.onClick = [this] { chooseVoiceProfile(); };
     resetButton.onClick = [this] { resetCalibration(); };
     calibrateButton.onClick = [this] { toggleQuickCalibration(); };
     refreshCalibrationStatus();

@@ -322,14 +322,14 @@ TEST_F (GuidedSetup, saveAsNamesTheProfileAfterTheChosenFileAndTheListOffersIt)
 TEST_F (GuidedSetup, theProfileMenuOffersTypicalVoicesThenSavedProfilesInNaturalOrder)
 {
     auto& p = panel();
-    p.refreshProfileList();
+    p.chooseVoiceProfile();
     ASSERT_EQ (p.profileBox.getNumItems(), 5) << "without profile files only the typical voices";
     EXPECT_EQ (p.profileBox.getItemText (0), "Adult male");
     EXPECT_EQ (p.profileBox.getItemText (4), "Child");
 
     for (const char* file : { "Alto.gvc", "Alto.xml", "Voice 10.gvc", "Voice 2.xml" })
         voiceProfilesFolder().getChildFile (file).replaceWithText ("<VoiceProfile/>");
-    p.refreshProfileList();
+    p.chooseVoiceProfile();
     juce::StringArray saved;
     for (int i = 5; i < p.profileBox.getNumItems(); ++i)
         saved.add (p.profileBox.getItemText (i));
@@ -345,7 +345,7 @@ TEST_F (GuidedSetup, theProfileMenuOffersTypicalVoicesThenSavedProfilesInNatural
     EXPECT_EQ (profile.vowels[VoiceProfile::vowelAH].reps, 1);
     EXPECT_FLOAT_EQ (profile.pitchLoNote, 38.0f);
     EXPECT_FLOAT_EQ (profile.pitchHiNote, 72.0f);
-    p.refreshProfileList();
+    p.chooseVoiceProfile();
     EXPECT_EQ (p.profileBox.getSelectedId(), 1) << "a typical voice is found again by its name";
 }
 
