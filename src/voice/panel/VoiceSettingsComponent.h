@@ -214,7 +214,7 @@ public:
     float calStepLevels[CalibrationSection::kNumSections][CalibrationSection::kMaxSteps][kLevelHistory] {};
     int calStepLevelCount[CalibrationSection::kNumSections][CalibrationSection::kMaxSteps] {};
     float calStepDb[CalibrationSection::kNumSections][CalibrationSection::kMaxSteps] {};
-    bool calSectionWasComplete = false, calArmedVoiceInput = false, vowelCaptureRunning = false;
+    bool calSectionWasComplete = false, calArmedVoiceInput = false;
     float calRangeLow = 0.0f, calRangeHigh = 0.0f, calLivePitch = 0.0f;
     int calPitchHist[2][128] {};
     int calPitchNote[2] { -1, -1 };
@@ -470,7 +470,7 @@ public:
     // context: its parts read and write these directly.
 
     // 1: the guided setup's open section, -1 none
-    int calSection = -1;
+    int guidedSection = -1;
 
     // 2: state of the guided setup and the rectangles the layout stores for paint and the mouse
     std::array<int, CalibrationSection::kNumSections> calSelectedStep {};
@@ -506,11 +506,11 @@ public:
     std::array<juce::TextButton, CalibrationSection::kMaxSteps> stepButtons, stepRedoButtons;
 
     // 5: the guided-setup step being recorded
-    int calRecSection = -1, calRecStep = -1;
+    int guidedTakeSection = -1, guidedTakeStep = -1;
 
     // 6: the TRIG tab's pads
-    std::vector<TriggerPad> triggerPads;
-    int selectedPadIndex = 0;
+    std::vector<TriggerPad> pads;
+    int selectedPad = 0;
 
     // 7: the TRIG pad editor
     juce::Label kitNameLabel;
@@ -530,7 +530,9 @@ public:
 
     // 8: guided setup and take capture
     juce::TextButton startGuidedButton { "START GUIDED SETUP" };
-    bool guidedSetupRunning = false;
+    bool guidedSetupOpen = false;
+    /** A guided-setup take is being recorded (the vowel holds' pass runs while it is on). */
+    bool guidedTakeRunning = false;
     bool takeCaptureArmed = false;
     juce::ToggleButton triggersActiveToggle { "Triggers active" };
     juce::TextButton takeCaptureButton;
@@ -539,7 +541,7 @@ public:
     std::unique_ptr<VoiceTriggerFeedback> triggerFeedback;
 
     // 9: voice input switched on by the panel for a guided take
-    bool voiceInputForCapture = false;
+    bool panelHoldsVoiceInput = false;
 
     // 10
     GlimmerodeAudioProcessorEditor& editor;

@@ -82,7 +82,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
     for (int s = 0; s < CalibrationSection::kNumSections; ++s)
         done += isCalibrationSectionComplete (s) ? 1 : 0;
 
-    if (guidedSetupRunning && ! guidedHeaderArea.isEmpty())
+    if (guidedSetupOpen && ! guidedHeaderArea.isEmpty())
     {
         g.setFont (makeUiFontSemiBold (11.0f));
         g.setColour (accent);
@@ -102,7 +102,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
         if (card.isEmpty())
             continue;
         const bool complete = isCalibrationSectionComplete (s);
-        if (s == calSection)
+        if (s == guidedSection)
         {
             g.setColour (kOpenCard);
             g.fillRoundedRectangle (card.toFloat(), 6.0f);
@@ -145,7 +145,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
         // The arrow is drawn: the interface typeface has no triangle glyphs.
         const auto arrowBox = header.removeFromLeft (scaled (14)).toFloat().withSizeKeepingCentre ((float) scaled (7), (float) scaled (7));
         juce::Path arrow;
-        if (s == calSection)
+        if (s == guidedSection)
             arrow.addTriangle (arrowBox.getTopLeft(), arrowBox.getTopRight(), { arrowBox.getCentreX(), arrowBox.getBottom() });
         else
             arrow.addTriangle (arrowBox.getTopLeft(), arrowBox.getBottomLeft(), { arrowBox.getRight(), arrowBox.getCentreY() });
@@ -156,7 +156,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
         g.drawText (calibrationSectionStatus (s), header, juce::Justification::centredRight, true);
     }
 
-    const int s = calSection;
+    const int s = guidedSection;
     if (s < 0)
         return;
     const int steps = calibrationSectionText (s).steps;
@@ -201,7 +201,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
         g.setColour (kLight);
         g.drawFittedText (stepDescription (s, step), inner.removeFromTop (scaled (28)), juce::Justification::topLeft, 2);
 
-        const bool recording = calRecSection == s && calRecStep == step;
+        const bool recording = guidedTakeSection == s && guidedTakeStep == step;
         const auto visual = stepTextArea.isEmpty() ? juce::Rectangle<int>() : stepTextArea.reduced (0, scaled (4));
         if (! visual.isEmpty())
         {
@@ -285,12 +285,12 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
 void VoiceSettingsComponent::paintVowelHoldGrid (juce::Graphics& g)
 {
     vowelHoldCircles.fill ({});
-    if (calSection != CalibrationSection::vowels || vowelHoldGrid.isEmpty())
+    if (guidedSection != CalibrationSection::vowels || vowelHoldGrid.isEmpty())
         return;
 
     static const char* const hints[] = { "as in b-OO-t", "as in b-OA-t", "as in f-A-ther", "as in b-E-d", "as in b-EE-t" };
     const auto accent = ThemeManager::instance().getAccentColour();
-    const bool capturing = vowelCaptureRunning;
+    const bool capturing = guidedTakeRunning;
     // While a take runs the hold it waits for is the selected one; otherwise the hold last finished or clicked.
     const int selected = capturing ? nextHold : lastHold;
     const int columnWidth = vowelHoldGrid.getWidth() / 5;

@@ -57,20 +57,20 @@ TriggerPadType VoiceSettingsComponent::effectivePadType (const TriggerPad& pad)
 
 void VoiceSettingsComponent::syncTriggerKitToEngine()
 {
-    syncTriggerKit (triggerPads, triggersActiveToggle.getToggleState(), engine());
+    syncTriggerKit (pads, triggersActiveToggle.getToggleState(), engine());
 }
 
 void VoiceSettingsComponent::selectPad (int index)
 {
-    if (index < 0 || index >= (int) triggerPads.size())
+    if (index < 0 || index >= (int) pads.size())
         return;
-    if (index != selectedPadIndex)
+    if (index != selectedPad)
     {
         // A held-back capture or a pending redo belongs to the pad it was made for.
         hasHeldBackTake = false;
         redoTakeIndex = -1;
     }
-    selectedPadIndex = index;
+    selectedPad = index;
     refreshPadEditor();
     repaint();
 }
@@ -78,9 +78,9 @@ void VoiceSettingsComponent::selectPad (int index)
 void VoiceSettingsComponent::disarmTakeCapture()
 {
     takeCaptureArmed = false;
-    if (voiceInputForCapture)
+    if (panelHoldsVoiceInput)
     {
-        voiceInputForCapture = false;
+        panelHoldsVoiceInput = false;
         editor.setVoiceInputEnabled (false);
     }
     updateTakeCaptureButton();
@@ -219,7 +219,7 @@ void VoiceSettingsComponent::pollTeachCapture()
 //==================================================================================================
 void VoiceSettingsComponent::writeKitXml (juce::XmlElement& root) const
 {
-    appendKitPads (root, triggerPads, takeAudioRate (editor.getProcessor().getSampleRate()));
+    appendKitPads (root, pads, takeAudioRate (editor.getProcessor().getSampleRate()));
 }
 
 bool VoiceSettingsComponent::writeKitTo (const juce::File& file) const
@@ -261,9 +261,9 @@ bool VoiceSettingsComponent::loadKitFrom (const juce::File& file)
     // Anything but a readable kit leaves the pads and the open kit as they are, without a word.
     // The engine describes a hit from its first measured frame, not its onset frame: pads whose
     // takes were taught from onset frames (older kits) match poorly until they are taught again.
-    if (! readKitFile (file, triggerPads, takeAudioRate (editor.getProcessor().getSampleRate())))
+    if (! readKitFile (file, pads, takeAudioRate (editor.getProcessor().getSampleRate())))
         return false;
-    selectedPadIndex = 0;
+    selectedPad = 0;
     hasHeldBackTake = false;
     redoTakeIndex = -1;
     currentKitFile = file;

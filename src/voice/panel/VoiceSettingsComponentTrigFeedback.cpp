@@ -180,8 +180,8 @@ void VoiceSettingsComponent::readTriggerDiagnostic()
         return;
     triggerFeedback->lastTriggerDiagSeq = seen;
 
-    triggerFeedback->triggerDiagLine = triggerDiagnosticLine (d, triggerPads);
-    triggerFeedback->triggerDiagTip = triggerDiagnosticTip (d, triggerPads);
+    triggerFeedback->triggerDiagLine = triggerDiagnosticLine (d, pads);
+    triggerFeedback->triggerDiagTip = triggerDiagnosticTip (d, pads);
 
     const auto base = PlatformFolders::get (PlatformFolders::Kind::roamingAppData);
     if (base != juce::File())

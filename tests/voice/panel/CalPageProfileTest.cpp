@@ -73,7 +73,7 @@ TEST_F (CalPageProfile, saveAsCancelledLeavesTheCalibrationUnnamed)
 TEST_F (CalPageProfile, aSelectedVowelHoldOffersRedoBeforeTheStepHasFinished)
 {
     auto& p = calPage();
-    p.calSection = CalibrationSection::vowels;
+    p.guidedSection = CalibrationSection::vowels;
     p.holdDone[4] = p.holdHasData[4] = true;
     p.setActiveTab (VoiceSettingsComponent::tabCal);
     EXPECT_TRUE (p.stepRedoButtons[0].getBounds().isEmpty()) << "nothing selected, no take running";
@@ -87,7 +87,7 @@ TEST_F (CalPageProfile, aSelectedVowelHoldOffersRedoBeforeTheStepHasFinished)
     pumpMessages (30);
     EXPECT_FALSE (p.holdDone[4]) << "the selected hold is thrown away";
     EXPECT_EQ (p.nextHold, 4) << "and recorded again";
-    EXPECT_TRUE (p.vowelCaptureRunning);
+    EXPECT_TRUE (p.guidedTakeRunning);
 }
 
 TEST_F (CalPageProfile, theStepButtonsRecordInRedAndTheWipeAndClipHintLookAsTheyAct)

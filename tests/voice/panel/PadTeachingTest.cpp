@@ -69,7 +69,7 @@ TEST_F (PadTeaching, anOddHitIsHeldBackARepeatTeachesAVariantAndTwelveTakesGoLiv
 TEST_F (PadTeaching, aRedoReplacesOneTakeAndAnotherPadDropsTheHeldBackHitAndTheRedo)
 {
     auto& p = openPanel();
-    p.triggerPads.push_back (TriggerPad());
+    p.pads.push_back (TriggerPad());
     p.takeCaptureArmed = true;
     hit (p, 0);
     hit (p, 0);
@@ -89,16 +89,16 @@ TEST_F (PadTeaching, aRedoReplacesOneTakeAndAnotherPadDropsTheHeldBackHitAndTheR
     EXPECT_FALSE (p.hasHeldBackTake);
     EXPECT_EQ (p.redoTakeIndex, -1);
     hit (p, 0);
-    EXPECT_EQ (p.triggerPads[1].takeCount, 1);
-    EXPECT_EQ (p.triggerPads[0].takeCount, 3);
+    EXPECT_EQ (p.pads[1].takeCount, 1);
+    EXPECT_EQ (p.pads[0].takeCount, 3);
 }
 
 TEST_F (PadTeaching, kitsSaveOnlyWhenWrittenAndABadFileLeavesThePads)
 {
     auto& p = openPanel();
-    p.triggerPads[0].name = "Boom";
-    p.triggerPads.push_back (TriggerPad());
-    p.triggerPads[1].name = "Tss";
+    p.pads[0].name = "Boom";
+    p.pads.push_back (TriggerPad());
+    p.pads[1].name = "Tss";
 
     const auto unwritable = documents.getChildFile ("no such folder").getChildFile ("x").getChildFile ("A.txt");
     EXPECT_FALSE (p.saveKitAs (unwritable));
@@ -111,17 +111,17 @@ TEST_F (PadTeaching, kitsSaveOnlyWhenWrittenAndABadFileLeavesThePads)
     EXPECT_EQ (toastTitle(), "Kit saved");
     EXPECT_EQ (p.kitNameLabel.getText(), "Beat");
 
-    p.triggerPads.resize (1);
+    p.pads.resize (1);
     const auto bad = documents.getChildFile ("bad.glkit");
     bad.replaceWithText ("<GLVoicePreset/>");
     EXPECT_FALSE (p.loadKitFrom (bad));
     EXPECT_EQ (toastTitle(), "Kit saved") << "a file that is no kit is refused without a word";
-    EXPECT_EQ (p.triggerPads.size(), 1u);
+    EXPECT_EQ (p.pads.size(), 1u);
     EXPECT_EQ (p.currentKitFile, kit);
 
     ASSERT_TRUE (p.loadKitFrom (kit));
-    ASSERT_EQ (p.triggerPads.size(), 2u);
-    EXPECT_EQ (p.triggerPads[1].name, "Tss");
+    ASSERT_EQ (p.pads.size(), 2u);
+    EXPECT_EQ (p.pads[1].name, "Tss");
     EXPECT_EQ (p.padNameEditor.getText(), "Boom");
 
     ASSERT_TRUE (kit.deleteFile());
@@ -212,14 +212,14 @@ TEST_F (PadTeaching, clearThrowsAwayEveryTakeWithItsLevelsAndDeleteKeepsASelecti
     }
 
     // A selection left below zero still selects a pad once one is deleted.
-    p.triggerPads.resize (3);
-    p.triggerPads[1].name = "Snare";
+    p.pads.resize (3);
+    p.pads[1].name = "Snare";
     p.refreshPadEditor();   // DELETE is enabled with more than one pad
-    p.selectedPadIndex = -1;
+    p.selectedPad = -1;
     p.deletePadButton.triggerClick();
     pumpMessages (5);
-    ASSERT_EQ (p.triggerPads.size(), 2u);
-    EXPECT_EQ (p.selectedPadIndex, 0);
+    ASSERT_EQ (p.pads.size(), 2u);
+    EXPECT_EQ (p.selectedPad, 0);
     EXPECT_EQ (p.padNameEditor.getText(), "Snare");
 }
 

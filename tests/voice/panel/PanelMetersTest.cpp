@@ -265,7 +265,7 @@ TEST_F (PanelMeters, theBusLineWarnsOfFeedbackFirstAndOfAWriterAtAnotherRate)
 TEST_F (PanelMeters, theVowelHoldGridShowsBothHoldsOfEachVowelWithItsNameAndHint)
 {
     auto& p = openPanel();
-    p.calSection = CalibrationSection::vowels;
+    p.guidedSection = CalibrationSection::vowels;
     p.holdDone[2] = true;   // OH, low
     p.lastHold = 3;         // OH, high, selected
     p.setActiveTab (VoiceSettingsComponent::tabCal);

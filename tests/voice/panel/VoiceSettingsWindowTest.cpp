@@ -94,7 +94,7 @@ TEST_F (VoiceWindow, theStateHoldersAreTornDownWithTheGroupsTheyServe)
     };
     const Placement placements[] = {
         { "kit choosers (TRIG pad editor)", at (p.activeChooser), at (p.identitySpeedBox), at (p.startGuidedButton) },
-        { "trigger feedback (take capture)", at (p.triggerFeedback), at (p.takeCaptureButton), at (p.voiceInputForCapture) },
+        { "trigger feedback (take capture)", at (p.triggerFeedback), at (p.takeCaptureButton), at (p.panelHoldsVoiceInput) },
         { "SAVE AS chooser (CAL profile)", at (p.profileChooser), at (p.saveAsButton), at (p.lockKnob) },
         { "file-source state (bottom strip)", at (p.fileInput), at (p.monitorButton), at (p.takeRow) },
         { "timer watches (card and meter counters)", at (p.watches), at (p.delayLabel), at (p) + sizeof (p) },
