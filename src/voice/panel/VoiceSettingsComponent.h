@@ -189,7 +189,7 @@ public:
     void chooseVoiceProfile();
     /** The profile box's answer: the chosen profile becomes the current one. */
     void applyChosenProfile();
-    void saveCalibrationAsProfile();
+    void saveProfileAs();
     /** The SAVE AS chooser's answer: an empty file is a cancel. */
     void finishSaveCalibrationAs (const juce::File& chosen);
     void buildCalPageHandlers();
@@ -524,7 +524,7 @@ public:
     juce::TextButton saveKitButton { "SAVE KIT" }, loadKitButton { "LOAD KIT" }, resetAllButton { "RESET ALL" };
     VoiceKnob padGuardKnob { "GUARD" };
     juce::ComboBox identitySpeedBox;
-    juce::File currentKitFile;
+    juce::File kitFile;
     /** The kit and pad-sample choosers of the TRIG page (the SAVE AS chooser is profileChooser). */
     std::unique_ptr<juce::FileChooser> activeChooser;
 

@@ -160,10 +160,10 @@ juce::File VoiceSettingsComponent::kitsFolder()
 void VoiceSettingsComponent::saveKit()
 {
     // A kit never saved has no parent folder, so its first save always asks for a file.
-    if (! currentKitFile.getParentDirectory().isDirectory())
+    if (! kitFile.getParentDirectory().isDirectory())
         chooseKitToSave();
     else
-        saveKitTo (currentKitFile);
+        saveKitTo (kitFile);
 }
 
 void VoiceSettingsComponent::chooseKitToSave()

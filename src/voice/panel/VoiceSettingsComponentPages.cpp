@@ -494,7 +494,7 @@ void VoiceSettingsComponent::refreshPadEditor()
 void VoiceSettingsComponent::refreshKitName()
 {
     // A kit file deleted on disk is no open kit any more.
-    kitNameLabel.setText (currentKitFile.existsAsFile() ? currentKitFile.getFileNameWithoutExtension() : juce::String ("Unsaved kit"),
+    kitNameLabel.setText (kitFile.existsAsFile() ? kitFile.getFileNameWithoutExtension() : juce::String ("Unsaved kit"),
                           juce::dontSendNotification);
 }
 

@@ -76,7 +76,7 @@ void VoiceSettingsComponent::applyChosenProfile()
     setActiveTab (activeTab);
 }
 
-void VoiceSettingsComponent::saveCalibrationAsProfile()
+void VoiceSettingsComponent::saveProfileAs()
 {
     // Only the proposal carries the date: the profile takes the name the chooser returns, and a
     // cancelled chooser leaves it as it was.
@@ -122,7 +122,7 @@ void VoiceSettingsComponent::buildCalPageHandlers()
 {
     chooseVoiceProfile();
     profileBox.onChange = [this] { applyChosenProfile(); };
-    saveAsButton.onClick = [this] { saveCalibrationAsProfile(); };
+    saveAsButton.onClick = [this] { saveProfileAs(); };
     scanButton.onClick = [this] { chooseVoiceProfile(); };
     resetButton.onClick = [this] { resetCalibration(); };
     calibrateButton.onClick = [this] { toggleQuickCalibration(); };

@@ -250,7 +250,7 @@ bool VoiceSettingsComponent::saveKitAs (const juce::File& chosen)
     const bool written = writeKitTo (target);
     // The kit is named after the target even when it could not be written, so that the next
     // SAVE KIT tries the same file again.
-    currentKitFile = target;
+    kitFile = target;
     refreshKitName();
     reportKitWrite (target, written);
     return written;
@@ -266,7 +266,7 @@ bool VoiceSettingsComponent::loadKitFrom (const juce::File& file)
     selectedPad = 0;
     hasHeldBackTake = false;
     redoTakeIndex = -1;
-    currentKitFile = file;
+    kitFile = file;
     refreshKitName();
     refreshPadEditor();
     syncTriggerKitToEngine();

@@ -103,7 +103,7 @@ TEST_F (PadTeaching, kitsSaveOnlyWhenWrittenAndABadFileLeavesThePads)
     const auto unwritable = documents.getChildFile ("no such folder").getChildFile ("x").getChildFile ("A.txt");
     EXPECT_FALSE (p.saveKitAs (unwritable));
     EXPECT_EQ (toastTitle(), "Kit not saved");
-    EXPECT_EQ (p.currentKitFile, unwritable.withFileExtension ("glkit")) << "the next SAVE KIT tries the same file";
+    EXPECT_EQ (p.kitFile, unwritable.withFileExtension ("glkit")) << "the next SAVE KIT tries the same file";
     EXPECT_EQ (p.kitNameLabel.getText(), "Unsaved kit") << "a kit file that does not exist names no kit";
 
     const auto kit = documents.getChildFile ("Beat.glkit");
@@ -117,7 +117,7 @@ TEST_F (PadTeaching, kitsSaveOnlyWhenWrittenAndABadFileLeavesThePads)
     EXPECT_FALSE (p.loadKitFrom (bad));
     EXPECT_EQ (toastTitle(), "Kit saved") << "a file that is no kit is refused without a word";
     EXPECT_EQ (p.pads.size(), 1u);
-    EXPECT_EQ (p.currentKitFile, kit);
+    EXPECT_EQ (p.kitFile, kit);
 
     ASSERT_TRUE (p.loadKitFrom (kit));
     ASSERT_EQ (p.pads.size(), 2u);
