@@ -107,7 +107,6 @@ void VoiceSettingsComponent::tickTriggerFeedback()
                 if (! area.isEmpty())
                     repaint (area.expanded (scaled (6)));
     }
-    tickHitFlash();
     applyMeasuredGuard();
     readTriggerDiagnostic();
 }
