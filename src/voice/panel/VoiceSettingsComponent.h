@@ -75,6 +75,13 @@ public:
     /** The value with one decimal and " ms". */
     static juce::String formatMilliseconds (double ms);
 
+    /** Segment `index` of `count` equal segments of `area`: each area.width / count wide (whole
+        pixels), the last taking what remains. */
+    static juce::Rectangle<int> segmentBounds (juce::Rectangle<int> area, int index, int count);
+    /** A glass switch of equal segments, the selected one filled and outlined in `colour`. */
+    static void drawSegmentedSwitch (juce::Graphics&, juce::Rectangle<int> area, const juce::StringArray& labels, int selectedIndex,
+                                     juce::Colour colour);
+
     /** The panel's starting size for a UI scale, limited by a display's user area when there is one. */
     static juce::Point<int> initialSize (float uiScale, const juce::Rectangle<int>* userArea);
 
@@ -753,6 +760,8 @@ private:
     void postGrowHeightRequest (int height);
 
     // Painting (VoiceSettingsComponentPaint.cpp; the cards in VoiceSettingsComponentCards.cpp).
+    /** The MIC / FILE source switch and the MONITOR and RECORD pills. */
+    void paintHeaderStrip (juce::Graphics&);
     void paintCards (juce::Graphics&);
     void paintCardFrame (juce::Graphics&, juce::Rectangle<int> card, const juce::String& title, const juce::String& value,
                          bool active, bool live);
