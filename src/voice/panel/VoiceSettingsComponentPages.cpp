@@ -291,7 +291,7 @@ void VoiceSettingsComponent::buildPresetControls()
     presetSaveButton.setTooltip ("Save the whole panel as a preset - what it does, not who is singing.\nNot saved: mic gain, "
                                  "calibration, song key, record armed.\nTIP: so switching presets never changes your levels or "
                                  "your key.");
-    presetSaveButton.onClick = [this] { editor.launchSaveVoicePresetChooser(); };
+    presetSaveButton.onClick = [this] { editor.saveVoicePresetAs(); };
     voicePresetBox.setTextWhenNothingSelected ("Preset...");
     voicePresetBox.setTooltip ("Load a preset: every tab at once.\nLeaves alone: your mic gain, your calibration, the song key, and "
                                "whether record is armed.");
