@@ -386,7 +386,7 @@ public:
         file that is not a voice preset. */
     bool loadVoicePreset (const juce::File& file, bool silent);
     /** The "Save voice preset" chooser, starting at "MyVoice.gvp" in the presets folder. */
-    void launchSaveVoicePresetChooser();
+    void saveVoicePresetAs();
 
     // The voice window's settings, kept here so that they outlive it (message thread only).
     int style = 1;                  // Style box id 1..5

@@ -319,7 +319,7 @@ bool GlimmerodeAudioProcessorEditor::loadVoicePreset (const juce::File& file, bo
     return true;
 }
 
-void GlimmerodeAudioProcessorEditor::launchSaveVoicePresetChooser()
+void GlimmerodeAudioProcessorEditor::saveVoicePresetAs()
 {
     voicePresetChooser = makeSaveVoicePresetChooser (voicePresetsFolder().getChildFile ("MyVoice.gvp"));
     juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);

@@ -44,11 +44,11 @@ void setAllVisible (bool show, Components&... components)
 //==================================================================================================
 VoiceSettingsComponent::VoiceSettingsComponent (GlimmerodeAudioProcessorEditor& owner)
     : triggerFeedback (std::make_unique<VoiceTriggerFeedback>()),
+      editor (owner),
       fileInput (std::make_unique<VoiceFileInputState>()),
-      watches (std::make_unique<VoicePanelWatches>()),
-      editor (owner)
+      watches (std::make_unique<VoicePanelWatches>())
 {
-    triggerPads.push_back (makeDefaultPad());
+    pads.push_back (makeDefaultPad());
     setLookAndFeel (&lookAndFeel);
     uiScale = juce::jlimit (kMinUiScale, kMaxUiScale, UserSettings::getUiScaleFactor (UserSettings::instance()));
 
@@ -79,14 +79,14 @@ VoiceSettingsComponent::VoiceSettingsComponent (GlimmerodeAudioProcessorEditor& 
     // A voice note or trigger note held when the panel opens would hang while the settings change
     // under it: the next analysed frame releases it.
     engine().releaseRequested.store (true);
-    triggerPads.reserve ((size_t) TriggerPad::kMaxPads);
+    pads.reserve ((size_t) TriggerPad::kMaxPads);
     syncGuidedSetupFromProfile();
     buildCalPageHandlers();
     int complete = 0;
     for (int s = 0; s < CalibrationSection::kNumSections; ++s)
         complete += isCalibrationSectionComplete (s) ? 1 : 0;
-    guidedSetupRunning = complete < CalibrationSection::kNumSections;
-    startGuidedButton.setButtonText (guidedSetupRunning ? "EXIT" : "START GUIDED SETUP");
+    guidedSetupOpen = complete < CalibrationSection::kNumSections;
+    startGuidedButton.setButtonText (guidedSetupOpen ? "EXIT" : "START GUIDED SETUP");
     setActiveTab (tabCal);
     startTimerHz (kTimerHz);
 
@@ -243,12 +243,12 @@ void VoiceSettingsComponent::setActiveTab (int tab)
 
     if (tab != tabCal)
     {
-        calRecSection = -1;
-        calRecStep = -1;
-        vowelCaptureRunning = false;
-        if (voiceInputForCapture)
+        guidedTakeSection = -1;
+        guidedTakeStep = -1;
+        guidedTakeRunning = false;
+        if (panelHoldsVoiceInput)
         {
-            voiceInputForCapture = false;
+            panelHoldsVoiceInput = false;
             editor.setVoiceInputEnabled (false);
         }
         // The cancelled guided take no longer needs the input the page switched on for it.
@@ -294,7 +294,7 @@ void VoiceSettingsComponent::setActiveTab (int tab)
 void VoiceSettingsComponent::showCalControls (bool show)
 {
     setAllVisible (show, profileBox, saveAsButton, scanButton, resetButton, startGuidedButton, calibrateButton);
-    resetAllButton.setVisible (show && calSection == CalibrationSection::vowels);
+    resetAllButton.setVisible (show && guidedSection == CalibrationSection::vowels);
 }
 
 void VoiceSettingsComponent::showTrigControls (bool show)

@@ -75,6 +75,13 @@ public:
     /** The value with one decimal and " ms". */
     static juce::String formatMilliseconds (double ms);
 
+    /** Segment `index` of `count` equal segments of `area`: each area.width / count wide (whole
+        pixels), the last taking what remains. */
+    static juce::Rectangle<int> segmentBounds (juce::Rectangle<int> area, int index, int count);
+    /** A glass switch of equal segments, the selected one filled and outlined in `colour`. */
+    static void drawSegmentedSwitch (juce::Graphics&, juce::Rectangle<int> area, const juce::StringArray& labels, int selectedIndex,
+                                     juce::Colour colour);
+
     /** The panel's starting size for a UI scale, limited by a display's user area when there is one. */
     static juce::Point<int> initialSize (float uiScale, const juce::Rectangle<int>* userArea);
 
@@ -185,10 +192,13 @@ public:
     void paintVowelHoldGrid (juce::Graphics&);
     /** The VOWELS caption: the formant span the profile gives the tracker, then the pass's score and review. */
     juce::String vowelSummaryText() const;
-    /** The profile list, a choice in it, SAVE AS and the CAL page's buttons (...Profiles.cpp). */
-    void refreshProfileList();
+    // The profile list, a choice in it, SAVE AS and the CAL page's buttons (...Profiles.cpp).
+    /** Rebuilds the profile box from the typical voices and the profiles folder and selects the
+        current profile's entry. */
     void chooseVoiceProfile();
-    void saveCalibrationAsProfile();
+    /** The profile box's answer: the chosen profile becomes the current one. */
+    void applyChosenProfile();
+    void saveProfileAs();
     /** The SAVE AS chooser's answer: an empty file is a cancel. */
     void finishSaveCalibrationAs (const juce::File& chosen);
     void buildCalPageHandlers();
@@ -205,8 +215,6 @@ public:
     /** Ticks in which the running quick calibration saw no new frame; the frame count last seen
         (-1 while none runs). */
     int calStallTicks = 0, calLastFramesSeen = -1;
-    /** The SAVE AS chooser of the CAL page (the TRIG choosers use activeChooser). */
-    std::unique_ptr<juce::FileChooser> profileChooser;
     /** One timer tick of a recording step: its level, and the pitch or vowel work of its section. */
     void tickGuidedSetup();
     bool isCalibrationSectionComplete (int section) const { return calibrationSectionProgress (section) >= 1.0f; }
@@ -215,7 +223,7 @@ public:
     float calStepLevels[CalibrationSection::kNumSections][CalibrationSection::kMaxSteps][kLevelHistory] {};
     int calStepLevelCount[CalibrationSection::kNumSections][CalibrationSection::kMaxSteps] {};
     float calStepDb[CalibrationSection::kNumSections][CalibrationSection::kMaxSteps] {};
-    bool calSectionWasComplete = false, calArmedVoiceInput = false, vowelCaptureRunning = false;
+    bool calSectionWasComplete = false, calArmedVoiceInput = false;
     float calRangeLow = 0.0f, calRangeHigh = 0.0f, calLivePitch = 0.0f;
     int calPitchHist[2][128] {};
     int calPitchNote[2] { -1, -1 };
@@ -285,7 +293,6 @@ public:
     void loadKitFile (const juce::FileChooser& chooser);
     /** "Kits" in the voice profiles folder. */
     static juce::File kitsFolder();
-    std::unique_ptr<juce::FileChooser> activeChooser;
 
     // What the timer makes of the engine's trigger reports (VoiceSettingsComponentTrigFeedback.cpp):
     // the capture pulse, a guard measured from two hits, and the last decision as a line and a tip.
@@ -294,8 +301,6 @@ public:
     void readTriggerDiagnostic();
     /** The engine's last pad hit makes its cell flash for a few ticks. */
     void tickHitFlash();
-    /** Its state (VoiceTriggerFeedback.h). */
-    std::unique_ptr<VoiceTriggerFeedback> triggerFeedback;
 
     // The TRIG page's drawing (VoiceSettingsComponentTrigPaint.cpp).
     void paintTriggerPage (juce::Graphics&);
@@ -414,8 +419,6 @@ public:
     double fileViewFraction (int x) const;
     void zoomFileOverview (double factor, int x);
     void paintFileOverview (juce::Graphics&);
-    /** The chooser, the overview's view and peaks, and the strip's drags (VoiceFileInputState.h). */
-    std::unique_ptr<VoiceFileInputState> fileInput;
 
     // Timer watches (VoiceSettingsComponentTimer.cpp): the voice stream's rate, the input caption, the
     // voice bus and the clip hint.
@@ -423,8 +426,6 @@ public:
     void tickInputCaption();
     void tickVoiceBusStatus();
     void tickClipHint();
-    /** What they remember between ticks (VoicePanelWatches.h). */
-    std::unique_ptr<VoicePanelWatches> watches;
 
     // The OUT tab's handlers and the capture flags (VoiceSettingsComponentOut.cpp).
     void buildOutHandlers();
@@ -478,7 +479,7 @@ public:
     // context: its parts read and write these directly.
 
     // 1: the guided setup's open section, -1 none
-    int calSection = -1;
+    int guidedSection = -1;
 
     // 2: state of the guided setup and the rectangles the layout stores for paint and the mouse
     std::array<int, CalibrationSection::kNumSections> calSelectedStep {};
@@ -514,11 +515,11 @@ public:
     std::array<juce::TextButton, CalibrationSection::kMaxSteps> stepButtons, stepRedoButtons;
 
     // 5: the guided-setup step being recorded
-    int calRecSection = -1, calRecStep = -1;
+    int guidedTakeSection = -1, guidedTakeStep = -1;
 
     // 6: the TRIG tab's pads
-    std::vector<TriggerPad> triggerPads;
-    int selectedPadIndex = 0;
+    std::vector<TriggerPad> pads;
+    int selectedPad = 0;
 
     // 7: the TRIG pad editor
     juce::Label kitNameLabel;
@@ -533,17 +534,24 @@ public:
     juce::TextButton saveKitButton { "SAVE KIT" }, loadKitButton { "LOAD KIT" }, resetAllButton { "RESET ALL" };
     VoiceKnob padGuardKnob { "GUARD" };
     juce::ComboBox identitySpeedBox;
-    juce::File currentKitFile;
+    juce::File kitFile;
+    /** The kit and pad-sample choosers of the TRIG page (the SAVE AS chooser is profileChooser). */
+    std::unique_ptr<juce::FileChooser> activeChooser;
 
     // 8: guided setup and take capture
     juce::TextButton startGuidedButton { "START GUIDED SETUP" };
-    bool guidedSetupRunning = false;
+    bool guidedSetupOpen = false;
+    /** A guided-setup take is being recorded (the vowel holds' pass runs while it is on). */
+    bool guidedTakeRunning = false;
     bool takeCaptureArmed = false;
     juce::ToggleButton triggersActiveToggle { "Triggers active" };
     juce::TextButton takeCaptureButton;
+    /** What the timer makes of the engine's trigger reports: the capture pulse, the last decision
+        and the hit flash (VoiceTriggerFeedback.h). */
+    std::unique_ptr<VoiceTriggerFeedback> triggerFeedback;
 
     // 9: voice input switched on by the panel for a guided take
-    bool voiceInputForCapture = false;
+    bool panelHoldsVoiceInput = false;
 
     // 10
     GlimmerodeAudioProcessorEditor& editor;
@@ -634,6 +642,8 @@ public:
     juce::ComboBox profileBox;
     juce::TextButton saveAsButton { "SAVE AS" };
     juce::TextButton calibrateButton { "CALIBRATE" };
+    /** The SAVE AS chooser of the CAL page. */
+    std::unique_ptr<juce::FileChooser> profileChooser;
 
     // 25: vowel lock, print detail, voice bus, dynamics and loudness range
     VoiceKnob lockKnob { "LOCK" };
@@ -679,8 +689,14 @@ public:
     juce::TextButton printFileButton { "PRINT" };
     juce::Label fileLabel;
     GlyphButton monitorButton;
+    /** The chooser, the overview's view and peaks, and the strip's drags (VoiceFileInputState.h). */
+    std::unique_ptr<VoiceFileInputState> fileInput;
     TakeDragRow takeRow;
     juce::Label delayLabel;
+
+    // 31: what the timer's watches remember between ticks: the stream rate, the voice bus, the
+    // meter's level and clip hold (VoicePanelWatches.h)
+    std::unique_ptr<VoicePanelWatches> watches;
 
     /** One tick of the panel's 30 Hz timer. */
     void timerCallback() override;
@@ -747,6 +763,8 @@ private:
     void postGrowHeightRequest (int height);
 
     // Painting (VoiceSettingsComponentPaint.cpp; the cards in VoiceSettingsComponentCards.cpp).
+    /** The MIC / FILE source switch and the MONITOR and RECORD pills. */
+    void paintHeaderStrip (juce::Graphics&);
     void paintCards (juce::Graphics&);
     void paintCardFrame (juce::Graphics&, juce::Rectangle<int> card, const juce::String& title, const juce::String& value,
                          bool active, bool live);

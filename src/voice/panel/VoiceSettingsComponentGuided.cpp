@@ -75,15 +75,15 @@ void VoiceSettingsComponent::releaseCalibrationInput()
 
 void VoiceSettingsComponent::toggleCalibrationStep (int step)
 {
-    const int s = calSection;
+    const int s = guidedSection;
     if (s < 0)
         return;
-    const bool stopping = calRecSection == s && calRecStep == step;
+    const bool stopping = guidedTakeSection == s && guidedTakeStep == step;
     const int steps = calibrationSectionText (s).steps;
 
     if (s == CalibrationSection::vowels)
     {
-        vowelCaptureRunning = ! stopping;
+        guidedTakeRunning = ! stopping;
         holdArmTicks = 0;
         if (! stopping)
         {
@@ -97,19 +97,19 @@ void VoiceSettingsComponent::toggleCalibrationStep (int step)
         if (stopping)
         {
             releaseCalibrationInput();
-            calRecSection = calRecStep = -1;
+            guidedTakeSection = guidedTakeStep = -1;
         }
         else
         {
-            calRecSection = s;
-            calRecStep = step;
+            guidedTakeSection = s;
+            guidedTakeStep = step;
             calStepLevelCount[s][step] = 0;
             armCalibrationInput();
         }
     }
     else if (stopping)
     {
-        calRecSection = calRecStep = -1;
+        guidedTakeSection = guidedTakeStep = -1;
         calStepCaptured[(size_t) s][(size_t) step] = calStepLevelCount[s][step] > 0;
         if (s == CalibrationSection::pitch)
         {
@@ -133,8 +133,8 @@ void VoiceSettingsComponent::toggleCalibrationStep (int step)
     else
     {
         calSectionWasComplete = isCalibrationSectionComplete (s);
-        calRecSection = s;
-        calRecStep = step;
+        guidedTakeSection = s;
+        guidedTakeStep = step;
         calStepLevelCount[s][step] = 0;
         calStepCaptured[(size_t) s][(size_t) step] = false;
         calSelectedStep[(size_t) s] = step;
@@ -161,10 +161,10 @@ void VoiceSettingsComponent::toggleCalibrationStep (int step)
 
 void VoiceSettingsComponent::pushStepLevel (float level)
 {
-    if (calRecSection < 0 || calRecStep < 0)
+    if (guidedTakeSection < 0 || guidedTakeStep < 0)
         return;
-    auto* levels = calStepLevels[calRecSection][calRecStep];
-    auto& count = calStepLevelCount[calRecSection][calRecStep];
+    auto* levels = calStepLevels[guidedTakeSection][guidedTakeStep];
+    auto& count = calStepLevelCount[guidedTakeSection][guidedTakeStep];
     if (count < kLevelHistory)
     {
         levels[count++] = level;
@@ -252,7 +252,7 @@ juce::String VoiceSettingsComponent::calibrationSectionStatus (int section) cons
 
 bool VoiceSettingsComponent::advanceGuidedSetup()
 {
-    const int a = calSection;
+    const int a = guidedSection;
     if (a < 0 || ! isCalibrationSectionComplete (a))
         return false;
     applyCalibrationSection (a);
@@ -264,14 +264,14 @@ bool VoiceSettingsComponent::advanceGuidedSetup()
     for (int k = 1; k <= CalibrationSection::kNumSections && next < 0; ++k)
         if (const int candidate = (a + k) % CalibrationSection::kNumSections; ! isCalibrationSectionComplete (candidate))
             next = candidate;
-    calSection = next;
-    calRecSection = calRecStep = -1;
-    vowelCaptureRunning = false;
+    guidedSection = next;
+    guidedTakeSection = guidedTakeStep = -1;
+    guidedTakeRunning = false;
     resized();
 
-    if (next < 0 && guidedSetupRunning)
+    if (next < 0 && guidedSetupOpen)
     {
-        guidedSetupRunning = false;
+        guidedSetupOpen = false;
         startGuidedButton.setButtonText ("START GUIDED SETUP");
         toast ("Setup complete", "Everything is applied. SAVE at the bottom keeps it as a profile.");
     }
@@ -378,13 +378,13 @@ void VoiceSettingsComponent::syncGuidedSetupFromProfile()
     }
     holdDone.fill (profile.hasAllVowels());
 
-    calSection = -1;
-    for (int s = 0; s < CalibrationSection::kNumSections && calSection < 0; ++s)
+    guidedSection = -1;
+    for (int s = 0; s < CalibrationSection::kNumSections && guidedSection < 0; ++s)
         if (! isCalibrationSectionComplete (s))
-            calSection = s;
-    if (calSection < 0 && guidedSetupRunning)
+            guidedSection = s;
+    if (guidedSection < 0 && guidedSetupOpen)
     {
-        guidedSetupRunning = false;
+        guidedSetupOpen = false;
         startGuidedButton.setButtonText ("START GUIDED SETUP");
     }
 }
@@ -392,9 +392,9 @@ void VoiceSettingsComponent::syncGuidedSetupFromProfile()
 void VoiceSettingsComponent::resetCalibration()
 {
     // A take under way ends with everything else, and gives back the input it switched on.
-    vowelCaptureRunning = false;
+    guidedTakeRunning = false;
     releaseCalibrationInput();
-    calRecSection = calRecStep = -1;
+    guidedTakeSection = guidedTakeStep = -1;
     calCountdown = 0;
     redoTakeIndex = -1;
     for (int s = 0; s < CalibrationSection::kNumSections; ++s)
@@ -425,10 +425,10 @@ void VoiceSettingsComponent::resetCalibration()
     editor.applyVoiceProfile();
     editor.saveCurrentVoiceProfile();
 
-    guidedSetupRunning = false;
+    guidedSetupOpen = false;
     startGuidedButton.setButtonText ("START GUIDED SETUP");
-    calSection = -1;
-    refreshProfileList();
+    guidedSection = -1;
+    chooseVoiceProfile();
     refreshCalibrationStatus();
     toast ("Calibration cleared", "Back to a first-run setup. Saved profiles are still in the list.");
     setActiveTab (activeTab);
@@ -596,7 +596,7 @@ void VoiceSettingsComponent::tickQuickCalibration()
         editor.currentVoiceProfile.name = "My Voice";
     editor.applyVoiceProfile();
     editor.saveCurrentVoiceProfile();
-    refreshProfileList();
+    chooseVoiceProfile();
     syncGuidedSetupFromProfile();
     refreshCalibrationStatus();
     toast ("Profile captured", "Saved and applied");
@@ -605,18 +605,18 @@ void VoiceSettingsComponent::tickQuickCalibration()
 
 void VoiceSettingsComponent::tickGuidedSetup()
 {
-    if (calRecSection < 0 || calRecStep < 0)
+    if (guidedTakeSection < 0 || guidedTakeStep < 0)
         return;
     const float level = recorder().latestLevel.load();
     pushStepLevel (level);
 
-    if (calSection == CalibrationSection::vowels)
+    if (guidedSection == CalibrationSection::vowels)
     {
         tickVowelHold (level);
     }
-    else if (calSection == CalibrationSection::pitch)
+    else if (guidedSection == CalibrationSection::pitch)
     {
-        const int take = juce::jlimit (0, 1, calRecStep);
+        const int take = juce::jlimit (0, 1, guidedTakeStep);
         float lo = 0.0f, hi = 0.0f;
         engine().takePitchSeen (lo, hi);
         if (lo > 0.0f && hi > 0.0f)
@@ -630,7 +630,7 @@ void VoiceSettingsComponent::tickGuidedSetup()
             calPitchTrace[calPitchTicks] = calLivePitch;
         ++calPitchTicks;
         if (--calCountdown <= 0)
-            toggleCalibrationStep (calRecStep);
+            toggleCalibrationStep (guidedTakeStep);
     }
     repaint();
 }

@@ -84,7 +84,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
     for (int s = 0; s < CalibrationSection::kNumSections; ++s)
         done += isCalibrationSectionComplete (s) ? 1 : 0;
 
-    if (guidedSetupRunning && ! guidedHeaderArea.isEmpty())
+    if (guidedSetupOpen && ! guidedHeaderArea.isEmpty())
     {
         g.setFont (makeUiFontSemiBold (11.0f));
         g.setColour (accent);
@@ -104,7 +104,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
         if (card.isEmpty())
             continue;
         const bool complete = isCalibrationSectionComplete (s);
-        if (s == calSection)
+        if (s == guidedSection)
         {
             g.setColour (kOpenCard);
             g.fillRoundedRectangle (card.toFloat(), 6.0f);
@@ -147,18 +147,18 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
         // The arrow is drawn: the interface typeface has no triangle glyphs.
         const auto arrowBox = header.removeFromLeft (scaled (14)).toFloat().withSizeKeepingCentre ((float) scaled (7), (float) scaled (7));
         juce::Path arrow;
-        if (s == calSection)
+        if (s == guidedSection)
             arrow.addTriangle (arrowBox.getTopLeft(), arrowBox.getTopRight(), { arrowBox.getCentreX(), arrowBox.getBottom() });
         else
             arrow.addTriangle (arrowBox.getTopLeft(), arrowBox.getBottomLeft(), { arrowBox.getRight(), arrowBox.getCentreY() });
-        g.setColour (s == calSection || s == calHoverSection ? kArrowLit : kArrowDim);
+        g.setColour (s == guidedSection || s == calHoverSection ? kArrowLit : kArrowDim);
         g.fillPath (arrow);
         g.setFont (makeUiFont (11.0f));
         g.setColour (complete ? kGreenText : kSlateText);
         g.drawText (calibrationSectionStatus (s), header, juce::Justification::centredRight, true);
     }
 
-    const int s = calSection;
+    const int s = guidedSection;
     if (s < 0)
         return;
     const int steps = calibrationSectionText (s).steps;
@@ -204,7 +204,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
         g.setColour (kLight);
         g.drawFittedText (stepDescription (s, step), inner.removeFromTop (scaled (28)), juce::Justification::topLeft, 2);
 
-        const bool recording = calRecSection == s && calRecStep == step;
+        const bool recording = guidedTakeSection == s && guidedTakeStep == step;
         const auto visual = stepTextArea.isEmpty() ? juce::Rectangle<int>() : stepTextArea.reduced (0, scaled (4));
         if (! visual.isEmpty())
         {
@@ -317,12 +317,12 @@ juce::String VoiceSettingsComponent::vowelSummaryText() const
 void VoiceSettingsComponent::paintVowelHoldGrid (juce::Graphics& g)
 {
     vowelHoldCircles.fill ({});
-    if (calSection != CalibrationSection::vowels || vowelHoldGrid.isEmpty())
+    if (guidedSection != CalibrationSection::vowels || vowelHoldGrid.isEmpty())
         return;
 
     static const char* const hints[] = { "as in b-OO-t", "as in b-OA-t", "as in f-A-ther", "as in b-E-d", "as in b-EE-t" };
     const auto accent = ThemeManager::instance().getAccentColour();
-    const bool capturing = vowelCaptureRunning;
+    const bool capturing = guidedTakeRunning;
     // While a take runs the hold it waits for is the selected one; otherwise the hold last finished or clicked.
     const int selected = capturing ? nextHold : lastHold;
     const int columnWidth = vowelHoldGrid.getWidth() / 5;

@@ -39,7 +39,7 @@ void VoiceSettingsComponent::resetHoldAccumulators()
 
 void VoiceSettingsComponent::tickVowelHold (float level)
 {
-    if (! vowelCaptureRunning)
+    if (! guidedTakeRunning)
         return;
     if (holdArmTicks >= 1)
     {
@@ -136,8 +136,8 @@ void VoiceSettingsComponent::finishVowelHold (int h)
     }
     else
     {
-        vowelCaptureRunning = false;
-        calRecSection = calRecStep = -1;
+        guidedTakeRunning = false;
+        guidedTakeSection = guidedTakeStep = -1;
         releaseCalibrationInput();
         if (holdsMissingAtStart < 2)
         {
@@ -283,7 +283,7 @@ void VoiceSettingsComponent::resetAllVowelHolds()
     nextHold = 0;
     holdVoicedTicks = holdArmTicks = 0;
     calStepLabel[CalibrationSection::vowels][0].clear();
-    if (vowelCaptureRunning)
-        toggleCalibrationStep (calRecStep >= 0 ? calRecStep : 0);
+    if (guidedTakeRunning)
+        toggleCalibrationStep (guidedTakeStep >= 0 ? guidedTakeStep : 0);
     repaint();
 }

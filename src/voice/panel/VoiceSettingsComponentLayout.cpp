@@ -387,7 +387,7 @@ void VoiceSettingsComponent::layoutCalPage (juce::Rectangle<int> body)
     for (int section = 0; section < CalibrationSection::kNumSections; ++section)
         done += calibrationSectionProgress (section) >= 1.0f ? 1 : 0;
 
-    if (guidedSetupRunning)
+    if (guidedSetupOpen)
     {
         auto row = body.removeFromTop (scaled (24));
         startGuidedButton.setBounds (row.removeFromRight (scaled (70)));
@@ -415,7 +415,7 @@ void VoiceSettingsComponent::layoutCalPage (juce::Rectangle<int> body)
     body.removeFromTop (scaled (2));
 
     // The rows of the open section, and how tall its card is.
-    const int section = calSection;
+    const int section = guidedSection;
     const int steps = section >= 0 ? juce::jmin (calibrationSectionText (section).steps, CalibrationSection::kMaxSteps) : 0;
     const int currentStep = section >= 0 ? juce::jlimit (0, juce::jmax (steps - 1, 0), calSelectedStep[(size_t) section]) : -1;
     const bool vowels = section == CalibrationSection::vowels;
@@ -504,7 +504,7 @@ void VoiceSettingsComponent::layoutCalPage (juce::Rectangle<int> body)
                 strip.removeFromRight (scaled (6));
             }
             // On VOWELS a selected hold can be redone too, though the step has not finished.
-            const bool redoShown = calStepCaptured[(size_t) section][(size_t) step] || (vowels && (vowelCaptureRunning || lastHold >= 0));
+            const bool redoShown = calStepCaptured[(size_t) section][(size_t) step] || (vowels && (guidedTakeRunning || lastHold >= 0));
             if (redoShown)
             {
                 redo.setBounds (strip.removeFromRight (scaled (58)));
@@ -534,7 +534,7 @@ void VoiceSettingsComponent::layoutCalPage (juce::Rectangle<int> body)
     resetButton.setBounds (group.removeFromLeft (c));
 
 
-    const int startRow = guidedSetupRunning ? scaled (24) + scaled (8) : done == CalibrationSection::kNumSections ? 0 : scaled (28) + scaled (8);
+    const int startRow = guidedSetupOpen ? scaled (24) + scaled (8) : done == CalibrationSection::kNumSections ? 0 : scaled (28) + scaled (8);
     contentHeight = (notice ? scaled (15) + scaled (5) : 0) + (section >= 0 ? cardHeight : 0) + scaled (2) + scaled (24) + scaled (8)
                     + scaled (18) + (section < 0 ? 3 : 2) * scaled (30) + 3 * scaled (4) + startRow;
 }
@@ -876,9 +876,9 @@ void VoiceSettingsComponent::layoutTrigPage (juce::Rectangle<int> body)
         return;
     }
 
-    const bool hasReject = std::any_of (triggerPads.begin(), triggerPads.end(),
+    const bool hasReject = std::any_of (pads.begin(), pads.end(),
                                         [] (const TriggerPad& pad) { return pad.type == (int) TriggerPadType::reject; });
-    const int cells = juce::jmin (TriggerPad::kMaxPads, (int) triggerPads.size() + 1 + (hasReject ? 0 : 1));
+    const int cells = juce::jmin (TriggerPad::kMaxPads, (int) pads.size() + 1 + (hasReject ? 0 : 1));
     const int rows = juce::jmax (1, (cells + 3) / 4);
 
     const auto grid = body.removeFromTop (scaled (52) * rows + scaled (6) * (rows - 1));

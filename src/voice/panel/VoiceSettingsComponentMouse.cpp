@@ -68,27 +68,27 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
 
     if (activeTab == tabCal)
     {
-        const bool recording = calRecSection >= 0;
+        const bool recording = guidedTakeSection >= 0;
         // A vowel-hold circle makes that hold the next one and starts the pass when none runs.
-        if (calSection == CalibrationSection::vowels)
+        if (guidedSection == CalibrationSection::vowels)
             for (int m = 0; m < kNumHolds; ++m)
                 if (! vowelHoldCircles[(size_t) m].isEmpty() && vowelHoldCircles[(size_t) m].expanded (scaled (4)).contains (position))
                 {
                     nextHold = m;
                     holdVoicedTicks = holdArmTicks = 0;
                     calStepLabel[CalibrationSection::vowels][0] = holdDone[(size_t) m] ? vowelHoldLabel (m) : juce::String();
-                    if (! vowelCaptureRunning)
+                    if (! guidedTakeRunning)
                         toggleCalibrationStep (0);
                     repaint();
                     return true;
                 }
-        if (calSection >= 0 && ! recording)
+        if (guidedSection >= 0 && ! recording)
         {
-            const int steps = std::min (calibrationSectionText (calSection).steps, (int) stepRows.size());
+            const int steps = std::min (calibrationSectionText (guidedSection).steps, (int) stepRows.size());
             for (int m = 0; m < steps; ++m)
-                if (m != calSelectedStep[(size_t) calSection] && stepRows[(size_t) m].contains (position))
+                if (m != calSelectedStep[(size_t) guidedSection] && stepRows[(size_t) m].contains (position))
                 {
-                    calSelectedStep[(size_t) calSection] = m;
+                    calSelectedStep[(size_t) guidedSection] = m;
                     updateCalibrationStepButtons();
                     resized();
                     repaint();
@@ -97,16 +97,16 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
         }
         for (int m = 0; m < CalibrationSection::kNumSections; ++m)
         {
-            if (m != calSection && sectionCards[(size_t) m].contains (position))
+            if (m != guidedSection && sectionCards[(size_t) m].contains (position))
             {
-                calSection = m;
+                guidedSection = m;
                 fitTab = -1;
                 setActiveTab (tabCal);
                 return true;
             }
-            if (m == calSection && ! recording && sectionHeaders[(size_t) m].contains (position))
+            if (m == guidedSection && ! recording && sectionHeaders[(size_t) m].contains (position))
             {
-                calSection = -1;
+                guidedSection = -1;
                 fitTab = -1;
                 setActiveTab (tabCal);
                 return true;
@@ -384,7 +384,7 @@ void VoiceSettingsComponent::mouseMove (const juce::MouseEvent& e)
     bool pointing = monitorPillArea.contains (position) || recordPillArea.contains (position)
                     || (recorder().fileMode.load() && fileOverviewArea.contains (position));
     if (activeTab == tabTrig)
-        for (int k = 0; k <= std::min ((int) triggerPads.size(), TriggerPad::kMaxPads - 1); ++k)
+        for (int k = 0; k <= std::min ((int) pads.size(), TriggerPad::kMaxPads - 1); ++k)
             pointing = pointing || padCellAreas[(size_t) k].contains (position);
 
     // CAL: the other sections' cards open, the open one's header folds, holds and other steps select.
@@ -392,15 +392,15 @@ void VoiceSettingsComponent::mouseMove (const juce::MouseEvent& e)
     if (activeTab == tabCal)
     {
         for (int s = 0; s < CalibrationSection::kNumSections; ++s)
-            if (s != calSection && sectionCards[(size_t) s].contains (position))
+            if (s != guidedSection && sectionCards[(size_t) s].contains (position))
                 section = s;
-        pointing = pointing || section >= 0 || (calSection >= 0 && sectionHeaders[(size_t) calSection].contains (position));
-        if (calSection == CalibrationSection::vowels)
+        pointing = pointing || section >= 0 || (guidedSection >= 0 && sectionHeaders[(size_t) guidedSection].contains (position));
+        if (guidedSection == CalibrationSection::vowels)
             for (const auto& circle : vowelHoldCircles)
                 pointing = pointing || (! circle.isEmpty() && circle.expanded (scaled (4)).contains (position));
-        if (calSection >= 0)
+        if (guidedSection >= 0)
             for (int step = 0; step < CalibrationSection::kMaxSteps; ++step)
-                pointing = pointing || (step != calSelectedStep[(size_t) calSection] && stepRows[(size_t) step].contains (position));
+                pointing = pointing || (step != calSelectedStep[(size_t) guidedSection] && stepRows[(size_t) step].contains (position));
     }
 
     const juce::String tip = recordPillArea.contains (position)    ? juce::String (kRecordPillHelp)

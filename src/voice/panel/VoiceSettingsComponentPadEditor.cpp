@@ -63,11 +63,11 @@ void VoiceSettingsComponent::buildPadEditorHandlers()
     };
     deletePadButton.onClick = [this]
     {
-        if (triggerPads.size() < 2)
+        if (pads.size() < 2)
             return;
-        const int removed = juce::jlimit (0, (int) triggerPads.size() - 1, selectedPadIndex);
-        triggerPads.erase (triggerPads.begin() + removed);
-        selectPad (selectedPadIndex < 0 ? 0 : juce::jmin (selectedPadIndex, (int) triggerPads.size() - 1));
+        const int removed = juce::jlimit (0, (int) pads.size() - 1, selectedPad);
+        pads.erase (pads.begin() + removed);
+        selectPad (selectedPad < 0 ? 0 : juce::jmin (selectedPad, (int) pads.size() - 1));
         syncTriggerKitToEngine();
         // Sample slots go by position: the later pads moved down one, so their sounds move too.
         reloadPadSamplesFrom (removed);
@@ -97,7 +97,7 @@ void VoiceSettingsComponent::buildPadEditorHandlers()
                                             return;
                                         if (auto* pad = safe->getSelectedPad())
                                             pad->sample = file;
-                                        safe->loadPadSampleFile (safe->selectedPadIndex);
+                                        safe->loadPadSampleFile (safe->selectedPad);
                                         safe->refreshPadEditor();
                                     });
     };
@@ -128,15 +128,15 @@ void VoiceSettingsComponent::reloadPadSamplesFrom (int first)
 {
     auto& processor = editor.getProcessor();
     for (int i = juce::jmax (0, first); i < TriggerPad::kMaxPads; ++i)
-        if (i >= (int) triggerPads.size() || ! loadPadSampleFile (i))
+        if (i >= (int) pads.size() || ! loadPadSampleFile (i))
             processor.loadPadSample (i, juce::AudioBuffer<float>());
 }
 
 bool VoiceSettingsComponent::loadPadSampleFile (int index)
 {
-    if (index < 0 || index >= (int) triggerPads.size())
+    if (index < 0 || index >= (int) pads.size())
         return false;
-    auto& pad = triggerPads[(size_t) index];
+    auto& pad = pads[(size_t) index];
     if (pad.sample.getFullPathName().isEmpty() || ! pad.sample.existsAsFile())
         return false;
 
@@ -161,10 +161,10 @@ juce::File VoiceSettingsComponent::kitsFolder()
 void VoiceSettingsComponent::saveKit()
 {
     // A kit never saved has no parent folder, so its first save always asks for a file.
-    if (! currentKitFile.getParentDirectory().isDirectory())
+    if (! kitFile.getParentDirectory().isDirectory())
         chooseKitToSave();
     else
-        saveKitTo (currentKitFile);
+        saveKitTo (kitFile);
 }
 
 void VoiceSettingsComponent::chooseKitToSave()

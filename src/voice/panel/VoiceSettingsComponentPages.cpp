@@ -100,6 +100,8 @@ void VoiceSettingsComponent::buildCalPage()
     {
         step.getProperties().set ("vsGlyph", true);
         step.setButtonText (kRecordGlyph);
+        step.setColour (juce::TextButton::buttonColourId, kIdleButton);
+        step.setColour (juce::TextButton::textColourOffId, kRecording);
         addChildComponent (step);
     }
     for (auto& redo : stepRedoButtons)
@@ -110,11 +112,14 @@ void VoiceSettingsComponent::buildCalPage()
     }
 
     resetAllButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff7f1d1d));
+    resetAllButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     resetAllButton.setTooltip ("Wipe all ten vowel takes and their measurements - a completely fresh vowel pass. Nothing else is touched.");
     addChildComponent (resetAllButton);
 
     inputAdviceLabel.setFont (makeUiFontSemiBold (11.0f));
     inputAdviceLabel.setColour (juce::Label::textColourId, juce::Colour (0xfff87171));
+    inputAdviceLabel.setJustificationType (juce::Justification::centredLeft);
+    inputAdviceLabel.setMinimumHorizontalScale (0.7f);
     addChildComponent (inputAdviceLabel);
     fixGainButton.setTooltip ("Lower the input gain by the recommended amount.");
     addChildComponent (fixGainButton);
@@ -286,7 +291,7 @@ void VoiceSettingsComponent::buildPresetControls()
     presetSaveButton.setTooltip ("Save the whole panel as a preset - what it does, not who is singing.\nNot saved: mic gain, "
                                  "calibration, song key, record armed.\nTIP: so switching presets never changes your levels or "
                                  "your key.");
-    presetSaveButton.onClick = [this] { editor.launchSaveVoicePresetChooser(); };
+    presetSaveButton.onClick = [this] { editor.saveVoicePresetAs(); };
     voicePresetBox.setTextWhenNothingSelected ("Preset...");
     voicePresetBox.setTooltip ("Load a preset: every tab at once.\nLeaves alone: your mic gain, your calibration, the song key, and "
                                "whether record is armed.");
@@ -390,10 +395,10 @@ void VoiceSettingsComponent::trashLastTake()
 //==================================================================================================
 void VoiceSettingsComponent::updateCalibrationStepButtons()
 {
-    const bool open = activeTab == tabCal && calSection >= 0;
-    const int steps = calSection >= 0 ? calibrationSectionText (calSection).steps : 0;
-    const int selected = calSection >= 0 ? juce::jlimit (0, juce::jmax (steps - 1, 0), calSelectedStep[(size_t) calSection]) : -1;
-    const bool nothingRecords = calRecSection < 0;
+    const bool open = activeTab == tabCal && guidedSection >= 0;
+    const int steps = guidedSection >= 0 ? calibrationSectionText (guidedSection).steps : 0;
+    const int selected = guidedSection >= 0 ? juce::jlimit (0, juce::jmax (steps - 1, 0), calSelectedStep[(size_t) guidedSection]) : -1;
+    const bool nothingRecords = guidedTakeSection < 0;
 
     for (int i = 0; i < CalibrationSection::kMaxSteps; ++i)
     {
@@ -401,16 +406,16 @@ void VoiceSettingsComponent::updateCalibrationStepButtons()
         auto& redo = stepRedoButtons[(size_t) i];
         const bool shown = open && steps >= 1 && i == selected;
 
-        if (calSection >= 0)
+        if (guidedSection >= 0)
         {
-            const bool recording = calRecSection == calSection && calRecStep == i;
+            const bool recording = guidedTakeSection == guidedSection && guidedTakeStep == i;
             record.setButtonText (recording ? kStopGlyph : kRecordGlyph);
             record.setEnabled (nothingRecords || recording);
             record.setColour (juce::TextButton::buttonColourId, recording ? kRecording : kIdleButton);
 
             // A vowel hold is redone while its take runs or once it is selected, whatever the step's state.
-            const bool vowelRedo = calSection == CalibrationSection::vowels && (vowelCaptureRunning || lastHold >= 0);
-            const bool usable = (nothingRecords && calStepCaptured[(size_t) calSection][(size_t) i]) || vowelRedo;
+            const bool vowelRedo = guidedSection == CalibrationSection::vowels && (guidedTakeRunning || lastHold >= 0);
+            const bool usable = (nothingRecords && calStepCaptured[(size_t) guidedSection][(size_t) i]) || vowelRedo;
             redo.setEnabled (usable);
             redo.setColour (juce::TextButton::buttonColourId, kRecording.withAlpha ((juce::uint8) (usable ? 41 : 13)));
             redo.setColour (juce::TextButton::textColourOffId, juce::Colour (usable ? 0xfff87171 : 0xff6b3a3a));
@@ -457,11 +462,11 @@ float VoiceSettingsComponent::calibrationSectionProgress (int section) const
 
 TriggerPad* VoiceSettingsComponent::getSelectedPad()
 {
-    if (triggerPads.empty())
+    if (pads.empty())
         return nullptr;
-    if (selectedPadIndex < 0)
-        return &triggerPads.front();
-    return &triggerPads[(size_t) juce::jmin (selectedPadIndex, (int) triggerPads.size() - 1)];
+    if (selectedPad < 0)
+        return &pads.front();
+    return &pads[(size_t) juce::jmin (selectedPad, (int) pads.size() - 1)];
 }
 
 void VoiceSettingsComponent::refreshPadEditor()
@@ -483,13 +488,13 @@ void VoiceSettingsComponent::refreshPadEditor()
         const bool usable = pad->hasSamplePeaks && pad->sample.existsAsFile();
         padSampleButton.setButtonText (usable ? pad->sample.getFileName() : juce::String ("SMP - drop or click to load"));
     }
-    deletePadButton.setEnabled (triggerPads.size() > 1);
+    deletePadButton.setEnabled (pads.size() > 1);
 }
 
 void VoiceSettingsComponent::refreshKitName()
 {
     // A kit file deleted on disk is no open kit any more.
-    kitNameLabel.setText (currentKitFile.existsAsFile() ? currentKitFile.getFileNameWithoutExtension() : juce::String ("Unsaved kit"),
+    kitNameLabel.setText (kitFile.existsAsFile() ? kitFile.getFileNameWithoutExtension() : juce::String ("Unsaved kit"),
                           juce::dontSendNotification);
 }
 

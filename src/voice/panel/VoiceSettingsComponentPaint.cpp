@@ -86,41 +86,54 @@ void paintCalibrationCaptureStrip (juce::Graphics& g, const VoiceCalibration& ca
 }
 } // namespace
 
+juce::Rectangle<int> VoiceSettingsComponent::segmentBounds (juce::Rectangle<int> area, int index, int count)
+{
+    const int width = juce::jmax (0, area.getWidth() / juce::jmax (count, 1));
+    const int x = area.getX() + index * width;
+    const int right = index >= count - 1 ? area.getRight() : x + width;
+    return { x, area.getY(), juce::jmax (0, right - x), area.getHeight() };
+}
+
+void VoiceSettingsComponent::drawSegmentedSwitch (juce::Graphics& g, juce::Rectangle<int> area, const juce::StringArray& labels,
+                                                  int selectedIndex, juce::Colour colour)
+{
+    drawGlassButton (g, area.toFloat(), false, false, juce::Colour());
+    for (int segment = 0; segment < labels.size(); ++segment)
+    {
+        const auto part = segmentBounds (area, segment, labels.size()).toFloat();
+        if (segment == selectedIndex)
+        {
+            g.setColour (colour.withAlpha ((juce::uint8) 0x42));
+            g.fillRoundedRectangle (part.reduced (1.5f), 2.0f);
+            g.setColour (colour.withAlpha ((juce::uint8) 0xB2));
+            g.drawRoundedRectangle (part.reduced (1.5f), 2.0f, 1.0f);
+        }
+        if (segment > 0)
+        {
+            g.setColour (juce::Colour (0xFF252530));
+            g.fillRect (part.getX(), part.getY() + 2.0f, 1.0f, part.getHeight() - 4.0f);
+        }
+        g.setColour (segment == selectedIndex ? kLightText : kDimText);
+        g.setFont (makeUiFontSemiBold (8.5f));
+        g.drawText (labels[segment], part, juce::Justification::centred, true);
+    }
+}
+
+void VoiceSettingsComponent::paintHeaderStrip (juce::Graphics& g)
+{
+    if (sourceSwitchArea.isEmpty())
+        return;
+    const auto accent = ThemeManager::instance().getAccentColour();
+    drawSegmentedSwitch (g, sourceSwitchArea, { "MIC", "FILE" }, recorder().fileMode.load() ? 1 : 0, accent);
+    drawPill (g, monitorPillArea, editor.previewMonitor, accent, "MONITOR", scaled (13), scaled (20));
+    drawPill (g, recordPillArea, editor.voiceTakesArmed, kRecordRed, "RECORD", scaled (13), scaled (20));
+}
+
 void VoiceSettingsComponent::paint (juce::Graphics& g)
 {
     const auto accent = ThemeManager::instance().getAccentColour();
 
-    // Header: the MIC / FILE switch and the MONITOR and RECORD pills.
-    if (! sourceSwitchArea.isEmpty())
-    {
-        const auto r = sourceSwitchArea.toFloat();
-        drawGlassButton (g, r, false, false, juce::Colour());
-        const int selected = recorder().fileMode.load() ? 1 : 0;
-        for (int segment = 0; segment < 2; ++segment)
-        {
-            const auto part = r.withWidth (r.getWidth() / 2.0f).translated ((float) segment * r.getWidth() / 2.0f, 0.0f);
-            if (segment == selected)
-            {
-                g.setColour (accent.withAlpha ((juce::uint8) 0x42));
-                g.fillRoundedRectangle (part.reduced (1.5f), 2.0f);
-                g.setColour (accent.withAlpha ((juce::uint8) 0xB2));
-                g.drawRoundedRectangle (part.reduced (1.5f), 2.0f, 1.0f);
-            }
-            if (segment > 0)
-            {
-                g.setColour (juce::Colour (0xFF252530));
-                g.fillRect (part.getX(), part.getY() + 2.0f, 1.0f, part.getHeight() - 4.0f);
-            }
-            g.setColour (segment == selected ? kLightText : kDimText);
-            g.setFont (makeUiFontSemiBold (8.5f));
-            g.drawText (segment == 0 ? "MIC" : "FILE", part, juce::Justification::centred, true);
-        }
-    }
-    paintCalibrationCaptureStrip (g, editor.getVoiceCalibration(), calCaptureStrip);
-    paintFileOverview (g);
-    drawPill (g, monitorPillArea, editor.previewMonitor, accent, "MONITOR", scaled (13), scaled (20));
-    drawPill (g, recordPillArea, editor.voiceTakesArmed, kRecordRed, "RECORD", scaled (13), scaled (20));
-
+    paintHeaderStrip (g);
     paintCards (g);
 
     if (! pageArea.isEmpty())
@@ -187,6 +200,8 @@ void VoiceSettingsComponent::paint (juce::Graphics& g)
     }
 
     paintGateMeter (g);
+    paintCalibrationCaptureStrip (g, editor.getVoiceCalibration(), calCaptureStrip);
+    paintFileOverview (g);
 
     if (activeTab == tabTune)
         paintKeyChips (g);

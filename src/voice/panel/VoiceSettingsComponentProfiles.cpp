@@ -33,7 +33,7 @@ void showProfileKnobs (VoiceSettingsComponent& p, VoiceEngine& engine, InputReco
 }
 } // namespace
 
-void VoiceSettingsComponent::refreshProfileList()
+void VoiceSettingsComponent::chooseVoiceProfile()
 {
     profileBox.clear (juce::dontSendNotification);
     profileBox.addSectionHeading ("Typical voices");
@@ -55,7 +55,7 @@ void VoiceSettingsComponent::refreshProfileList()
         profileBox.setSelectedId (row + 1, juce::dontSendNotification);
 }
 
-void VoiceSettingsComponent::chooseVoiceProfile()
+void VoiceSettingsComponent::applyChosenProfile()
 {
     const int id = profileBox.getSelectedId();
     if (id < 1)
@@ -76,7 +76,7 @@ void VoiceSettingsComponent::chooseVoiceProfile()
     setActiveTab (activeTab);
 }
 
-void VoiceSettingsComponent::saveCalibrationAsProfile()
+void VoiceSettingsComponent::saveProfileAs()
 {
     // Only the proposal carries the date: the profile takes the name the chooser returns, and a
     // cancelled chooser leaves it as it was.
@@ -113,32 +113,32 @@ void VoiceSettingsComponent::finishSaveCalibrationAs (const juce::File& chosen)
         toast ("Profile not saved", "Could not write " + clean + ".gvc in the profiles folder. The calibration keeps its name.");
         return;
     }
-    refreshProfileList();
+    chooseVoiceProfile();
     refreshCalibrationStatus();
     toast ("Profile saved", editor.currentVoiceProfile.name);
 }
 
 void VoiceSettingsComponent::buildCalPageHandlers()
 {
-    refreshProfileList();
-    profileBox.onChange = [this] { chooseVoiceProfile(); };
-    saveAsButton.onClick = [this] { saveCalibrationAsProfile(); };
-    scanButton.onClick = [this] { refreshProfileList(); };
+    chooseVoiceProfile();
+    profileBox.onChange = [this] { applyChosenProfile(); };
+    saveAsButton.onClick = [this] { saveProfileAs(); };
+    scanButton.onClick = [this] { chooseVoiceProfile(); };
     resetButton.onClick = [this] { resetCalibration(); };
     calibrateButton.onClick = [this] { toggleQuickCalibration(); };
     refreshCalibrationStatus();
     resetAllButton.onClick = [this] { resetAllVowelHolds(); };
     startGuidedButton.onClick = [this]
     {
-        guidedSetupRunning = ! guidedSetupRunning;
-        if (guidedSetupRunning)
+        guidedSetupOpen = ! guidedSetupOpen;
+        if (guidedSetupOpen)
         {
-            calSection = 0;
+            guidedSection = 0;
             for (int s = CalibrationSection::kNumSections - 1; s >= 0; --s)
                 if (! isCalibrationSectionComplete (s))
-                    calSection = s;
+                    guidedSection = s;
         }
-        startGuidedButton.setButtonText (guidedSetupRunning ? "EXIT" : "START GUIDED SETUP");
+        startGuidedButton.setButtonText (guidedSetupOpen ? "EXIT" : "START GUIDED SETUP");
         fitTab = -1;   // the page grew or shrank: fit the panel's height to it again
         setActiveTab (activeTab);
     };
@@ -156,16 +156,16 @@ void VoiceSettingsComponent::buildCalPageHandlers()
         stepButtons[(size_t) i].onClick = [this, i] { toggleCalibrationStep (i); };
         stepRedoButtons[(size_t) i].onClick = [this, i]
         {
-            if (calSection == CalibrationSection::vowels)
+            if (guidedSection == CalibrationSection::vowels)
             {
                 // A hold already under way is the one meant; else the hold last clicked or finished;
                 // else, while capturing, the one being waited for.
                 int hold = -1;
-                if (vowelCaptureRunning && holdVoicedTicks > 3)
+                if (guidedTakeRunning && holdVoicedTicks > 3)
                     hold = nextHold;
                 else if (lastHold >= 0)
                     hold = lastHold;
-                else if (vowelCaptureRunning)
+                else if (guidedTakeRunning)
                     hold = nextHold;
                 if (! juce::isPositiveAndBelow (hold, kNumHolds))
                     return;
@@ -173,15 +173,15 @@ void VoiceSettingsComponent::buildCalPageHandlers()
                 reviewVowelCalibration();
                 nextHold = hold;
                 holdVoicedTicks = holdArmTicks = 0;
-                if (! vowelCaptureRunning)
+                if (! guidedTakeRunning)
                     toggleCalibrationStep (0);
                 repaint();
                 return;
             }
-            if (calSection >= 0)
+            if (guidedSection >= 0)
             {
-                calStepLevelCount[calSection][i] = 0;
-                calStepCaptured[(size_t) calSection][(size_t) i] = false;
+                calStepLevelCount[guidedSection][i] = 0;
+                calStepCaptured[(size_t) guidedSection][(size_t) i] = false;
                 toggleCalibrationStep (i);
             }
         };

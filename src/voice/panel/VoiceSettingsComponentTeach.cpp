@@ -57,18 +57,18 @@ TriggerPadType VoiceSettingsComponent::effectivePadType (const TriggerPad& pad)
 
 void VoiceSettingsComponent::syncTriggerKitToEngine()
 {
-    syncTriggerKit (triggerPads, triggersActiveToggle.getToggleState(), engine());
+    syncTriggerKit (pads, triggersActiveToggle.getToggleState(), engine());
 }
 
 void VoiceSettingsComponent::selectPad (int index)
 {
-    if (index < 0 || index >= (int) triggerPads.size())
+    if (index < 0 || index >= (int) pads.size())
         return;
     // A pending redo names a take of the pad it was chosen on: another pad's take of that number
     // must not be replaced. The held-back capture stays: it serves whichever pad is selected.
-    if (index != selectedPadIndex)
+    if (index != selectedPad)
         redoTakeIndex = -1;
-    selectedPadIndex = index;
+    selectedPad = index;
     refreshPadEditor();
     repaint();
 }
@@ -76,9 +76,9 @@ void VoiceSettingsComponent::selectPad (int index)
 void VoiceSettingsComponent::disarmTakeCapture()
 {
     takeCaptureArmed = false;
-    if (voiceInputForCapture)
+    if (panelHoldsVoiceInput)
     {
-        voiceInputForCapture = false;
+        panelHoldsVoiceInput = false;
         editor.setVoiceInputEnabled (false);
     }
     updateTakeCaptureButton();
@@ -217,7 +217,7 @@ void VoiceSettingsComponent::pollTeachCapture()
 //==================================================================================================
 void VoiceSettingsComponent::writeKitXml (juce::XmlElement& root) const
 {
-    appendKitPads (root, triggerPads, takeAudioRate (editor.getProcessor().getSampleRate()));
+    appendKitPads (root, pads, takeAudioRate (editor.getProcessor().getSampleRate()));
 }
 
 bool VoiceSettingsComponent::writeKitTo (const juce::File& file) const
@@ -248,7 +248,7 @@ bool VoiceSettingsComponent::saveKitAs (const juce::File& chosen)
     const bool written = writeKitTo (target);
     // The kit is named after the target even when it could not be written, so that the next
     // SAVE KIT tries the same file again.
-    currentKitFile = target;
+    kitFile = target;
     refreshKitName();
     reportKitWrite (target, written);
     return written;
@@ -259,13 +259,13 @@ bool VoiceSettingsComponent::loadKitFrom (const juce::File& file)
     // Anything but a readable kit leaves the pads and the open kit as they are, without a word.
     // The engine describes a hit from its first measured frame, not its onset frame: pads whose
     // takes were taught from onset frames (older kits) match poorly until they are taught again.
-    if (! readKitFile (file, triggerPads, takeAudioRate (editor.getProcessor().getSampleRate())))
+    if (! readKitFile (file, pads, takeAudioRate (editor.getProcessor().getSampleRate())))
         return false;
-    selectedPadIndex = 0;
+    selectedPad = 0;
     // A pending redo named a take of a pad that is gone; the held-back hit stays, as it does when
     // another pad is selected.
     redoTakeIndex = -1;
-    currentKitFile = file;
+    kitFile = file;
     refreshKitName();
     refreshPadEditor();
     syncTriggerKitToEngine();

@@ -114,57 +114,18 @@ void VoiceSettingsComponent::timerCallback()
     if (sweepingRoute >= 0)
         stepRouteSweep();
 
+    // The quick calibration: a stalled input is warned about, a finished one becomes the profile.
+    tickQuickCalibration();
+
+    // With Auto-Gain on the GAIN knob shows the gain the recorder applies now.
+    if (recorder().autoGain.load())
+        gainKnob.setValue (recorder().autoGainDb.load(), juce::dontSendNotification);
+
     const bool noiseOn = eng.noiseRouteOn.load();
     if (voicelessStartsToggle.isEnabled() != noiseOn)
         voicelessStartsToggle.setEnabled (noiseOn);
 
-    // Learn shows what the bind listens to; green while correction is gated on and audible.
-    juce::String learnCaption = "Learn";
-    if (gateKey.learning.load())
-        learnCaption = "press a key...";
-    else if (editor.tuneBindSource != 0)
-        learnCaption = "-";
-    else if (const int note = gateKey.note.load(); note >= 0)
-        learnCaption = juce::MidiMessage::getMidiNoteName (note, true, true, kMiddleCOctaveForKeys);
-    if (learnButton.getButtonText() != learnCaption)
-        learnButton.setButtonText (learnCaption);
-    const auto learnColour = eng.tuneGate.load() && eng.autoTuneAmount.load() > kTuningAudible ? kLearnLit : kLearnUnlit;
-    if (learnButton.findColour (juce::TextButton::buttonColourId) != learnColour)
-    {
-        learnButton.setColour (juce::TextButton::buttonColourId, learnColour);
-        learnButton.repaint();
-    }
-
-    // Calibration, a profile or a dropped file move the range underneath the knobs.
-    for (auto [knob, value] : { std::pair<VoiceKnob*, float> { &lowKnob, eng.pitchRangeLow.load() },
-                                std::pair<VoiceKnob*, float> { &highKnob, eng.pitchRangeHigh.load() } })
-        if (! knob->isMouseButtonDown() && std::abs (knob->getValue() - value) > kRangeFollowTolerance)
-            knob->setValue (value, juce::dontSendNotification);
-
-    // Two switched-on routes on one destination would interleave into noise: the selected route
-    // survives, otherwise the lowest-numbered one.
-    for (int i = 0; i < kNumRoutes; ++i)
-    {
-        if (! eng.routeOnFlag (i).load())
-            continue;
-        const int destination = sharedDestination (voiceRouteCcNumber (editor, i));
-        for (int j = i + 1; j < kNumRoutes; ++j)
-        {
-            if (! eng.routeOnFlag (j).load() || sharedDestination (voiceRouteCcNumber (editor, j)) != destination)
-                continue;
-            const int off = j == selectedRoute ? i : j;
-            const int kept = off == i ? j : i;
-            eng.routeOnFlag (off).store (false);
-            routeSwitches[(size_t) off].setToggleState (false, juce::dontSendNotification);
-            toast (routeDisplayName (off) + " turned off",
-                   routeDisplayName (kept) + " already sends " + routeDestinationName (voiceRouteCcNumber (editor, kept))
-                       + ". Two routes on one destination interleave into noise - pick a different CC for one of them.");
-            if (activeTab == tabRoutes)
-                refreshRouteDetail();
-            repaint();
-        }
-    }
-
+    // The stream rate first: the long delay tooltip carries its warning.
     tickStreamRate();
     {
         auto& processor = editor.getProcessor();
@@ -211,17 +172,65 @@ void VoiceSettingsComponent::timerCallback()
         const auto colour = d.audioIn > kLongLegMs ? kDelayWarning : kDelayQuiet;
         if (delayLabel.findColour (juce::Label::textColourId) != colour)
             delayLabel.setColour (juce::Label::textColourId, colour);
-        learnLit = eng.tuneGate.load() && eng.autoTuneAmount.load() > kTuningAudible;
     }
-
-    // With Auto-Gain on the GAIN knob shows the gain the recorder applies now.
-    if (recorder().autoGain.load())
-        gainKnob.setValue (recorder().autoGainDb.load(), juce::dontSendNotification);
 
     tickFileInput();
     tickInputCaption();
+
+    // Learn shows what the bind listens to; green while correction is gated on and audible.
+    juce::String learnCaption = "Learn";
+    if (gateKey.learning.load())
+        learnCaption = "press a key...";
+    else if (editor.tuneBindSource != 0)
+        learnCaption = "-";
+    else if (const int note = gateKey.note.load(); note >= 0)
+        learnCaption = juce::MidiMessage::getMidiNoteName (note, true, true, kMiddleCOctaveForKeys);
+    if (learnButton.getButtonText() != learnCaption)
+        learnButton.setButtonText (learnCaption);
+    learnLit = eng.tuneGate.load() && eng.autoTuneAmount.load() > kTuningAudible;
+    const auto learnColour = learnLit ? kLearnLit : kLearnUnlit;
+    if (learnButton.findColour (juce::TextButton::buttonColourId) != learnColour)
+    {
+        learnButton.setColour (juce::TextButton::buttonColourId, learnColour);
+        learnButton.repaint();
+    }
+
     tickVoiceBusStatus();
+    tickHitFlash();
+
+    // Calibration, a profile or a dropped file move the range underneath the knobs.
+    for (auto [knob, value] : { std::pair<VoiceKnob*, float> { &lowKnob, eng.pitchRangeLow.load() },
+                                std::pair<VoiceKnob*, float> { &highKnob, eng.pitchRangeHigh.load() } })
+        if (! knob->isMouseButtonDown() && std::abs (knob->getValue() - value) > kRangeFollowTolerance)
+            knob->setValue (value, juce::dontSendNotification);
+
+    // Two switched-on routes on one destination would interleave into noise: the selected route
+    // survives, otherwise the lowest-numbered one.
+    for (int i = 0; i < kNumRoutes; ++i)
+    {
+        if (! eng.routeOnFlag (i).load())
+            continue;
+        const int destination = sharedDestination (voiceRouteCcNumber (editor, i));
+        for (int j = i + 1; j < kNumRoutes; ++j)
+        {
+            if (! eng.routeOnFlag (j).load() || sharedDestination (voiceRouteCcNumber (editor, j)) != destination)
+                continue;
+            const int off = j == selectedRoute ? i : j;
+            const int kept = off == i ? j : i;
+            eng.routeOnFlag (off).store (false);
+            routeSwitches[(size_t) off].setToggleState (false, juce::dontSendNotification);
+            toast (routeDisplayName (off) + " turned off",
+                   routeDisplayName (kept) + " already sends " + routeDestinationName (voiceRouteCcNumber (editor, kept))
+                       + ". Two routes on one destination interleave into noise - pick a different CC for one of them.");
+            if (activeTab == tabRoutes)
+                refreshRouteDetail();
+            repaint();
+        }
+    }
+
     tickClipHint();
+
+    eng.teachArmed.store (takeCaptureArmed);
 
     if (activeTab == tabTune)
         clearTunePresetIfEdited();
@@ -229,16 +238,14 @@ void VoiceSettingsComponent::timerCallback()
     if (keyDetect.listening)
         tickKeyDetection();
 
-    tickQuickCalibration();
-    tickGuidedSetup();
-
-    eng.teachArmed.store (takeCaptureArmed);
     if (! takeCaptureArmed)
         hasHeldBackTake = false;
     applyMonitorSwitches();
+
     tickTriggerFeedback();
     if (takeCaptureArmed)
         pollTeachCapture();
+    tickGuidedSetup();
 
     // One repaint of what animates: the gate meter, the AUDIO and PITCH cards with their live views,
     // the VOWEL card's heading (its map repaints itself), the TUNE roll and the ROUTES value bars.

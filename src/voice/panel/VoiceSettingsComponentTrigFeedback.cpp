@@ -107,7 +107,6 @@ void VoiceSettingsComponent::tickTriggerFeedback()
                 if (! area.isEmpty())
                     repaint (area.expanded (scaled (6)));
     }
-    tickHitFlash();
     applyMeasuredGuard();
     readTriggerDiagnostic();
 }
@@ -180,8 +179,8 @@ void VoiceSettingsComponent::readTriggerDiagnostic()
         return;
     triggerFeedback->lastTriggerDiagSeq = seen;
 
-    triggerFeedback->triggerDiagLine = triggerDiagnosticLine (d, triggerPads);
-    triggerFeedback->triggerDiagTip = triggerDiagnosticTip (d, triggerPads);
+    triggerFeedback->triggerDiagLine = triggerDiagnosticLine (d, pads);
+    triggerFeedback->triggerDiagTip = triggerDiagnosticTip (d, pads);
 
     const auto base = PlatformFolders::get (PlatformFolders::Kind::roamingAppData);
     if (base != juce::File())

@@ -36,15 +36,15 @@ void VoiceSettingsComponent::mouseDown (const juce::MouseEvent& e)
         return;
 
     gateAreaDrag = fileInput->fileScrubDrag = false;
-    if (activeTab == tabTrig && calRecSection < 0 && pressPadGrid (e.getPosition()))
+    if (activeTab == tabTrig && guidedTakeSection < 0 && pressPadGrid (e.getPosition()))
         return;
     pressSurface (e);
 }
 
 bool VoiceSettingsComponent::pressPadGrid (juce::Point<int> position)
 {
-    const int n = (int) triggerPads.size();
-    const bool hasReject = std::any_of (triggerPads.begin(), triggerPads.end(),
+    const int n = (int) pads.size();
+    const bool hasReject = std::any_of (pads.begin(), pads.end(),
                                         [] (const TriggerPad& pad) { return pad.type == (int) TriggerPadType::reject; });
     if (n < TriggerPad::kMaxPads && padCellAreas[(size_t) n].contains (position))
     {
@@ -69,7 +69,7 @@ bool VoiceSettingsComponent::pressPadGrid (juce::Point<int> position)
 
 void VoiceSettingsComponent::addPad (bool reject)
 {
-    if ((int) triggerPads.size() >= TriggerPad::kMaxPads)
+    if ((int) pads.size() >= TriggerPad::kMaxPads)
         return;
     TriggerPad pad;
     if (reject)
@@ -80,11 +80,11 @@ void VoiceSettingsComponent::addPad (bool reject)
     }
     else
     {
-        pad.name = "Trigger " + juce::String (triggerPads.size() + 1);
+        pad.name = "Trigger " + juce::String (pads.size() + 1);
         pad.note = kAddedPadNote;
     }
-    triggerPads.push_back (std::move (pad));
-    selectPad ((int) triggerPads.size() - 1);
+    pads.push_back (std::move (pad));
+    selectPad ((int) pads.size() - 1);
     syncTriggerKitToEngine();
     resized();
     repaint();
@@ -144,7 +144,7 @@ void VoiceSettingsComponent::armTakeCapture()
     if (! editor.previewMonitor)
     {
         editor.setVoiceInputEnabled (true);
-        voiceInputForCapture = true;
+        panelHoldsVoiceInput = true;
     }
     updateTakeCaptureButton();
 }
@@ -209,12 +209,12 @@ bool VoiceSettingsComponent::dropSampleOnPad (const juce::File& file, juce::Poin
 {
     if (activeTab != tabTrig)
         return false;
-    for (int i = 0; i < juce::jmin ((int) triggerPads.size(), TriggerPad::kMaxPads); ++i)
+    for (int i = 0; i < juce::jmin ((int) pads.size(), TriggerPad::kMaxPads); ++i)
     {
         if (! padCellAreas[(size_t) i].contains (position))
             continue;
         selectPad (i);
-        triggerPads[(size_t) i].sample = file;
+        pads[(size_t) i].sample = file;
         loadPadSampleFile (i);
         refreshPadEditor();
         return true;

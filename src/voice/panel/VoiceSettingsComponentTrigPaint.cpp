@@ -214,8 +214,8 @@ void VoiceSettingsComponent::paintTriggerBanner (juce::Graphics& g, const Trigge
 
 void VoiceSettingsComponent::paintPadCells (juce::Graphics& g, juce::Colour accent)
 {
-    const int count = (int) triggerPads.size();
-    const bool hasReject = std::any_of (triggerPads.begin(), triggerPads.end(), isRejectPad);
+    const int count = (int) pads.size();
+    const bool hasReject = std::any_of (pads.begin(), pads.end(), isRejectPad);
 
     for (int i = 0; i < (int) padCellAreas.size(); ++i)
     {
@@ -228,7 +228,7 @@ void VoiceSettingsComponent::paintPadCells (juce::Graphics& g, juce::Colour acce
 
         if (i < count)
         {
-            const auto& pad = triggerPads[(size_t) i];
+            const auto& pad = pads[(size_t) i];
             const bool isSelected = &pad == getSelectedPad(), reject = isRejectPad (pad);
             const auto c = reject ? kRejectRed : accent;
             drawGlassButton (g, cell, isSelected, false, isSelected ? c.withAlpha (0.7f) : juce::Colour());
@@ -294,7 +294,7 @@ void VoiceSettingsComponent::paintPadCells (juce::Graphics& g, juce::Colour acce
 
 void VoiceSettingsComponent::paintTakeStrip (juce::Graphics& g, const TriggerPad* selected, juce::Colour accent)
 {
-    const auto quality = measureTakeStrip (triggerPads, selected != nullptr ? (int) (selected - triggerPads.data()) : -1);
+    const auto quality = measureTakeStrip (pads, selected != nullptr ? (int) (selected - pads.data()) : -1);
     const int n = quality.takes;
 
     const auto strip = takeStripArea;

@@ -73,7 +73,7 @@ TEST_F (CalPageProfile, saveAsCancelledLeavesTheCalibrationUnnamed)
 TEST_F (CalPageProfile, aSelectedVowelHoldOffersRedoBeforeTheStepHasFinished)
 {
     auto& p = calPage();
-    p.calSection = CalibrationSection::vowels;
+    p.guidedSection = CalibrationSection::vowels;
     p.holdDone[4] = p.holdHasData[4] = true;
     p.setActiveTab (VoiceSettingsComponent::tabCal);
     EXPECT_TRUE (p.stepRedoButtons[0].getBounds().isEmpty()) << "nothing selected, no take running";
@@ -87,5 +87,18 @@ TEST_F (CalPageProfile, aSelectedVowelHoldOffersRedoBeforeTheStepHasFinished)
     pumpMessages (30);
     EXPECT_FALSE (p.holdDone[4]) << "the selected hold is thrown away";
     EXPECT_EQ (p.nextHold, 4) << "and recorded again";
-    EXPECT_TRUE (p.vowelCaptureRunning);
+    EXPECT_TRUE (p.guidedTakeRunning);
+}
+
+TEST_F (CalPageProfile, theStepButtonsRecordInRedAndTheWipeAndClipHintLookAsTheyAct)
+{
+    auto& p = calPage();
+    for (const auto& step : p.stepButtons)
+    {
+        EXPECT_EQ (step.findColour (juce::TextButton::textColourOffId), juce::Colour (0xffef4444)) << "the record dot is red";
+        EXPECT_TRUE ((bool) step.getProperties()["vsGlyph"]);
+    }
+    EXPECT_EQ (p.resetAllButton.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+    EXPECT_EQ (p.inputAdviceLabel.getJustificationType(), juce::Justification (juce::Justification::centredLeft));
+    EXPECT_FLOAT_EQ (p.inputAdviceLabel.getMinimumHorizontalScale(), 0.7f);
 }

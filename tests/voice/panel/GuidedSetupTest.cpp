@@ -70,7 +70,7 @@ TEST_F (GuidedSetup, volumeStepsSetTheGatesTheLoudnessFloorAndTheGain)
 {
     auto& p = panel();
     p.gainKnob.setEnabled (false);
-    p.calSection = CalibrationSection::volume;
+    p.guidedSection = CalibrationSection::volume;
     p.calSectionWasComplete = false;
 
     recordStep (p, 0, { linear (-70.0f), linear (-70.0f) });
@@ -89,24 +89,24 @@ TEST_F (GuidedSetup, volumeStepsSetTheGatesTheLoudnessFloorAndTheGain)
     EXPECT_NEAR (p.noteOffKnob.getValue(), -54.0, 0.51);
     EXPECT_EQ (toastTitle(), "Gates set from your voice");
     EXPECT_EQ (toastMessage(), "Note starts at -48 dB, stops at -54 dB. Expression spans -43 to 0 dB.");
-    EXPECT_EQ (p.calSection, CalibrationSection::pitch) << "the next unfinished section opens";
+    EXPECT_EQ (p.guidedSection, CalibrationSection::pitch) << "the next unfinished section opens";
     EXPECT_TRUE (currentVoiceProfileFile().loadFileAsString().contains ("gateOnDb=\"-48"));
 
     // With the gain under the panel's control a loud take of -20 dB moves GAIN from 0 to +14.
     p.gainKnob.setEnabled (true);
     p.gainKnob.setValue (0.0, juce::dontSendNotification);
-    p.calSection = CalibrationSection::volume;
+    p.guidedSection = CalibrationSection::volume;
     recordStep (p, 2, { linear (-20.0f) });
     EXPECT_NEAR (p.gainKnob.getValue(), 14.0, 0.01);
     EXPECT_NEAR (p.calStepDb[0][2], -6.0f, 0.01f);
     EXPECT_NEAR (editor->currentVoiceProfile.inputGainDb, 14.0f, 0.01f);
-    EXPECT_EQ (p.calSection, CalibrationSection::volume) << "a redo of a finished section stays where it is";
+    EXPECT_EQ (p.guidedSection, CalibrationSection::volume) << "a redo of a finished section stays where it is";
 }
 
 TEST_F (GuidedSetup, pitchTakesPickTheNotesHeldSteadilyAndSetTheRange)
 {
     auto& p = panel();
-    p.calSection = CalibrationSection::pitch;
+    p.guidedSection = CalibrationSection::pitch;
 
     const auto takeWith = [&p] (int take, std::initializer_list<std::pair<int, int>> bins)
     {
@@ -150,13 +150,13 @@ TEST_F (GuidedSetup, pitchTakesPickTheNotesHeldSteadilyAndSetTheRange)
 TEST_F (GuidedSetup, tenSeparatedHoldsScoreFullMarksAndARedoKeepsTheOtherVowels)
 {
     auto& p = panel();
-    p.calSection = CalibrationSection::vowels;
+    p.guidedSection = CalibrationSection::vowels;
     p.toggleCalibrationStep (0);
-    ASSERT_TRUE (p.vowelCaptureRunning);
+    ASSERT_TRUE (p.guidedTakeRunning);
     for (int h = 0; h < 10; ++h)
         singHold (p, kF1[h / 2], kF2[h / 2], (h & 1) != 0 ? 69.0f : 57.0f);
 
-    EXPECT_FALSE (p.vowelCaptureRunning);
+    EXPECT_FALSE (p.guidedTakeRunning);
     EXPECT_EQ (p.vowelScore, 100);
     EXPECT_EQ (p.vowelReview, "clean separation, steady holds");
     const auto& profile = editor->currentVoiceProfile;
@@ -169,7 +169,7 @@ TEST_F (GuidedSetup, tenSeparatedHoldsScoreFullMarksAndARedoKeepsTheOtherVowels)
     // saves what it changed.
     editor->rebuildVoiceSettingsPanel();
     auto& fresh = *editor->getVoiceSettingsWindow()->getPanel();
-    fresh.calSection = CalibrationSection::vowels;
+    fresh.guidedSection = CalibrationSection::vowels;
     fresh.holdDone[9] = false;
     fresh.nextHold = 9;
     fresh.toggleCalibrationStep (0);
@@ -189,21 +189,21 @@ TEST_F (GuidedSetup, leavingCalDuringAVowelTakeStopsItAndSwitchesOffTheInputItSw
 {
     auto& p = openPanel();
     editor->setVoiceInputEnabled (false);
-    p.calSection = CalibrationSection::vowels;
+    p.guidedSection = CalibrationSection::vowels;
     p.toggleCalibrationStep (0);
-    ASSERT_TRUE (p.vowelCaptureRunning);
+    ASSERT_TRUE (p.guidedTakeRunning);
     ASSERT_TRUE (editor->previewMonitor) << "the take switched voice input on for itself";
 
     p.setActiveTab (VoiceSettingsComponent::tabTrig);
-    EXPECT_FALSE (p.vowelCaptureRunning);
-    EXPECT_EQ (p.calRecSection, -1);
+    EXPECT_FALSE (p.guidedTakeRunning);
+    EXPECT_EQ (p.guidedTakeSection, -1);
     EXPECT_FALSE (editor->previewMonitor);
 }
 
 TEST_F (GuidedSetup, aHoldThatBreaksOffOrLacksF2NeverCompletes)
 {
     auto& p = panel();
-    p.calSection = CalibrationSection::vowels;
+    p.guidedSection = CalibrationSection::vowels;
     p.toggleCalibrationStep (0);
     engine().currentF1Hz.store (500.0f);
     engine().currentF2Hz.store (1500.0f);
@@ -227,7 +227,7 @@ TEST_F (GuidedSetup, resetClearsTheMeasurementsAndTheSavedCurrentProfile)
     editor->currentVoiceProfile.haveLevels = true;
     p.syncGuidedSetupFromProfile();
     EXPECT_TRUE (p.calStepCaptured[0][1]);
-    EXPECT_EQ (p.calSection, CalibrationSection::pitch);
+    EXPECT_EQ (p.guidedSection, CalibrationSection::pitch);
 
     p.resetCalibration();
     EXPECT_FALSE (p.calStepCaptured[0][1]);
@@ -237,8 +237,8 @@ TEST_F (GuidedSetup, resetClearsTheMeasurementsAndTheSavedCurrentProfile)
 
     for (int i = 0; i < 200; ++i)
     {
-        p.calRecSection = 0;
-        p.calRecStep = 1;
+        p.guidedTakeSection = 0;
+        p.guidedTakeStep = 1;
         p.pushStepLevel ((float) i);
     }
     EXPECT_EQ (p.calStepLevelCount[0][1], 110);
@@ -249,9 +249,9 @@ TEST_F (GuidedSetup, thePageDrawsTheSectionsTheRecordingStepAndTheHolds)
 {
     auto& p = panel();
     p.setActiveTab (VoiceSettingsComponent::tabCal);
-    p.calSection = CalibrationSection::volume;
+    p.guidedSection = CalibrationSection::volume;
     recordStep (p, 0, { linear (-60.0f), linear (-58.0f) });
-    p.calSection = CalibrationSection::pitch;
+    p.guidedSection = CalibrationSection::pitch;
     p.toggleCalibrationStep (0);
     p.calLivePitch = 45.0f;
     p.calCountdown = 87;
@@ -264,7 +264,7 @@ TEST_F (GuidedSetup, thePageDrawsTheSectionsTheRecordingStepAndTheHolds)
         << "the bar left of the live low note is lit green";
     p.toggleCalibrationStep (0);
 
-    p.calSection = CalibrationSection::vowels;
+    p.guidedSection = CalibrationSection::vowels;
     p.holdDone[0] = p.holdDone[1] = p.holdDone[2] = true;
     p.setActiveTab (VoiceSettingsComponent::tabCal);
     pumpMessages (30);
@@ -276,7 +276,7 @@ TEST_F (GuidedSetup, thePageDrawsTheSectionsTheRecordingStepAndTheHolds)
 
     p.triggersActiveToggle.setToggleState (true, juce::sendNotificationSync);
     p.setActiveTab (VoiceSettingsComponent::tabTrig);
-    p.triggerPads[0].takeCount = p.triggerPads[0].tmplN = 5;
+    p.pads[0].takeCount = p.pads[0].tmplN = 5;
     pumpMessages (30);
     testpictures::keep (paintPanel (p), "trig-taught");
 }
@@ -325,14 +325,14 @@ TEST_F (GuidedSetup, saveAsNamesTheProfileAfterTheChosenFileAndTheListOffersIt)
 TEST_F (GuidedSetup, theProfileMenuOffersTypicalVoicesThenSavedProfilesInNaturalOrder)
 {
     auto& p = panel();
-    p.refreshProfileList();
+    p.chooseVoiceProfile();
     ASSERT_EQ (p.profileBox.getNumItems(), 5) << "without profile files only the typical voices";
     EXPECT_EQ (p.profileBox.getItemText (0), "Adult male");
     EXPECT_EQ (p.profileBox.getItemText (4), "Child");
 
     for (const char* file : { "Alto.gvc", "Alto.xml", "Voice 10.gvc", "Voice 2.xml" })
         voiceProfilesFolder().getChildFile (file).replaceWithText ("<VoiceProfile/>");
-    p.refreshProfileList();
+    p.chooseVoiceProfile();
     juce::StringArray saved;
     for (int i = 5; i < p.profileBox.getNumItems(); ++i)
         saved.add (p.profileBox.getItemText (i));
@@ -348,7 +348,7 @@ TEST_F (GuidedSetup, theProfileMenuOffersTypicalVoicesThenSavedProfilesInNatural
     EXPECT_EQ (profile.vowels[VoiceProfile::vowelAH].reps, 1);
     EXPECT_FLOAT_EQ (profile.pitchLoNote, 38.0f);
     EXPECT_FLOAT_EQ (profile.pitchHiNote, 72.0f);
-    p.refreshProfileList();
+    p.chooseVoiceProfile();
     EXPECT_EQ (p.profileBox.getSelectedId(), 1) << "a typical voice is found again by its name";
 }
 
@@ -373,9 +373,9 @@ TEST_F (GuidedSetup, theCardsRingsArrowsAndPitchBarTakeTheirOwnColours)
 {
     auto& p = panel();
     p.setActiveTab (VoiceSettingsComponent::tabCal);
-    p.calSection = CalibrationSection::volume;
+    p.guidedSection = CalibrationSection::volume;
     recordStep (p, 0, { linear (-60.0f), linear (-58.0f) });   // VOLUME one third done
-    p.calSection = CalibrationSection::pitch;
+    p.guidedSection = CalibrationSection::pitch;
     p.setActiveTab (VoiceSettingsComponent::tabCal);
     pumpMessages (30);
     const auto image = paintPanel (p);
@@ -430,7 +430,7 @@ TEST_F (GuidedSetup, theVowelsSummaryShowsTheFormantSpanThenTheScoreAndItsReview
     const float f1[] = { 300.0f, 400.0f, 500.0f, 600.0f, 700.0f }, f2[] = { 800.0f, 1100.0f, 1400.0f, 1700.0f, 2000.0f };
     const auto summary = [&p]
     {
-        p.calSection = CalibrationSection::vowels;
+        p.guidedSection = CalibrationSection::vowels;
         p.setActiveTab (VoiceSettingsComponent::tabCal);
         juce::Image image (juce::Image::ARGB, p.getWidth(), p.getHeight(), true);
         GlyphRecorder recorder (image);

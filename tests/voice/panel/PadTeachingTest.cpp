@@ -69,7 +69,7 @@ TEST_F (PadTeaching, anOddHitIsHeldBackARepeatTeachesAVariantAndTwelveTakesGoLiv
 TEST_F (PadTeaching, aRedoReplacesOneTakeAndAnotherPadDropsTheRedoButKeepsTheHeldBackHit)
 {
     auto& p = openPanel();
-    p.triggerPads.push_back (TriggerPad());
+    p.pads.push_back (TriggerPad());
     p.takeCaptureArmed = true;
     hit (p, 0);
     hit (p, 0);
@@ -89,25 +89,25 @@ TEST_F (PadTeaching, aRedoReplacesOneTakeAndAnotherPadDropsTheRedoButKeepsTheHel
     EXPECT_TRUE (p.hasHeldBackTake) << "one held-back hit serves the whole panel while capture stays armed";
     EXPECT_EQ (p.redoTakeIndex, -1) << "a take chosen on one pad is not replaced on another";
     hit (p, 0);
-    EXPECT_EQ (p.triggerPads[1].takeCount, 1);
-    EXPECT_EQ (p.triggerPads[0].takeCount, 3);
+    EXPECT_EQ (p.pads[1].takeCount, 1);
+    EXPECT_EQ (p.pads[0].takeCount, 3);
     p.clearTakesButton.triggerClick();
     pumpMessages (5);
-    EXPECT_EQ (p.triggerPads[1].takeCount, 0);
+    EXPECT_EQ (p.pads[1].takeCount, 0);
     EXPECT_TRUE (p.hasHeldBackTake) << "CLEAR keeps the held-back hit too";
 }
 
 TEST_F (PadTeaching, kitsSaveOnlyWhenWrittenAndABadFileLeavesThePads)
 {
     auto& p = openPanel();
-    p.triggerPads[0].name = "Boom";
-    p.triggerPads.push_back (TriggerPad());
-    p.triggerPads[1].name = "Tss";
+    p.pads[0].name = "Boom";
+    p.pads.push_back (TriggerPad());
+    p.pads[1].name = "Tss";
 
     const auto unwritable = documents.getChildFile ("no such folder").getChildFile ("x").getChildFile ("A.txt");
     EXPECT_FALSE (p.saveKitAs (unwritable));
     EXPECT_EQ (toastTitle(), "Kit not saved");
-    EXPECT_EQ (p.currentKitFile, unwritable.withFileExtension ("glkit")) << "the next SAVE KIT tries the same file";
+    EXPECT_EQ (p.kitFile, unwritable.withFileExtension ("glkit")) << "the next SAVE KIT tries the same file";
     EXPECT_EQ (p.kitNameLabel.getText(), "Unsaved kit") << "a kit file that does not exist names no kit";
 
     const auto kit = documents.getChildFile ("Beat.glkit");
@@ -115,13 +115,13 @@ TEST_F (PadTeaching, kitsSaveOnlyWhenWrittenAndABadFileLeavesThePads)
     EXPECT_EQ (toastTitle(), "Kit saved");
     EXPECT_EQ (p.kitNameLabel.getText(), "Beat");
 
-    p.triggerPads.resize (1);
+    p.pads.resize (1);
     const auto bad = documents.getChildFile ("bad.glkit");
     bad.replaceWithText ("<GLVoicePreset/>");
     EXPECT_FALSE (p.loadKitFrom (bad));
     EXPECT_EQ (toastTitle(), "Kit saved") << "a file that is no kit is refused without a word";
-    EXPECT_EQ (p.triggerPads.size(), 1u);
-    EXPECT_EQ (p.currentKitFile, kit);
+    EXPECT_EQ (p.pads.size(), 1u);
+    EXPECT_EQ (p.kitFile, kit);
 
     // A hit held back while capture stays armed outlives the kit it was made under.
     p.takeCaptureArmed = true;
@@ -130,8 +130,8 @@ TEST_F (PadTeaching, kitsSaveOnlyWhenWrittenAndABadFileLeavesThePads)
     hit (p, 1);
     ASSERT_TRUE (p.hasHeldBackTake);
     ASSERT_TRUE (p.loadKitFrom (kit));
-    ASSERT_EQ (p.triggerPads.size(), 2u);
-    EXPECT_EQ (p.triggerPads[1].name, "Tss");
+    ASSERT_EQ (p.pads.size(), 2u);
+    EXPECT_EQ (p.pads[1].name, "Tss");
     EXPECT_EQ (p.padNameEditor.getText(), "Boom");
     EXPECT_TRUE (p.hasHeldBackTake);
 
@@ -223,14 +223,14 @@ TEST_F (PadTeaching, clearThrowsAwayEveryTakeWithItsLevelsAndDeleteKeepsASelecti
     }
 
     // A selection left below zero still selects a pad once one is deleted.
-    p.triggerPads.resize (3);
-    p.triggerPads[1].name = "Snare";
+    p.pads.resize (3);
+    p.pads[1].name = "Snare";
     p.refreshPadEditor();   // DELETE is enabled with more than one pad
-    p.selectedPadIndex = -1;
+    p.selectedPad = -1;
     p.deletePadButton.triggerClick();
     pumpMessages (5);
-    ASSERT_EQ (p.triggerPads.size(), 2u);
-    EXPECT_EQ (p.selectedPadIndex, 0);
+    ASSERT_EQ (p.pads.size(), 2u);
+    EXPECT_EQ (p.selectedPad, 0);
     EXPECT_EQ (p.padNameEditor.getText(), "Snare");
 }
 

@@ -151,7 +151,7 @@ TEST_F (PageControls, theVowelRedoPicksTheHoldUnderWayThenTheLastOneAndOtherwise
 {
     auto& p = openPanel();
     editor->previewMonitor = true;
-    p.calSection = CalibrationSection::vowels;
+    p.guidedSection = CalibrationSection::vowels;
     p.setActiveTab (VoiceSettingsComponent::tabCal);
     p.holdDone.fill (true);
     p.holdHasData.fill (true);
@@ -161,13 +161,13 @@ TEST_F (PageControls, theVowelRedoPicksTheHoldUnderWayThenTheLastOneAndOtherwise
     p.nextHold = 4;
     redo.onClick();
     EXPECT_TRUE (p.holdDone[4]) << "nothing running and no hold chosen: nothing to redo";
-    EXPECT_FALSE (p.vowelCaptureRunning);
+    EXPECT_FALSE (p.guidedTakeRunning);
 
     p.lastHold = 6;
     redo.onClick();
     EXPECT_FALSE (p.holdDone[6]) << "the hold last taken";
     EXPECT_EQ (p.nextHold, 6);
-    EXPECT_TRUE (p.vowelCaptureRunning) << "and a pass starts for it";
+    EXPECT_TRUE (p.guidedTakeRunning) << "and a pass starts for it";
 
     p.holdDone[6] = p.holdHasData[6] = true;
     p.nextHold = 2;
@@ -175,12 +175,12 @@ TEST_F (PageControls, theVowelRedoPicksTheHoldUnderWayThenTheLastOneAndOtherwise
     redo.onClick();
     EXPECT_FALSE (p.holdDone[2]) << "a hold already being sung wins over the last one";
     EXPECT_TRUE (p.holdDone[6]);
-    EXPECT_TRUE (p.vowelCaptureRunning);
+    EXPECT_TRUE (p.guidedTakeRunning);
 
     // RESET ends the pass and forgets every hold.
     clickAndWait (p.resetButton);
-    EXPECT_FALSE (p.vowelCaptureRunning);
-    EXPECT_EQ (p.calRecSection, -1);
+    EXPECT_FALSE (p.guidedTakeRunning);
+    EXPECT_EQ (p.guidedTakeSection, -1);
     EXPECT_TRUE (std::none_of (p.holdHasData.begin(), p.holdHasData.end(), [] (bool b) { return b; }));
     EXPECT_EQ (p.lastHold, -1);
     EXPECT_EQ (toastTitle(), "Calibration cleared");
@@ -191,25 +191,25 @@ TEST_F (PageControls, startOpensTheFirstUnfinishedSectionAndExitClosesIt)
 {
     auto& p = openPanel();
     p.setActiveTab (VoiceSettingsComponent::tabCal);
-    if (p.guidedSetupRunning)
+    if (p.guidedSetupOpen)
         clickAndWait (p.startGuidedButton);
     ASSERT_EQ (p.startGuidedButton.getButtonText(), "START GUIDED SETUP");
 
     clickAndWait (p.startGuidedButton);
-    EXPECT_TRUE (p.guidedSetupRunning);
+    EXPECT_TRUE (p.guidedSetupOpen);
     EXPECT_EQ (p.startGuidedButton.getButtonText(), "EXIT");
-    EXPECT_EQ (p.calSection, 0) << "nothing measured: the levels first";
+    EXPECT_EQ (p.guidedSection, 0) << "nothing measured: the levels first";
     EXPECT_FALSE (p.sectionCards[0].isEmpty());
 
     clickAndWait (p.startGuidedButton);
-    EXPECT_FALSE (p.guidedSetupRunning);
+    EXPECT_FALSE (p.guidedSetupOpen);
     EXPECT_EQ (p.startGuidedButton.getButtonText(), "START GUIDED SETUP");
 }
 
 TEST_F (PageControls, theSectionCardsExplainThemselvesOnHover)
 {
     auto& p = openPanel();
-    p.calSection = -1;
+    p.guidedSection = -1;
     p.setActiveTab (VoiceSettingsComponent::tabCal);
     ASSERT_FALSE (p.sectionCards[1].isEmpty());
     p.mouseMove (mouseAt (p, p.sectionCards[1].getCentre().toFloat()));
@@ -231,7 +231,7 @@ TEST_F (PageControls, triggersOffDisarmsAndSilencesAndOnListensOnlyWithATaughtPa
     EXPECT_TRUE (editor->triggersActiveRemembered);
     EXPECT_FALSE (engine().triggersActive.load());
 
-    p.triggerPads[0] = taughtPad();
+    p.pads[0] = taughtPad();
     clickAndWait (p.triggersActiveToggle);   // off
     clickAndWait (p.triggersActiveToggle);   // on again: the kit is published, the engine listens
     EXPECT_TRUE (engine().triggersActive.load());
@@ -239,10 +239,10 @@ TEST_F (PageControls, triggersOffDisarmsAndSilencesAndOnListensOnlyWithATaughtPa
 
     clickAndWait (p.takeCaptureButton);
     ASSERT_TRUE (p.takeCaptureArmed);
-    ASSERT_TRUE (p.voiceInputForCapture);
+    ASSERT_TRUE (p.panelHoldsVoiceInput);
     clickAndWait (p.triggersActiveToggle);   // off while capture is armed
     EXPECT_FALSE (p.takeCaptureArmed);
-    EXPECT_FALSE (p.voiceInputForCapture) << "the input the capture switched on is given back";
+    EXPECT_FALSE (p.panelHoldsVoiceInput) << "the input the capture switched on is given back";
     EXPECT_FALSE (engine().triggersActive.load());
     EXPECT_FALSE (editor->triggersActiveRemembered);
 }
@@ -250,10 +250,10 @@ TEST_F (PageControls, triggersOffDisarmsAndSilencesAndOnListensOnlyWithATaughtPa
 TEST_F (PageControls, aPadTypeSetsItsGuardAndTheSameTypeAgainPublishesNothing)
 {
     auto& p = openTrigTab();
-    p.triggerPads[0].guardMs = 120.0f;
+    p.pads[0].guardMs = 120.0f;
     p.refreshPadEditor();
     p.padTypeBox.setSelectedId (2, juce::sendNotificationSync);   // Kick
-    EXPECT_FLOAT_EQ (p.triggerPads[0].guardMs, 45.0f);
+    EXPECT_FLOAT_EQ (p.pads[0].guardMs, 45.0f);
     EXPECT_DOUBLE_EQ (p.padGuardKnob.getValue(), 45.0);
 
     const int seq = engine().triggerKitSeq.load();
@@ -263,7 +263,7 @@ TEST_F (PageControls, aPadTypeSetsItsGuardAndTheSameTypeAgainPublishesNothing)
     EXPECT_EQ (engine().triggerKitSeq.load(), seq);
 
     p.padTypeBox.setSelectedId (1, juce::sendNotificationSync);   // Auto keeps the guard
-    EXPECT_FLOAT_EQ (p.triggerPads[0].guardMs, 45.0f);
+    EXPECT_FLOAT_EQ (p.pads[0].guardMs, 45.0f);
 
     for (const int id : { 0, 1, 3 })
     {
@@ -279,7 +279,7 @@ TEST_F (PageControls, aSavedKitIsNamedInItsToastAndSaveKitOverwritesIt)
     ASSERT_TRUE (p.saveKitAs (kit));
     EXPECT_EQ (editor->getPianoRoll()->getToastMessage(), "Beat.glkit");
 
-    p.triggerPads[0].name = "Boom";
+    p.pads[0].name = "Boom";
     editor->getPianoRoll()->showToast ("", "");
     clickAndWait (p.saveKitButton);   // the open kit is overwritten without a chooser
     EXPECT_EQ (toastTitle(), "Kit saved");

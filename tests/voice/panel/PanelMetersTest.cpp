@@ -265,7 +265,7 @@ TEST_F (PanelMeters, theBusLineWarnsOfFeedbackFirstAndOfAWriterAtAnotherRate)
 TEST_F (PanelMeters, theVowelHoldGridShowsBothHoldsOfEachVowelWithItsNameAndHint)
 {
     auto& p = openPanel();
-    p.calSection = CalibrationSection::vowels;
+    p.guidedSection = CalibrationSection::vowels;
     p.holdDone[2] = true;   // OH, low
     p.lastHold = 3;         // OH, high, selected
     p.setActiveTab (VoiceSettingsComponent::tabCal);
@@ -300,4 +300,24 @@ TEST_F (PanelMeters, theVowelHoldGridShowsBothHoldsOfEachVowelWithItsNameAndHint
     const auto selected = p.vowelHoldCircles[3];
     const auto ring = painted.image.getPixelAt (selected.getCentreX(), selected.getY() - 3);
     EXPECT_GT (ring.getGreen(), 60) << "the selected hold has an accent ring";
+}
+
+TEST (SegmentedSwitch, segmentsAreWholePixelsAndTheLastTakesTheRemainder)
+{
+    struct Case
+    {
+        juce::Rectangle<int> area;
+        int index, count;
+        juce::Rectangle<int> expected;
+    };
+    const Case cases[] = {
+        { { 10, 4, 64, 22 }, 0, 2, { 10, 4, 32, 22 } },
+        { { 10, 4, 64, 22 }, 1, 2, { 42, 4, 32, 22 } },
+        { { 0, 0, 83, 27 }, 0, 2, { 0, 0, 41, 27 } },
+        { { 0, 0, 83, 27 }, 1, 2, { 41, 0, 42, 27 } },
+        { { 0, 0, 10, 5 }, 2, 3, { 6, 0, 4, 5 } },
+        { { 0, 0, 10, 5 }, 0, 0, { 0, 0, 10, 5 } },   // no segments count as one
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (VoiceSettingsComponent::segmentBounds (c.area, c.index, c.count), c.expected) << c.area.toString() << " " << c.index;
 }

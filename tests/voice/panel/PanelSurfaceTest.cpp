@@ -285,17 +285,17 @@ TEST_F (PanelSurface, theWheelsNeedleIsGreenInTuneAndYellowOffAndATinyWheelDraws
 TEST_F (PanelSurface, aGuidedSetupCardOpensItsSectionAndItsHeaderFoldsIt)
 {
     auto& p = openPanel();
-    p.calSection = -1;
+    p.guidedSection = -1;
     p.setActiveTab (VoiceSettingsComponent::tabCal);
     ASSERT_FALSE (p.sectionCards[1].isEmpty());
     click (p, p.sectionCards[1].getCentre().toFloat());
-    EXPECT_EQ (p.calSection, 1);
+    EXPECT_EQ (p.guidedSection, 1);
     ASSERT_FALSE (p.sectionHeaders[1].isEmpty());
     click (p, p.sectionHeaders[1].getCentre().toFloat());
-    EXPECT_EQ (p.calSection, -1) << "the open section's header folds it";
+    EXPECT_EQ (p.guidedSection, -1) << "the open section's header folds it";
 
     click (p, p.sectionCards[0].getCentre().toFloat());
-    ASSERT_EQ (p.calSection, 0);
+    ASSERT_EQ (p.guidedSection, 0);
     ASSERT_FALSE (p.stepRows[2].isEmpty());
     click (p, p.stepRows[2].getCentre().toFloat());
     EXPECT_EQ (p.calSelectedStep[0], 2) << "a step row becomes the step to record";

@@ -6,6 +6,7 @@
 
 #include "processor/VoiceBus.h"
 #include "voice/InputRecorder.h"
+#include "voice/VoiceCalibration.h"
 
 #include <atomic>
 #include <thread>
@@ -157,4 +158,21 @@ TEST_F (PanelTimerWatch, withAutoGainOnTheGainKnobFollowsTheGainTheRecorderAppli
     p.timerCallback();
     EXPECT_NEAR (p.gainKnob.getValue(), -4.0, 0.05);
     EXPECT_FLOAT_EQ (rec.inputGainDb.load(), 0.0f) << "following the applied gain writes no manual gain";
+}
+
+// The tick applies a finished calibration before the range knobs follow the engine, so the
+// measured range shows on LOW and HIGH in the very tick that takes the result.
+TEST_F (PanelTimerWatch, aFinishedCalibrationsRangeShowsOnTheRangeKnobsInTheSameTick)
+{
+    auto& p = openPanel();
+    auto& calibration = processor->getVoiceCalibration();
+    calibration.profile.pitchLoNote = 45.0f;
+    calibration.profile.pitchHiNote = 79.0f;
+    calibration.mode.store (VoiceCalibration::kDone);
+    calibration.finished.store (true);
+
+    p.timerCallback();
+    EXPECT_FALSE (calibration.finished.load()) << "the result is taken";
+    EXPECT_DOUBLE_EQ (p.lowKnob.getValue(), 45.0);
+    EXPECT_DOUBLE_EQ (p.highKnob.getValue(), 79.0);
 }

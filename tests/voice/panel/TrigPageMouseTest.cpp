@@ -36,7 +36,7 @@ protected:
 TEST_F (TrigPageMouse, theGridAddsARejectPadOnceAddsTriggersAndSelectsPads)
 {
     auto& p = openTrigTab();
-    ASSERT_EQ (p.triggerPads.size(), 1u);
+    ASSERT_EQ (p.pads.size(), 1u);
     ASSERT_FALSE (p.padCellAreas[2].isEmpty()) << "Kick, the add cell and the add-Reject cell";
     const auto rejectCell = p.padCellAreas[2].getCentre(), spareCell = p.padCellAreas[3].getCentre();
     const auto before = paintPanel (p);
@@ -44,31 +44,31 @@ TEST_F (TrigPageMouse, theGridAddsARejectPadOnceAddsTriggersAndSelectsPads)
         << "the add-Reject cell is painted like a button";
 
     click (p, centreOf (p.padCellAreas[2]));
-    ASSERT_EQ (p.triggerPads.size(), 2u);
-    EXPECT_EQ (p.triggerPads[1].name, "Reject");
-    EXPECT_EQ (p.triggerPads[1].type, (int) TriggerPadType::reject);
-    EXPECT_FALSE (p.triggerPads[1].vel);
-    EXPECT_EQ (p.selectedPadIndex, 1);
+    ASSERT_EQ (p.pads.size(), 2u);
+    EXPECT_EQ (p.pads[1].name, "Reject");
+    EXPECT_EQ (p.pads[1].type, (int) TriggerPadType::reject);
+    EXPECT_FALSE (p.pads[1].vel);
+    EXPECT_EQ (p.selectedPad, 1);
     EXPECT_EQ (editor->getPianoRoll()->getToastTitle(), "Reject pad added");
     click (p, centreOf (p.padCellAreas[3]));
-    EXPECT_EQ (p.triggerPads.size(), 2u) << "with a Reject pad only the add cell follows the pads";
+    EXPECT_EQ (p.pads.size(), 2u) << "with a Reject pad only the add cell follows the pads";
 
     click (p, centreOf (p.padCellAreas[2]));
-    ASSERT_EQ (p.triggerPads.size(), 3u);
-    EXPECT_EQ (p.triggerPads[2].name, "Trigger 3");
-    EXPECT_EQ (p.triggerPads[2].note, 38);
+    ASSERT_EQ (p.pads.size(), 3u);
+    EXPECT_EQ (p.pads[2].name, "Trigger 3");
+    EXPECT_EQ (p.pads[2].note, 38);
     EXPECT_EQ (p.padNameEditor.getText(), "Trigger 3");
     EXPECT_EQ (engine().triggerKitCount.load(), 3) << "an added pad reaches the engine's kit at once";
 
     click (p, centreOf (p.padCellAreas[0]));
-    EXPECT_EQ (p.selectedPadIndex, 0);
+    EXPECT_EQ (p.selectedPad, 0);
     EXPECT_EQ (p.padNameEditor.getText(), "Kick");
 
-    while (p.triggerPads.size() < (size_t) TriggerPad::kMaxPads)
-        click (p, centreOf (p.padCellAreas[p.triggerPads.size()]));
+    while (p.pads.size() < (size_t) TriggerPad::kMaxPads)
+        click (p, centreOf (p.padCellAreas[p.pads.size()]));
     click (p, centreOf (p.padCellAreas[7]));
-    EXPECT_EQ (p.triggerPads.size(), (size_t) TriggerPad::kMaxPads);
-    EXPECT_EQ (p.selectedPadIndex, 7) << "with eight pads the last cell is a pad";
+    EXPECT_EQ (p.pads.size(), (size_t) TriggerPad::kMaxPads);
+    EXPECT_EQ (p.selectedPad, 7) << "with eight pads the last cell is a pad";
 }
 
 TEST_F (TrigPageMouse, aTakeCellRedoesOrAuditionsItsTakeAndAnEmptyCellDoesNothing)
@@ -109,7 +109,7 @@ TEST_F (TrigPageMouse, audioDroppedOnAPadCellBecomesThatPadsSoundAndDeletingMove
 {
     auto& p = openTrigTab();
     click (p, centreOf (p.padCellAreas[1]));   // "Trigger 2"
-    ASSERT_EQ (p.triggerPads.size(), 2u);
+    ASSERT_EQ (p.pads.size(), 2u);
     const auto shortTone = soxTone ("short.wav", 0.1), longTone = soxTone ("long.aiff", 0.3);
     const auto text = documents.getChildFile ("notes.txt");
     text.replaceWithText ("not audio");
@@ -118,21 +118,21 @@ TEST_F (TrigPageMouse, audioDroppedOnAPadCellBecomesThatPadsSoundAndDeletingMove
     ASSERT_TRUE (p.isInterestedInFileDrag ({ text.getFullPathName(), shortTone.getFullPathName() }));
     const auto cell0 = p.padCellAreas[0].getCentre(), cell1 = p.padCellAreas[1].getCentre();
     p.filesDropped ({ text.getFullPathName(), shortTone.getFullPathName() }, cell0.x, cell0.y);
-    EXPECT_EQ (p.selectedPadIndex, 0);
-    EXPECT_EQ (p.triggerPads[0].sample, shortTone);
+    EXPECT_EQ (p.selectedPad, 0);
+    EXPECT_EQ (p.pads[0].sample, shortTone);
     const int shortLength = slotLength (0);
     EXPECT_GT (shortLength, 0);
 
     p.filesDropped ({ longTone.getFullPathName() }, cell1.x, cell1.y);
-    EXPECT_EQ (p.selectedPadIndex, 1);
+    EXPECT_EQ (p.selectedPad, 1);
     const int longLength = slotLength (1);
     EXPECT_GT (longLength, shortLength);
 
     p.selectPad (0);
     p.deletePadButton.triggerClick();
     pumpMessages();
-    ASSERT_EQ (p.triggerPads.size(), 1u);
-    EXPECT_EQ (p.triggerPads[0].sample, longTone);
+    ASSERT_EQ (p.pads.size(), 1u);
+    EXPECT_EQ (p.pads[0].sample, longTone);
     EXPECT_EQ (slotLength (0), longLength) << "the pad now first plays its own sound, not the deleted pad's";
     EXPECT_EQ (slotLength (1), 0) << "no pad is left at the second position";
 }
@@ -147,15 +147,15 @@ TEST_F (TrigPageMouse, plusTriggerBesideDeleteAppendsAPadUntilThereAreEight)
 
     p.addTriggerButton.triggerClick();
     pumpMessages (5);
-    ASSERT_EQ (p.triggerPads.size(), 2u);
-    EXPECT_EQ (p.triggerPads[1].name, "Trigger 2");
-    EXPECT_EQ (p.triggerPads[1].note, 38);
-    EXPECT_TRUE (p.triggerPads[1].vel);
+    ASSERT_EQ (p.pads.size(), 2u);
+    EXPECT_EQ (p.pads[1].name, "Trigger 2");
+    EXPECT_EQ (p.pads[1].note, 38);
+    EXPECT_TRUE (p.pads[1].vel);
     EXPECT_EQ (p.padNameEditor.getText(), "Trigger 2");
     EXPECT_TRUE (p.deletePadButton.isEnabled());
 
     for (int i = 0; i < 10; ++i)
         p.addTriggerButton.triggerClick();
     pumpMessages (5);
-    EXPECT_EQ (p.triggerPads.size(), (size_t) TriggerPad::kMaxPads);
+    EXPECT_EQ (p.pads.size(), (size_t) TriggerPad::kMaxPads);
 }

@@ -47,8 +47,8 @@ protected:
     VoiceSettingsComponent& showPads (std::vector<TriggerPad> pads)
     {
         auto& p = openTrigTab();
-        p.triggerPads = std::move (pads);
-        p.selectedPadIndex = 0;
+        p.pads = std::move (pads);
+        p.selectedPad = 0;
         p.resized();
         paintPanel (p);
         return p;
@@ -186,9 +186,9 @@ TEST_F (TriggerPageView, theTakeStripShowsAmberForTheOddTakeAndRedForOneAnotherP
     pumpMessages (5);
     auto& big = showPads ({ padWithTakes ("Kick", { along (0), along (0), along (2) }), padWithTakes ("Hat", { along (2) }),
                             padWithTakes ("Reject", { along (3) }, (int) TriggerPadType::reject) });
-    big.triggerPads[0].hasSamplePeaks = true;
+    big.pads[0].hasSamplePeaks = true;
     for (int j = 0; j < TriggerPad::kPeakBins; ++j)
-        big.triggerPads[0].samplePeaks[(size_t) j] = std::exp (-0.08f * (float) j);
+        big.pads[0].samplePeaks[(size_t) j] = std::exp (-0.08f * (float) j);
     big.triggerFeedback->hitFlashPad = 1;
     big.triggerFeedback->hitFlashCountdown = 4;
     testpictures::keep (paintPanel (big), "tab-trig-pads-250");
@@ -248,14 +248,14 @@ TEST_F (TriggerPageView, aPadWaitingForItsFirstTakePulsesAndArmingShowsTheTeachi
 TEST_F (TriggerPageView, aSelectionPastTheLastPadShowsTheLastPadSelectedAsThePadEditorDoes)
 {
     auto& p = showPads ({ padWithTakes ("Kick", {}), padWithTakes ("Snare", {}) });
-    p.selectedPadIndex = 1;
+    p.selectedPad = 1;
     const auto cell = p.padCellAreas[1];
     const auto edge = juce::Point<int> (cell.getCentreX(), cell.getY());
     const auto selectedLook = paintPanel (p).getPixelAt (edge.x, edge.y);
-    p.selectedPadIndex = 0;
+    p.selectedPad = 0;
     ASSERT_NE (paintPanel (p).getPixelAt (edge.x, edge.y), selectedLook) << "the selected cell's outline differs";
 
-    p.selectedPadIndex = 5;   // past the list
-    ASSERT_EQ (p.getSelectedPad(), &p.triggerPads[1]) << "the pad editor edits the last pad";
+    p.selectedPad = 5;   // past the list
+    ASSERT_EQ (p.getSelectedPad(), &p.pads[1]) << "the pad editor edits the last pad";
     EXPECT_EQ (paintPanel (p).getPixelAt (edge.x, edge.y), selectedLook) << "and the grid shows that pad selected";
 }

@@ -90,7 +90,7 @@ TEST_F (PanelLayout, theTrigGridHasACellForEveryPadAndTheAddCells)
     {
         TriggerPad pad;
         pad.name = name;
-        panel.triggerPads.push_back (pad);
+        panel.pads.push_back (pad);
     }
     panel.resized();
     EXPECT_FALSE (panel.padCellAreas[4].isEmpty()) << "three pads and two add cells take a second row";

@@ -169,15 +169,15 @@ TEST_F (PanelTabs, theTabSwitchShowsOnlyTheTabsControls)
 
     // A guided take holds voice input on CAL; leaving CAL releases it, leaving TRIG disarms capture.
     panel.takeCaptureArmed = true;
-    panel.voiceInputForCapture = true;
+    panel.panelHoldsVoiceInput = true;
     editor->setVoiceInputEnabled (true);
     panel.setActiveTab (VoiceSettingsComponent::tabCal);
     EXPECT_FALSE (panel.takeCaptureArmed);
     EXPECT_TRUE (editor->previewMonitor);
-    panel.calRecSection = 2;
+    panel.guidedTakeSection = 2;
     panel.setActiveTab (VoiceSettingsComponent::tabRoutes);
     EXPECT_FALSE (editor->previewMonitor);
-    EXPECT_EQ (panel.calRecSection, -1);
+    EXPECT_EQ (panel.guidedTakeSection, -1);
 }
 
 //==================================================================================================

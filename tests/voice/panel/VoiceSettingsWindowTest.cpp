@@ -78,6 +78,34 @@ TEST_F (VoiceWindow, closingDefersTheDeleteAndReopeningGivesAFreshPanelOnCal)
     EXPECT_FALSE (panel.audioCardShowsSpectrum || panel.pitchCardShowsWheel);
 }
 
+// Members are built in declaration order and torn down in reverse, so a member's place among its
+// neighbours says which of them still exist when it goes. Each holder sits in the group of the
+// controls it serves: after the first and before the second of each pair.
+TEST_F (VoiceWindow, theStateHoldersAreTornDownWithTheGroupsTheyServe)
+{
+    auto& p = openPanel();
+    const auto at = [] (const auto& member) { return reinterpret_cast<const char*> (&member); };
+    struct Placement
+    {
+        const char* holder;
+        const char* at;
+        const char* after;
+        const char* before;
+    };
+    const Placement placements[] = {
+        { "kit choosers (TRIG pad editor)", at (p.activeChooser), at (p.identitySpeedBox), at (p.startGuidedButton) },
+        { "trigger feedback (take capture)", at (p.triggerFeedback), at (p.takeCaptureButton), at (p.panelHoldsVoiceInput) },
+        { "SAVE AS chooser (CAL profile)", at (p.profileChooser), at (p.saveAsButton), at (p.lockKnob) },
+        { "file-source state (bottom strip)", at (p.fileInput), at (p.monitorButton), at (p.takeRow) },
+        { "timer watches (card and meter counters)", at (p.watches), at (p.delayLabel), at (p) + sizeof (p) },
+    };
+    for (const auto& c : placements)
+    {
+        EXPECT_GT (c.at, c.after) << c.holder;
+        EXPECT_GT (c.before, c.at) << c.holder;
+    }
+}
+
 TEST_F (VoiceWindow, aCloseStillQueuedWhenTheEditorGoesDoesNothing)
 {
     openPanel();
