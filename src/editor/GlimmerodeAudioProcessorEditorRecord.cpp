@@ -211,7 +211,7 @@ void GlimmerodeAudioProcessorEditor::recordedNoteStage()
 
     // One publication for the tick's notes.
     sequence.beginBatch();
-    while (drained < kMaxNotesDrainedPerTick && p.popRecordedNote (note))
+    while (drained < kMaxNotesDrainedPerTick && p.serviceEditorTick (note))
     {
         if (drained++ == 0)
             sequence.pushUndoSnapshot();
@@ -265,7 +265,7 @@ void GlimmerodeAudioProcessorEditor::controllerPointStage()
         const double tempo = p.getOwnPlayHead().tempo.load (std::memory_order_acquire);
         ControllerEvent event;
 
-        while (p.popRecordedControllerPoint (event))
+        while (p.popRecordedEvent (event))
         {
             const auto lane = watch.laneByController.find ({ event.controller, event.channel });
             if (lane == watch.laneByController.end() || ! take.accept (lane->second, event.beat, event.value, tempo, sequence))

@@ -111,15 +111,6 @@ void GlimmerodeAudioProcessorEditor::setVoiceInputEnabled (bool enable)
     refreshMicButton();
 
     auto& rec = *recorder;
-    const auto startHostFedVoiceInput = [this, &rec]
-    {
-        const double rate = rec.getSampleRate() > 0.0 ? rec.getSampleRate() : getVoiceSampleRate();
-        rec.hopSamples.store (kLiveHop);
-        rec.startHostFed (rate);
-        prepareVoiceEngine (rate);
-        installVoiceFrameCallback();
-    };
-
     if (! isRunningAsPlugin())
     {
         // An open take file keeps its capture until the take ends.
@@ -129,15 +120,10 @@ void GlimmerodeAudioProcessorEditor::setVoiceInputEnabled (bool enable)
         rec.setFrameCallback ({});
         voiceEngine->releaseHeldNote (kReleaseLookBack);
 
-        if (! enable)
-            return;
+        // Without the application's own devices there is nothing to listen to.
         auto* devices = findStandaloneDeviceManager();
-        if (devices == nullptr)
-        {
-            // No device of its own to open: listen to the audio block as a plug-in does.
-            startHostFedVoiceInput();
+        if (! enable || devices == nullptr)
             return;
-        }
         auto* device = devices->getCurrentAudioDevice();
         const double rate = device != nullptr && device->getCurrentSampleRate() > 0.0 ? device->getCurrentSampleRate()
                                                                                      : kFallbackDeviceRate;
@@ -149,16 +135,17 @@ void GlimmerodeAudioProcessorEditor::setVoiceInputEnabled (bool enable)
         return;
     }
 
-    // The engine may only change while no frame runs through it: the callback goes first.
+    // The engine may only change while no frame runs through it: the callback goes first. The
+    // host's capture keeps running while input is off, so switching it on again picks up at once.
     rec.setFrameCallback ({});
     voiceEngine->releaseHeldNote (kReleaseLookBack);
     if (! enable)
-    {
-        // Capture restarts with the next host-fed take; an open take keeps it (stop ignores it).
-        rec.stop();
         return;
-    }
-    startHostFedVoiceInput();
+    const double rate = rec.getSampleRate() > 0.0 ? rec.getSampleRate() : getVoiceSampleRate();
+    rec.hopSamples.store (kLiveHop);
+    rec.startHostFed (rate);
+    prepareVoiceEngine (rate);
+    installVoiceFrameCallback();
 }
 
 void GlimmerodeAudioProcessorEditor::prepareVoiceEngine (double rate)

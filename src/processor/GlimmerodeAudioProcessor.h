@@ -366,9 +366,9 @@ public:
     bool pushRecordedNote (const NoteData& note) { return midiRecorder.getRecordedNoteRing().push (note); }
     /** Applies a learned cue key and frees retired trigger snapshots first, then moves the oldest
         recorded note out; false when none waits. */
-    bool popRecordedNote (NoteData& out);
+    bool serviceEditorTick (NoteData& out);
     /** Moves the oldest recorded controller value out; false when none waits. */
-    bool popRecordedControllerPoint (ControllerEvent& out);
+    bool popRecordedEvent (ControllerEvent& out);
     /** Every recorded note ever offered to the ring. */
     int getEmittedNoteCount() const noexcept { return midiRecorder.getRecordedNoteRing().getPushCount(); }
     /** Moves whenever the notes change from outside the editor (a restore, a linked instance). */

@@ -129,7 +129,7 @@ int GlimmerodeAudioProcessor::cancelTriggerLearn()
     return triggerLearn.cancelTriggerLearn();
 }
 
-bool GlimmerodeAudioProcessor::popRecordedNote (NoteData& out)
+bool GlimmerodeAudioProcessor::serviceEditorTick (NoteData& out)
 {
     // The editor's drain is the message thread's regular visit: the learned cue key and the
     // snapshots the audio thread let go are handled here too.
@@ -139,7 +139,7 @@ bool GlimmerodeAudioProcessor::popRecordedNote (NoteData& out)
     return midiRecorder.getRecordedNoteRing().pop (out);
 }
 
-bool GlimmerodeAudioProcessor::popRecordedControllerPoint (ControllerEvent& out)
+bool GlimmerodeAudioProcessor::popRecordedEvent (ControllerEvent& out)
 {
     return midiRecorder.getControllerEventRing().pop (out);
 }

@@ -13,8 +13,8 @@
 class RecordedNoteRing
 {
 public:
-    static constexpr int kCapacity = 256;
-    static constexpr int kNumSlots = kCapacity + 1;   // one slot stays empty to tell full from empty
+    static constexpr int kNumSlots = 256;
+    static constexpr int kCapacity = kNumSlots - 1;   // one slot stays empty to tell full from empty
     static constexpr int kReservedPointsPerCurve = 256;
 
     /** Setup thread: gives every slot's curves room, so that typical notes copy in without allocating. */

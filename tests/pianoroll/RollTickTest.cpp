@@ -450,7 +450,7 @@ TEST_F (RollTick, ComputerKeysPlayTheirRowsAndAReleaseIsFoundByAskingTheKeys)
     EXPECT_EQ (processor->getEmittedNoteCount(), pushesBefore + 1);
 
     NoteData recorded;
-    ASSERT_TRUE (processor->popRecordedNote (recorded));
+    ASSERT_TRUE (processor->serviceEditorTick (recorded));
     EXPECT_EQ (recorded.noteNumber, 36);
     EXPECT_DOUBLE_EQ (recorded.lengthBeats, 1.0 / 32.0) << "a release 0.01 beats later records the shortest note";
 
@@ -527,11 +527,11 @@ TEST_F (RollTick, AKeyboardNoteIsRecordedWhereTheLivePlayheadIsWhileTheHostPlays
     EXPECT_TRUE (roll->keyStateChanged (false));
 
     NoteData recorded;
-    ASSERT_TRUE (processor->popRecordedNote (recorded));
+    ASSERT_TRUE (processor->serviceEditorTick (recorded));
     EXPECT_EQ (recorded.noteNumber, 36);
     EXPECT_DOUBLE_EQ (recorded.startBeat, 10.0);
     EXPECT_DOUBLE_EQ (recorded.lengthBeats, 1.0);
-    EXPECT_FALSE (processor->popRecordedNote (recorded));
+    EXPECT_FALSE (processor->serviceEditorTick (recorded));
 }
 
 TEST_F (RollTick, TheTickReturnsTo33MsOnceTheSpectrogramScanItWatchedHasEnded)

@@ -277,3 +277,27 @@ TEST (MidiOutputThinning, NotesSwitchesAndModeMessagesAlwaysPass)
         EXPECT_TRUE (thinner.offer (juce::MidiMessage::pitchWheel (1, i), 5000));
     EXPECT_EQ (thinner.getThinnedCount(), 0);
 }
+
+TEST_F (MidiQueues, TheRecordedNoteRingKeepsTheFirst255NotesInOrderAndDropsTheRest)
+{
+    GlimmerodeAudioProcessor processor;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        NoteData note;
+        note.noteNumber = i % 128;
+        note.startBeat = (double) i;
+        note.lengthBeats = 0.5;
+        processor.pushRecordedNote (note);
+    }
+
+    std::vector<double> starts;
+    NoteData out;
+    while (processor.serviceEditorTick (out))
+        starts.push_back (out.startBeat);
+
+    ASSERT_EQ (starts.size(), (size_t) 255);
+    for (int i = 0; i < 255; ++i)
+        EXPECT_EQ (starts[(size_t) i], (double) i) << i;
+    EXPECT_EQ (processor.getEmittedNoteCount(), 300);   // the dropped ones still count as offered
+}

@@ -100,19 +100,19 @@ TEST (RecordingSlot, LatestSlotOnAChannelIsTheLatestStarted)
     EXPECT_EQ (table.findLatestRecordingSlot (5), RecordingSlotTable::kNone);
 }
 
-TEST (RecordedNoteRing, HoldsTwoHundredFiftySixNotesAndCountsDroppedOnes)
+TEST (RecordedNoteRing, HoldsTwoHundredFiftyFiveNotesInItsTwoHundredFiftySixSlotsAndCountsDroppedOnes)
 {
     RecordedNoteRing ring;
     NoteData note;
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 255; ++i)
     {
         note.noteNumber = i % 128;
         EXPECT_TRUE (ring.push (note)) << i;
     }
 
     EXPECT_FALSE (ring.push (note));
-    EXPECT_EQ (ring.getPushCount(), 257);
-    EXPECT_EQ (ring.getNumWaiting(), 256);
+    EXPECT_EQ (ring.getPushCount(), 256);
+    EXPECT_EQ (ring.getNumWaiting(), 255);
 
     NoteData out;
     ASSERT_TRUE (ring.pop (out));

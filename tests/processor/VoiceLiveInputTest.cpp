@@ -7,6 +7,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/RedirectedFolders.h"
+#include "support/StandaloneWrapper.h"
 #include "voice/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -136,4 +137,44 @@ TEST_F (VoiceLiveInput, switchingInputOffEndsTheHeldNote)
     ASSERT_FALSE (notes.empty());
     EXPECT_FALSE (notes.back().on);
     EXPECT_EQ (notes.back().note, 64);
+}
+
+TEST_F (VoiceLiveInput, switchingInputOffInAHostKeepsTheCaptureButNoLongerPlaysTheVoice)
+{
+    editor->requestVoiceInput (true, false);
+    play (sungNote (64.0, 0.6));
+    ASSERT_EQ (noteOns(), (std::vector<int> { 64 }));
+
+    editor->setVoiceInputEnabled (false);
+    auto& rec = editor->getRecorder();
+    EXPECT_TRUE (rec.isRunning());
+    EXPECT_TRUE (rec.isAnalysisRunning());
+
+    // The capture goes on, but its frames no longer reach the voice engine.
+    const auto framesBefore = rec.framesAnalysed.load();
+    play (sungNote (67.0, 0.6));
+    EXPECT_GT (rec.framesAnalysed.load(), framesBefore);
+    EXPECT_EQ (noteOns(), (std::vector<int> { 64 }));
+    ASSERT_FALSE (notes.empty());
+    EXPECT_FALSE (notes.back().on);
+}
+
+class VoiceLiveInputStandalone : public RedirectedFolders {};
+
+TEST_F (VoiceLiveInputStandalone, withoutAnAudioDeviceManagerInputStaysOff)
+{
+    glimmerode::testing::StandaloneWrapper standalone;
+    auto processor = std::make_unique<GlimmerodeAudioProcessor>();
+    processor->prepareToPlay (kRate, kBlock);
+    std::unique_ptr<GlimmerodeAudioProcessorEditor> editor (dynamic_cast<GlimmerodeAudioProcessorEditor*> (processor->createEditor()));
+    ASSERT_NE (editor, nullptr);
+    ASSERT_EQ (editor->findStandaloneDeviceManager(), nullptr);
+
+    editor->setVoiceInputEnabled (true);
+    auto& rec = editor->getRecorder();
+    EXPECT_FALSE (rec.isRunning());
+    EXPECT_FALSE (rec.isAnalysisRunning());
+
+    editor.reset();
+    processor->releaseResources();
 }

@@ -138,7 +138,8 @@ TEST_F (VoiceWindow, aLeftClickSwitchesVoiceInputAndOpensTheWindowOnlyInThePlugi
         click (mic, centreOf (mic));
         EXPECT_TRUE (shell.previewMonitor);
         EXPECT_TRUE (mic.voiceInputOn);
-        EXPECT_TRUE (processor->getRecorder().isAnalysisRunning());
+        // A stand-alone editor without the application's audio devices has nothing to listen to.
+        EXPECT_EQ (processor->getRecorder().isAnalysisRunning(), ! standalone);
         EXPECT_EQ (shell.getVoiceSettingsWindow() != nullptr, ! standalone);
 
         if (auto* window = shell.getVoiceSettingsWindow())
@@ -161,7 +162,8 @@ TEST_F (VoiceWindow, aLeftClickSwitchesVoiceInputAndOpensTheWindowOnlyInThePlugi
 
         click (mic, centreOf (mic));
         EXPECT_FALSE (shell.previewMonitor);
-        EXPECT_FALSE (processor->getRecorder().isAnalysisRunning());
+        // In a host the capture goes on with input off; only the voice stops playing.
+        EXPECT_EQ (processor->getRecorder().isAnalysisRunning(), ! standalone);
         shell.closeVoiceSettingsWindow();
     }
 }
