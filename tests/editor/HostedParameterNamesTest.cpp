@@ -11,8 +11,8 @@ using namespace HostingTestSupport;
 
 namespace
 {
-constexpr int kCutoff = 0;
-constexpr int kRename = 1;   // writing 1 makes the instrument call its Cutoff knob "Brightness"
+constexpr int kRenamerCutoff = 0;
+constexpr int kRenamerSwitch = 1;   // writing 1 makes the instrument call its Cutoff knob "Brightness"
 } // namespace
 
 class HostedParameterNames : public EditorFixture
@@ -39,16 +39,16 @@ TEST_F (HostedParameterNames, aKnobTheInstrumentRenamesShowsItsNewNameInTheStrip
 
     constexpr int bound = 4, unbound = 5;
     processor->clearParameterMapping (unbound);
-    processor->setParameterMapping (bound, kCutoff, "Cutoff", MappableParameter::kSourceInstrument);
+    processor->setParameterMapping (bound, kRenamerCutoff, "Cutoff", MappableParameter::kSourceInstrument);
     strip.refreshParameterNames();
     ASSERT_EQ (strip.parameterSelector.getItemText (bound), "Cutoff");
 
-    instrumentParameter (kRename).setValue (1.0f);
+    instrumentParameter (kRenamerSwitch).setValue (1.0f);
     ASSERT_TRUE (runUntil ([&] { return strip.parameterSelector.getItemText (bound) != "Cutoff"; }));
 
     EXPECT_EQ (strip.parameterSelector.getItemText (bound), "Brightness");
     EXPECT_EQ (processor->getMappableParameter (bound)->getName (128), "Brightness");
-    EXPECT_EQ (processor->getMappableParameter (bound)->getTargetParameterIndex(), kCutoff);
+    EXPECT_EQ (processor->getMappableParameter (bound)->getTargetParameterIndex(), kRenamerCutoff);
     EXPECT_EQ (strip.parameterSelector.getItemText (unbound), "Param 6");
     drainMessages();
 }

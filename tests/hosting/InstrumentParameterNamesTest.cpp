@@ -8,8 +8,8 @@ using namespace HostingTestSupport;
 
 namespace
 {
-    constexpr int kCutoff = 0;
-    constexpr int kRename = 1;   // writing 1 makes the instrument call its Cutoff knob "Brightness"
+    constexpr int kRenamerCutoff = 0;
+    constexpr int kRenamerSwitch = 1;   // writing 1 makes the instrument call its Cutoff knob "Brightness"
 }
 
 class InstrumentParameterNames : public HostingTest
@@ -27,7 +27,7 @@ protected:
         LoadResult result;
         ASSERT_TRUE (loadAndWait (host, pluginPath (kRenamerVariant), result));
         ASSERT_TRUE (result.success) << result.message;
-        ASSERT_EQ (parameter (kCutoff).getName (128), "Cutoff");
+        ASSERT_EQ (parameter (kRenamerCutoff).getName (128), "Cutoff");
     }
 
     juce::AudioProcessorParameter& parameter (int index) { return *host.getPluginInstance()->getParameters()[index]; }
@@ -51,9 +51,9 @@ TEST_F (InstrumentParameterNames, thePageRaisesParametersChangedWhenTheInstrumen
         drainMessages();
         raised = 0;
 
-        parameter (kRename).setValue (1.0f);
+        parameter (kRenamerSwitch).setValue (1.0f);
         EXPECT_TRUE (runUntil ([this] { return raised > 0; })) << "listening first: " << listenFirst;
-        EXPECT_EQ (parameter (kCutoff).getName (128), "Brightness");
+        EXPECT_EQ (parameter (kRenamerCutoff).getName (128), "Brightness");
 
         host.removeInstrumentListener (&page.getInstrumentListener());
         host.unloadPlugin();
@@ -69,8 +69,8 @@ TEST_F (InstrumentParameterNames, aPageThatStoppedListeningHearsNothing)
     drainMessages();
     raised = 0;
 
-    parameter (kRename).setValue (1.0f);
-    ASSERT_TRUE (runUntil ([this] { return parameter (kCutoff).getName (128) == "Brightness"; }));
+    parameter (kRenamerSwitch).setValue (1.0f);
+    ASSERT_TRUE (runUntil ([this] { return parameter (kRenamerCutoff).getName (128) == "Brightness"; }));
     drainMessages();
     EXPECT_EQ (raised, 0);
 }

@@ -193,3 +193,20 @@ TEST_F (InstanceLinks, ASynthLinkWhoseInstrumentThrowsFormsNoLinkAndGivesBackWha
         EXPECT_EQ (mine.getNoteLinkTarget(), noteLinked ? &theirs : nullptr);
     }
 }
+
+TEST_F (InstanceLinks, ASynthLinkTakesTheOtherInstancesInstrumentBindingsButNotThoseOfItsEffectSlots)
+{
+    GlimmerodeAudioProcessor mine, theirs;
+    mine.setParameterMapping (30, 4, "Own hosted", MappableParameter::kSourceInstrument);
+    theirs.setParameterMapping (30, 3, "FX2: Gain", 1);
+    theirs.setParameterMapping (31, 7, "Cutoff", MappableParameter::kSourceInstrument);
+
+    mine.linkSynthToInstance (&theirs);
+
+    // The other instance's effect knob is not this instance's instrument knob with the same number.
+    EXPECT_FALSE (mine.getMappableParameter (30)->isMapped());
+    EXPECT_EQ (mine.getMappableParameter (31)->getTargetParameterIndex(), 7);
+    EXPECT_EQ (mine.getMappableParameter (31)->getTargetSource(), MappableParameter::kSourceInstrument);
+    EXPECT_EQ (mine.getMappableParameter (31)->getTargetName(), juce::String ("Cutoff"));
+    mine.unlinkSynth();
+}
