@@ -8,6 +8,7 @@
 #include "editor/EditorStandaloneWindow.h"
 #include "editor/EditorTakeTiming.h"
 #include "files/sketch/SketchOpenDialog.h"
+#include "fx/MappableParameter.h"
 #include "hosting/PluginScanner.h"
 #include "hosting/panels/MpeGuideDialog.h"
 #include "midiio/panels/ModeOnboardingDialog.h"
@@ -122,6 +123,7 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
     pianoRoll->onSaveSketch = nullptr;
     userMessages.showToast = nullptr;
     hostedPluginPage.makePluginEditor = nullptr;
+    processorRef.getSynthHost().removeInstrumentListener (&hostedPluginPage.getInstrumentListener());
     // A page that is going away needs no list: without its scanner, clearing it cannot start a scan.
     hostedPluginPage.setScanner (nullptr);
     hostedPluginPage.destroyDetachedWindow();
@@ -394,11 +396,7 @@ void GlimmerodeAudioProcessorEditor::installSynthPageCallbacks()
     page.onChooseBuiltInSampler = [this] { chooseBuiltInSynth(); };
     page.onShowHelp = [this] { showMpeNotice(); };
     page.onRestoreEditorSize = [this] { resetEditorSize(); };
-    page.makePluginEditor = [this]() -> juce::Component*
-    {
-        auto& host = processorRef.getSynthHost();
-        return host.isPluginLoaded() ? host.createPluginEditor() : nullptr;
-    };
+    page.makePluginEditor = [this] { return createHostedEditor(); };
     page.onCloseRequested = [this]
     {
         hostedPluginPage.hidePluginWindow();
@@ -406,6 +404,44 @@ void GlimmerodeAudioProcessorEditor::installSynthPageCallbacks()
     };
     page.onDetachedChanged = [this] (bool isDetached) { onHostedEditorDetachedChanged (isDetached); };
     page.onSpaceModeChanged = [this] { parameterStrip.refreshParameterNames(); };
+    page.onParametersChanged = [this] { hostedParametersChanged(); };
+    processorRef.getSynthHost().addInstrumentListener (&page.getInstrumentListener());
+}
+
+juce::Component* GlimmerodeAudioProcessorEditor::createHostedEditor()
+{
+    auto& host = processorRef.getSynthHost();
+    if (! host.isPluginLoaded())
+        return nullptr;
+
+    hostedPluginPage.setPluginName (host.getPluginName());
+    return host.createPluginEditor();
+}
+
+void GlimmerodeAudioProcessorEditor::hostedParametersChanged()
+{
+    // A binding keeps the name the instrument gave when it was made; the instrument has since
+    // relabelled its knobs (a preset, a mode), and the strip and the host should show the new ones.
+    if (auto* instrument = processorRef.getSynthHost().getPluginInstance())
+    {
+        const auto& parameters = instrument->getParameters();
+        for (int i = 0; i < GlimmerodeAudioProcessor::kNumMappableParameters; ++i)
+        {
+            const auto* mapping = processorRef.getMappableParameter (i);
+            if (mapping == nullptr || mapping->getTargetSource() != MappableParameter::kSourceInstrument)
+                continue;
+
+            const int target = mapping->getTargetParameterIndex();
+            if (! juce::isPositiveAndBelow (target, parameters.size()))
+                continue;
+
+            const auto name = parameters[target]->getName (SynthHost::kMaxParameterNameLength);
+            if (name.isNotEmpty() && name != mapping->getTargetName())
+                processorRef.setParameterMapping (i, target, name, MappableParameter::kSourceInstrument);
+        }
+    }
+
+    parameterStrip.refreshParameterNames();
 }
 
 void GlimmerodeAudioProcessorEditor::toggleSynthDetached()

@@ -138,6 +138,12 @@ public:
     void fitToHostedPluginEditor();
     /** The Synth page floated or docked the plug-in's editor; docking fits the window round it. */
     void onHostedEditorDetachedChanged (bool isDetached);
+    /** The Synth page's request for the plug-in's editor: null without a hosted instrument; else
+        the page takes the instrument's name to show, and a new editor (or null) is returned. */
+    juce::Component* createHostedEditor();
+    /** The hosted instrument renamed or re-described its parameters: bindings to it take the
+        names it gives now, and the strip shows them. */
+    void hostedParametersChanged();
     void setMixerPanelOpen (bool open);
     /** A click on the synth-section notice card: "Got it" or outside closes it, the tick area
         toggles "Don't show again"; closing deletes the overlay. */

@@ -92,6 +92,7 @@ void GlimmerodeAudioProcessorEditor::toggleLocalPlayback (double beat)
     p.stopRequested.exchange (false, std::memory_order_acq_rel);
     p.internalPosition.exchange (beat, std::memory_order_acq_rel);
     p.internalStartedByTrigger.exchange (0, std::memory_order_acq_rel);
+    p.localPassCount.exchange (0, std::memory_order_acq_rel);
     p.internalPlaying.exchange (true, std::memory_order_acq_rel);
 }
 

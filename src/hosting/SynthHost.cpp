@@ -4,6 +4,7 @@
 
 #include "platform/ThreadYield.h"
 
+#include <algorithm>
 #include <cstring>
 
 using NodeID = juce::AudioProcessorGraph::NodeID;
@@ -378,6 +379,43 @@ juce::AudioProcessorEditor* SynthHost::createPluginEditor()
     return instance->createEditorIfNeeded();
 }
 
+void SynthHost::addInstrumentListener (juce::AudioProcessorListener* listener)
+{
+    if (listener == nullptr || std::find (instrumentListeners.begin(), instrumentListeners.end(), listener) != instrumentListeners.end())
+        return;
+    instrumentListeners.push_back (listener);
+    if (listenedInstrument != nullptr)
+        listenedInstrument->addListener (listener);
+}
+
+void SynthHost::removeInstrumentListener (juce::AudioProcessorListener* listener)
+{
+    const auto found = std::find (instrumentListeners.begin(), instrumentListeners.end(), listener);
+    if (found == instrumentListeners.end())
+        return;
+    if (listenedInstrument != nullptr)
+        listenedInstrument->removeListener (listener);
+    instrumentListeners.erase (found);
+}
+
+void SynthHost::attachInstrumentListeners()
+{
+    detachInstrumentListeners();
+    listenedInstrument = nodeInstance();
+    if (listenedInstrument != nullptr)
+        for (auto* listener : instrumentListeners)
+            listenedInstrument->addListener (listener);
+}
+
+void SynthHost::detachInstrumentListeners()
+{
+    if (listenedInstrument == nullptr)
+        return;
+    for (auto* listener : instrumentListeners)
+        listenedInstrument->removeListener (listener);
+    listenedInstrument = nullptr;
+}
+
 void SynthHost::requestMpeConfiguration (int memberCount)
 {
     const juce::ScopedLock lock (graph.getCallbackLock());
@@ -392,6 +430,7 @@ void SynthHost::releaseHostedPlugin()
         onBeforePluginRelease();
 
     detachLearnListener();
+    detachInstrumentListeners();
     learning = false;
 
     loaded.store (false, std::memory_order_seq_cst);

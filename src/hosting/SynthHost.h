@@ -107,6 +107,11 @@ public:
     /** Message thread: the loaded instance (null without one), for reaching its parameters. The
         pointer is valid until the next load, unload or teardown. */
     juce::AudioPluginInstance* getPluginInstance() const;
+    /** Message thread: the listener hears every instrument this host holds, from its insertion
+        until its release (the one loaded now included), so that it learns when the instrument
+        renames or re-describes its parameters. The listener may be called on any thread. */
+    void addInstrumentListener (juce::AudioProcessorListener* listener);
+    void removeInstrumentListener (juce::AudioProcessorListener* listener);
     /** Message thread: queues an MPE Configuration Message with this many member channels
         (clamped to 0..15) for the next rendered block; does nothing without an instrument. */
     void requestMpeConfiguration (int memberCount);
@@ -223,6 +228,8 @@ private:
     void scanFileAndLoad (juce::String path, LoadCallback callback, std::uint64_t generation);
     void cancelPendingLoads();
     void detachLearnListener();
+    void attachInstrumentListeners();
+    void detachInstrumentListeners();
     void clearLearnVectors();
     juce::String parameterName (int index) const;
 
@@ -268,6 +275,10 @@ private:
     std::atomic<int> gestureParameterIndex { -1 };
     LearnGestureListener learnListener { gestureParameterIndex };
     juce::AudioProcessor* listenedProcessor = nullptr;
+
+    // Message thread: the listeners every instrument gets, and the instance they are attached to.
+    std::vector<juce::AudioProcessorListener*> instrumentListeners;
+    juce::AudioProcessor* listenedInstrument = nullptr;
 
     std::atomic<bool> loadPending { false };
     bool tornDown = false;

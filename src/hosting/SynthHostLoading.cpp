@@ -205,6 +205,7 @@ bool SynthHost::insertPluginNode (std::unique_ptr<juce::AudioPluginInstance> ins
     appendLoadBreadcrumb ("  [3] Graph exclusively gated for node insertion...");
     if (pluginNode != nullptr)
     {
+        detachInstrumentListeners();
         appendLoadBreadcrumb ("  [3b] Removing stale plugin node...");
         graph.removeNode (NodeID { pluginNodeId });
         pluginNode = nullptr;
@@ -240,6 +241,7 @@ bool SynthHost::insertPluginNode (std::unique_ptr<juce::AudioPluginInstance> ins
     appendLoadBreadcrumb ("  [7] Sending MPE configuration...");
     pendingMpeMembers.store (pitchWheel ? 0 : kMpeMemberChannels, std::memory_order_seq_cst);
 
+    attachInstrumentListeners();
     instrumentSerial.fetch_add (1, std::memory_order_seq_cst);
     activePlugin.store (nodeInstance(), std::memory_order_seq_cst);
     loaded.store (true, std::memory_order_seq_cst);

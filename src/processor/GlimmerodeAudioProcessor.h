@@ -501,6 +501,8 @@ public:
     std::atomic<double> internalPosition { 0.0 };      // sketch beats
     std::atomic<int> internalStartedByTrigger { 0 };
     std::atomic<bool> stopRequested { false };
+    std::atomic<int> localPassCount { 0 };             // the own playback's pass count, reset by every start from a beat;
+                                                       // its wrap at the loop end counts nothing (the loop count does not apply)
     std::atomic<bool> resetRequested { false };
     std::atomic<bool> offlineRenderActive { false };   // an offline export renders: the block is silent
     std::atomic<bool> outputMuted { false };

@@ -117,9 +117,9 @@ void GlimmerodeAudioProcessor::linkSynthToInstance (GlimmerodeAudioProcessor* ot
             }
             catch (...)
             {
-                restoreOwnInstrument();
-                if (noteLinkTarget == nullptr)
-                    linkSaveState.reset();
+                // No link forms, and none that was there stays: the instance gets back what it set
+                // aside, as an unlink gives it.
+                unlinkSynth();
                 return;
             }
         }

@@ -53,7 +53,7 @@ TEST_F (EditorRollRequests, theStatusBarMovesToTheAreaTheRollAsksForAtOnce)
     EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (40, 99, 100, 22)) << "never narrower than 100 px";
 }
 
-TEST_F (EditorRollRequests, playingFromABeatFreezesTheLoopEndOnlyForARecording)
+TEST_F (EditorRollRequests, playingFromABeatStartsAFreshPassCountAndFreezesTheLoopEndOnlyForARecording)
 {
     struct Case
     {
@@ -75,9 +75,11 @@ TEST_F (EditorRollRequests, playingFromABeatFreezesTheLoopEndOnlyForARecording)
         const double loopEnd = roll.getLoopEndBeat();
         ASSERT_GT (loopEnd, 0.0);
 
+        processor->localPassCount.store (3);   // left by an earlier run
         roll.onTogglePlayback (2.0);
         EXPECT_TRUE (processor->internalPlaying.load()) << c.what;
         EXPECT_DOUBLE_EQ (processor->internalPosition.load(), 2.0) << c.what;
+        EXPECT_EQ (processor->localPassCount.load(), 0) << c.what << ": a start counts its passes afresh";
         EXPECT_DOUBLE_EQ (roll.capturedLoopEndBeat, c.frozen ? loopEnd : 0.0) << c.what;
 
         roll.onTogglePlayback (5.0);

@@ -24,7 +24,7 @@ namespace HostingTestSupport
         static const char* const bundleNames[kNumTestVariants] = {
             "GlimmerodeTestSine", "GlimmerodeTestEightOut", "GlimmerodeTestMono",
             "GlimmerodeTestVitalSigns", "GlimmerodeTestLearn", "GlimmerodeTestCrash", "GlimmerodeTestEditor",
-            "GlimmerodeTestGain", "GlimmerodeTestLatency", "GlimmerodeTestTransposer"
+            "GlimmerodeTestGain", "GlimmerodeTestLatency", "GlimmerodeTestTransposer", "GlimmerodeTestRenamer"
         };
         return juce::File (GLIMMERODE_TEST_PLUGIN_DIR).getChildFile (juce::String (bundleNames[variant]) + ".vst3").getFullPathName();
     }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <utility>
+
 namespace
 {
     class InstanceLinks : public RedirectedFolders {};
@@ -154,5 +157,56 @@ TEST_F (InstanceLinks, AnUnlinkWithoutANoteLinkLeavesTheOwnNotesAlone)
     EXPECT_EQ (pitchesOf (mine.getNoteSequence().getNotes()), (std::vector<int> { 60 }));
     EXPECT_EQ (mine.getNoteSequence().getUndoCount(), 0u);
     EXPECT_EQ (mine.getSynthLinkTarget(), &theirs) << "the synth link stays";
+    mine.unlinkSynth();
+}
+
+TEST_F (InstanceLinks, ASynthLinkWhoseInstrumentThrowsFormsNoLinkAndGivesBackWhatTheLastLinkSetAside)
+{
+    for (const bool noteLinked : { false, true })
+    {
+        GlimmerodeAudioProcessor mine, theirs, third;
+        mine.setParameterMapping (22, 5, "Own hosted", MappableParameter::kSourceInstrument);
+        theirs.setParameterMapping (22, 9, "Their hosted", MappableParameter::kSourceInstrument);
+        third.useBuiltInSynth = false;   // the link has to swap a hosted instrument in
+
+        if (noteLinked)
+            mine.linkToInstance (&theirs);
+        mine.linkSynthToInstance (&theirs);
+        ASSERT_EQ (mine.getSynthLinkTarget(), &theirs);
+        ASSERT_EQ (mine.getMappableParameter (22)->getTargetParameterIndex(), 9);
+
+        // The swap throws once (a plug-in window that fails to close, here).
+        bool thrown = false;
+        mine.getSynthHost().onBeforePluginRelease = [&thrown]
+        {
+            if (! std::exchange (thrown, true))
+                throw std::runtime_error ("the instrument's window would not close");
+        };
+        mine.linkSynthToInstance (&third);
+        mine.getSynthHost().onBeforePluginRelease = nullptr;
+        ASSERT_TRUE (thrown);
+
+        EXPECT_EQ (mine.getSynthLinkTarget(), nullptr) << "note linked: " << noteLinked;
+        EXPECT_EQ (mine.getMappableParameter (22)->getTargetParameterIndex(), 5) << "note linked: " << noteLinked;
+        EXPECT_EQ (mine.getMappableParameter (22)->getTargetName(), "Own hosted") << "note linked: " << noteLinked;
+        EXPECT_EQ (mine.hasLinkSaveState(), noteLinked) << "the note link still keeps the own notes aside";
+        EXPECT_EQ (mine.getNoteLinkTarget(), noteLinked ? &theirs : nullptr);
+    }
+}
+
+TEST_F (InstanceLinks, ASynthLinkTakesTheOtherInstancesInstrumentBindingsButNotThoseOfItsEffectSlots)
+{
+    GlimmerodeAudioProcessor mine, theirs;
+    mine.setParameterMapping (30, 4, "Own hosted", MappableParameter::kSourceInstrument);
+    theirs.setParameterMapping (30, 3, "FX2: Gain", 1);
+    theirs.setParameterMapping (31, 7, "Cutoff", MappableParameter::kSourceInstrument);
+
+    mine.linkSynthToInstance (&theirs);
+
+    // The other instance's effect knob is not this instance's instrument knob with the same number.
+    EXPECT_FALSE (mine.getMappableParameter (30)->isMapped());
+    EXPECT_EQ (mine.getMappableParameter (31)->getTargetParameterIndex(), 7);
+    EXPECT_EQ (mine.getMappableParameter (31)->getTargetSource(), MappableParameter::kSourceInstrument);
+    EXPECT_EQ (mine.getMappableParameter (31)->getTargetName(), juce::String ("Cutoff"));
     mine.unlinkSynth();
 }

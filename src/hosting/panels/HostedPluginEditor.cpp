@@ -372,6 +372,20 @@ void HostedPluginEditor::showGuide (const juce::String& name, const juce::String
 }
 
 //==================================================================================================
+void HostedPluginEditor::InstrumentWatch::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
+{
+    // Instruments announce this from whichever thread relabels them; one raise covers a burst.
+    if (details.parameterInfoChanged)
+        triggerAsyncUpdate();
+}
+
+void HostedPluginEditor::InstrumentWatch::handleAsyncUpdate()
+{
+    if (page.onParametersChanged)
+        page.onParametersChanged();
+}
+
+//==================================================================================================
 void HostedPluginEditor::setPluginEditor (juce::Component* editor, const juce::String& name)
 {
     const auto newName = name;   // may be pluginName itself, which the clear empties

@@ -17,6 +17,7 @@
 #include "hosting/PluginScanner.h"
 #include "hosting/panels/TierPanel.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -182,6 +183,14 @@ public:
     std::function<void()> onCloseRequested;
     std::function<void (bool)> onDetachedChanged;
     std::function<void()> onSpaceModeChanged;
+    /** Raised on the message thread when the hosted instrument renamed or re-described its
+        parameters (heard through getInstrumentListener). */
+    std::function<void()> onParametersChanged;
+
+    /** Given to the synth host (SynthHost::addInstrumentListener) by the page's owner, which
+        removes it again before the page goes: it hears the instrument on any thread and raises
+        onParametersChanged on the message thread. */
+    juce::AudioProcessorListener& getInstrumentListener() noexcept { return instrumentWatch; }
 
     bool repinPending = false;
 
@@ -190,6 +199,22 @@ public:
     juce::Rectangle<float> redockRect, showRect, pinRect;
 
 private:
+    class InstrumentWatch : public juce::AudioProcessorListener,
+                            private juce::AsyncUpdater
+    {
+    public:
+        explicit InstrumentWatch (HostedPluginEditor& owner) : page (owner) {}
+        ~InstrumentWatch() override { cancelPendingUpdate(); }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
+
+    private:
+        void handleAsyncUpdate() override;
+
+        HostedPluginEditor& page;
+    };
+
     void timerCallback() override;
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
     void componentBeingDeleted (juce::Component& component) override;
@@ -237,6 +262,7 @@ private:
     juce::StringArray infoLines;
     std::unique_ptr<ConfirmDialog> deepScanDialog;
     std::unique_ptr<MpeGuideDialog> guideDialog;
+    InstrumentWatch instrumentWatch { *this };
 
     BevelLF skyLook { juce::Colour (0xff38bdf8) };
     BevelLF slateLook { juce::Colour (0xff475569) };
