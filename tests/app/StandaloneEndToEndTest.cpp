@@ -408,6 +408,28 @@ protected:
         x->click (c.x, c.y, button);
     }
 
+    /** The header's buttons of one class are told apart by their place, left to right. */
+    void clickNthHeaderButton (const std::string& className, size_t index)
+    {
+        const auto w = mainWindow();
+        ASSERT_TRUE (w.has_value());
+        auto buttons = w->findAll (className);
+        ASSERT_GT (buttons.size(), index) << "no " << className << " number " << index + 1;
+        std::sort (buttons.begin(), buttons.end(), [] (auto* a, auto* b) { return a->bounds.getX() < b->bounds.getX(); });
+        const auto c = centreOf (*w, *buttons[index]);
+        x->click (c.x, c.y);
+    }
+
+    /** The Expression panel opens from its title at the roll's bottom-left corner. */
+    void openExpressionPanel()
+    {
+        const auto w = *mainWindow();
+        const auto& editor = *editorOf (w);
+        x->click (w.screenBounds.getX() + editor.bounds.getX() + 45, w.screenBounds.getY() + editor.bounds.getBottom() - 26);
+        ASSERT_TRUE (waitFor ([this] { return editorState().expressionOpen && editorState().expressionSlide >= 1.0; }, stepTimeout,
+                              "the Expression panel to open"));
+    }
+
     /** Opens the File menu and picks the item at that position (first item 1) with the keys. */
     void chooseFileMenuItem (int position)
     {
@@ -802,6 +824,83 @@ TEST_F (StandaloneEndToEnd, HeaderControlsDoNotOverlapAtTheMinimumSize)
         ASSERT_TRUE (waitFor ([this] { return editorState().expressionOpen && editorState().expressionSlide >= 1.0; }, stepTimeout,
                               "the Expression panel to open"));
         expectNoOverlap();
+    }
+
+    quitApp();
+}
+
+// An undo or a redo of an expression edit shows in the expression lane at once, with the pointer
+// left where it was: a lane that waits for the next hover makes one undo look like nothing and the
+// next like two. The edit is a note's velocity, set by a press in the lane above its bar; the
+// undo and redo come from the keys and from the header's buttons.
+TEST_F (StandaloneEndToEnd, UndoAndRedoOfAVelocityEditShowInTheExpressionLaneAtOnce)
+{
+    startApp ("expression-undo");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionWithPitchWheel();
+    ASSERT_FALSE (HasFatalFailure());
+
+    const auto window = x->windowTitled (app->pid, "Glimmerode");
+    ASSERT_TRUE (window.has_value());
+    x->resize (*window, 1000, 700);
+    ASSERT_TRUE (waitFor ([this] { const auto* e = editorOf (mainWindow()); return e != nullptr && e->bounds.getWidth() == 1000; },
+                          stepTimeout, "the editor at 1000 x 700"));
+    draw (noteB);
+    openExpressionPanel();
+    ASSERT_FALSE (HasFatalFailure());
+
+    // The lane's body fills the roll's bottom 150 px (its height in a fresh state) right of the
+    // key column. A new note has velocity 100, its bar reaching 99/126 of the body up; a press
+    // 15 px below the body's top sets 114 (135/150 of the body). The band looked at lies between
+    // the two bar tops, clear of both knobs.
+    constexpr int kBodyHeight = 150;
+    const auto g = roll();
+    const int bodyTop = g.onScreen.getBottom() - kBodyHeight;
+    const int barX = g.at (noteB.beat, noteB.number).x;
+    const juce::Rectangle<int> band (barX - 2, bodyTop + 22, 5, 5);
+    const auto bandPixels = [&] { return x->pixels (band.getX(), band.getY(), band.getWidth(), band.getHeight()); };
+
+    const auto pointerAway = [&]
+    {
+        const auto w = mainWindow()->screenBounds;
+        const juce::Point<int> away (1275, 1019);
+        ASSERT_FALSE (w.contains (away)) << "the window " << w.toString() << " covers the pointer's resting place";
+        x->moveTo (away.x, away.y);
+    };
+
+    pointerAway();
+    ASSERT_FALSE (HasFatalFailure());
+    std::this_thread::sleep_for (std::chrono::milliseconds (500 * timeScale()));
+    const auto atVelocity100 = bandPixels();
+    ASSERT_FALSE (atVelocity100.empty());
+
+    x->click (barX, bodyTop + 15);
+    pointerAway();
+    ASSERT_TRUE (waitFor ([&] { return bandPixels() != atVelocity100; }, stepTimeout, "the lane to show the raised velocity"));
+
+    const auto showsUndone = [&] { return bandPixels() == atVelocity100; };
+    const auto showsRedone = [&] { return bandPixels() != atVelocity100; };
+
+    struct Way
+    {
+        std::string name;
+        std::function<void()> undo, redo;
+    };
+
+    const std::vector<Way> ways {
+        { "Ctrl+Z and Ctrl+Shift+Z", [&] { x->tap (XK_z, { XK_Control_L }); }, [&] { x->tap (XK_z, { XK_Control_L, XK_Shift_L }); } },
+        { "Ctrl+Z and Ctrl+Y", [&] { x->tap (XK_z, { XK_Control_L }); }, [&] { x->tap (XK_y, { XK_Control_L }); } },
+        { "the header's undo and redo buttons", [&] { clickNthHeaderButton ("UndoRedoButton", 0); },
+          [&] { clickNthHeaderButton ("UndoRedoButton", 1); } },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.name);
+        way.undo();
+        EXPECT_TRUE (poll (showsUndone, stepTimeout)) << "the lane still shows the raised velocity after the undo";
+        way.redo();
+        EXPECT_TRUE (poll (showsRedone, stepTimeout)) << "the lane still shows the old velocity after the redo";
     }
 
     quitApp();
