@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 // Xlib last: its macros (None, Bool, Status...) must not reach the headers above.
 #include "XInput.h"
@@ -1029,9 +1030,15 @@ TEST_F (StandaloneEndToEnd, WindowBoundsAndTheRollsViewComeBackExactlyAfterTwoRe
     const auto firstView = editorState();
     ASSERT_TRUE (firstView.present) << readFile (dumpFile());
 
-    ASSERT_EQ (firstView.pitchNames.size(), 2u) << readFile (dumpFile());
+    // Sharp names and the octave n / 12, so middle C (60) is C5: the key column's naming, which
+    // the chord ghost beside it follows.
+    const std::map<int, std::string> expectedNames { { 58, "A#4" }, { 60, "C5" } };
+    ASSERT_EQ (firstView.pitchNames.size(), expectedNames.size()) << readFile (dumpFile());
     for (const auto& [note, keyColumn, ghost] : firstView.pitchNames)
-        EXPECT_EQ (keyColumn, ghost) << "note " << note << " is named one way in the key column and another by the chord ghost";
+    {
+        EXPECT_EQ (keyColumn, expectedNames.at (note)) << "the key column's name of note " << note;
+        EXPECT_EQ (ghost, expectedNames.at (note)) << "the chord ghost's name of note " << note;
+    }
 
     quitApp();
     ASSERT_FALSE (HasFatalFailure());
