@@ -339,12 +339,29 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
     const float t = expressionPanel.expressionSlide;
     const float eased = (3.0f - 2.0f * t) * t * t;
     const float lowerLimit = static_cast<float> (getHeight()) - expressionPanel.expressionStripHeight
-                             - static_cast<float> (std::lround (eased * static_cast<float> (expressionPanel.expressionPanelHeight + kExpressionPanelChrome)))
+                             - static_cast<float> (std::lround (eased * static_cast<float> (RollCoordinateSteps { *this }.getShownExpressionBodyHeight() + kExpressionPanelChrome)))
                              - kReservedBelow * s;
     float bottom = std::min (lowerLimit - kLowerLimitGap, grid.getBottom());
     if (panelFlags.helpPanelOpen)
         bottom = std::min (bottom, static_cast<float> (helpOverlay->helpPanelTop));
     const float available = bottom - (grid.getY() + kTopGap * s) - kBottomGap;
+
+    // A grid too short for the column even at its smallest (the window's smallest heights, or a
+    // tall expression panel) shows none of it, rather than a full-size column drawn over the corner
+    // buttons, the expression strip and past the window's edge.
+    if (available < kFullColumnHeight * s * kMinShrink)
+    {
+        toolbarState->actionButtonBounds.fill ({});
+        toolbarState->flipButtonBounds = {};
+        toolbarState->flipFlyoutBounds = {};
+        toolbarState->joinFlyoutBounds = {};
+        toolbarState->joinStepDownBounds = {};
+        toolbarState->joinStepUpBounds = {};
+        toolbarState->actionToolbarToggleBounds = {};
+        toolbarState->actionToolbarToggleHovered = false;
+        toolbarState->hoveredActionButton = -1;
+        return;
+    }
 
     float sp = s;
     if (kMinShrinkHeight < available && available < kFullColumnHeight * s)
