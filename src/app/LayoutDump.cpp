@@ -3,6 +3,8 @@
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 #include "pianoroll/stamps/ChordNaming.h"
 
 #include <cxxabi.h>
@@ -24,6 +26,23 @@ void describeChildren (juce::Component& window, juce::Component& parent, int dep
         out << juce::String::repeatedString ("  ", depth) << LayoutDump::classNameOf (*child) << ' ' << area.getX() << ' '
             << area.getY() << ' ' << area.getWidth() << ' ' << area.getHeight() << " \"" << child->getName() << "\"\n";
         describeChildren (window, *child, depth + 1, out);
+    }
+}
+/** The roll's note grid, "grid" and its bounds in the window (the height may be negative when
+    nothing is left of it), and the controls the roll paints itself: one "rollcontrol" line each,
+    its name in double quotes and its bounds in the window. */
+void describeRollControls (PianoRollEditor& roll, juce::String& out)
+{
+    auto* window = roll.getTopLevelComponent();
+    const auto grid = RollCoordinateSteps { roll }.getGridArea();
+    const auto gridInWindow = window->getLocalArea (&roll, grid.withHeight (std::max (grid.getHeight(), 0)));
+    out << "grid " << gridInWindow.getX() << ' ' << gridInWindow.getY() << ' ' << gridInWindow.getWidth() << ' ' << grid.getHeight() << '\n';
+
+    for (const auto& [name, r] : RollPanelCommands { roll }.paintedControls())
+    {
+        const auto area = window->getLocalArea (&roll, r.toNearestIntEdges());
+        out << "rollcontrol \"" << name << "\" " << area.getX() << ' ' << area.getY() << ' ' << area.getWidth() << ' ' << area.getHeight()
+            << '\n';
     }
 }
 } // namespace
@@ -78,5 +97,7 @@ juce::String LayoutDump::describeEditorState (juce::Component& component)
     for (const int note : { 58, 60 })
         out << "pitchname " << note << " \"" << roll->getKeyLabel (note) << "\" \"" << noteNameWithOctave (note) << "\"\n";
 
+    out << "panels " << (roll->panelFlags.helpPanelOpen ? 1 : 0) << ' ' << roll->expressionPanel.expressionTab << '\n';
+    describeRollControls (*roll, out);
     return out;
 }

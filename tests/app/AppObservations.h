@@ -111,6 +111,19 @@ struct EditorState
     bool expressionOpen = false;
     double expressionSlide = 0.0;
     std::vector<std::tuple<int, std::string, std::string>> pitchNames;   // note, key column, chord ghost
+    bool helpOpen = false;
+    int expressionTab = 0;
+    juce::Rectangle<int> grid;   // in the window; its height may be negative when nothing is left of it
+    std::vector<std::pair<std::string, juce::Rectangle<int>>> rollControls;   // the roll's painted controls, in the window
+
+    std::optional<juce::Rectangle<int>> rollControl (const std::string& name) const
+    {
+        for (const auto& [n, r] : rollControls)
+            if (n == name)
+                return r;
+
+        return std::nullopt;
+    }
 };
 
 inline EditorState parseEditorState (const juce::String& text)
@@ -156,6 +169,28 @@ inline EditorState parseEditorState (const juce::String& text)
                 state.expressionOpen = numbers[0] == "1";
                 state.expressionSlide = numbers[1].getDoubleValue();
             }
+        }
+        else if (line.startsWith ("panels "))
+        {
+            const auto numbers = juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (" ", false, false), " ", "");
+            if (numbers.size() == 2)
+            {
+                state.helpOpen = numbers[0] == "1";
+                state.expressionTab = numbers[1].getIntValue();
+            }
+        }
+        else if (line.startsWith ("grid "))
+        {
+            const auto n = juce::StringArray::fromTokens (line.fromFirstOccurrenceOf (" ", false, false), " ", "");
+            if (n.size() == 4)
+                state.grid = { n[0].getIntValue(), n[1].getIntValue(), n[2].getIntValue(), n[3].getIntValue() };
+        }
+        else if (line.startsWith ("rollcontrol \""))
+        {
+            const auto n = juce::StringArray::fromTokens (line.fromLastOccurrenceOf ("\"", false, false).trim(), " ", "");
+            if (n.size() == 4)
+                state.rollControls.emplace_back (quoted (line, 0),
+                                                 juce::Rectangle<int> { n[0].getIntValue(), n[1].getIntValue(), n[2].getIntValue(), n[3].getIntValue() });
         }
         else if (line.startsWith ("pitchname "))
         {

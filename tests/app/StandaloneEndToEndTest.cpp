@@ -3,21 +3,24 @@
 // the first-start question, draws and bends notes, saves a sketch through the File menu, crashes,
 // starts again with the state it kept, quits on SIGTERM, opens the sketch and quits again; the
 // notes are read back from the sketch file and from the state the app keeps for its next start.
-// The voice settings window is opened and closed in every way a user has, and the header's
-// controls keep apart at the window's minimum size. Play runs through an audio device of the
-// test's own, and the window, the roll's view and the pitch names come back the same after two
-// restarts. The app's windows, components and the editor's state are found through the layout dump
-// it writes when started with "--layout-dump". Without Xvfb, or when no X server starts, the tests
-// skip and say why; so does the play test without its audio device.
+// The voice settings window is opened and closed in every way a user has, and no control covers
+// another at the window's minimum size. An expression edit's undo and redo show at once. Play runs
+// through an audio device of the test's own and reaches a MIDI port of the test's own, and the
+// window, the roll's view and the pitch names come back the same after two restarts. The app's
+// windows, components and the editor's state are found through the layout dump it writes when
+// started with "--layout-dump". Without Xvfb, or when no X server starts, the tests skip and say
+// why; so do the play tests without their audio device or MIDI port.
 #include "support/VirtualDisplay.h"
 #include "AppObservations.h"
 #include "DummyAudioDevice.h"
+#include "AlsaMidiPort.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 // Xlib last: its macros (None, Bool, Status...) must not reach the headers above.
 #include "XInput.h"
@@ -408,6 +411,37 @@ protected:
         x->click (c.x, c.y, button);
     }
 
+    /** The header's buttons of one class are told apart by their place, left to right. */
+    void clickNthHeaderButton (const std::string& className, size_t index)
+    {
+        const auto w = mainWindow();
+        ASSERT_TRUE (w.has_value());
+        auto buttons = w->findAll (className);
+        ASSERT_GT (buttons.size(), index) << "no " << className << " number " << index + 1;
+        std::sort (buttons.begin(), buttons.end(), [] (auto* a, auto* b) { return a->bounds.getX() < b->bounds.getX(); });
+        const auto c = centreOf (*w, *buttons[index]);
+        x->click (c.x, c.y);
+    }
+
+    /** A click at the centre of a rectangle given in the main window's coordinates. */
+    void clickInWindow (juce::Rectangle<int> r)
+    {
+        const auto w = mainWindow();
+        ASSERT_TRUE (w.has_value());
+        const auto c = w->screenBounds.getPosition() + r.getCentre();
+        x->click (c.x, c.y);
+    }
+
+    /** The Expression panel opens from its title at the roll's bottom-left corner. */
+    void openExpressionPanel()
+    {
+        const auto w = *mainWindow();
+        const auto& editor = *editorOf (w);
+        x->click (w.screenBounds.getX() + editor.bounds.getX() + 45, w.screenBounds.getY() + editor.bounds.getBottom() - 26);
+        ASSERT_TRUE (waitFor ([this] { return editorState().expressionOpen && editorState().expressionSlide >= 1.0; }, stepTimeout,
+                              "the Expression panel to open"));
+    }
+
     /** Opens the File menu and picks the item at that position (first item 1) with the keys. */
     void chooseFileMenuItem (int position)
     {
@@ -489,6 +523,32 @@ protected:
         }
 
         return notesOf (*xml);
+    }
+
+    /** Changes the state the app keeps for its next start (the app is not running). */
+    void changeKeptState (const std::function<void (juce::XmlElement&)>& change)
+    {
+        const auto settings = juce::XmlDocument::parse (settingsFile());
+        ASSERT_NE (settings, nullptr) << "no settings file " << settingsFile().getFullPathName();
+
+        for (auto* value : settings->getChildWithTagNameIterator ("VALUE"))
+        {
+            if (value->getStringAttribute ("name") != "filterState")
+                continue;
+
+            juce::MemoryBlock blob;
+            ASSERT_TRUE (blob.fromBase64Encoding (value->getStringAttribute ("val")));
+            const auto state = stateXml (blob);
+            ASSERT_NE (state, nullptr) << "the kept state is not a state";
+            change (*state);
+            juce::MemoryBlock changed;
+            juce::AudioProcessor::copyXmlToBinary (*state, changed);
+            value->setAttribute ("val", changed.toBase64Encoding());
+            ASSERT_TRUE (settings->writeTo (settingsFile()));
+            return;
+        }
+
+        FAIL() << "the app kept no state in " << settingsFile().getFullPathName();
     }
 
     std::unique_ptr<juce::XmlElement> keptXml()
@@ -757,9 +817,11 @@ TEST_F (StandaloneEndToEnd, VoiceSettingsWindowClosesEveryWayAndTheAppQuitsClean
     quitApp();
 }
 
-// At the editor's minimum size the header's controls must still each have a place of their own,
-// with the Expression panel closed and open.
-TEST_F (StandaloneEndToEnd, HeaderControlsDoNotOverlapAtTheMinimumSize)
+// At the editor's minimum size every control still has a place of its own, with the Expression
+// panel closed and open on each of its tabs: the header's components and the controls the roll
+// paints itself (its toolbar row, the action column, the corner buttons, the snap toolbar and the
+// expression strip), each inside the window, and some of the note grid stays in sight.
+TEST_F (StandaloneEndToEnd, NoControlCoversAnotherAtTheMinimumSizeWithTheExpressionPanelClosedOrOpen)
 {
     startApp ("minimum-size");
     ASSERT_FALSE (HasFatalFailure());
@@ -776,32 +838,161 @@ TEST_F (StandaloneEndToEnd, HeaderControlsDoNotOverlapAtTheMinimumSize)
                           },
                           stepTimeout, "the editor at its minimum size"));
 
-    const auto expectNoOverlap = [this]
+    // The floating mixer a first start shows is closed from its header button, and so is the Help
+    // panel, as a user does first; the corner buttons take the Help panel's place.
+    clickHeaderButton ("MixerNavButton");
+    ASSERT_TRUE (waitFor ([this] { return mainWindow().has_value() && mainWindow()->find ("FxMixerPanel") == nullptr; }, stepTimeout,
+                          "the mixer to close"));
+    ASSERT_TRUE (waitFor ([this] { return editorState().rollControl ("card: Help close").has_value(); }, stepTimeout, "the Help panel"));
+    clickInWindow (*editorState().rollControl ("card: Help close"));
+    ASSERT_TRUE (waitFor ([this] { return ! editorState().helpOpen; }, stepTimeout, "the Help panel to close"));
+
+    // The playback group of the roll's toolbar row is centred and never hidden, even where it
+    // reaches under the tool buttons on a narrow roll: the one overlap the layout means to have.
+    const auto allowed = [] (const std::string& a, const std::string& b)
+    {
+        const auto isPlayback = [] (const std::string& n) { return n == "AUTO" || n == "TRIGGER" || n == "OFF" || n == "gear" || n == "Space"; };
+        const auto isTool = [] (const std::string& n) { return n.rfind ("tool ", 0) == 0; };
+        return (isPlayback (a) && isTool (b)) || (isTool (a) && isPlayback (b));
+    };
+
+    const auto expectNoOverlap = [&] (bool panelOpen)
     {
         const auto header = headerControls();
         EXPECT_GE (header.size(), 12u) << "the header's buttons, tempo display and pill\n" << readFile (dumpFile());
 
-        for (size_t i = 0; i < header.size(); ++i)
-            for (size_t j = i + 1; j < header.size(); ++j)
-                EXPECT_FALSE (header[i].second.intersects (header[j].second))
-                    << header[i].first << " " << header[i].second.toString() << " overlaps " << header[j].first << " "
-                    << header[j].second.toString();
+        const auto w = mainWindow();
+        ASSERT_TRUE (w.has_value());
+        const auto state = editorState();
+        std::vector<std::pair<std::string, juce::Rectangle<int>>> controls;
+
+        for (const auto& [name, bounds] : header)
+            controls.emplace_back (name, bounds - w->screenBounds.getPosition());
+
+        for (const auto& [name, bounds] : state.rollControls)
+            if (name.rfind ("card: ", 0) != 0)
+                controls.emplace_back (name, bounds);
+
+        for (const char* expected : { "tool 1", "AUTO", "TRIGGER", "OFF", "link", "corner help", "time snap" })
+            EXPECT_TRUE (state.rollControl (expected).has_value() || (panelOpen && std::string (expected) == "time snap"))
+                << "no " << expected << " drawn\n" << readFile (dumpFile());
+
+        const juce::Rectangle<int> inside (0, 0, kMinEditorWidth, kMinEditorHeight);
+
+        for (size_t i = 0; i < controls.size(); ++i)
+        {
+            EXPECT_TRUE (inside.contains (controls[i].second)) << controls[i].first << " " << controls[i].second.toString()
+                                                               << " reaches out of the window";
+
+            for (size_t j = i + 1; j < controls.size(); ++j)
+            {
+                if (! allowed (controls[i].first, controls[j].first))
+                {
+                    EXPECT_FALSE (controls[i].second.intersects (controls[j].second))
+                        << controls[i].first << " " << controls[i].second.toString() << " overlaps " << controls[j].first << " "
+                        << controls[j].second.toString();
+                }
+            }
+        }
+
+        EXPECT_GT (state.grid.getHeight(), 0) << "nothing is left of the note grid";
     };
 
     {
         SCOPED_TRACE ("Expression panel closed");
-        expectNoOverlap();
+        expectNoOverlap (false);
     }
 
-    // The Expression panel opens from its title at the roll's bottom-left corner.
+    openExpressionPanel();
+    ASSERT_FALSE (HasFatalFailure());
+
+    const std::pair<int, std::string> tabs[] { { 0, "Velocity" }, { 1, "Pressure (Z)" }, { 2, "Slide (Y)" }, { 3, "Pan (X)" } };
+
+    for (const auto& [index, tab] : tabs)
     {
-        SCOPED_TRACE ("Expression panel open");
-        const auto w = *mainWindow();
-        const auto& editor = *editorOf (w);
-        x->click (w.screenBounds.getX() + editor.bounds.getX() + 45, w.screenBounds.getY() + editor.bounds.getBottom() - 26);
-        ASSERT_TRUE (waitFor ([this] { return editorState().expressionOpen && editorState().expressionSlide >= 1.0; }, stepTimeout,
-                              "the Expression panel to open"));
-        expectNoOverlap();
+        SCOPED_TRACE ("Expression panel open on " + tab);
+        const auto bounds = editorState().rollControl (tab);
+        ASSERT_TRUE (bounds.has_value()) << readFile (dumpFile());
+        clickInWindow (*bounds);
+        ASSERT_TRUE (waitFor ([&, i = index] { return editorState().expressionTab == i; }, stepTimeout, "the " + tab + " tab"));
+        expectNoOverlap (true);
+    }
+
+    quitApp();
+}
+
+// An undo or a redo of an expression edit shows in the expression lane at once, with the pointer
+// left where it was: a lane that waits for the next hover makes one undo look like nothing and the
+// next like two. The edit is a note's velocity, set by a press in the lane above its bar; the
+// undo and redo come from the keys and from the header's buttons.
+TEST_F (StandaloneEndToEnd, UndoAndRedoOfAVelocityEditShowInTheExpressionLaneAtOnce)
+{
+    startApp ("expression-undo");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionWithPitchWheel();
+    ASSERT_FALSE (HasFatalFailure());
+
+    const auto window = x->windowTitled (app->pid, "Glimmerode");
+    ASSERT_TRUE (window.has_value());
+    x->resize (*window, 1000, 700);
+    ASSERT_TRUE (waitFor ([this] { const auto* e = editorOf (mainWindow()); return e != nullptr && e->bounds.getWidth() == 1000; },
+                          stepTimeout, "the editor at 1000 x 700"));
+    draw (noteB);
+    openExpressionPanel();
+    ASSERT_FALSE (HasFatalFailure());
+
+    // The lane's body fills the roll's bottom 150 px (its height in a fresh state) right of the
+    // key column. A new note has velocity 100, its bar reaching 99/126 of the body up; a press
+    // 15 px below the body's top sets 114 (135/150 of the body). The band looked at lies between
+    // the two bar tops, clear of both knobs.
+    constexpr int kBodyHeight = 150;
+    const auto g = roll();
+    const int bodyTop = g.onScreen.getBottom() - kBodyHeight;
+    const int barX = g.at (noteB.beat, noteB.number).x;
+    const juce::Rectangle<int> band (barX - 2, bodyTop + 22, 5, 5);
+    const auto bandPixels = [&] { return x->pixels (band.getX(), band.getY(), band.getWidth(), band.getHeight()); };
+
+    const auto pointerAway = [&]
+    {
+        const auto w = mainWindow()->screenBounds;
+        const juce::Point<int> away (1275, 1019);
+        ASSERT_FALSE (w.contains (away)) << "the window " << w.toString() << " covers the pointer's resting place";
+        x->moveTo (away.x, away.y);
+    };
+
+    pointerAway();
+    ASSERT_FALSE (HasFatalFailure());
+    std::this_thread::sleep_for (std::chrono::milliseconds (500 * timeScale()));
+    const auto atVelocity100 = bandPixels();
+    ASSERT_FALSE (atVelocity100.empty());
+
+    x->click (barX, bodyTop + 15);
+    pointerAway();
+    ASSERT_TRUE (waitFor ([&] { return bandPixels() != atVelocity100; }, stepTimeout, "the lane to show the raised velocity"));
+
+    const auto showsUndone = [&] { return bandPixels() == atVelocity100; };
+    const auto showsRedone = [&] { return bandPixels() != atVelocity100; };
+
+    struct Way
+    {
+        std::string name;
+        std::function<void()> undo, redo;
+    };
+
+    const std::vector<Way> ways {
+        { "Ctrl+Z and Ctrl+Shift+Z", [&] { x->tap (XK_z, { XK_Control_L }); }, [&] { x->tap (XK_z, { XK_Control_L, XK_Shift_L }); } },
+        { "Ctrl+Z and Ctrl+Y", [&] { x->tap (XK_z, { XK_Control_L }); }, [&] { x->tap (XK_y, { XK_Control_L }); } },
+        { "the header's undo and redo buttons", [&] { clickNthHeaderButton ("UndoRedoButton", 0); },
+          [&] { clickNthHeaderButton ("UndoRedoButton", 1); } },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.name);
+        way.undo();
+        EXPECT_TRUE (poll (showsUndone, stepTimeout)) << "the lane still shows the raised velocity after the undo";
+        way.redo();
+        EXPECT_TRUE (poll (showsRedone, stepTimeout)) << "the lane still shows the old velocity after the redo";
     }
 
     quitApp();
@@ -884,9 +1075,48 @@ TEST_F (StandaloneEndToEnd, PlayThroughARunningAudioDeviceMovesThePlayHeadSounds
     EXPECT_GT (afterStop.size(), tailStart) << "the device still runs after Stop";
     EXPECT_LT (DummyAudioDevice::peak (afterStop, tailStart, afterStop.size()), 1.0e-4f) << "Stop silenced the synth";
 
-    if (! fs::exists ("/dev/snd/seq"))
-        std::cout << "[ SKIPPED  ] MIDI to an ALSA virtual port: this kernel has no ALSA sequencer (/dev/snd/seq)\n";
+    quitApp();
+}
 
+// The notes played reach a MIDI port: the test's own port in the ALSA sequencer, named in the
+// state as the app's MIDI output (as the routing window leaves it), is opened at the next start,
+// and Play sends it the drawn note. Play needs a running audio device, the test's own as above.
+TEST_F (StandaloneEndToEnd, PlayedNotesReachAnAlsaMidiPortNamedAsTheMidiOutput)
+{
+    if (! fs::exists ("/dev/snd/seq"))
+        GTEST_SKIP() << "this kernel has no ALSA sequencer (/dev/snd/seq): no MIDI port of the test's own can be made here";
+
+    AlsaMidiInPort port ("Glimmerode e2e input " + std::to_string (::getpid()));
+    if (! port.failure.empty())
+        GTEST_SKIP() << "no MIDI port of the test's own: " << port.failure;
+
+    DummyAudioDevice device (home.path, "glimmerode-e2e-midi-" + std::to_string (::getpid()));
+    if (! device.failure.empty())
+        GTEST_SKIP() << "no audio device of the test's own: " << device.failure;
+
+    extraEnvironment = device.appEnvironment();
+    startApp ("midi-port-draw");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionWithPitchWheel();
+    ASSERT_FALSE (HasFatalFailure());
+    draw (noteA);
+    quitApp();
+    ASSERT_FALSE (HasFatalFailure());
+
+    changeKeptState ([&] (juce::XmlElement& state) { state.setAttribute ("midiOutDev", juce::String (port.name)); });
+    ASSERT_FALSE (HasFatalFailure());
+
+    startApp ("midi-port-play");
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE"; }, stepTimeout, "the transport to find its device running"));
+    clickHeaderButton ("PlayButton");
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "PLAYING"; }, stepTimeout, "the transport to play"));
+
+    const auto note = port.waitForNoteOn (std::chrono::duration_cast<std::chrono::milliseconds> (stepTimeout));
+    ASSERT_TRUE (note.has_value()) << "no note-on reached the port \"" << port.name << "\"\n" << readFile (log);
+    EXPECT_EQ (*note, noteA.number) << "the drawn note";
+
+    clickHeaderButton ("PlayButton");
     quitApp();
 }
 
@@ -930,9 +1160,15 @@ TEST_F (StandaloneEndToEnd, WindowBoundsAndTheRollsViewComeBackExactlyAfterTwoRe
     const auto firstView = editorState();
     ASSERT_TRUE (firstView.present) << readFile (dumpFile());
 
-    ASSERT_EQ (firstView.pitchNames.size(), 2u) << readFile (dumpFile());
+    // Sharp names and the octave n / 12, so middle C (60) is C5: the key column's naming, which
+    // the chord ghost beside it follows.
+    const std::map<int, std::string> expectedNames { { 58, "A#4" }, { 60, "C5" } };
+    ASSERT_EQ (firstView.pitchNames.size(), expectedNames.size()) << readFile (dumpFile());
     for (const auto& [note, keyColumn, ghost] : firstView.pitchNames)
-        EXPECT_EQ (keyColumn, ghost) << "note " << note << " is named one way in the key column and another by the chord ghost";
+    {
+        EXPECT_EQ (keyColumn, expectedNames.at (note)) << "the key column's name of note " << note;
+        EXPECT_EQ (ghost, expectedNames.at (note)) << "the chord ghost's name of note " << note;
+    }
 
     quitApp();
     ASSERT_FALSE (HasFatalFailure());

@@ -169,6 +169,26 @@ public:
         flush();
     }
 
+    /** The pixels the screen shows in a rectangle (0xRRGGBB, rows top to bottom): what the
+        user sees there, whichever window draws it. Empty when the rectangle leaves the screen. */
+    std::vector<unsigned long> pixels (int x, int y, int width, int height)
+    {
+        std::vector<unsigned long> result;
+        XImage* image = XGetImage (display, DefaultRootWindow (display), x, y, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap);
+
+        if (image == nullptr)
+            return result;
+
+        result.reserve ((size_t) width * (size_t) height);
+
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                result.push_back (XGetPixel (image, column, row) & 0xffffffUL);
+
+        XDestroyImage (image);
+        return result;
+    }
+
 private:
     void flush() { XSync (display, False); }
 

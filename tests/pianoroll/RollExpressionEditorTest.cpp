@@ -377,6 +377,52 @@ TEST_F (ExpressionEditor, theResizeEdgeKeepsTheBodyBetween60And400Pixels)
     }
 }
 
+// The roll of the window's smallest size (588 x 306: header 100, strip 40, ruler 18) keeps 80 px of
+// the note grid in sight below its header with the panel open: the body shows 68 of its 150 px
+// (never fewer than 60), and the strip's tabs, chips and buttons keep apart on every tab. A roll
+// with room shows the body at its set height and the tabs at their full 86 px.
+TEST_F (ExpressionEditor, onAShortNarrowRollTheOpenPanelLeavesSomeGridAndItsStripControlsApart)
+{
+    struct Case
+    {
+        int width, height, bodyHeight, shownBody;
+    };
+
+    for (const auto& c : { Case { 588, 306, 150, 68 }, Case { 588, 250, 150, 60 }, Case { kDefaultRollWidth, kDefaultRollHeight, 150, 150 },
+                           Case { kDefaultRollWidth, kDefaultRollHeight, 400, 362 } })
+    {
+        roll->setSize (c.width, c.height);
+
+        for (int tab = 0; tab < 4; ++tab)
+        {
+            SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height) + ", tab " + juce::String (tab));
+            open (tab, c.bodyHeight);
+            EXPECT_EQ ((int) body.getHeight(), c.shownBody);
+            EXPECT_EQ (roll->expressionPanel.expressionPanelHeight, c.bodyHeight) << "the set height is kept for a taller roll";
+            EXPECT_EQ (RollCoordinateSteps { *roll }.getGridArea().getHeight(), c.height - 100 - 40 - 18 - c.shownBody);
+
+            const auto bar = RollExpressionGeometry { *roll }.layoutExpressionBar();
+            std::vector<juce::Rectangle<float>> controls (bar.tabs.begin(), bar.tabs.end());
+            controls.insert (controls.end(), bar.chips.begin(), bar.chips.end());
+            for (const auto& r : { bar.addChip, bar.strike, bar.release, bar.record, bar.snap, bar.lock, bar.simplify })
+                if (! r.isEmpty())
+                    controls.push_back (r);
+
+            for (size_t i = 0; i < controls.size(); ++i)
+            {
+                EXPECT_LE (controls[i].getRight(), (float) c.width) << controls[i].toString();
+                for (size_t j = i + 1; j < controls.size(); ++j)
+                    EXPECT_FALSE (controls[i].intersects (controls[j])) << controls[i].toString() << " and " << controls[j].toString();
+            }
+
+            if (c.width == kDefaultRollWidth)
+            {
+                EXPECT_FLOAT_EQ (bar.tabs[3].getWidth(), 86.0f);
+            }
+        }
+    }
+}
+
 TEST_F (ExpressionEditor, theSlideStepsAtMostATenthOfASecondAndReversesFromWhereItIs)
 {
     std::uint32_t now = 1000;

@@ -185,18 +185,21 @@ TEST_F (RollToolbars, HiddenControlsStoreEmptyRectangles)
     EXPECT_FLOAT_EQ (roll->toolbarState->actionToolbarToggleBounds.getY(), firstButton.getY());
 }
 
-TEST_F (RollToolbars, AShortGridShrinksTheActionColumnButNeverBelow55Percent)
+TEST_F (RollToolbars, AShortGridShrinksTheActionColumnButNeverBelow55PercentAndOneTooShortToShrinkIntoShowsNone)
 {
     // Grid 100 .. 560 px: the column fits at full size.
     paintFrame();
     EXPECT_FLOAT_EQ (roll->toolbarState->actionButtonBounds[0].getHeight(), 33.0f);
 
+    // At 330 px 120 px or less are left for the column (330 - 40 - 60 - 4 - 108 - 6 = 112): a
+    // full-size column there would cover the corner buttons and run past the roll, so none shows.
     struct Case { int rollHeight; float scale; };
     for (const auto& c : { Case { 440, (440.0f - 40.0f - 60.0f - 4.0f - 108.0f - 6.0f) / 359.0f }, Case { 370, 0.55f },
-                           Case { 330, 1.0f } })
+                           Case { 330, 0.0f } })
     {
         roll->setSize (roll->getWidth(), c.rollHeight);
         paintFrame();
         EXPECT_NEAR (roll->toolbarState->actionButtonBounds[0].getHeight(), 33.0f * c.scale, 0.01f) << c.rollHeight;
+        EXPECT_EQ (roll->toolbarState->actionToolbarToggleBounds.isEmpty(), c.scale == 0.0f) << c.rollHeight;
     }
 }

@@ -107,11 +107,20 @@ bool RollCoordinateSteps::isOnKeyColumnEdge (float x, float y) const noexcept
     return y >= static_cast<float> (roll.viewModel.headerHeight) && x >= edge - kKeyColumnGripWidth && x < edge;
 }
 
+int RollCoordinateSteps::getShownExpressionBodyHeight() const noexcept
+{
+    // At the window's smallest sizes a body of its set height would leave no note grid at all.
+    constexpr int kGridKeptInSight = 80, kSmallestBody = 60;
+    const int room = roll.getHeight() - roll.viewModel.headerHeight - static_cast<int> (roll.expressionPanel.expressionStripHeight)
+                     - roll.kExpressionPanelChrome - kGridKeptInSight;
+    return std::min (roll.expressionPanel.expressionPanelHeight, std::max (kSmallestBody, room));
+}
+
 juce::Rectangle<int> RollCoordinateSteps::getGridArea() const noexcept
 {
     const float t = roll.expressionPanel.expressionSlide;
     const float eased = (3.0f - 2.0f * t) * t * t;
-    const auto panel = std::lround (eased * static_cast<float> (roll.expressionPanel.expressionPanelHeight + roll.kExpressionPanelChrome));
+    const auto panel = std::lround (eased * static_cast<float> (getShownExpressionBodyHeight() + roll.kExpressionPanelChrome));
     const auto h = roll.getHeight() - roll.viewModel.headerHeight - static_cast<int> (roll.expressionPanel.expressionStripHeight) - static_cast<int> (panel);
     return { roll.viewModel.keyColumnWidth, roll.viewModel.headerHeight, roll.getWidth() - roll.viewModel.keyColumnWidth, h };
 }

@@ -25,6 +25,10 @@ struct RollCoordinateSteps : RollReadSteps
     /** The grip along the key column's right edge, below the header. */
     bool isOnKeyColumnEdge (float x, float y) const noexcept;
     juce::Rectangle<int> getGridArea() const noexcept;
+    /** The expression panel's body height as shown: its set height, less what a short roll needs
+        to keep some of the note grid in sight below the header while the panel is open (never
+        below the body's own minimum). */
+    int getShownExpressionBodyHeight() const noexcept;
     float getScrollMarginBeats() const noexcept;
     float clampScrollBeat (float value, float maxStart) const noexcept;
     float clampScrollKey (float value) const noexcept;

@@ -58,7 +58,8 @@ bool RollExpressionEditor::pressExpressionResizeEdge (const PianoRollEditor::Pre
         return false;
     expressionResizing = true;
     expressionResizeStartY = p.y;
-    expressionResizeStartHeight = roll.expressionPanel.expressionPanelHeight;
+    // From the height shown: on a short roll the set height may be more than shows.
+    expressionResizeStartHeight = RollCoordinateSteps { roll }.getShownExpressionBodyHeight();
     RollMouseHandlers { roll }.setDragMode (15);
     roll.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     return true;

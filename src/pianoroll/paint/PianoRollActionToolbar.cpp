@@ -339,12 +339,31 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
     const float t = expressionPanel.expressionSlide;
     const float eased = (3.0f - 2.0f * t) * t * t;
     const float lowerLimit = static_cast<float> (getHeight()) - expressionPanel.expressionStripHeight
-                             - static_cast<float> (std::lround (eased * static_cast<float> (expressionPanel.expressionPanelHeight + kExpressionPanelChrome)))
+                             - static_cast<float> (std::lround (eased * static_cast<float> (RollCoordinateSteps { *this }.getShownExpressionBodyHeight() + kExpressionPanelChrome)))
                              - kReservedBelow * s;
-    float bottom = std::min (lowerLimit - kLowerLimitGap, grid.getBottom());
+    const float gridBottom = std::min (lowerLimit - kLowerLimitGap, grid.getBottom());
+    float bottom = gridBottom;
     if (panelFlags.helpPanelOpen)
         bottom = std::min (bottom, static_cast<float> (helpOverlay->helpPanelTop));
     const float available = bottom - (grid.getY() + kTopGap * s) - kBottomGap;
+
+    // A grid too short for the column to shrink into (the window's smallest heights, or an open
+    // expression panel on a short roll) shows none of it, rather than a full-size column drawn
+    // over the corner buttons, the expression strip and past the window's edge. (Above the Help
+    // card the column keeps its full size, drawn under the card.)
+    if (gridBottom - (grid.getY() + kTopGap * s) - kBottomGap <= kMinShrinkHeight)
+    {
+        toolbarState->actionButtonBounds.fill ({});
+        toolbarState->flipButtonBounds = {};
+        toolbarState->flipFlyoutBounds = {};
+        toolbarState->joinFlyoutBounds = {};
+        toolbarState->joinStepDownBounds = {};
+        toolbarState->joinStepUpBounds = {};
+        toolbarState->actionToolbarToggleBounds = {};
+        toolbarState->actionToolbarToggleHovered = false;
+        toolbarState->hoveredActionButton = -1;
+        return;
+    }
 
     float sp = s;
     if (kMinShrinkHeight < available && available < kFullColumnHeight * s)

@@ -103,7 +103,7 @@ void RollPaintCommands::paintLiveTrace (juce::Graphics& g)
         }
     }
 
-    const float bodyHeight = (float) roll.expressionPanel.expressionPanelHeight;
+    const float bodyHeight = (float) RollCoordinateSteps { roll }.getShownExpressionBodyHeight();
     if (! roll.expressionPanel.expressionPanelOpen || roll.voiceTake->voiceRouteKind < 0 || bodyHeight < kMinLaneBodyHeight)
         return;
 

@@ -65,7 +65,9 @@ RollSettingsPanels::HelpPanelLayout RollSettingsPanels::layoutHelpPanel() const
     // on the grid's bottom-right corner.
     const auto anchor = roll.cardBounds->helpButtonBounds.isEmpty() ? RollCoordinateSteps { roll }.getGridArea().toFloat().getBottomRight()
                                                    : roll.cardBounds->helpButtonBounds.getBottomRight();
-    l.panel = { anchor.x - w, anchor.y - h, w, h };
+    // A roll shorter than the card (the window's smallest heights) keeps the card's top, with its
+    // tabs and close button, inside the roll rather than above its edge, out of reach.
+    l.panel = { anchor.x - w, std::max (0.0f, anchor.y - h), w, h };
     const float x = l.panel.getX(), y = l.panel.getY();
 
     l.close = { x + w - 38.0f * s, y + 8.0f * s, 24.0f * s, 24.0f * s };

@@ -4,10 +4,19 @@
 
 #include "pianoroll/core/RollSteps.h"
 
+#include <utility>
+#include <vector>
+
 struct RollPanelCommands : RollSteps
 {
     using RollSteps::RollSteps;
 
+    /** The controls the roll paints itself (no components of their own), each with a name and
+        the rectangle the press code tests (roll pixels), as last laid out: the tool buttons, the
+        toolbar row's strip, the action column, the snap toolbar, the corner buttons while drawn (the Help
+        panel's close button while that shows instead, named "card: ..." as a floating card's
+        control) and the expression strip while it shows. For a listing of the window's layout. */
+    std::vector<std::pair<juce::String, juce::Rectangle<float>>> paintedControls();
     /** The common side-panel size (420 x 480 at 100 %), centred in the roll. */
     juce::Rectangle<int> getCentredPanelBounds() const;
     void openPlaybackSettingsPanel();

@@ -53,7 +53,7 @@ juce::String RollExpressionGeometry::expressionChipText (const CCLane& lane)
 
 int RollViewSteps::getExpressionVisibleHeight() const noexcept
 {
-    return (int) roll.expressionPanel.expressionStripHeight + (int) std::lround (easeSlide (roll.expressionPanel.expressionSlide) * (float) (roll.expressionPanel.expressionPanelHeight + (int) kHeaderHeight));
+    return (int) roll.expressionPanel.expressionStripHeight + (int) std::lround (easeSlide (roll.expressionPanel.expressionSlide) * (float) (RollCoordinateSteps { roll }.getShownExpressionBodyHeight() + (int) kHeaderHeight));
 }
 
 juce::Rectangle<float> RollExpressionGeometry::getExpressionPanelHeaderBounds() const noexcept
@@ -65,7 +65,7 @@ juce::Rectangle<float> RollExpressionGeometry::getExpressionPanelHeaderBounds() 
 juce::Rectangle<float> RollExpressionGeometry::getExpressionPanelBounds() const noexcept
 {
     const auto header = getExpressionPanelHeaderBounds();
-    return { header.getX(), header.getBottom(), header.getWidth(), (float) roll.expressionPanel.expressionPanelHeight };
+    return { header.getX(), header.getBottom(), header.getWidth(), (float) RollCoordinateSteps { roll }.getShownExpressionBodyHeight() };
 }
 
 float RollExpressionGeometry::expressionValueToY (double value, juce::Rectangle<float> body) const noexcept
@@ -222,6 +222,29 @@ ExpressionBarLayout RollExpressionGeometry::layoutExpressionBar() const
         layout.record = rightmost.withX (left - kRightGap * s - w);
         layout.simplify = { layout.record.getX() - kSimplifyGap * s - kSimplifyWidth * s, by, kSimplifyWidth * s, bh };
         rightEnd = layout.simplify.getX();
+    }
+
+    // A strip too narrow for both groups (the smallest window sizes) narrows the tabs, chips and
+    // the Strike and Release pair together, so no control covers another; their labels shorten.
+    const float leftStart = layout.tabs[0].getX();
+    const float leftLimit = rightEnd - kFreeGap * s;
+    const float leftWidth = leftEnd - kChipGap * s - leftStart;
+    if (leftStart + leftWidth > leftLimit && leftWidth > 0.0f)
+    {
+        const float f = std::max (0.0f, leftLimit - leftStart) / leftWidth;
+        const auto narrow = [&] (juce::Rectangle<float>& r)
+        {
+            if (! r.isEmpty())
+                r = r.withX (leftStart + (r.getX() - leftStart) * f).withWidth (r.getWidth() * f);
+        };
+        for (auto& tab : layout.tabs)
+            narrow (tab);
+        for (auto& chip : layout.chips)
+            narrow (chip);
+        narrow (layout.addChip);
+        narrow (layout.strike);
+        narrow (layout.release);
+        leftEnd = leftStart + (leftEnd - leftStart) * f;
     }
 
     // Closed and settled, nothing but the title lies in the strip: the rest is free.

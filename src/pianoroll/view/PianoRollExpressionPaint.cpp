@@ -187,7 +187,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
             {
                 fill (g, r, 5.0f * s, colour.withAlpha (0.18f));
                 outline (g, r, 5.0f * s, colour.withAlpha (0.85f));
-                fill (g, { r.getX() + 8.0f * s, r.getBottom() - 5.5f * s, 70.0f * s, 2.0f * s }, s, colour);
+                fill (g, { r.getX() + 8.0f * s, r.getBottom() - 5.5f * s, std::min (70.0f * s, r.getWidth() - 16.0f * s), 2.0f * s }, s, colour);
             }
             else if (light)
             {
