@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstring>
 #include <new>
 #include "pianoroll/paint/RollPaintCommands.h"
@@ -125,24 +124,12 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
     {
         // An opaque background replaces what lies under it: written over the pixels instead of
         // blended into them, the same pixels at a fraction of the cost of a whole frame's blend.
-        // Where opaque rows will cover the pixels whole it is not drawn at all: only their seams,
-        // where the rows' antialiased edges let it through, and the parts beside them take it.
         if (background.isOpaque())
         {
             auto& context = target.getInternalContext();
             context.saveState();
             context.setFill (background);
-            static juce::RectangleList<float> across, down;   // message thread only; they keep their storage
-            if (RollPaintSteps { *this }.findUncoveredByOpaqueRows (context.getPhysicalPixelScaleFactor(), context.getClipBounds().toFloat(), across, down))
-            {
-                // The two sets of bands cross: their crossings take the opaque colour twice.
-                context.fillRectList (across);
-                context.fillRectList (down);
-            }
-            else
-            {
-                context.fillRect (context.getClipBounds(), true);
-            }
+            context.fillRect (context.getClipBounds(), true);
             context.restoreState();
         }
         else
@@ -597,98 +584,6 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
             g.fillRect (x0, header, x1 - x0, gridArea.getHeight());
         }
     }
-}
-
-bool RollPaintSteps::findUncoveredByOpaqueRows (float deviceScale, juce::Rectangle<float> area, juce::RectangleList<float>& across,
-                                                juce::RectangleList<float>& down) const
-{
-    across.clear();
-    down.clear();
-    const auto& view = roll.viewModel;
-    if (! std::isfinite (view.scrollBeat) || ! std::isfinite (view.scrollKey) || ! (view.horizontalZoom > 0.0f) || ! (view.verticalZoom > 0.0f)
-        || ! std::isfinite (view.horizontalZoom) || ! std::isfinite (view.verticalZoom) || ! (deviceScale > 0.0f) || ! std::isfinite (deviceScale)
-        || RollCoordinateSteps { roll }.usesPitchDivision() || area.isEmpty())
-        return false;
-
-    const auto& theme = ThemeManager::instance();
-    for (const auto shade : { theme.keyShadeA(), theme.keyShadeB(), theme.keyShadeC(), theme.keyShadeD() })
-        if (! shade.isOpaque())
-            return false;
-
-    // The rows and blocks as renderBackground lays them: every row the whole width of every block.
-    const float header = static_cast<float> (view.headerHeight);
-    const float height = static_cast<float> (roll.getHeight());
-    const float left = static_cast<float> (view.keyColumnWidth);
-    const float width = static_cast<float> (roll.getWidth());
-    const float kh = RollCoordinateSteps { roll }.getKeyHeight();
-    const double barLength = roll.gridState.timeSigNumerator * 4.0 / roll.gridState.timeSigDenominator;
-    const double block = kBarsPerBlock * barLength;
-    const int e = std::min (static_cast<int> (static_cast<float> (view.timelineBeats) / view.horizontalZoom + view.scrollBeat) + 1, view.timelineBeats);
-    const int r0 = std::max (0, static_cast<int> (view.scrollKey));
-    const int r1 = std::min (PianoRollEditor::kNumKeys - 1, static_cast<int> (static_cast<float> (PianoRollEditor::kNumKeys) / view.verticalZoom + view.scrollKey) + 1);
-    const int k0 = floorToInt (std::floor (view.scrollBeat) / block);
-    const int k1 = floorToInt (e / block);
-    if (! (kh > 0.0f) || ! (roll.beatToX (k0 * block) <= left && roll.beatToX ((k1 + 1) * block) >= width) || k1 - k0 > 4096)
-        return false;
-
-    // Two device pixels in from each edge of a row's or block's whole pixels: a pixel the fill's
-    // edge cuts is one the row covers whole, however the device pixels lie under the component.
-    constexpr float kInset = 2.0f;
-    const auto inner = [deviceScale] (float from, float to, float& a, float& b)
-    {
-        a = (std::ceil (from * deviceScale) + kInset) / deviceScale;
-        b = (std::floor (to * deviceScale) - kInset) / deviceScale;
-        return b > a;
-    };
-
-    // The bands between the covered spans along one axis, from `start` to `end`.
-    float reached = 0.0f;
-    bool first = true;
-    const auto gapBefore = [&] (float a, float b, auto addBand)
-    {
-        const float from = first ? -std::numeric_limits<float>::max() : reached;
-        if (a > from)
-            addBand (from, a);
-        reached = b;
-        first = false;
-    };
-
-    const auto addAcross = [&] (float from, float to)
-    {
-        const float top = std::max (from, area.getY()), bottom = std::min (to, area.getBottom());
-        if (bottom > top)
-            across.addWithoutMerging ({ area.getX(), top, area.getWidth(), bottom - top });
-    };
-    for (int r = r0; r <= r1; ++r)
-    {
-        const float y = header + (static_cast<float> (r) - view.scrollKey) * kh;
-        float y0, y1;
-        if (y + kh < header || y > height || ! inner (y, y + kh, y0, y1))
-            continue;
-        gapBefore (y0, y1, addAcross);
-    }
-    if (first)
-        return false;
-    addAcross (reached, std::numeric_limits<float>::max());
-
-    first = true;
-    const auto addDown = [&] (float from, float to)
-    {
-        const float x0 = std::max (from, area.getX()), x1 = std::min (to, area.getRight());
-        if (x1 > x0)
-            down.addWithoutMerging ({ x0, area.getY(), x1 - x0, area.getHeight() });
-    };
-    for (int k = k0; k <= k1; ++k)
-    {
-        float x0, x1;
-        if (! inner (std::max (left, roll.beatToX (k * block)), std::min (width, roll.beatToX ((k + 1) * block)), x0, x1))
-            continue;
-        gapBefore (x0, x1, addDown);
-    }
-    if (first)
-        return false;
-    addDown (reached, std::numeric_limits<float>::max());
-    return true;
 }
 
 void RollPaintSteps::renderEquallyDividedRows (juce::Graphics& g, juce::Rectangle<float> clip)

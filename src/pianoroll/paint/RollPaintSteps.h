@@ -63,13 +63,6 @@ struct RollPaintSteps
     void renderEquallyDividedRows (juce::Graphics& g, juce::Rectangle<float> clip);
     void renderSubdivisionAndGrooveLines (juce::Graphics& g, int firstBeat, int endBeat);
     std::uint64_t backgroundCacheKey() const;
-    /** Where in `area` the opaque 12-tone rows of the background do not cover the pixels whole:
-        bands across `area` between and beyond the rows, and bands down it between and beyond the
-        four-bar blocks, on whole device pixels at `deviceScale` two pixels outside each row's and
-        block's whole pixels. What lies under the rest never shows. False when the rows are not all
-        opaque or do not span the grid in whole blocks: then nothing is covered. */
-    bool findUncoveredByOpaqueRows (float deviceScale, juce::Rectangle<float> area, juce::RectangleList<float>& across,
-                                    juce::RectangleList<float>& down) const;
     void paintPitchPointMarkers (juce::Graphics& g);
     void paintNoteEndBadges (juce::Graphics& g);
     /** In Reveal Mode while playing: clips to the grid left of the playhead; false when it did not. */
