@@ -149,8 +149,9 @@ void paintFrameNoteLayerRedrawn (benchmark::State& state)
                     + (wholeSketch ? ", whole sketch in view" : ", default view"));
 }
 
-/** A scroll step and the frame after it: the first frame of the new view is drawn directly, the
-    second draws the note layer's image (and finds where each note lies in it). */
+/** A scroll step of one beat (a fraction of a pixel over) and the frame after it: the first frame
+    moves the layers' images by the rounded distance and draws the strips they uncover, the second,
+    the view at rest, draws the exact picture into them. */
 void paintFramesAfterAScroll (benchmark::State& state)
 {
     const bool wholeSketch = state.range (1) != 0;
@@ -166,7 +167,7 @@ void paintFramesAfterAScroll (benchmark::State& state)
         painted.paintOnce();
     }
 
-    state.SetLabel ("two frames after a scroll, 5000 notes x 32 points, UI scale " + std::to_string (state.range (0)) + " %"
+    state.SetLabel ("a scroll step of one beat and the frame at rest, 5000 notes x 32 points, UI scale " + std::to_string (state.range (0)) + " %"
                     + (wholeSketch ? ", whole sketch in view" : ", default view"));
 }
 

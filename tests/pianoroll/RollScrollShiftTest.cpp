@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <sstream>
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/paint/RollPaintSteps.h"
@@ -35,6 +36,15 @@ public:
 
     /** Where beat 0 and the top row lie in the view. */
     juce::Point<float> viewOrigin() const { return { beatToX (0.0), RollCoordinateSteps { *this }.fractionalPitchToY (127.0) }; }
+
+    /** The ids of the notes drawn since the log was last cleared. */
+    std::set<int> drawnNotes;
+
+    void renderNote (juce::Graphics& g, const NoteData& note, bool highlighted) override
+    {
+        drawnNotes.insert (note.id);
+        PianoRollEditor::renderNote (g, note, highlighted);
+    }
 };
 
 // The renderer places a shape by floating-point geometry, so the same shape drawn a whole number
@@ -261,4 +271,68 @@ TEST (RollScrollShift, ZoomAndTheSoftwareRendererStillDrawTheLayersWhole)
     software.paintScaled (1.0f);
     EXPECT_TRUE (software.roll->paintCaches->backgroundCache.isNull());
     EXPECT_EQ (software.roll->layerShifts->background.fixedKey, 0u);
+}
+
+TEST (RollScrollShift, AfterScrollsByWholePixelsTheRestingFrameRedrawsOnlyTheNotesTheGridsEndsCutAndEqualsAFreshFrame)
+{
+    // The view shows beats 4 to 20. Notes cross its left and right ends and are drawn for the part
+    // that shows (the straight note's label stays at the grid's left end); the sketch's other
+    // notes lie far from both ends.
+    const auto addCutNotes = [] (ScrolledSketch& s)
+    {
+        const std::vector<PitchPoint> bend { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.5), PitchPoint (1.0, -0.5) };
+        s.add (64, 2.0, 4.5, {}, false);      // from beat 2 to 6.5, straight: cut by the left end
+        s.add (70, 1.0, 4.0, bend, false);    // from beat 1 to 5, bent: cut by the left end
+        s.add (58, 19.0, 3.0, bend, false);   // from beat 19 to 22: cut by the right end
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<float, float>> steps;   // the scroll steps before the view rests: px right, px down
+    };
+    const Case cases[] {
+        { "4 px right", { { 4.0f, 0.0f } } },
+        { "8 px left, then 4 px more", { { -8.0f, 0.0f }, { -4.0f, 0.0f } } },
+        { "one beat right and 3 rows down, then 2 px left", { { kBeatWidth, 3.0f * kRowPixels }, { -2.0f, 0.0f } } },
+    };
+
+    for (const float scale : { 1.0f, 2.0f })
+        for (const auto& c : cases)
+        {
+            const auto name = std::string (c.name) + ", scale " + std::to_string (scale);
+            ScrolledSketch t;
+            addCutNotes (t);
+            t.roll->syncNotesFromModel();
+            t.roll->timerCallback();   // the tick's first pass sizes the expression strip under the grid
+            t.settle (scale);
+
+            for (const auto& [right, down] : c.steps)
+            {
+                t.roll->viewModel.scrollBeat += right / kBeatWidth;
+                t.roll->viewModel.scrollKey += down / kRowPixels;
+                t.paintScaled (scale);
+            }
+
+            // The background moved exactly; the note layer is exact but for the cut notes.
+            const auto& shifts = *t.roll->layerShifts;
+            EXPECT_FALSE (shifts.background.approximate) << name;
+            EXPECT_TRUE (shifts.notes.approximate) << name;
+            EXPECT_TRUE (t.roll->isTimerRunning()) << name;
+
+            t.roll->timerCallback();
+            t.roll->timerCallback();   // the view rested for a tick
+            t.roll->drawnNotes.clear();
+            const auto rested = t.paintScaled (scale);
+
+            EXPECT_FALSE (shifts.notes.approximate) << name;
+            EXPECT_EQ (differences (rested, t.freshFrame (scale, addCutNotes), t.frameArea (scale)), "") << name;
+
+            // Only the notes near the cut ones are drawn again: not the sketch's notes in the middle.
+            const auto& drawn = t.roll->drawnNotes;
+            const int leftCut = t.ids[t.ids.size() - 3], rightCut = t.ids.back();
+            EXPECT_TRUE (drawn.count (leftCut) == 1 && drawn.count (rightCut) == 1) << name;
+            for (size_t i = 0; i < 3; ++i)
+                EXPECT_EQ (drawn.count (t.ids[i]), 0u) << name << ": note " << i << " lies in the middle";
+        }
 }

@@ -202,9 +202,29 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
         return juce::Rectangle<int> (left, top, std::max (0, right - left), std::max (0, bottom - top));
     };
 
+    // What the scroll can change in the image: the grid and the rows reaching out of it, a row above
+    // its top at most, down to the image's bottom. Left of the grid and above that the layer holds
+    // only the background colour and the toolbar band's backdrop, which a move leaves as they are.
+    // Equal-division rows may be taller than a row and draw their lines across the key column: there
+    // everything is drawn again.
+    const auto scrollDependentArea = [&]
+    {
+        const auto imageArea = caches.backgroundCache.getBounds();
+        if (RollCoordinateSteps { *this }.usesPitchDivision())
+            return imageArea;
+
+        const float rowsTop = (static_cast<float> (viewModel.headerHeight) - RollCoordinateSteps { *this }.getKeyHeight()) * scale;
+        const float left = static_cast<float> (viewModel.keyColumnWidth) * scale;
+        if (! std::isfinite (rowsTop) || ! std::isfinite (left))
+            return imageArea;
+        return juce::Rectangle<int>::leftTopRightBottom (static_cast<int> (std::floor (left)) - 1, static_cast<int> (std::floor (std::max (rowsTop, -1.0f))) - 1,
+                                                         imageArea.getRight(), imageArea.getBottom())
+            .getIntersection (imageArea);
+    };
+
     static RollLayerShift::Plan plan;   // message thread only; its region keeps its storage
     if (sizeMatches && shift.fixedKey == fixedKey && ! (shift.approximate && key == caches.lastBackgroundKey)
-        && shift.plan (origin, scale, caches.backgroundCache.getBounds(), movingArea (origin - shift.heldOrigin),
+        && shift.plan (origin, scale, scrollDependentArea(), movingArea (origin - shift.heldOrigin),
                        static_cast<int> (std::ceil (kBackgroundEdgeReach * scale)) + 1, plan))
     {
         RollLayerShift::move (caches.backgroundCache, plan);

@@ -769,53 +769,20 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             return true;
         };
 
-        // Only the scroll moved since the picture was drawn: the image is moved by the scrolled
-        // distance and the strips it uncovers are drawn. The notes' recorded bounds do not follow:
-        // the next change of a note draws the whole image again.
-        const auto shiftImage = [&]
+        // Where beat 0 and the top row lie, and the grid's device pixels in the image.
+        const juce::Point<float> origin (beatToX (0.0), RollCoordinateSteps { *this }.fractionalPitchToY (static_cast<double> (kNumKeys - 1)));
+        const auto gridDevice = grid * scale;
+        const auto outer = gridDevice.getSmallestIntegerContainer().getIntersection (cache.image.getBounds());
+        const auto sliver = outer.withLeft (outer.getRight() - kSliverColumns).withHeight (1);
+
+        // Each strip is drawn on its own, with the notes near it only. A strip that ends before the
+        // grid does takes a sliver at the grid's right end into its clip, so that shapes crossing
+        // its right side fill as in a whole drawing; the sliver is drawn again too. The parts with
+        // content take the strips.
+        const auto drawStrips = [&] (const juce::RectangleList<int>& strips)
         {
-            const juce::Point<float> origin (beatToX (0.0), RollCoordinateSteps { *this }.fractionalPitchToY (static_cast<double> (kNumKeys - 1)));
-            const auto imageArea = cache.image.getBounds();
-            const auto gridDevice = grid * scale;
-            const auto outer = gridDevice.getSmallestIntegerContainer().getIntersection (imageArea);
-            const int left = static_cast<int> (std::ceil (gridDevice.getX())), top = static_cast<int> (std::ceil (gridDevice.getY()));
-            const auto moving = juce::Rectangle<int>::leftTopRightBottom (left, top, static_cast<int> (std::floor (gridDevice.getRight())),
-                                                                        static_cast<int> (std::floor (gridDevice.getBottom())))
-                                    .getIntersection (imageArea);
-
-            // The renderer pins the edges of a shape cut by its clip's right end inside the clip's
-            // last column: that column of the old picture is drawn again wherever it moved.
-            static RollLayerShift::Plan plan;
-            if (moving.isEmpty() || ! shift.plan (origin, scale, outer, moving, kPinnedColumns, plan))
-                return false;
-
-            // A note cut by the grid's left or right end is drawn for the part that shows (its label
-            // kept in view, its curve sampled where it shows): moved, it is not the note drawn afresh.
-            if (plan.exact && plan.distance.x != 0)
-            {
-                const float moved = static_cast<float> (plan.distance.x) / scale;
-                const auto cutByAnEnd = [&] (float shiftBy)
-                {
-                    return std::any_of (localNotes.begin(), localNotes.end(), [&] (const NoteData& note)
-                    {
-                        const auto geo = RollNoteQueries { *this }.getNoteGeometry (note);
-                        const float x = geo.x + shiftBy, right = geo.right + shiftBy;
-                        return (x < grid.getX() + kViewEdgeReach && right > grid.getX() - kViewEdgeReach)
-                               || (x < grid.getRight() + kViewEdgeReach && right > grid.getRight() - kViewEdgeReach);
-                    });
-                };
-                if (cutByAnEnd (0.0f) || cutByAnEnd (-moved))
-                    plan.exact = false;
-            }
-
-            RollLayerShift::move (cache.image, plan);
-
-            // Each strip is drawn on its own, with the notes near it only. A strip that ends before
-            // the grid does takes a sliver at the grid's right end into its clip, so that shapes
-            // crossing its right side fill as in a whole drawing; the sliver is drawn again too.
-            const auto sliver = outer.withLeft (outer.getRight() - kSliverColumns).withHeight (1);
             static juce::RectangleList<int> clip, near;
-            for (const auto& strip : plan.redrawn)
+            for (const auto& strip : strips)
             {
                 clip.clear();
                 clip.add (strip);
@@ -837,12 +804,84 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                 paintNoteBodies (cg);
             }
 
-            shift.moved (plan, origin, scale);
-            cache.imageKey = plan.exact ? key : 0;
-            cache.boundsKnown = false;
+            if (cache.contentKnown)
+            {
+                for (const auto& strip : strips)
+                    cache.content.add ((strip.toFloat() / scale).getSmallestIntegerContainer());
+                cache.content.add ((sliver.toFloat() / scale).getSmallestIntegerContainer());
+                cache.content.clipTo (gridInt);
+            }
+        };
 
-            // The parts with content moved with the pixels, and the strips may have some: laid as
-            // before, most of the image is still not blended.
+        // Only the scroll moved since the picture was drawn: the image is moved by the scrolled
+        // distance and the strips it uncovers are drawn. The notes' recorded bounds do not follow:
+        // the next change of a note draws the whole image again.
+        const auto shiftImage = [&]
+        {
+            const auto imageArea = cache.image.getBounds();
+            const int left = static_cast<int> (std::ceil (gridDevice.getX())), top = static_cast<int> (std::ceil (gridDevice.getY()));
+            const auto moving = juce::Rectangle<int>::leftTopRightBottom (left, top, static_cast<int> (std::floor (gridDevice.getRight())),
+                                                                        static_cast<int> (std::floor (gridDevice.getBottom())))
+                                    .getIntersection (imageArea);
+
+            // The renderer pins the edges of a shape cut by its clip's right end inside the clip's
+            // last column: that column of the old picture is drawn again wherever it moved.
+            static RollLayerShift::Plan plan;
+            if (moving.isEmpty() || ! shift.plan (origin, scale, outer, moving, kPinnedColumns, plan))
+                return false;
+
+            // A note cut by the grid's left or right end is drawn for the part that shows (its label
+            // kept in view, its curve sampled where it shows): moved, it is not the note drawn afresh.
+            // After a move by whole pixels the rest of the picture is exact: where those notes lie is
+            // kept, with what earlier such moves left inexact moved along, and the frame once the
+            // view rests draws only that again. A move by a fraction of a pixel leaves all of it inexact.
+            const bool tracked = plan.whole && (! shift.approximate || cache.inexactKnown);
+            static juce::RectangleList<int> inexact;
+            inexact.clear();
+            if (tracked)
+            {
+                if (shift.approximate)
+                {
+                    for (const auto& r : cache.inexact)
+                        inexact.add (r + plan.distance);
+                    inexact.clipTo (plan.kept);
+                }
+
+                if (plan.distance.x != 0)
+                {
+                    const float moved = static_cast<float> (plan.distance.x) / scale;
+                    const auto nearAnEnd = [&] (float x, float right)
+                    {
+                        return (x < grid.getX() + kViewEdgeReach && right > grid.getX() - kViewEdgeReach)
+                               || (x < grid.getRight() + kViewEdgeReach && right > grid.getRight() - kViewEdgeReach);
+                    };
+
+                    for (const auto& note : localNotes)
+                    {
+                        const auto geo = RollNoteQueries { *this }.getNoteGeometry (note);
+                        if (! geo.isFinite() || ! (nearAnEnd (geo.x, geo.right) || nearAnEnd (geo.x - moved, geo.right - moved)))
+                            continue;
+
+                        // The reach the notes' culling grants a note's drawing: its curve's wander
+                        // beyond its row and the cull margin around it.
+                        const auto reach = juce::Rectangle<float>::leftTopRightBottom (geo.x - kCullMargin, geo.rowTop - wander - kCullMargin,
+                                                                                      geo.right + kCullMargin, geo.rowTop + kh + wander + kCullMargin);
+                        inexact.add ((reach.getIntersection (grid) * scale).getSmallestIntegerContainer());
+                    }
+                }
+
+                inexact.clipTo (outer);
+                plan.exact = inexact.isEmpty();
+            }
+            else
+            {
+                plan.exact = false;
+            }
+
+            RollLayerShift::move (cache.image, plan);
+
+            // The parts with content moved with the pixels: laid as before, most of the image is
+            // still not blended.
             if (cache.contentKnown)
             {
                 static juce::RectangleList<int> content;
@@ -850,20 +889,53 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                 const auto moved = plan.distance.toFloat() / scale;
                 for (const auto& r : cache.content)
                     content.add ((r.toFloat() + moved).getSmallestIntegerContainer());
-                for (const auto& strip : plan.redrawn)
-                    content.add ((strip.toFloat() / scale).getSmallestIntegerContainer());
-                content.add ((sliver.toFloat() / scale).getSmallestIntegerContainer());
-                content.clipTo (gridInt);
                 cache.content.swapWith (content);
             }
+
+            drawStrips (plan.redrawn);
+
+            shift.moved (plan, origin, scale);
+            cache.imageKey = plan.exact ? key : 0;
+            cache.boundsKnown = false;
+            cache.inexactKnown = tracked && ! plan.exact;
+            cache.inexact.swapWith (inexact);
             if (! plan.exact && ! isTimerRunning())
                 startTimer (kTimerPeriodMs);   // the tick asks for the exact picture once the view rests
             return true;
         };
 
+        // The view rests after moves by whole pixels: the notes those moves left inexact are drawn
+        // again, in a strip on each side of the grid's middle (the notes cut by its left and by its
+        // right end, and where earlier moves carried them).
+        const auto settleImage = [&]
+        {
+            const int middle = outer.getCentreX();
+            juce::Rectangle<int> leftSide, rightSide;
+            for (const auto& r : cache.inexact)
+            {
+                auto& side = r.getCentreX() < middle ? leftSide : rightSide;
+                side = side.isEmpty() ? r : side.getUnion (r);
+            }
+
+            static juce::RectangleList<int> strips;
+            strips.clear();
+            strips.add (leftSide);
+            strips.add (rightSide);
+            strips.clipTo (outer);
+            drawStrips (strips);
+
+            shift.holdPicture (fixedKey, origin, true);
+            cache.imageKey = key;
+            cache.inexact.clear();
+            cache.inexactKnown = false;
+        };
+
         // Drawn live, the layer keeps no picture to move or to make exact.
         if (key == 0)
+        {
             shift.forget();
+            cache.inexactKnown = false;
+        }
 
         if (key != 0 && sizeMatches && key != cache.imageKey && states == cache.drawnStates && shift.fixedKey == fixedKey)
         {
@@ -871,6 +943,12 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             combined.add (key);
             combined.add (states);
             const bool resting = shift.approximate && combined.state == cache.lastKey;
+            if (resting && cache.inexactKnown && shift.fixedKey == fixedKey)
+            {
+                settleImage();
+                layImage();
+                return;
+            }
             if (! resting && shiftImage())
             {
                 cache.lastKey = combined.state;
@@ -907,6 +985,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         {
             cache.imageKey = 0;
             shift.forget();
+            cache.inexactKnown = false;
 
             if (sizeMatches)
             {

@@ -59,6 +59,9 @@ constexpr float kHandleRadius = 4.0f;
 // dense take shows thousands of markers and rasterising their ellipses dominated the note layer.
 constexpr float kSpritePhases = 4.0f;
 constexpr int kSpritePadding = 3;
+// Beyond a marker's radius and drop shadow, how far its drawing may reach: a hollow ring's shadow and
+// half its thickness, the antialiased rim and the sprite's phase rounding.
+constexpr float kSpriteReach = 3.0f;
 constexpr size_t kMaxMarkerSprites = 512;
 
 /** The colour with red, green and blue scaled by two thirds (truncated), alpha kept. */
@@ -240,9 +243,10 @@ void RollPaintSteps::paintPitchPointMarkers (juce::Graphics& g)
                 r = d / 2.0f;
             }
 
-            // Markers above or below the clip show nothing; a point that is not a number has no place.
+            // Markers above, below or beside the clip show nothing (a strip or a play-head strip is
+            // drawn with the markers it touches only); a point that is not a number has no place.
             if (! (d > kMinMarkerDiameter) || ! std::isfinite (x) || ! std::isfinite (y) || y + r + kDropOffsetY < clip.getY()
-                || y - r > clip.getBottom())
+                || y - r > clip.getBottom() || x + r + kDropOffsetX + kSpriteReach < clip.getX() || x - r - kSpriteReach > clip.getRight())
                 continue;
 
             float a = (noteSelected || pointTool) ? 1.0f : kUnselectedNoteAlpha;

@@ -29,7 +29,8 @@ bool RollLayerShift::plan (juce::Point<float> origin, float deviceScale, juce::R
     // Some lines are placed on whole logical pixels (their position truncated before scaling), so
     // on a scaled display a move is exact only when it is whole in both units. A picture that is
     // already approximate stays so whatever moves it.
-    result.exact = ! approximate && isWhole (device.x) && isWhole (device.y) && isWhole (logical.x) && isWhole (logical.y);
+    result.whole = isWhole (device.x) && isWhole (device.y) && isWhole (logical.x) && isWhole (logical.y);
+    result.exact = ! approximate && result.whole;
 
     auto kept = moving.getIntersection (moving + result.distance);
     if (result.distance.x != 0)

@@ -41,6 +41,12 @@ struct RollNoteLayerCache
     // (logical pixels): the notes far from them are skipped.
     const juce::RectangleList<int>* stripAreas = nullptr;
 
+    // After moves with the scroll by whole pixels that left the drawings of some notes inexact (the
+    // notes an end of the grid cuts): where they lie, in device pixels of the image; the rest of the
+    // picture is exact. Not known after a move by a fraction of a pixel, which leaves all of it inexact.
+    juce::RectangleList<int> inexact;
+    bool inexactKnown = false;
+
     // While the whole image is drawn: the context that passes the drawing on and records where each
     // note's drawing lands.
     DrawnBoundsRecorder* recorder = nullptr;
