@@ -57,6 +57,12 @@ void MidiBridgeOut::setClock (Clock newClock)
     clock = std::move (newClock);
 }
 
+void MidiBridgeOut::setWaitMs (int ms)
+{
+    jassert (! isThreadRunning());
+    waitMs = ms;
+}
+
 //==================================================================================================
 void MidiBridgeOut::enqueueBlock (const juce::MidiBuffer& outgoing, const juce::MidiBuffer& incoming) noexcept
 {
@@ -80,8 +86,8 @@ void MidiBridgeOut::enqueueBlock (const juce::MidiBuffer& outgoing, const juce::
                 break;
             }
         }
-        // No wake-up signal from here: signalling takes the event's lock on the audio thread. The
-        // port thread looks at the queue every few milliseconds by itself.
+        // The wake-up is lock-free, so the port thread sends at once instead of at its next idle pass.
+        wakeEvent.signal();
     }
     enqueuesInProgress.fetch_sub (1, std::memory_order_seq_cst);
 }
@@ -216,7 +222,7 @@ void MidiBridgeOut::run()
 {
     while (! threadShouldExit())
     {
-        wakeEvent.wait (kWaitMs);
+        wakeEvent.wait (waitMs);
         if (threadShouldExit())
             break;
         processQueued (clock());

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "midiio/MidiOutputThinner.h"
+#include "platform/WakeSignal.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_core/juce_core.h>
@@ -74,6 +75,10 @@ public:
         while no port is open. */
     void setClock (Clock newClock);
 
+    /** The longest the thread sleeps between passes when nothing wakes it (kWaitMs unless
+        replaced). Set it while no port is open. */
+    void setWaitMs (int ms);
+
     /** One pass of the bridge thread at time `nowMs`: sends, thins or drops every queued event,
         then sends the held-back values that are due. Only the bridge thread (or a test while the
         thread is not running) calls it. */
@@ -118,9 +123,10 @@ private:
     std::unique_ptr<Sink> output;
     juce::String deviceName;
     juce::String absentDeviceName;
-    juce::WaitableEvent wakeEvent;
+    WakeSignal wakeEvent;
     MidiOutputThinner thinner;
     Clock clock;
+    int waitMs = kWaitMs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiBridgeOut)
 };

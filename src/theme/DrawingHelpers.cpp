@@ -201,7 +201,7 @@ void drawSectionHeading (juce::Graphics& g, juce::Rectangle<int> area, const juc
     g.fillRect (ruleStart, area.getY() + area.getHeight() / 2, area.getRight() - ruleStart, 1);
 }
 
-void drawDividerCaption (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, float scale)
+void drawCentredHeading (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, float scale)
 {
     const auto font = makeUiFontSemiBold (kHeadingFontHeight * scale);
     const auto textW = juce::jmin (area.getWidth(), (int) font.getStringWidthFloat (text) + kHeadingTextSlack);
@@ -223,9 +223,4 @@ void drawDividerCaption (juce::Graphics& g, juce::Rectangle<int> area, const juc
     const auto rightRuleStart = textX + textW + gap;
     if (right - textW - textX > gap + kCentredRuleMinSide && right > rightRuleStart)
         g.fillRect (rightRuleStart, midY, right - rightRuleStart, 1);
-}
-
-void drawCentredHeading (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, float scale)
-{
-    drawDividerCaption (g, area, text, scale);
 }

@@ -34,8 +34,6 @@ void drawInsetWell (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colo
 /** A left-aligned, letter-spaced heading followed by a rule to the area's right edge. */
 void drawSectionHeading (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, float scale);
 
-/** A caption centred between two rules, as over a group of knobs; a rule is left out when its side
-    has no room for it. */
-void drawDividerCaption (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, float scale);
-/** The same centred heading under the name the shared dialogs know it by. */
+/** A heading centred between two rules, as the caption over a group of knobs; a rule is left out
+    when its side has no room for it. */
 void drawCentredHeading (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, float scale);

@@ -278,16 +278,42 @@ TEST_F (AudioExportCommandsTest, ACancelledRenderLeavesNoFileAndSaysSo)
     EXPECT_FALSE (processor.offlineRenderActive.load());
 }
 
-TEST_F (AudioExportCommandsTest, ARenderOfNothingWarnsThatItIsSilent)
+TEST_F (AudioExportCommandsTest, ARenderOfNothingWarnsThatItIsSilentAndCountsNoEvents)
 {
-    ASSERT_TRUE (renderAndWait());
+    for (const int outputMode : { 0, 1 })
+    {
+        SCOPED_TRACE (juce::String ("output mode ") + juce::String (outputMode));
+        messages.all.clear();
+        results.clear();
+        processor.midiOutputMode.store (outputMode);
+        ASSERT_TRUE (renderAndWait());
 
-    ASSERT_EQ (messages.all.size(), 1u);
+        ASSERT_EQ (messages.all.size(), 1u);
+        EXPECT_EQ (messages.all[0].kind, "warn");
+        EXPECT_EQ (messages.all[0].title, "Export is silent");
+        EXPECT_EQ (messages.all[0].text, "The render produced no MIDI at all, so the synth had nothing to play. The export range "
+                                         "covers no notes - check the loop range if you exported a loop rather than everything.");
+        ASSERT_EQ (results.size(), 1u) << "the silent file still gets its window";
+        EXPECT_EQ (results[0]->statistics, "0 MIDI events   peak SILENT");
+    }
+}
+
+TEST_F (AudioExportCommandsTest, ASilentRenderOfPlayedNotesNamesTheEventsItSent)
+{
+    const auto file = makeAudioExportTempFile ("wav");
+    ASSERT_TRUE (file.replaceWithText ("RIFF pretend"));
+    commands->renderedMidiEventCount = 7;
+    commands->renderedPeak = 0.0f;
+    commands->finishAudioExport (true, file, 2.0, "24-bit 48kHz WAV", true);
+
+    ASSERT_FALSE (messages.all.empty());
     EXPECT_EQ (messages.all[0].kind, "warn");
     EXPECT_EQ (messages.all[0].title, "Export is silent");
-    EXPECT_TRUE (messages.all[0].text.startsWith ("The render produced no MIDI at all")) << messages.all[0].text;
-    ASSERT_EQ (results.size(), 1u) << "the silent file still gets its window";
-    EXPECT_TRUE (results[0]->statistics.endsWith (" MIDI events   peak SILENT")) << results[0]->statistics;
+    EXPECT_EQ (messages.all[0].text, "Glimmerode generated 7 MIDI events, but the synth returned silence for every one of them. "
+                                     "Usually the synth was still loading its patch, or its output is routed somewhere Glimmerode "
+                                     "cannot see. Play the roll first to confirm you hear it, then export.");
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0]->statistics, "7 MIDI events   peak SILENT");
 }
 
 TEST_F (AudioExportCommandsTest, RefusalsExplainThemselves)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <regex>
 
 using namespace MidiEvents;
@@ -221,6 +222,39 @@ TEST_F (AudioRenderTest, ANormalisedCopyThatCannotBeWrittenLeavesTheRenderAsItWa
     ASSERT_TRUE (renderAudioToFile (file, synth.callback(), fourNotes(), settings, nullptr));
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_NEAR (AudioTools::maximumAmplitude (file), peak, 1.0e-5);
+}
+
+TEST_F (AudioRenderTest, TheEventCountNamesWhatTheNotesFedTheInstrumentAndIsZeroWithoutANote)
+{
+    // The engine always opens with its set-up (the MPE configuration, or the Pitch Wheel mode's
+    // bend range); on its own that plays nothing, so a render without a note counts no events.
+    // Once a note plays, every event of the written blocks counts.
+    struct Case { int outputMode; bool withNote; };
+    for (const auto& c : { Case { 0, false }, Case { 1, false }, Case { 0, true }, Case { 1, true } })
+    {
+        SCOPED_TRACE (juce::String ("mode ") + juce::String (c.outputMode) + (c.withNote ? " with a note" : " without notes"));
+        RenderSettings settings;
+        settings.sampleRate = 48000.0;
+        settings.tempo = 120.0;
+        settings.endBeat = 4.0;
+        settings.tailSeconds = 0.5;
+        settings.outputMode = c.outputMode;
+        std::int32_t count = -1;
+        settings.midiEventCountOut = &count;
+
+        auto note = makeNote (60, c.withNote ? 1.0 : 10.0, 1.0);   // at beat 10 it lies past the range
+        note.id = 1;
+        std::vector<int> eventsPerCall;
+        ASSERT_TRUE (renderAudioToFile (temp.getChildFile ("count.wav"), [&eventsPerCall] (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
+        {
+            eventsPerCall.push_back (midi.getNumEvents());
+        }, { note }, settings, nullptr));
+
+        ASSERT_GE (eventsPerCall.size(), 2u);
+        const int written = std::accumulate (eventsPerCall.begin(), eventsPerCall.end() - 1, 0);   // the last call only releases
+        EXPECT_GT (written, 0) << "the set-up reached the instrument";
+        EXPECT_EQ (count, c.withNote ? written : 0);
+    }
 }
 
 TEST_F (AudioRenderTest, ACancelledOrEmptyRenderEndsAsItShould)

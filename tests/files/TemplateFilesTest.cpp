@@ -172,6 +172,35 @@ TEST_F (TemplateFiles, FilesThatAreNoTemplateAreRefusedAndChangeNothing)
     }
 }
 
+TEST_F (TemplateFiles, ATemplateIsNotAppliedWhenTheSketchsOwnStateCannotBeReadAndSaysSo)
+{
+    // Without the current state there are no notes, cues or lanes to carry over: applying the
+    // template anyway would swap the roll's content for whatever the template holds.
+    struct UnreadableState : GlimmerodeAudioProcessor
+    {
+        void getStateInformation (juce::MemoryBlock& destData) override { destData.reset(); }
+    };
+
+    GlimmerodeAudioProcessor author;
+    TemplateEditor authorEditor (author);
+    const auto file = getTemplatesFolder().getChildFile ("Plain.glt");
+    ASSERT_TRUE (authorEditor.commands.saveTemplateFile (file));
+
+    UnreadableState processor;
+    addNotes (processor, 3, 60);
+    const auto before = noteNumbers (processor);
+    TemplateEditor editor (processor);
+    editor.commands.openTemplateFile (file);
+
+    EXPECT_EQ (noteNumbers (processor), before);
+    EXPECT_FALSE (processor.stateRestored.load());
+    EXPECT_EQ (editor.repaints, 0);
+    ASSERT_EQ (editor.messages.all.size(), 1u);
+    EXPECT_EQ (editor.messages.all[0].kind, "warn");
+    EXPECT_EQ (editor.messages.all[0].title, "Open Template");
+    EXPECT_EQ (editor.messages.all[0].text, "Could not read the current state, so the template was not applied.");
+}
+
 TEST_F (TemplateFiles, TheDefaultTemplateDressesOnlyAFreshEmptyInstance)
 {
     GlimmerodeAudioProcessor author;

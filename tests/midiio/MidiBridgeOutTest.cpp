@@ -2,8 +2,11 @@
 // drives, and the real thing over an ALSA virtual port where the kernel has a sequencer.
 #include "midiio/MidiBridgeOut.h"
 
+#include "LockCounter.h"
+
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -188,6 +191,58 @@ TEST (BridgeThreads, closingAndReopeningThePortWhileTheAudioThreadQueuesLosesNoM
     running = false;
     audio.join();
     EXPECT_GT (received.load(), 0);
+    EXPECT_FALSE (bridge.isThreadRunning());
+}
+
+TEST (BridgeThreads, aQueuedBlockWakesTheSendingThreadAtOnceAndTheAudioSideTakesNoLock)
+{
+    {
+        // The counter sees a lock where there is one: an event whose signal locks its waiter's mutex.
+        juce::WaitableEvent lockingEvent;
+        const LockCounter::ScopedCount count;
+        lockingEvent.signal();
+        ASSERT_GT (count.locks(), 0u);
+    }
+
+    struct WaitingSink final : public MidiBridgeOut::Sink
+    {
+        void send (const juce::MidiMessage& message) override
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            notes.push_back (message.getNoteNumber());
+            arrived.notify_all();
+        }
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::vector<int> notes;
+    };
+
+    MidiBridgeOut bridge;
+    // Idle passes an hour apart: the note can only arrive because the queued block woke the thread.
+    bridge.setWaitMs (60 * 60 * 1000);
+    auto sink = std::make_unique<WaitingSink>();
+    auto& waiting = *sink;
+    bridge.openSink (std::move (sink), "Waiting");
+
+    std::size_t audioLocks = 0;
+    std::thread audio ([&]
+    {
+        juce::MidiBuffer out, in;
+        out.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+        const LockCounter::ScopedCount count;
+        bridge.enqueueBlock (out, in);
+        audioLocks = count.locks();
+    });
+    audio.join();
+    EXPECT_EQ (audioLocks, 0u) << "queuing and waking took a lock on the audio thread";
+
+    {
+        std::unique_lock<std::mutex> lock (waiting.mutex);
+        // A bound far above any wake-up, only so that a missing wake-up fails instead of hanging.
+        waiting.arrived.wait_for (lock, std::chrono::seconds (30), [&] { return ! waiting.notes.empty(); });
+        EXPECT_EQ (waiting.notes, std::vector<int> { 64 });
+    }
+    bridge.closePort();
     EXPECT_FALSE (bridge.isThreadRunning());
 }
 

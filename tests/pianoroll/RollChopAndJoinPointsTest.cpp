@@ -115,6 +115,40 @@ TEST_F (RollChopTools, theChopKeyOpensTheDialogUntilAChopIsSavedThenRepeatsItAsS
     EXPECT_EQ (f.sequence.getNoteCount(), 1);
 }
 
+TEST_F (RollChopTools, theChopKeysRepeatPutsEveryChoppedNotesPiecesInItsPlaceInOnePublication)
+{
+    // The player reads only published snapshots: it must never catch a chopped note gone before
+    // its pieces are there.
+    const int kept = add (50, 0.0, 1.0);
+    const int first = add (60, 0.0, 4.0);
+    const int second = add (64, 4.0, 2.0);
+    auto& state = f.roll->getNoteToolState();
+    state.lastChop.slices = 2;
+    state.lastChop.gap = 0.0;
+    state.lastChopValid = true;
+    f.roll->noteSelection.selectedNoteIds = { first, second };
+    const auto versionBefore = f.sequence.getNotesVersion();
+
+    ASSERT_TRUE (pressChopKey());
+
+    EXPECT_EQ (f.sequence.getNotesVersion(), versionBefore + 1);
+    const auto notes = f.sequence.getNotes();
+    ASSERT_EQ (notes.size(), 5u);
+    EXPECT_EQ (notes[0].id, kept) << "the notes not chopped keep their place";
+    struct Piece { int pitch; double start, length; };
+    const Piece pieces[] = { { 60, 0.0, 2.0 }, { 60, 2.0, 2.0 }, { 64, 4.0, 1.0 }, { 64, 5.0, 1.0 } };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const auto& n = notes[i + 1];
+        EXPECT_EQ (n.id, notes[1].id + (int) i) << "consecutive ids in the order of the pieces";
+        EXPECT_EQ (n.noteNumber, pieces[i].pitch) << i;
+        EXPECT_NEAR (n.startBeat, pieces[i].start, 1e-9) << i;
+        EXPECT_NEAR (n.lengthBeats, pieces[i].length, 1e-9) << i;
+        EXPECT_EQ (n.pressurePoints.size(), 2u) << "the default curves of a new note";
+    }
+    EXPECT_GT (notes[1].id, second);
+}
+
 TEST_F (RollChopTools, cancelRestoresTheNotesAndTheirStackGroupMembersLeavingOneEmptyUndoStep)
 {
     const int plain = add (60, 0.0, 2.0);

@@ -35,11 +35,9 @@ namespace
     constexpr double kBytesPerMegabyte = 1048576.0;
     constexpr float kPeakFloorDb = -100.0f;
 
-    /** A render without a note-on played nothing, whatever set-up messages the engine sent: the
-        synth is not to blame then. */
-    juce::String silentRenderText (std::int32_t events, std::int32_t noteOns)
+    juce::String silentRenderText (std::int32_t events)
     {
-        if (events == 0 || noteOns == 0)
+        if (events == 0)
             return kNoMidiRendered;
         return "Glimmerode generated " + juce::String (events)
                + " MIDI events, but the synth returned silence for every one of them. Usually the synth was still loading its "
@@ -234,7 +232,7 @@ void AudioExportCommands::startAudioExportRender()
     const bool isFlac = choice.format == AudioExportFormat::Flac;
 
     auto job = std::make_unique<AudioExportRenderJob> (
-        processor, AudioExportRenderJob::Outputs { &audioRenderProgress, &renderedMidiEventCount, &renderedNoteOnCount, &renderedPeak,
+        processor, AudioExportRenderJob::Outputs { &audioRenderProgress, &renderedMidiEventCount, &renderedPeak,
                                         &audioRenderCancelRequested },
         [self = juce::WeakReference<AudioExportCommands> (this)] (const AudioExportResultState& result)
         {
@@ -326,7 +324,7 @@ void AudioExportCommands::finishAudioExport (bool rendered, const juce::File& fi
     editorComponent.repaint();
 
     if (rendered && renderedPeak < AudioRenderFormat::kSilencePeak)
-        messages.warn (kSilentTitle, silentRenderText (renderedMidiEventCount, renderedNoteOnCount));
+        messages.warn (kSilentTitle, silentRenderText (renderedMidiEventCount));
 
     dismissModal (audioRenderModal);
 

@@ -71,7 +71,6 @@ public:
     std::atomic<bool> audioRenderCancelRequested { false };
     std::atomic<float> audioRenderProgress { 0.0f };
     std::int32_t renderedMidiEventCount = 0;
-    std::int32_t renderedNoteOnCount = 0;
     float renderedPeak = 0.0f;
     bool outputEnabledBeforeRender = true;
     // A hosted instrument is prepared for the render's rate here, on the message thread, before the

@@ -21,7 +21,6 @@ void AudioExportRenderJob::run()
 
         settings.progressOut = out.progress;
         settings.midiEventCountOut = out.midiEventCount;
-        settings.noteOnCountOut = out.noteOnCount;
         settings.peakOut = out.peak;
         settings.fxChain = &processor.getFxChain();
         settings.playHead = &renderPlayHead;

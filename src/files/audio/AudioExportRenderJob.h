@@ -33,7 +33,6 @@ public:
     {
         std::atomic<float>* progress = nullptr;
         std::int32_t* midiEventCount = nullptr;
-        std::int32_t* noteOnCount = nullptr;
         float* peak = nullptr;
         const std::atomic<bool>* cancelRequested = nullptr;
     };

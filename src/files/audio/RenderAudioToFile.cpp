@@ -232,10 +232,11 @@ bool renderAudioToFile (const juce::File& outputFile, const RenderBlockCallback&
 
     flush();
 
+    // The engine opens every render with its set-up (the MPE configuration or the bend range),
+    // which on its own gives the instrument nothing to play: without a note-on, no events count,
+    // so a silent render of a range without notes is not blamed on the instrument.
     if (settings.midiEventCountOut != nullptr)
-        *settings.midiEventCountOut = events;
-    if (settings.noteOnCountOut != nullptr)
-        *settings.noteOnCountOut = noteOns;
+        *settings.midiEventCountOut = noteOns > 0 ? events : 0;
     if (settings.peakOut != nullptr)
         *settings.peakOut = peak;
 

@@ -56,8 +56,7 @@ struct RenderSettings
     bool isFlac = false;
     bool normalize = false;
     std::atomic<float>* progressOut = nullptr;       // 0..1
-    std::int32_t* midiEventCountOut = nullptr;       // MIDI events the engine rendered
-    std::int32_t* noteOnCountOut = nullptr;          // of which note-ons: the engine's set-up alone plays nothing
+    std::int32_t* midiEventCountOut = nullptr;       // MIDI events the engine rendered; 0 when no note played
     float* peakOut = nullptr;                        // largest absolute sample, before normalising
     int outputMode = 0;                              // MidiOutputMode
     double mpeBendRange = 48.0;

@@ -106,22 +106,38 @@ void TemplateFileCommands::openTemplateFile (const juce::File& chosen)
     if (! isOpenableFile (chosen))
         return;
 
-    if (! applyTemplateFile (chosen, false))
-        messages.warn (kOpenTitle, "That file is not a Glimmerode template.");
+    switch (applyTemplate (chosen, false))
+    {
+        case ApplyOutcome::applied:
+            break;
+        case ApplyOutcome::notATemplate:
+            messages.warn (kOpenTitle, "That file is not a Glimmerode template.");
+            break;
+        case ApplyOutcome::stateUnreadable:
+            messages.warn (kOpenTitle, "Could not read the current state, so the template was not applied.");
+            break;
+    }
 }
 
 bool TemplateFileCommands::applyTemplateFile (const juce::File& file, bool quiet)
 {
+    return applyTemplate (file, quiet) == ApplyOutcome::applied;
+}
+
+TemplateFileCommands::ApplyOutcome TemplateFileCommands::applyTemplate (const juce::File& file, bool quiet)
+{
     if (! isOpenableFile (file))
-        return false;
+        return ApplyOutcome::notATemplate;
 
     auto templateXml = BoundedDocuments::parseXmlFile (file, BoundedDocuments::kMaxSketchBytes);
     if (templateXml == nullptr || templateXml->getTagName() != kStateRootTag)
-        return false;
+        return ApplyOutcome::notATemplate;
 
+    // The notes, cues and lanes to carry over come from the current state; without it the
+    // template would bring its own content (or none) in place of the roll's, so it stays unapplied.
     const auto current = currentStateXml (processor);
     if (current == nullptr)
-        return false;
+        return ApplyOutcome::stateUnreadable;
 
     // A template holds settings only: every content section it carries (a hand-made file may
     // carry several) gives way to the sketch's own.
@@ -150,7 +166,7 @@ bool TemplateFileCommands::applyTemplateFile (const juce::File& file, bool quiet
         messages.toast ("Template applied: " + file.getFileNameWithoutExtension(),
                         kept >= 1 ? juce::String (kept) + " existing note(s) kept - only settings changed"
                                   : juce::String ("Settings loaded"));
-    return true;
+    return ApplyOutcome::applied;
 }
 
 bool TemplateFileCommands::applyDefaultTemplateIfFresh()

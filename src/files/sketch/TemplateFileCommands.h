@@ -36,8 +36,8 @@ public:
     bool saveTemplateFile (const juce::File& chosen);
     /** Applies the chosen template and reports a file that is none. */
     void openTemplateFile (const juce::File& chosen);
-    /** Applies one template file: false (and nothing changed) when it is no template. Unless quiet,
-        a toast says how many notes were kept. */
+    /** Applies one template file: false (and nothing changed) when it is no template or the current
+        state cannot be read. Unless quiet, a toast says how many notes were kept. */
     bool applyTemplateFile (const juce::File& file, bool quiet);
 
     /** The default-template check of a fresh instance: applies "Default.glt" quietly unless the
@@ -49,6 +49,9 @@ public:
     std::function<void()> repaintRollAndEditor;
 
 private:
+    enum class ApplyOutcome { applied, notATemplate, stateUnreadable };
+    ApplyOutcome applyTemplate (const juce::File& file, bool quiet);
+
     GlimmerodeAudioProcessor& processor;
     FileChooserLauncher& launcher;
     UserMessages& messages;

@@ -51,13 +51,17 @@ void NoteTools::chopRepeatOrOpen (PianoRollEditor& roll)
         if (roll.noteSelection.selectedNoteIds.count (n.id) != 0)
             sources.push_back (n);
 
-    std::set<int> added;
+    std::set<std::int32_t> choppedIds;
+    std::vector<NoteData> pieces;
     for (const auto& source : sources)
     {
-        roll.sequence->removeNote (source.id);
+        choppedIds.insert (source.id);
         for (auto& part : repeatedChopParts (source, a, b, state.lastChop))
-            added.insert (roll.sequence->addNote (std::move (part)));
+            pieces.push_back (std::move (part));
     }
+    // One replacement for the whole chop: the player, which reads only published snapshots, never
+    // catches a chopped note gone before its pieces are there.
+    const auto added = roll.sequence->replaceNotes (choppedIds, pieces);
 
     selectOnly (roll, std::vector<int> (added.begin(), added.end()));
     roll.syncNotesFromModel();

@@ -140,7 +140,7 @@ void VoiceSettingsComponent::paint (juce::Graphics& g)
         drawGlassButton (g, pageArea.toFloat(), true, false, accent.withAlpha (0.45f));
 
     for (const auto& caption : captionList)
-        drawDividerCaption (g, caption.area, caption.text, 1.0f);
+        drawCentredHeading (g, caption.area, caption.text, 1.0f);
 
     if (activeTab == tabOut)
         paintOutMatrix (g);
