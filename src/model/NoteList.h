@@ -67,6 +67,10 @@ public:
     NoteData* edit (std::int32_t id);
     /** Appends the note; its id must be above every id in the list. */
     void append (NoteData note);
+    /** Appends a default note with the id (above every id in the list) and returns it to be
+        filled in where it will stay: a reader that makes notes one by one moves none. Valid until
+        the next call on the list. */
+    NoteData& appendDefault (std::int32_t id);
     /** Removes the note with the id; false when there is none. */
     bool remove (std::int32_t id);
     void clear() noexcept;

@@ -221,6 +221,22 @@ void NoteSequence::replaceAllNotes (std::vector<NoteData>&& source)
     publishNotes();
 }
 
+void NoteSequence::replaceAllNotes (NoteList&& source)
+{
+    Lock lock (mutex);
+
+    // Renumbered in list order, so the ids stay ascending.
+    source.editEach ([this] (NoteData& note)
+                     {
+                         note.id = nextNoteId++;
+                         if (note.stackGroup >= nextStackGroupId)
+                             nextStackGroupId = note.stackGroup + 1;
+                     });
+    notes = std::move (source);
+
+    publishNotes();
+}
+
 void NoteSequence::setPitchPoints (std::int32_t id, const std::vector<PitchPoint>& points)
 {
     Lock lock (mutex);

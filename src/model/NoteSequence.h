@@ -112,6 +112,9 @@ public:
     void replaceAllNotes (const std::vector<NoteData>& source);
     /** The same, taking the notes over instead of copying them. */
     void replaceAllNotes (std::vector<NoteData>&& source);
+    /** The same, taking over the notes of the list in its order (a list that shares nothing with
+        another gives them up without a copy). */
+    void replaceAllNotes (NoteList&& source);
     void setPitchPoints (std::int32_t id, const std::vector<PitchPoint>& points);
     void setNoteVelocity (std::int32_t id, std::int32_t velocity);
     /** Scales every note and lane time around a pivot beat (stretch to tempo). */
