@@ -7,8 +7,9 @@
 //
 // Freezing also builds what playback reads of a chunk: its notes as played (a chopped note
 // replaced in place by its parts, expanded once per note) and the run bounds (NoteRuns.h). A
-// frozen piece never changes again and is freed by whoever drops the last reference, which only the
-// store's own thread does.
+// frozen piece never changes again and is freed by whoever drops the last reference: the store's
+// own thread, or a thread that read a shared copy (NoteSequence::shareNotes); never the audio
+// thread, which holds no reference.
 //
 // Threads: the store's thread, under the store's mutex, for every member; a published frozen copy
 // may be read from any thread.

@@ -171,6 +171,12 @@ std::vector<NoteData> NoteSequence::getNotes() const
     return notes.toVector();
 }
 
+NoteList NoteSequence::shareNotes()
+{
+    Lock lock (mutex);
+    return notes.share();
+}
+
 void NoteSequence::copyNotesInto (std::vector<NoteData>& into) const
 {
     Lock lock (mutex);

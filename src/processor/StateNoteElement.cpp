@@ -434,7 +434,7 @@ namespace StateNoteElement
         writeNote (writer, note);
     }
 
-    void writeAll (StateTextWriter& writer, const std::vector<NoteData>& notes)
+    void writeAll (StateTextWriter& writer, const NoteList& notes)
     {
         writer.open (kNotesTag);
         for (const auto& note : notes)

@@ -16,8 +16,8 @@ namespace StateNoteElement
     /** Appends a "Note" child holding the note to `notes` (the "Notes" element). */
     void write (juce::XmlElement& notes, const NoteData& note);
 
-    /** Writes the "Notes" element holding the notes in order. */
-    void writeAll (StateTextWriter& writer, const std::vector<NoteData>& notes);
+    /** Writes the "Notes" element holding the notes in list order. */
+    void writeAll (StateTextWriter& writer, const NoteList& notes);
 
     /** A note from a "Note" element (whatever its tag), every missing key at its default, numbers
         brought into the ranges a note may hold, and the pitch curve's origin repaired. */

@@ -197,9 +197,18 @@ namespace
             return length;
         }
 
+        // The trailing zeros go eight, four, two and one at a time: a half has fifteen of them.
         int digits = decimals;
-        for (; fraction % 10 == 0; fraction /= 10)
-            --digits;
+        for (; fraction % 100000000 == 0; fraction /= 100000000)
+            digits -= 8;
+        for (const std::uint64_t step : { 10000u, 100u, 10u })
+        {
+            if (fraction % step == 0)
+            {
+                fraction /= step;
+                digits -= step == 10000u ? 4 : step == 100u ? 2 : 1;
+            }
+        }
 
         for (int i = digits; --i >= 0;)
         {
@@ -292,6 +301,15 @@ namespace StateNumberText
             const auto text = juce::var (value).toString();
             const auto length = std::min (text.getNumBytesAsUTF8(), kMaxChars);
             std::memcpy (out, text.toRawUTF8(), length);
+            return length;
+        }
+
+        // Zero is the commonest number of a curve; its scientific form shortens to this.
+        if (value == 0.0)
+        {
+            const auto* text = std::signbit (value) ? "-0.0" : "0.0";
+            const auto length = std::strlen (text);
+            std::memcpy (out, text, length);
             return length;
         }
 
