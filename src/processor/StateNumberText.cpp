@@ -330,6 +330,10 @@ namespace StateNumberText
 
     double readDouble (const char* text, const char* end) noexcept
     {
+        // Zero as the writer writes it: the commonest number of a curve.
+        if (end - text == 3 && text[0] == '0' && text[1] == '.' && text[2] == '0')
+            return 0.0;
+
         if (isPlainDecimal (text, end))
         {
             double value = 0.0;
