@@ -66,6 +66,7 @@ namespace
             benchmark::DoNotOptimize (block.getData());
         }
         state.counters["bytes"] = (double) block.getSize();
+        state.SetLabel ("save: the host's state bytes of a sketch of this many curved notes");
     }
 
     void setState (benchmark::State& state)
@@ -82,6 +83,7 @@ namespace
 
         state.counters["bytes"] = (double) block.getSize();
         state.counters["notes"] = (double) target.getNoteSequence().getNoteCount();
+        state.SetLabel ("open: restore those bytes into an instance holding as many notes (parse, read, replace, free the old)");
     }
 }
 

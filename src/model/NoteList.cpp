@@ -112,7 +112,13 @@ NoteData* NoteList::edit (std::int32_t id)
 
 void NoteList::append (NoteData note)
 {
-    jassert (chunks.empty() || note.id > chunks.back()->records.back()->note.id);
+    const auto id = note.id;
+    appendDefault (id) = std::move (note);
+}
+
+NoteData& NoteList::appendDefault (std::int32_t id)
+{
+    jassert (chunks.empty() || id > chunks.back()->records.back()->note.id);
 
     if (chunks.empty() || chunks.back()->records.size() >= chunkCapacity)
     {
@@ -121,9 +127,11 @@ void NoteList::append (NoteData note)
     }
 
     auto record = std::make_shared<Record>();
-    record->note = std::move (note);
+    record->note.id = id;
+    auto& note = record->note;
     writableChunk (chunks.size() - 1).records.push_back (std::move (record));
     ++count;
+    return note;
 }
 
 bool NoteList::remove (std::int32_t id)

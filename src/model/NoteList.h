@@ -7,8 +7,9 @@
 //
 // Freezing also builds what playback reads of a chunk: its notes as played (a chopped note
 // replaced in place by its parts, expanded once per note) and the run bounds (NoteRuns.h). A
-// frozen piece never changes again and is freed by whoever drops the last reference, which only the
-// store's own thread does.
+// frozen piece never changes again and is freed by whoever drops the last reference: the store's
+// own thread, or a thread that read a shared copy (NoteSequence::shareNotes); never the audio
+// thread, which holds no reference.
 //
 // Threads: the store's thread, under the store's mutex, for every member; a published frozen copy
 // may be read from any thread.
@@ -67,6 +68,10 @@ public:
     NoteData* edit (std::int32_t id);
     /** Appends the note; its id must be above every id in the list. */
     void append (NoteData note);
+    /** Appends a default note with the id (above every id in the list) and returns it to be
+        filled in where it will stay: a reader that makes notes one by one moves none. Valid until
+        the next call on the list. */
+    NoteData& appendDefault (std::int32_t id);
     /** Removes the note with the id; false when there is none. */
     bool remove (std::int32_t id);
     void clear() noexcept;

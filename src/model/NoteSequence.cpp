@@ -171,6 +171,12 @@ std::vector<NoteData> NoteSequence::getNotes() const
     return notes.toVector();
 }
 
+NoteList NoteSequence::shareNotes()
+{
+    Lock lock (mutex);
+    return notes.share();
+}
+
 void NoteSequence::copyNotesInto (std::vector<NoteData>& into) const
 {
     Lock lock (mutex);
@@ -217,6 +223,22 @@ void NoteSequence::replaceAllNotes (std::vector<NoteData>&& source)
         notes.append (std::move (note));
     }
     source.clear();
+
+    publishNotes();
+}
+
+void NoteSequence::replaceAllNotes (NoteList&& source)
+{
+    Lock lock (mutex);
+
+    // Renumbered in list order, so the ids stay ascending.
+    source.editEach ([this] (NoteData& note)
+                     {
+                         note.id = nextNoteId++;
+                         if (note.stackGroup >= nextStackGroupId)
+                             nextStackGroupId = note.stackGroup + 1;
+                     });
+    notes = std::move (source);
 
     publishNotes();
 }

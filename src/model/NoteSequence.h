@@ -100,6 +100,11 @@ public:
     std::int32_t addNoteAt (std::int32_t noteNumber, double startBeat, double lengthBeats);
     /** A copy of the live notes, taken under the mutex. */
     std::vector<NoteData> getNotes() const;
+    /** The live notes as a list that shares every note with the store, taken under the mutex: it
+        freezes them as a publication does, so later edits copy what they change and the list
+        keeps the notes as they were. A reader that only reads (the state writer) copies no note;
+        the notes it holds last are freed on its thread. */
+    NoteList shareNotes();
     /** The same copy assigned over the notes `into` holds, so their buffers are reused: a mirror
         of a big sketch kept in step allocates nothing while its notes keep their sizes. */
     void copyNotesInto (std::vector<NoteData>& into) const;
@@ -112,6 +117,9 @@ public:
     void replaceAllNotes (const std::vector<NoteData>& source);
     /** The same, taking the notes over instead of copying them. */
     void replaceAllNotes (std::vector<NoteData>&& source);
+    /** The same, taking over the notes of the list in its order (a list that shares nothing with
+        another gives them up without a copy). */
+    void replaceAllNotes (NoteList&& source);
     void setPitchPoints (std::int32_t id, const std::vector<PitchPoint>& points);
     void setNoteVelocity (std::int32_t id, std::int32_t velocity);
     /** Scales every note and lane time around a pivot beat (stretch to tempo). */
@@ -419,7 +427,8 @@ private:
 
 /** The audio thread's hold on the current PublishedNotes for one block. Move-only; the destructor
     releases a hold that is still open. The store has one in-use slot: one hold at a time, taken and
-    released by the single audio-thread reader; every other reader copies (NoteSequence::getNotes). */
+    released by the single audio-thread reader; every other reader copies (NoteSequence::getNotes)
+    or shares the live notes (NoteSequence::shareNotes). */
 class NoteSnapshotUse
 {
 public:

@@ -613,6 +613,19 @@ namespace BoundedDocuments
         {
             while (i < numBytes && bytes[i] != 0)
             {
+                // Eight ASCII bytes, none of them zero, at a time.
+                constexpr std::uint64_t lows = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+                std::uint64_t word;
+                while (i + sizeof (word) <= numBytes)
+                {
+                    std::memcpy (&word, bytes + i, sizeof (word));
+                    if (((word | ((word - lows) & ~word)) & highs) != 0)
+                        break;
+                    i += sizeof (word);
+                }
+                if (i >= numBytes || bytes[i] == 0)
+                    break;
+
                 if (bytes[i] < 0x80)
                 {
                     ++i;

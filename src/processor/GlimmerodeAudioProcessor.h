@@ -649,7 +649,7 @@ private:
     /** The notes and lanes of a document where they were read straight from its text. */
     struct SectionsReadFromText
     {
-        std::optional<std::vector<NoteData>> notes;
+        std::optional<NoteList> notes;
         std::optional<std::vector<CCLane>> lanes;
     };
     void restoreDocument (const juce::XmlElement& document, bool clearUndo, SectionsReadFromText& sections);

@@ -70,7 +70,8 @@ void GlimmerodeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.addChildElement (midiGenerator.createStateXml().release());
     root.addChildElement (createVoiceRoutesXml().release());
 
-    const auto notes = noteSequence.getNotes();
+    // Shared, not copied: the writer only reads the notes.
+    const auto notes = noteSequence.shareNotes();
     std::vector<StateDocumentText::WrittenSection> textSections {
         { root.createNewChildElement ("Notes"), [&notes] (StateTextWriter& w) { StateNoteElement::writeAll (w, notes); } }
     };

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -49,15 +50,26 @@ namespace
     int countNoteTagsInText (const char* text, size_t size)
     {
         constexpr size_t tagLength = sizeof (kNoteTagOpening) - 1;
+        if (size <= tagLength)
+            return 0;
+
+        // Only ASCII letters can lower to the tag's letters (no byte above 0x7F lowers into
+        // ASCII), so the letters are compared without the C library's case tables.
+        const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; };
+
         int count = 0;
-        for (size_t i = 0; i + tagLength < size; ++i)
+        const auto* const last = text + size - tagLength;     // the last '<' that can open a tag
+        for (const auto* p = text; p < last;)
         {
-            if (text[i] != '<')
-                continue;
+            const auto* open = static_cast<const char*> (std::memchr (p, '<', (size_t) (last - p)));
+            if (open == nullptr)
+                break;
+            p = open + 1;
+
             size_t k = 1;
-            while (k < tagLength && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (juce::uint8) text[i + k]) == kNoteTagOpening[k])
+            while (k < tagLength && lower (open[k]) == kNoteTagOpening[k])
                 ++k;
-            const auto after = text[i + tagLength];
+            const auto after = open[tagLength];
             if (k == tagLength && (after == ' ' || after == '/' || after == '>' || after == '\t' || after == '\r' || after == '\n'))
                 ++count;
         }
@@ -182,12 +194,12 @@ void GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInByt
         SectionsReadFromText sections;
         int noteElementsRead = 0;
         const auto document = StateDocumentText::readBinary (copy.getData(), sizeInBytes, {
-            { "Notes", [&sections, &noteElementsRead] (const StateTextElement& e)
-                       {
-                           sections.notes = StateNoteElement::readAll (e);
-                           noteElementsRead = countNoteChildren (e);
-                       } },
-            { "CCLanes", [&sections] (const StateTextElement& e) { sections.lanes = StateLaneElement::read (e); } } });
+            { "Notes",
+              [&sections, &noteElementsRead] (const StateTextElement& e) { sections.notes = StateNoteElement::readList (e, noteElementsRead); },
+              [&sections, &noteElementsRead] { sections.notes.reset(); noteElementsRead = 0; } },
+            { "CCLanes",
+              [&sections] (const StateTextElement& e) { sections.lanes = StateLaneElement::read (e); },
+              [&sections] { sections.lanes.reset(); } } });
         if (document == nullptr || ! isStateRoot (*document))
             return;
 

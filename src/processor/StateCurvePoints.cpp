@@ -85,9 +85,7 @@ namespace StateCurvePoints
         template <typename Element, typename Key>
         double finiteValue (const Element& element, Key key, double missing)
         {
-            if (! element.hasAttribute (key))
-                return missing;
-
+            // An absent key reads as `missing` already: one look-up serves both cases.
             const auto value = element.getDoubleAttribute (key, missing);
             return std::isfinite (value) ? value : missing;
         }

@@ -4,7 +4,8 @@
 // text and read in the plain form; the rest of the text, with a marked empty element in its
 // place, goes to the framework's parser, and the section counts as read only when that parser
 // puts the marked element exactly where the document's own element would be found. Any doubt
-// leaves the whole text to the framework's parser alone.
+// leaves the whole text to the framework's parser alone. A section is read as it is checked,
+// so its text is walked once; a read that turns out not to count is discarded.
 #include "processor/StateDocumentText.h"
 #include "platform/BoundedDocuments.h"
 
@@ -164,9 +165,23 @@ namespace StateDocumentText
                 continue;
 
             FoundSection section { i, start, nullptr, std::make_unique<StateTextTree>() };
-            if (section.tree->parse (start, whole.data() + whole.size(), section.end) && ! overlapsAny (start, section.end, found))
+            if (! section.tree->open (start, whole.data() + whole.size()))
+                continue;
+
+            sections[i].read (section.tree->root());
+            if (section.tree->finish (section.end) && ! overlapsAny (start, section.end, found))
                 found.push_back (std::move (section));
+            else
+                sections[i].discard();
         }
+
+        // The sections read count for nothing when the framework's parser must read them after all.
+        const auto parseWholeText = [&text, &found, &sections]
+        {
+            for (const auto& section : found)
+                sections[section.index].discard();
+            return BoundedDocuments::parseXml (text);
+        };
 
         if (found.empty())
             return BoundedDocuments::parseXml (text);
@@ -190,7 +205,7 @@ namespace StateDocumentText
         for (auto at = restText.find (kStandInKey); at != std::string_view::npos; at = restText.find (kStandInKey, at + 1))
             ++marks;
         if (marks != found.size() || restText.find (kDocumentTypeMark) != std::string_view::npos)
-            return BoundedDocuments::parseXml (text);
+            return parseWholeText();
 
         auto document = BoundedDocuments::parseXml (rest.toUTF8());
         const bool standInsWhereTheElementsAre = document != nullptr
@@ -200,10 +215,7 @@ namespace StateDocumentText
                             });
 
         if (! standInsWhereTheElementsAre)
-            return BoundedDocuments::parseXml (text);
-
-        for (const auto& section : found)
-            sections[section.index].read (section.tree->root());
+            return parseWholeText();
         return document;
     }
 }

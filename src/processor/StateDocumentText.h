@@ -29,16 +29,21 @@ namespace StateDocumentText
     void writeBinary (juce::XmlElement& root, const std::vector<WrittenSection>& sections, size_t expectedSize,
                       juce::MemoryBlock& destData);
 
-    /** A child of the root that is read straight from the text where it is in the plain form. */
+    /** A child of the root that is read straight from the text where it is in the plain form.
+        The element is read while it is being checked (one pass over its text): where it or the
+        document around it then turns out not to be in that form, `discard` is called and what
+        `read` made must be dropped; the element is then in the document returned. */
     struct ReadSection
     {
         const char* tag;
         std::function<void (const StateTextElement&)> read;
+        std::function<void()> discard;
     };
 
     /** The document in the host's bytes, as juce::AudioProcessor::getXmlFromBinary parses it (and
         nullptr where that gives nullptr). Each section's element that the document's
         getChildByName (tag) would give is, where it is in the plain form, handed to its reader
-        instead, and is only an empty stand-in in the document returned. */
+        instead, and is only an empty stand-in in the document returned. A section whose reader
+        was called and not discarded is read. */
     std::unique_ptr<juce::XmlElement> readBinary (const void* data, int sizeInBytes, const std::vector<ReadSection>& sections);
 }

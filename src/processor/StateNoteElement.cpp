@@ -317,10 +317,10 @@ namespace
         w.close();
     }
 
+    /** Reads the element into a note that is as a new NoteData is. */
     template <typename Element>
-    NoteData readNote (const Element& e)
+    void readNoteInto (NoteData& note, const Element& e)
     {
-        NoteData note;
         note.noteNumber = std::clamp (e.getIntAttribute ("nn", 60), NoteSequence::minNoteNumber, NoteSequence::maxNoteNumber);
         note.microPitch = readFinite (e, "mp", 0.0);
         note.startBeat = std::max (0.0, readFinite (e, "start", 0.0));
@@ -388,22 +388,40 @@ namespace
         }
 
         StateNoteElement::repairPitchOrigin (note);
-        return note;
     }
 
     template <typename Element>
-    std::vector<NoteData> readNotes (const Element& notesElement)
+    NoteData readNote (const Element& e)
     {
-        std::vector<NoteData> notes;
-        notes.reserve ((size_t) notesElement.getNumChildElements());
+        NoteData note;
+        readNoteInto (note, e);
+        return note;
+    }
+
+    /** Reads each child into the new note that `addNote` returns (a NoteData&), giving it the
+        default expression curves it lacks; counts the children named "Note" when asked to. */
+    template <typename Element, typename AddNote>
+    void readNotes (const Element& notesElement, AddNote&& addNote, int* childrenNamedNote)
+    {
         for (const auto* e : notesElement.getChildIterator())
         {
-            auto note = readNote (*e);
+            if (childrenNamedNote != nullptr && e->hasTagName (kNoteTag))
+                ++*childrenNamedNote;
+
+            NoteData& note = addNote();
+            readNoteInto (note, *e);
             note.ensurePressureCurve();
             note.ensureSlideCurve();
             note.ensurePanCurve();
-            notes.push_back (std::move (note));
         }
+    }
+
+    template <typename Element>
+    std::vector<NoteData> readNoteVector (const Element& notesElement)
+    {
+        std::vector<NoteData> notes;
+        notes.reserve ((size_t) notesElement.getNumChildElements());
+        readNotes (notesElement, [&notes]() -> NoteData& { return notes.emplace_back(); }, nullptr);
         return notes;
     }
 }
@@ -416,7 +434,7 @@ namespace StateNoteElement
         writeNote (writer, note);
     }
 
-    void writeAll (StateTextWriter& writer, const std::vector<NoteData>& notes)
+    void writeAll (StateTextWriter& writer, const NoteList& notes)
     {
         writer.open (kNotesTag);
         for (const auto& note : notes)
@@ -427,8 +445,18 @@ namespace StateNoteElement
     NoteData read (const juce::XmlElement& element) { return readNote (element); }
     NoteData read (const StateTextElement& element) { return readNote (element); }
 
-    std::vector<NoteData> readAll (const juce::XmlElement& notes) { return readNotes (notes); }
-    std::vector<NoteData> readAll (const StateTextElement& notes) { return readNotes (notes); }
+    std::vector<NoteData> readAll (const juce::XmlElement& notes) { return readNoteVector (notes); }
+    std::vector<NoteData> readAll (const StateTextElement& notes) { return readNoteVector (notes); }
+
+    NoteList readList (const StateTextElement& notes, int& childrenNamedNote)
+    {
+        // The ids only keep the list's order; the store gives the notes their own.
+        NoteList list;
+        std::int32_t nextId = 0;
+        childrenNamedNote = 0;
+        readNotes (notes, [&list, &nextId]() -> NoteData& { return list.appendDefault (nextId++); }, &childrenNamedNote);
+        return list;
+    }
 
     void repairPitchOrigin (NoteData& note)
     {

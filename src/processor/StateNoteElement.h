@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/NoteData.h"
+#include "model/NoteList.h"
 #include "processor/StateElementWriters.h"
 #include "processor/StateTextElement.h"
 
@@ -15,8 +16,8 @@ namespace StateNoteElement
     /** Appends a "Note" child holding the note to `notes` (the "Notes" element). */
     void write (juce::XmlElement& notes, const NoteData& note);
 
-    /** Writes the "Notes" element holding the notes in order. */
-    void writeAll (StateTextWriter& writer, const std::vector<NoteData>& notes);
+    /** Writes the "Notes" element holding the notes in list order. */
+    void writeAll (StateTextWriter& writer, const NoteList& notes);
 
     /** A note from a "Note" element (whatever its tag), every missing key at its default, numbers
         brought into the ranges a note may hold, and the pitch curve's origin repaired. */
@@ -27,6 +28,12 @@ namespace StateNoteElement
         given the default expression curves it lacks. */
     std::vector<NoteData> readAll (const juce::XmlElement& notes);
     std::vector<NoteData> readAll (const StateTextElement& notes);
+
+    /** The same notes as a list for the store, each read where it will stay (for a sketch of
+        many notes, this spares a move of every note and a vector of them all); their ids keep
+        the order only. `childrenNamedNote` is how many of the children are "Note" elements (the
+        case of the letters aside), counted in the same pass over the children. */
+    NoteList readList (const StateTextElement& notes, int& childrenNamedNote);
 
     /** Documents written before the origin flag existed: when no pitch point is an origin and the
         curve ends on a handle-less point at exactly (1, 0) after a point that is not 0, that last

@@ -197,9 +197,18 @@ namespace
             return length;
         }
 
+        // The trailing zeros go eight, four, two and one at a time: a half has fifteen of them.
         int digits = decimals;
-        for (; fraction % 10 == 0; fraction /= 10)
-            --digits;
+        for (; fraction % 100000000 == 0; fraction /= 100000000)
+            digits -= 8;
+        for (const std::uint64_t step : { 10000u, 100u, 10u })
+        {
+            if (fraction % step == 0)
+            {
+                fraction /= step;
+                digits -= step == 10000u ? 4 : step == 100u ? 2 : 1;
+            }
+        }
 
         for (int i = digits; --i >= 0;)
         {
@@ -295,6 +304,15 @@ namespace StateNumberText
             return length;
         }
 
+        // Zero is the commonest number of a curve; its scientific form shortens to this.
+        if (value == 0.0)
+        {
+            const auto* text = std::signbit (value) ? "-0.0" : "0.0";
+            const auto length = std::strlen (text);
+            std::memcpy (out, text, length);
+            return length;
+        }
+
         const auto magnitude = std::abs (value);
         if (magnitude >= kScientificFrom || magnitude <= kScientificUpTo)
             return writeScientific (value, out);
@@ -312,6 +330,10 @@ namespace StateNumberText
 
     double readDouble (const char* text, const char* end) noexcept
     {
+        // Zero as the writer writes it: the commonest number of a curve.
+        if (end - text == 3 && text[0] == '0' && text[1] == '.' && text[2] == '0')
+            return 0.0;
+
         if (isPlainDecimal (text, end))
         {
             double value = 0.0;

@@ -92,12 +92,14 @@ namespace
 }
 
 //==================================================================================================
-bool StateTextTree::parse (const char* text, const char* end, const char*& elementEnd)
+bool StateTextTree::open (const char* text, const char* end)
 {
     textEnd = end;
     elements.clear();
     attributes.clear();
     outermost = {};
+    firstChildText = childrenReadTo = endOfElement = nullptr;
+    damaged = false;
 
     auto* p = text;
     if (p == end || *p != '<')
@@ -117,24 +119,26 @@ bool StateTextTree::parse (const char* text, const char* end, const char*& eleme
         return false;
     outermostAttributes = (std::uint32_t) attributes.size();
 
-    if (! isEmpty)
-    {
+    if (isEmpty)
+        endOfElement = p;
+    else
         outermost.childrenInText = true;
-        firstChildText = p;
 
-        for (;;)
-        {
-            const auto child = readChild (p);
-            if (child == 0)
-                return false;
-            if (child < 0)
-                break;
-            ++outermost.numChildren;
-        }
-    }
+    firstChildText = childrenReadTo = p;
+    return true;
+}
+
+bool StateTextTree::finish (const char*& end)
+{
+    auto* p = childrenReadTo;
+    while (! damaged && endOfElement == nullptr)
+        readChild (p);
 
     forgetChild();
-    elementEnd = p;
+    if (damaged)
+        return false;
+
+    end = endOfElement;
     return true;
 }
 
@@ -148,17 +152,33 @@ std::int32_t StateTextTree::readChild (const char*& p) const
 {
     constexpr std::int32_t kEndTag = -1, kDamaged = 0, kChild = 1;
 
+    // Every iteration reads the same children from the same text: only the first to pass a
+    // point moves the marks.
+    const auto readTo = [this] (const char* at, std::int32_t result)
+    {
+        if (result == kDamaged)
+            damaged = true;
+        else if (result == kEndTag)
+            endOfElement = at;
+        else if (at > childrenReadTo)
+        {
+            childrenReadTo = at;
+            ++outermost.numChildren;
+        }
+        return result;
+    };
+
     p = skipSpace (p, textEnd);
     if (textEnd - p < 2 || *p != '<')
-        return kDamaged;
+        return readTo (p, kDamaged);
 
     if (p[1] == '/')
     {
         const auto tagLength = (size_t) outermost.tagLength;
         if ((size_t) (textEnd - p - 2) <= tagLength || std::memcmp (p + 2, outermost.tag, tagLength) != 0 || p[2 + tagLength] != '>')
-            return kDamaged;
+            return readTo (p, kDamaged);
         p += 3 + tagLength;
-        return kEndTag;
+        return readTo (p, kEndTag);
     }
 
     // The child is element 0 of the arena: index 0 of the children links means "none", and
@@ -166,7 +186,7 @@ std::int32_t StateTextTree::readChild (const char*& p) const
     forgetChild();
     elements.emplace_back();
     elements.front().tree = this;
-    return parseElement (p, 1) ? kChild : kDamaged;
+    return readTo (p, parseElement (p, 1) ? kChild : kDamaged);
 }
 
 bool StateTextTree::parseElement (const char*& p, int depth) const
@@ -307,7 +327,6 @@ StateTextElement::Children StateTextElement::getChildIterator() const
 
     const auto* p = tree->firstChildText;
     const auto child = tree->readChild (p);
-    jassert (child != 0);   // parse() has read the same text
     return { { tree, child > 0 ? 0 : -1, p } };
 }
 
@@ -324,8 +343,8 @@ StateTextElement::ChildIterator& StateTextElement::ChildIterator::operator++()
         return *this;
     }
 
+    // An end tag or damage ends the iteration alike; the tree remembers which it was.
     const auto child = tree->readChild (nextInText);
-    jassert (child != 0);
     index = child > 0 ? 0 : -1;
     return *this;
 }

@@ -24,6 +24,8 @@ public:
     juce::int64 getLargeIntAttribute (const char* key, juce::int64 missing) const;
     juce::String getStringAttribute (const char* key) const;
 
+    /** For the tree's outermost element, the children read so far: all of them once an
+        iteration has reached the element's end. */
     int getNumChildElements() const noexcept { return numChildren; }
 
     class ChildIterator
@@ -49,7 +51,8 @@ public:
 
     /** The children in document order. The children of the tree's outermost element are read
         from the text one at a time: each (with everything inside it) is valid until the
-        iterator moves on. */
+        iterator moves on, and the iteration ends early at the first child that is not in the
+        plain form (StateTextTree::finish then says so). */
     Children getChildIterator() const;
 
 private:
@@ -77,22 +80,30 @@ private:
 };
 
 /** One element of the document's text with everything inside it, read in place: only the child
-    of the outermost element being looked at is held, never the whole. Its elements point back at
-    it, so it stays where it was made. */
+    of the outermost element being looked at is held, never the whole. The children are checked
+    as they are read, so the element can be read while it is checked: open() reads the start tag,
+    an iteration over root()'s children reads them, and finish() reads what no iteration reached
+    and says whether the whole element was in the plain form. Its elements point back at it, so
+    it stays where it was made. */
 class StateTextTree
 {
 public:
     StateTextTree() = default;
 
-    /** Checks the element whose '<' is at `text` against the plain form the state writer
-        produces: start tags with quoted attributes, nested elements, white space between them,
-        and the framework's character references in values. Anything else (text, comments, other
-        markup, an end tag that does not name its element, damaged references) makes this return
-        false: the framework's own parser must then read the document. On success `elementEnd`
-        is just past the element's end. The text must outlive the tree. */
-    bool parse (const char* text, const char* end, const char*& elementEnd);
+    /** Reads the start tag of the element whose '<' is at `text`. The plain form is the one the
+        state writer produces: start tags with quoted attributes, nested elements, white space
+        between them, and the framework's character references in values. Anything else (text,
+        comments, other markup, an end tag that does not name its element, damaged references)
+        makes this or finish() return false: the framework's own parser must then read the
+        document, and whatever was read from root() meanwhile counts for nothing. The text must
+        outlive the tree. */
+    bool open (const char* text, const char* end);
 
-    /** The element checked by parse(). */
+    /** Reads the children no iteration has reached, up to the element's end tag. True when the
+        whole element is in the plain form, with `elementEnd` just past its end. */
+    bool finish (const char*& elementEnd);
+
+    /** The element opened by open(). */
     const StateTextElement& root() const noexcept { return outermost; }
 
     /** An ASCII character that the framework's parser takes into a tag or key name. */
@@ -106,7 +117,8 @@ private:
     friend class StateTextElement;
 
     // Reads the child of the outermost element that starts at or after `p` (after white space)
-    // into the arena: 1 for a child, -1 at the outermost element's end tag, 0 for damage.
+    // into the arena: 1 for a child, -1 at the outermost element's end tag, 0 for damage. Notes
+    // how far the children have been read.
     std::int32_t readChild (const char*& p) const;
     bool parseElement (const char*& p, int depth) const;
     bool parseAttributes (const char*& p, StateTextElement& element, bool& isEmpty) const;
@@ -114,8 +126,14 @@ private:
 
     const char* textEnd = nullptr;
     const char* firstChildText = nullptr;
-    StateTextElement outermost;
+    mutable StateTextElement outermost;     // its count of children grows as they are read
     std::uint32_t outermostAttributes = 0;
+
+    // How far any iteration has read the outermost element's children: just past the last child
+    // read there, or past the end tag once it was met; and whether a child there was damaged.
+    mutable const char* childrenReadTo = nullptr;
+    mutable const char* endOfElement = nullptr;
+    mutable bool damaged = false;
 
     // The child being looked at (element 0) and everything inside it; the outermost element's
     // attributes come first in `attributes`.

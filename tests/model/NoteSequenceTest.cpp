@@ -342,6 +342,66 @@ TEST (NoteSequence, ReplaceAllNotesGivesFreshIdsAndRaisesStackGroupCounter)
     EXPECT_EQ (other.getNextStackGroupId(), 3);
 }
 
+TEST (NoteSequence, ReplaceAllNotesFromAListKeepsItsOrderWithFreshIdsAndRaisesStackGroupCounter)
+{
+    NoteSequence seq;
+    seq.addNoteAt (60, 0.0, 1.0);
+    seq.addNoteAt (61, 0.0, 1.0);
+    seq.ensureStackGroup (1); // group 1
+    ASSERT_EQ (seq.getNextStackGroupId(), 2);
+
+    // Filled in place, in an order that is not the start order; the list's ids only order it.
+    NoteList list;
+    const struct { int noteNumber; double start; int stackGroup; } made[] = { { 72, 4.0, 0 }, { 64, 0.0, 9 }, { 67, 2.0, 3 } };
+    for (std::int32_t i = 0; i < 3; ++i)
+    {
+        auto& note = list.appendDefault (100 + i * 10);
+        note.noteNumber = made[i].noteNumber;
+        note.startBeat = made[i].start;
+        note.stackGroup = made[i].stackGroup;
+    }
+    seq.replaceAllNotes (std::move (list));
+
+    const auto notes = seq.getNotes();
+    ASSERT_EQ (notes.size(), 3u);
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        EXPECT_EQ (notes[i].id, 3 + (int) i) << "ids continue after the two notes the store gave out";
+        EXPECT_EQ (notes[i].noteNumber, made[i].noteNumber) << "the list's order is kept";
+        EXPECT_EQ (seq.findNote (notes[i].id)->noteNumber, made[i].noteNumber);
+    }
+    EXPECT_EQ (seq.getNextStackGroupId(), 10);
+    EXPECT_EQ (seq.addNoteAt (50, 0.0, 1.0), 6);
+}
+
+TEST (NoteSequence, ASharedCopyKeepsTheNotesAsTheyWereWhenTaken)
+{
+    NoteSequence seq;
+    for (int i = 0; i < 70; ++i)     // more than one chunk
+        seq.addNoteAt (40 + i % 40, i * 0.5, 1.0);
+
+    const auto shared = seq.shareNotes();
+    const auto before = seq.getNotes();
+    ASSERT_EQ (shared.size(), 70u);
+
+    seq.setNoteVelocity (2, 5);
+    seq.removeNote (69);
+    seq.addNoteAt (90, 1.0, 1.0);
+
+    ASSERT_EQ (shared.size(), before.size());
+    size_t i = 0;
+    for (const auto& note : shared)
+    {
+        EXPECT_EQ (note.id, before[i].id);
+        EXPECT_EQ (note.velocity, before[i].velocity);
+        ++i;
+    }
+    EXPECT_EQ (shared.find (2)->velocity, 100) << "the edit of the live note copied it";
+    EXPECT_NE (shared.find (69), nullptr);
+    EXPECT_EQ (seq.getNoteCount(), 70);
+    EXPECT_EQ (seq.findNote (2)->velocity, 5);
+}
+
 TEST (NoteSequence, SetPitchPointsSortsAndReanchorsOnlyWhenCountChanges)
 {
     NoteSequence seq;

@@ -149,8 +149,10 @@ namespace
         std::vector<CCLane> lanes;
         const auto bytes = rawBinaryOf (text);
         const auto document = StateDocumentText::readBinary (bytes.getData(), (int) bytes.getSize(), {
-            { "Notes", [&] (const StateTextElement& e) { notes = StateNoteElement::readAll (e); reading.notesFromText = true; } },
-            { "CCLanes", [&] (const StateTextElement& e) { lanes = StateLaneElement::read (e); reading.lanesFromText = true; } } });
+            { "Notes", [&] (const StateTextElement& e) { notes = StateNoteElement::readAll (e); reading.notesFromText = true; },
+                       [&] { notes.clear(); reading.notesFromText = false; } },
+            { "CCLanes", [&] (const StateTextElement& e) { lanes = StateLaneElement::read (e); reading.lanesFromText = true; },
+                         [&] { lanes.clear(); reading.lanesFromText = false; } } });
 
         reading.parsed = document != nullptr;
         if (document == nullptr)
@@ -253,6 +255,10 @@ TEST (StateText, SectionsReadFromTheTextReadAsTheFrameworkReadsThem)
           root + juce::String::fromUTF8 ("<CCLanes><CCLane id=\"3\" name=\"Cr\xc3\xa9scendo \xf0\x9f\x8e\xb9\"/></CCLanes></Glimmerode>"), false, true },
         { "a comment inside the notes",
           root + "<Notes><Note nn=\"61\"><!-- c --><PP t=\"0.5\" p=\"2\"/></Note></Notes>" + lanes + "</Glimmerode>", false, true },
+        { "a comment after the first notes",
+          root + "<Notes><Note nn=\"61\"/><Note nn=\"62\"/><!-- c --><Note nn=\"63\"/></Notes>" + lanes + "</Glimmerode>", false, true },
+        { "damage in the lanes after the notes were read",
+          root + "<Notes><Note nn=\"61\"/></Notes><CCLanes><CCLane id=\"2\" cc=\"7\"/><!-- c --></CCLanes></Glimmerode>", true, false },
         { "character data inside a note", root + "<Notes><Note nn=\"61\"><![CDATA[x]]></Note></Notes></Glimmerode>", false, false },
         { "an end tag naming another element", root + "<Notes><Note nn=\"61\"></Nope></Notes></Glimmerode>", false, false },
         { "a commented-out section before the real one",
