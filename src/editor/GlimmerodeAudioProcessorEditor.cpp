@@ -365,9 +365,9 @@ void GlimmerodeAudioProcessorEditor::installContent()
         if (hostedPluginPage.onRestoreEditorSize)
             hostedPluginPage.onRestoreEditorSize();
     };
-    parameterStrip.onToggleDetached = [this] { toggleSynthDetached(); };
+    parameterStrip.onToggleDetach = [this] { toggleSynthDetached(); };
     parameterStrip.onShowMpeGuide = [this] (const juce::String& name, const juce::String& text) { showMpeGuide (name, text); };
-    parameterStrip.onShowAutomationHelp = [this] { showParameterAutomationHelp(); };
+    parameterStrip.onShowHelp = [this] { showParameterAutomationHelp(); };
     parameterStrip.midiOutputEnabled = p.midiOutputEnabled.load (std::memory_order_acquire);
 
     zOrderListener = std::make_unique<SmartZOrderListener> (*this);

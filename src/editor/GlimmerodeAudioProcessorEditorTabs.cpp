@@ -281,7 +281,7 @@ void GlimmerodeAudioProcessorEditor::updateSynthViewChrome()
 
     if (shellVisible)
     {
-        parameterStrip.controlsLent = true;
+        parameterStrip.learnControlsHostedElsewhere = true;
         parameterStrip.resized();
         shell.lentControls = controls;
 
@@ -326,7 +326,7 @@ void GlimmerodeAudioProcessorEditor::updateSynthViewChrome()
 
     shell.savedLooks = {};
     shell.lentControls = {};
-    parameterStrip.controlsLent = false;
+    parameterStrip.learnControlsHostedElsewhere = false;
 
     for (auto* control : controls)
     {

@@ -1,10 +1,20 @@
 // BuiltInSampler: the "bisSmp" attributes of the plug-in state.
 #include "instruments/BuiltInSampler.h"
 
+#include <cmath>
+
 namespace
 {
 const char* const presenceKey = "bisSmpLevel";
 const char* const fileKey = "bisSmpFile";
+
+/** A stored number that is not finite counts as absent: a damaged or hostile state must not feed
+    infinities or NaN to the voices, where the setters' clamps would let them through. */
+double finiteSamplerAttribute (const juce::XmlElement& e, juce::StringRef name, double missing)
+{
+    const auto value = e.getDoubleAttribute (name, missing);
+    return std::isfinite (value) ? value : missing;
+}
 }
 
 void BuiltInSampler::writeState (juce::XmlElement& root) const
@@ -59,21 +69,21 @@ BuiltInSampler::SampleState BuiltInSampler::readState (const juce::XmlElement& r
     if (! root.hasAttribute (presenceKey))
         return sample;
 
-    setLevelDb ((float) root.getDoubleAttribute (presenceKey, 0.0));
+    setLevelDb ((float) finiteSamplerAttribute (root, presenceKey, 0.0));
     setOctave (root.getIntAttribute ("bisSmpOct", 0));
     setSemitones (root.getIntAttribute ("bisSmpSemi", 0));
     setInterpolation (root.getIntAttribute ("bisSmpInterp", 1));
-    setAttack (root.getDoubleAttribute ("bisSmpAtk", 0.005));
-    setHold (root.getDoubleAttribute ("bisSmpHold", 0.0));
-    setDecay (root.getDoubleAttribute ("bisSmpDec", 0.1));
-    setSustain (root.getDoubleAttribute ("bisSmpSus", 1.0));
-    setRelease (root.getDoubleAttribute ("bisSmpRel", 0.05));
+    setAttack (finiteSamplerAttribute (root, "bisSmpAtk", 0.005));
+    setHold (finiteSamplerAttribute (root, "bisSmpHold", 0.0));
+    setDecay (finiteSamplerAttribute (root, "bisSmpDec", 0.1));
+    setSustain (finiteSamplerAttribute (root, "bisSmpSus", 1.0));
+    setRelease (finiteSamplerAttribute (root, "bisSmpRel", 0.05));
     setFilterEnabled (root.hasAttribute ("bisSmpFiltOn") ? root.getBoolAttribute ("bisSmpFiltOn") : true);
     setFilterType (root.getIntAttribute ("bisSmpFiltType", 1));
-    setFilterCutoff (root.getDoubleAttribute ("bisSmpFiltCut", 20000.0));
-    setFilterResonance (root.getDoubleAttribute ("bisSmpFiltRes", 0.0));
-    setFilterDrive (root.getDoubleAttribute ("bisSmpFiltDrv", 0.0));
-    setFilterMix (root.getDoubleAttribute ("bisSmpFiltMix", 1.0));
+    setFilterCutoff (finiteSamplerAttribute (root, "bisSmpFiltCut", 20000.0));
+    setFilterResonance (finiteSamplerAttribute (root, "bisSmpFiltRes", 0.0));
+    setFilterDrive (finiteSamplerAttribute (root, "bisSmpFiltDrv", 0.0));
+    setFilterMix (finiteSamplerAttribute (root, "bisSmpFiltMix", 1.0));
 
     sample.path = root.getStringAttribute (fileKey);
     if (sample.path.isNotEmpty())

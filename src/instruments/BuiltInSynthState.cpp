@@ -1,6 +1,8 @@
 // BuiltInSynth: the "bis" attributes of the plug-in state, the macros and the "BisModRoutes" child.
 #include "instruments/BuiltInSynth.h"
 
+#include <cmath>
+
 namespace
 {
 enum class Kind
@@ -78,6 +80,14 @@ const char* const routeElement = "R";
 const char* const presenceKey = "bisWave";
 
 juce::String macroKey (int index) { return "bisMacro" + juce::String (index); }
+
+/** A stored number that is not finite counts as absent: a damaged or hostile state must not feed
+    infinities or NaN to the voices, where the setters' clamps would let them through. */
+double finiteSynthAttribute (const juce::XmlElement& e, juce::StringRef name, double missing)
+{
+    const auto value = e.getDoubleAttribute (name, missing);
+    return std::isfinite (value) ? value : missing;
+}
 }
 
 void BuiltInSynth::writeState (juce::XmlElement& root) const
@@ -120,7 +130,7 @@ void BuiltInSynth::readState (const juce::XmlElement& root)
             {
                 case Kind::integer: value = root.getIntAttribute (key.name); break;
                 case Kind::flag:    value = root.getBoolAttribute (key.name) ? 1.0 : 0.0; break;
-                case Kind::real:    value = root.getDoubleAttribute (key.name); break;
+                case Kind::real:    value = finiteSynthAttribute (root, key.name, key.missing); break;
             }
         }
         key.set (*this, value);
@@ -132,12 +142,12 @@ void BuiltInSynth::readState (const juce::XmlElement& root)
         for (const auto* e : routes->getChildIterator())
         {
             const auto index = addModRoute (e->getIntAttribute ("s", 0), e->getIntAttribute ("t", 0),
-                                            e->getDoubleAttribute ("d", 0.0), e->getIntAttribute ("b", 0) != 0);
+                                            finiteSynthAttribute (*e, "d", 0.0), e->getIntAttribute ("b", 0) != 0);
             if (index >= 0)
                 setModRouteEnabled (index, e->getIntAttribute ("e", 1) != 0);
         }
     }
 
     for (int i = 0; i < numMacros; ++i)
-        setMacro (i, root.getDoubleAttribute (macroKey (i), 0.0));
+        setMacro (i, finiteSynthAttribute (root, macroKey (i), 0.0));
 }

@@ -208,14 +208,14 @@ TEST_F (SynthMenu, theStripsControlsSitInTheBuiltInShellWhileItShowsAndComeBackW
 
     shell.handleSynthMenuResult (50);
     ASSERT_TRUE (instruments.isVisible());
-    EXPECT_TRUE (strip.controlsLent);
+    EXPECT_TRUE (strip.learnControlsHostedElsewhere);
     for (auto* control : lent.controls)
         EXPECT_EQ (control->getParentComponent(), &instruments);
     EXPECT_NE (&strip.helpButton.getLookAndFeel(), lent.looks[0]) << "the shell's pill look while lent";
     EXPECT_EQ (&strip.parameterSelector.getLookAndFeel(), lent.looks[1]) << "the selector keeps its look";
 
     shell.setActiveTab (Tab::pianoRoll);
-    EXPECT_FALSE (strip.controlsLent);
+    EXPECT_FALSE (strip.learnControlsHostedElsewhere);
     lent.expectHome();
 }
 

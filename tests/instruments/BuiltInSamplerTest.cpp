@@ -325,6 +325,45 @@ TEST_F (SamplerFixture, stateKeysRoundTripAndRestoreTheSample)
     EXPECT_EQ (restored.getOctave(), -1);
 }
 
+TEST_F (SamplerFixture, aStateWithNonFiniteNumbersReadsThemAsMissingAndStaysAudible)
+{
+    // A damaged or hostile state must not turn the output into infinities or NaN: a number that is
+    // not finite counts as absent, so its key takes its missing value.
+    for (const char* text : { "nan", "inf", "-inf", "1e999" })
+    {
+        sampler = std::make_unique<BuiltInSampler>();
+        loadPlain (writeSine ("tone", Format::wav, 441.0, 1.0));
+
+        juce::XmlElement root ("STATE");
+        for (const char* key : { "bisSmpLevel", "bisSmpAtk", "bisSmpHold", "bisSmpDec", "bisSmpSus", "bisSmpRel",
+                                 "bisSmpFiltCut", "bisSmpFiltRes", "bisSmpFiltDrv", "bisSmpFiltMix" })
+            root.setAttribute (key, text);
+        root.setAttribute ("bisSmpFiltOn", 1);
+        sampler->readState (root);
+
+        EXPECT_EQ (sampler->getLevelDb(), 0.0f) << text;
+        EXPECT_EQ (sampler->getAttack(), 0.005) << text;
+        EXPECT_EQ (sampler->getHold(), 0.0) << text;
+        EXPECT_EQ (sampler->getDecay(), 0.1) << text;
+        EXPECT_EQ (sampler->getSustain(), 1.0) << text;
+        EXPECT_EQ (sampler->getRelease(), 0.05) << text;
+        EXPECT_EQ (sampler->getFilterCutoff(), 20000.0) << text;
+        EXPECT_EQ (sampler->getFilterResonance(), 0.0) << text;
+        EXPECT_EQ (sampler->getFilterDrive(), 0.0) << text;
+        EXPECT_EQ (sampler->getFilterMix(), 1.0) << text;
+
+        sampler->prepare (kRate);
+        juce::MidiBuffer midi;
+        addNoteOn (midi, 2, 69, 127);
+        const auto out = render (*sampler, 4800, midi);
+        bool allFinite = true;
+        for (size_t i = 0; i < out.left.size(); ++i)
+            allFinite = allFinite && std::isfinite (out.left[i]) && std::isfinite (out.right[i]);
+        EXPECT_TRUE (allFinite) << text;
+        EXPECT_GT (peak (out.left, 0, out.left.size()), 0.1) << text;
+    }
+}
+
 TEST_F (SamplerFixture, aSampleWhoseFileIsAwayIsSavedWithItsPathRootLoopAndRange)
 {
     const auto file = writeSine ("away", Format::wav, 441.0, 1.0);

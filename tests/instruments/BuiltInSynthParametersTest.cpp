@@ -232,6 +232,53 @@ TEST (BuiltInSynthParameters, missingKeysTakeTheirMissingValuesOnlyWhenTheSectio
     EXPECT_EQ (fresh->getLevelDb(), -8.0f);
 }
 
+TEST (BuiltInSynthParameters, aStateWithNonFiniteNumbersReadsThemAsMissingAndStaysAudible)
+{
+    // A damaged or hostile state must not turn the output into infinities or NaN: a number that is
+    // not finite counts as absent, so its key takes its missing value.
+    const auto params = allParams();
+    struct Missing { const char* key; double value; };
+    const Missing missing[] = { { "bisDetune", 25.0 }, { "bisLevel", -8.0 }, { "bisAtk", 0.005 }, { "bisSus", 0.7 },
+                                { "bisTune", 440.0 }, { "bisFiltCut", 20000.0 }, { "bisGlide", 0.0 },
+                                { "bisRelCrv", 5.0 }, { "bisFEnvAmt", 0.0 }, { "bisPan", 0.0 } };
+
+    for (const char* text : { "nan", "inf", "-inf", "1e999" })
+    {
+        juce::XmlElement root ("STATE");
+        root.setAttribute ("bisWave", 1);
+        for (const auto& m : missing)
+            root.setAttribute (m.key, text);
+        for (int i = 0; i < 4; ++i)
+            root.setAttribute ("bisMacro" + juce::String (i), text);
+        auto* routes = root.createNewChildElement ("BisModRoutes");
+        auto* route = routes->createNewChildElement ("R");
+        route->setAttribute ("s", 0);
+        route->setAttribute ("t", 6);
+        route->setAttribute ("d", text);
+
+        auto synth = makeSynth();
+        synth->setMacro (0, 0.5);
+        synth->readState (root);
+
+        for (const auto& m : missing)
+            EXPECT_EQ (paramFor (params, m.key).get (*synth), m.value) << m.key << " = " << text;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ (synth->getMacro (i), 0.0) << i << " = " << text;
+        ASSERT_EQ (synth->getModRoutes().size(), 1u) << text;
+        EXPECT_EQ (synth->getModRoutes()[0].depth, 0.0) << text;
+
+        synth->prepare (44100.0);
+        juce::MidiBuffer midi;
+        addNoteOn (midi, 1, 60, 100);
+        const auto out = render (*synth, 4096, midi);
+        bool allFinite = true;
+        for (size_t i = 0; i < out.left.size(); ++i)
+            allFinite = allFinite && std::isfinite (out.left[i]) && std::isfinite (out.right[i]);
+        EXPECT_TRUE (allFinite) << text;
+        EXPECT_GT (peak (out.left, 0, out.left.size()), 0.01) << text;
+    }
+}
+
 TEST (BuiltInSynthParameters, mappedParametersReachTheirSettersOnTheirRanges)
 {
     struct Case { int id; float v; const char* key; double expected; };

@@ -75,14 +75,14 @@ ParamMappingStrip::ParamMappingStrip()
     learnButton.setClickingTogglesState (true);
     learnButton.onClick = [this] { startLearn(); };
     clearButton.onClick = [this] { clearSelectedMapping(); };
-    helpButton.onClick = [this, call] { call (onShowAutomationHelp); };
+    helpButton.onClick = [this, call] { call (onShowHelp); };
     mpeGuideButton.onClick = [this]
     {
         if (onShowMpeGuide)
             onShowMpeGuide (synthName, mpeGuideText.isNotEmpty() ? mpeGuideText : defaultMpeGuideText());
     };
     newSynthButton.onClick = [this, call] { call (onNewSynth); };
-    floatButton.onClick = [this, call] { call (onToggleDetached); };
+    floatButton.onClick = [this, call] { call (onToggleDetach); };
     resetSizeButton.onClick = [this, call] { call (onResetSize); };
     spaceToggle.setClickingTogglesState (true);
     spaceToggle.setToggleState (UserSettings::instance().getSynthSpaceLock(), juce::dontSendNotification);
@@ -156,7 +156,7 @@ void ParamMappingStrip::setSynthInfo (const juce::String& name, const juce::Stri
     for (juce::Component* control : { (juce::Component*) &mpeGuideButton, (juce::Component*) &newSynthButton,
                                       (juce::Component*) &floatButton, (juce::Component*) &spaceToggle })
         control->setVisible (shown);
-    if (! controlsLent)
+    if (! learnControlsHostedElsewhere)
         for (juce::Component* control : { (juce::Component*) &parameterSelector, (juce::Component*) &learnButton,
                                           (juce::Component*) &clearButton, (juce::Component*) &helpButton })
             control->setVisible (shown);
@@ -199,7 +199,7 @@ void ParamMappingStrip::resized()
         mpeGuideButton.setBounds (p6 + p4 + static_cast<int> (nameWidth (synthName, s)), p4, nearest (24.0 * s), buttonHeight);
     }
 
-    if (controlsLent)
+    if (learnControlsHostedElsewhere)
         return;
 
     int learnWidth = 0;

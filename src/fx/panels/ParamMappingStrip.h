@@ -83,7 +83,7 @@ public:
                                                         { 0xFFEF4444, true }, { 0xFF64748B, false } } };
     VoiceStyle::ModalBtnLF newSynthLook { 0xFFEF4444, true };
 
-    /** The controls the built-in shell borrows while it shows (see controlsLent). */
+    /** The controls the built-in shell borrows while it shows (see learnControlsHostedElsewhere). */
     juce::TextButton helpButton { "?" };
     juce::ComboBox parameterSelector;
     juce::TextButton clearButton { juce::String (juce::CharPointer_UTF8 ("\xc3\x97")) };
@@ -94,7 +94,7 @@ public:
     juce::TextButton resetSizeButton { "Reset Size" };
     juce::TextButton spaceToggle { "Space: Synth" };
     /** While set, the four borrowed controls are not the strip's to lay out. */
-    bool controlsLent = false;
+    bool learnControlsHostedElsewhere = false;
 
     bool midiOutputEnabled = true;
     bool detached = false;
@@ -102,8 +102,8 @@ public:
     std::function<void (const juce::String&, const juce::String&)> onShowMpeGuide;
     std::function<void()> onMidiSettings;
     std::function<void()> onNewSynth;
-    std::function<void()> onToggleDetached;
-    std::function<void()> onShowAutomationHelp;
+    std::function<void()> onToggleDetach;
+    std::function<void()> onShowHelp;
     std::function<void()> onMixer;
     std::function<void()> onResetSize;
     std::function<void (bool)> onSpaceLockChanged;
