@@ -322,3 +322,27 @@ TEST_F (RollChordPreview, AnArmedGhostSoundsWhileThePlayheadIsInsideIt)
     EXPECT_FALSE (roll->stamp->chordPreview.previewSounding);
     EXPECT_TRUE (roll->stamp->chordPreview.heldPreviewNotes.empty());
 }
+
+TEST_F (RollChordPreview, LosingFocusWhileTheArpeggiatedGhostSoundsStopsItsNoteAndForgetsItsSchedule)
+{
+    hoverAt (60, 4.0);
+    roll->stamp->stampDefaultLength = 2.0;
+    roll->stamp->stampArpEnabled = true;
+    roll->stamp->chordPreview.previewArmed = true;
+    roll->isPlaying = true;
+    roll->playheadBeat = 4.0;
+    roll->timerCallback();
+    const auto first = noteOns();
+    ASSERT_EQ (first.size(), 1u);
+    ASSERT_FALSE (roll->stamp->chordPreview.arpSchedule.empty());
+
+    roll->focusLost (juce::Component::focusChangedDirectly);
+
+    const auto messages = queued();
+    EXPECT_EQ (countOf (messages, [&] (const juce::MidiMessage& m) { return m.isNoteOff() && m.getNoteNumber() == first.front().note; }), 1);
+    const auto& preview = roll->stamp->chordPreview;
+    EXPECT_TRUE (preview.arpSchedule.empty());
+    EXPECT_EQ (preview.arpScheduleIndex, -1);
+    EXPECT_FALSE (preview.previewSounding);
+    EXPECT_TRUE (preview.heldPreviewNotes.empty());
+}

@@ -140,6 +140,9 @@ void PianoRollEditor::focusLost (FocusChangeType)
     stamp->releaseChordPreview (RollStampTool::previewBassPart | RollStampTool::previewSilenceAll);
     stamp->chordPreview.chordHeld = stamp->chordPreview.previewSounding = stamp->chordPreview.arpRunning = false;
     stamp->chordPreview.arpNote = stamp->chordPreview.arpChannel = -1;
+    // The ghost's timed arpeggio sounds through the held notes just released: forget where it was.
+    stamp->chordPreview.arpSchedule.clear();
+    stamp->chordPreview.arpScheduleIndex = stamp->chordPreview.arpScheduleChannel = -1;
 
     if (processor == nullptr)
         return;
