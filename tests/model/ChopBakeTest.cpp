@@ -237,3 +237,29 @@ TEST (ChopBake, ANoteWithMoreSlicesThanCanPlayBakesExactlyWhatPlays)
     EXPECT_EQ (extents (b.notes), extents (played));
     EXPECT_EQ (b.ids.size(), played.size());
 }
+
+TEST (ChopBake, SampleCountsFollowTheStretchWidthAndTheLfoRate)
+{
+    auto source = chopped (0.0, 4.0, 0.0, 1.0, { 0.0, 0.5, 1.0 }, 0.1);
+    source.pitchPoints = { pt (0.0, 0.0), pt (1.0, 0.0) };
+    std::vector<PitchPoint> vibrato;
+    for (int i = 0; i <= 64; ++i)
+        vibrato.push_back (pt (i / 64.0, std::sin (i / 64.0 * 8.0 * 3.14159265358979)));
+    auto lfo = span (0.0, 1.0, 0, 1, vibrato);
+    lfo.cycles = 4.0;
+    source.lfoSpans = { lfo };
+    EXPECT_EQ (bake (source).notes[0].pitchPoints.size(), 58u);
+    source.lfoSpans[0].cycles = 100.0;
+    EXPECT_EQ (bake (source).notes[0].pitchPoints.size(), 721u);
+
+    auto s2 = chopped (0.0, 4.0, 0.0, 1.0, { 0.0, 0.5, 1.0 }, 0.0);
+    s2.slidePoints = { pt (0.0, 0.0), pt (0.25, 1.0), pt (0.5, 0.0), pt (1.0, 0.0) };
+    s2.slidePoints[1].handleOutX = 0.05;
+    EXPECT_EQ (bake (s2).notes[0].slidePoints.size(), 57u);
+    // Chop expansion: a part of width 0.45 with a bend gets min(256, max(8, 57)) = 57 intervals.
+    auto s3 = chopped (0.0, 4.0, 0.0, 1.0, { 0.0, 0.5, 1.0 }, 0.1);
+    s3.pitchPoints = { pt (0.0, 0.0), pt (0.2, 3.0), pt (1.0, 0.0) };
+    const auto ex = expandChoppedNotes (std::vector<NoteData> { s3 });
+    ASSERT_EQ (ex.size(), 2u);
+    EXPECT_EQ (ex[0].pitchPoints.size(), 58u);
+}
