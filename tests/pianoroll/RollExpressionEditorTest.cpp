@@ -640,3 +640,48 @@ TEST_F (ExpressionEditor, aPointDragReRendersExpressionLfosAtMostOncePer16MsAndO
     EXPECT_NEAR (anchorTime(), 0.875, 0.01);
     EXPECT_NEAR (spanEnd(), anchorTime(), 1e-9) << "the release renders what the last steps skipped";
 }
+
+TEST_F (ExpressionEditor, aDraggedCurvePointMovesAloneBetweenItsNeighboursInOneUndoStep)
+{
+    struct Case { int tab; std::vector<PitchPoint> NoteData::*curve; bool NoteData::*edited; };
+    const Case cases[] = {
+        { 1, &NoteData::pressurePoints, &NoteData::pressureEdited },
+        { 2, &NoteData::slidePoints, &NoteData::slideEdited },
+        { 3, &NoteData::panPoints, &NoteData::panEdited },
+    };
+
+    for (const auto& c : cases)
+    {
+        sequence().clearNotes();
+        auto note = makeNote (60, 0.0, 8.0);
+        note.*(c.curve) = { { 0.0, 0.5 }, { 0.2, 0.5 }, { 0.25, 0.5 }, { 0.3, 0.5 }, { 1.0, 0.5 } };
+        const int id = sequence().addNote (note);
+        roll->syncNotesFromModel();
+        selectPrimary (id);
+        open (c.tab, 220);
+        roll->expressionEditor->expressionSnap = false;
+        const auto undoBefore = sequence().getUndoCount();
+
+        press ({ xOfBeat (2.0), yOfValue (0.5) });   // the point at 0.25 of the note
+        // A point the curve gains elsewhere during the drag is not the drag's to rewrite.
+        {
+            auto changed = *sequence().findNote (id);
+            auto& curve = changed.*(c.curve);
+            curve.insert (curve.end() - 1, PitchPoint { 0.9, 0.1 });
+            sequence().replaceNote (id, changed);
+        }
+        drag ({ xOfBeat (0.8), yOfValue (0.7) });    // asks for time 0.1, left of its neighbour at 0.2
+
+        const auto& points = sequence().findNote (id)->*(c.curve);
+        ASSERT_EQ (points.size(), 6u) << c.tab;
+        EXPECT_NEAR (points[2].time, 0.201, 1.0e-12) << c.tab;
+        EXPECT_NEAR (points[2].value, 0.7, 0.01) << c.tab;
+        EXPECT_DOUBLE_EQ (points[1].time, 0.2) << c.tab;
+        EXPECT_DOUBLE_EQ (points[4].time, 0.9) << c.tab;
+        EXPECT_DOUBLE_EQ (points[4].value, 0.1) << c.tab;
+        EXPECT_TRUE (sequence().findNote (id)->*(c.edited)) << c.tab;
+
+        release ({ xOfBeat (0.8), yOfValue (0.7) });
+        EXPECT_EQ (sequence().getUndoCount(), undoBefore + 1) << c.tab << ": the press and its drag are one step";
+    }
+}

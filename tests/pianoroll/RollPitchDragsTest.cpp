@@ -10,6 +10,7 @@
 #include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
+#include <set>
 #include "pianoroll/tools/RollLfoCommands.h"
 #include "pianoroll/mouse/RollHitTestSteps.h"
 #include "pianoroll/mouse/RollMouseHandlers.h"
@@ -391,4 +392,43 @@ TEST_F (PitchDrags, theTransformBoxRendersTheExpressionLfosOfTheNotesItReshapes)
 
     EXPECT_FALSE (stored (id).expressionLfoSpans[0].renderedPoints.empty());
     release (to, handle);
+}
+
+TEST_F (PitchDrags, theTransformBoxGivesACurveItOpenedAtItsStartItsStartPointBackOnRelease)
+{
+    roll->tool = PianoRollTool::pencil;
+    const int id = add (makeNote (60, 0.0, 4.0, { { 0.0, 0.0 }, { 0.25, 1.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }));
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedNoteIds = { id };
+    roll->noteSelection.selectedPoints = { { id, 0 }, { id, 1 }, { id, 2 } };
+    paintOnce();
+
+    // The centre of the box around the three points (beats 0 to 2, pitches 60 to 62): a move.
+    juce::Point<float> inside { -1.0f, -1.0f };
+    for (float x = xOfBeat (0.5); x <= xOfBeat (1.5) && inside.x < 0.0f; x += 1.0f)
+        for (float y = yOfPitch (62.0); y <= yOfPitch (60.0) && inside.x < 0.0f; y += 1.0f)
+            if (RollHitTestSteps { *roll }.hitTestPointBoxHandle (x, y) == 8)
+                inside = { x, y };
+    ASSERT_GE (inside.x, 0.0f);
+    pressAt (inside, juce::ModifierKeys::leftButtonModifier);
+    ASSERT_TRUE (roll->gesture->pointTransformBoxDragging);
+    const auto to = inside + juce::Point<float> (kPixelsPerBeat, 0.0f);
+    drag (to, inside);
+    release (to, inside);
+
+    // The three points moved one beat right (and by the same pitch, if any); the curve starts at
+    // (0, 0) again.
+    const auto points = stored (id).pitchPoints;
+    ASSERT_FALSE (points.empty());
+    const double shift = points.size() > 1 ? points[1].value : 0.0;
+    const std::vector<std::pair<double, double>> expected { { 0.0, 0.0 }, { 0.25, shift }, { 0.5, 1.0 + shift }, { 0.75, 2.0 + shift }, { 1.0, 0.0 } };
+    ASSERT_EQ (points.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_NEAR (points[i].time, expected[i].first, 1.0e-9) << i;
+        EXPECT_NEAR (points[i].value, expected[i].second, 1.0e-9) << i;
+    }
+    EXPECT_DOUBLE_EQ (stored (id).lengthBeats, 4.0);
+    const std::set<std::pair<int, int>> stillSelected { { id, 1 }, { id, 2 }, { id, 3 } };
+    EXPECT_EQ (roll->noteSelection.selectedPoints, stillSelected) << "the selection keeps the moved points";
 }

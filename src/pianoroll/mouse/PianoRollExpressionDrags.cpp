@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include "pianoroll/view/RollExpressionGeometry.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/core/RollNoteQueries.h"
@@ -19,7 +20,6 @@
 namespace
 {
 constexpr int kMinBodyHeight = 60, kMaxBodyHeight = 400;
-constexpr double kNeighbourGap = 0.001;
 constexpr float kCreateHandleSlop = 8.0f;
 constexpr double kMinCurveRange = 0.005, kMinLaneRange = 0.01;
 constexpr double kBendLow = 0.05, kBendHigh = 0.95;
@@ -47,14 +47,6 @@ void setHandle (PitchPoint& point, bool inHandle, double hx, double hy, bool bre
         (inHandle ? point.handleOutX : point.handleInX) = -hx;
         (inHandle ? point.handleOutY : point.handleInY) = -hy;
     }
-}
-
-/** The time of a single dragged point, kept 0.001 inside its neighbours (0 and 1 at a curve's ends). */
-double clampBetweenNeighbours (const std::vector<PitchPoint>& points, int index, double t, double low, double high) noexcept
-{
-    const double lo = index > 0 ? points[(size_t) index - 1].time + kNeighbourGap : low;
-    const double hi = index + 1 < (int) points.size() ? points[(size_t) index + 1].time - kNeighbourGap : high;
-    return hi >= lo ? std::clamp (t, lo, hi) : lo;
 }
 } // namespace
 
@@ -180,6 +172,7 @@ void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p
     }
 
     const float y = std::clamp (p.y, body.getY(), body.getBottom());
+    std::optional<std::pair<double, double>> movedPoint;   // (time, value) of a single-point move
     if (drag.segment)
     {
         if (drag.index + 1 >= (int) curve.size())
@@ -232,14 +225,26 @@ void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p
                 const double step = RollExpressionGeometry::expressionValueSnapStep (body.getHeight());
                 value = std::clamp (std::round (value / step) * step, 0.0, 1.0);
             }
-            curve[(size_t) drag.index].time = clampBetweenNeighbours (curve, drag.index, time, 0.0, 1.0);
-            curve[(size_t) drag.index].value = value;
+            // The store keeps the point 0.001 inside its neighbours, so the curve's order holds.
+            movedPoint = { time, value };
             rememberAutoExpressionDefault (value);
         }
     }
     const int noteId = note->id;
     const bool hasLfos = ! note->expressionLfoSpans.empty();
-    writeExpressionCurvePoints (noteId, curve);
+    if (movedPoint.has_value())
+    {
+        switch (roll.expressionPanel.expressionTab)
+        {
+            case 1:  roll.sequence->movePressurePoint (noteId, drag.index, movedPoint->first, movedPoint->second); break;
+            case 2:  roll.sequence->moveSlidePoint (noteId, drag.index, movedPoint->first, movedPoint->second); break;
+            default: roll.sequence->movePanPoint (noteId, drag.index, movedPoint->first, movedPoint->second); break;
+        }
+    }
+    else
+    {
+        writeExpressionCurvePoints (noteId, curve);
+    }
     // The render brings the roll's copy up to date before it reads the curve; a step without it
     // syncs here. Either way the copy is synced once per step.
     const bool rendered = hasLfos && renderExpressionLfosIfDue (noteId);

@@ -40,6 +40,48 @@ int roundHalfAwayFromZero (double value) noexcept
 {
     return static_cast<int> (std::lround (value));
 }
+
+/** Gives every curve the transform box reshaped its start point and automatic end point again:
+    moving the first points right or the last ones left leaves the curve open at its ends. A start
+    point put in front shifts that note's selected points, so the selection keeps its points. */
+void closeReshapedCurves (NoteSequence& sequence, std::set<std::pair<int, int>>& selected, const PointTransformBox& box)
+{
+    for (const auto& [id, boxed] : box.notes)
+    {
+        const NoteData* live = sequence.findNote (id);
+        if (live == nullptr)
+            continue;
+
+        const auto& before = boxed.points;
+        const auto& after = live->pitchPoints;
+        bool reshaped = before.size() != after.size();
+        for (size_t i = 0; ! reshaped && i < after.size(); ++i)
+            reshaped = before[i].point.time != after[i].time || before[i].point.value != after[i].value;
+        if (! reshaped)
+            continue;
+
+        const size_t countBefore = after.size();
+        const bool openAtStart = after.empty() || after.front().time > kCurveEndReach;
+        sequence.ensurePitchCurveEnds (id);
+
+        const NoteData* closed = sequence.findNote (id);
+        if (! openAtStart || closed == nullptr || closed->pitchPoints.size() <= countBefore)
+            continue;
+
+        std::set<std::pair<int, int>> shifted;
+        for (auto it = selected.begin(); it != selected.end();)
+        {
+            if (it->first == id)
+            {
+                shifted.insert ({ id, it->second + 1 });
+                it = selected.erase (it);
+            }
+            else
+                ++it;
+        }
+        selected.insert (shifted.begin(), shifted.end());
+    }
+}
 } // namespace
 
 void RollMouseHandlers::releaseSegmentPress (const juce::MouseEvent& e)
@@ -91,6 +133,7 @@ bool RollMouseHandlers::releaseGestureEnds()
 
     if (roll.gesture->pointTransformBoxDragging)
     {
+        closeReshapedCurves (*roll.sequence, roll.noteSelection.selectedPoints, roll.gesture->pointBox);
         roll.gesture->pointTransformBoxDragging = false;
         roll.gesture->pointBox.handle = -1;
         roll.gesture->pointBox.notes.clear();
