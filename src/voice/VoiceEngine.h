@@ -342,6 +342,10 @@ public:
     /** The last trigger decision, behind triggerDiagSeq (odd while written). */
     SeqLockedWords<TriggerDiagnostic> triggerDiagnostic;
     std::atomic<int> triggerDiagSeq { 0 };
+    /** The features, brightness and level that decision was made on, behind triggerHitFeaturesSeq
+        (odd while written). */
+    SeqLockedWords<TriggerHitFeatures> triggerHitFeatures;
+    std::atomic<int> triggerHitFeaturesSeq { 0 };
     /** The two-hit guard measurement: the voice settings write state 1 and result -1 to ask for
         one; the analysis leaves -1 for nothing to report, -2 when two hits were not heard, else
         the gap between the two hits' onsets in ms. While it runs the state reads 2 (waiting for

@@ -2,6 +2,8 @@
 // firing the pad, describing hits for teaching and the round-trip latency test.
 #include "voice/VoiceEngine.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr float kTeachThreshold = 0.02f, kMaxThreshold = 0.1f;
@@ -259,8 +261,14 @@ void VoiceEngine::matchTriggerFrame (const PitchTracker::Frame& frame) noexcept
                 decision.toneLow = pad->brightnessMin;
                 decision.toneHigh = pad->brightnessMax;
                 decision.balanceBound = pad->tiltMin;
+                decision.balanceHigh = pad->tiltMax;
             }
             publishTriggerDiagnostic (decision);
+            TriggerHitFeatures hitFeatures;
+            std::copy (values, values + TriggerHitFeatures::kNumFeatures, hitFeatures.features);
+            hitFeatures.brightness = meanBrightness;
+            hitFeatures.levelDb = hitDb;
+            triggerHitFeatures.write (triggerHitFeaturesSeq, hitFeatures);
             if (code == kDecisionAccepted)
                 firePad (bestPad);
         }
