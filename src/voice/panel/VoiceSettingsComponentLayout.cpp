@@ -293,11 +293,14 @@ void VoiceSettingsComponent::layoutTabBar (juce::Rectangle<int>& area)
     const bool delayShown = activeTab == tabCal || activeTab == tabInput || activeTab == tabTrack || activeTab == tabTrig;
     bottomBandHeight = (delayShown ? scaled (16) : 0) + (activeTab == tabInput ? scaled (22) + scaled (2) : 0);
     auto content = pageContent;
-    hideAll (delayLabel, trashButton, takeRow);
+    hideAll (delayLabel, trashButton, takeRow, roundTripButton);
 
     if (bottomBandHeight > 0)
     {
-        delayLabel.setBounds (content.removeFromBottom (scaled (16)));
+        auto delayRow = content.removeFromBottom (scaled (16));
+        if (activeTab == tabInput)
+            roundTripButton.setBounds (delayRow.removeFromRight (scaled (88)));
+        delayLabel.setBounds (delayRow);
         if (activeTab == tabInput)
         {
             content.removeFromBottom (scaled (2));
@@ -312,6 +315,7 @@ void VoiceSettingsComponent::layoutTabBar (juce::Rectangle<int>& area)
     delayLabel.setVisible (delayShown);
     trashButton.setVisible (activeTab == tabInput);
     takeRow.setVisible (activeTab == tabInput);
+    roundTripButton.setVisible (activeTab == tabInput);
 
     tabBody = content;
     gateDragArea = audioContent;

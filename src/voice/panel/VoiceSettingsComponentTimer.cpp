@@ -176,6 +176,7 @@ void VoiceSettingsComponent::timerCallback()
 
     tickFileInput();
     tickInputCaption();
+    tickRoundTripTest();
 
     // Learn shows what the bind listens to; green while correction is gated on and audible.
     juce::String learnCaption = "Learn";
