@@ -293,7 +293,7 @@ public:
     // The voice settings decide what of the live voice is heard; the engine still tracks it.
     std::atomic<bool> muteNotes { false };
     std::atomic<bool> muteExpression { false };
-    std::atomic<bool> muteTriggerHits { false };
+    std::atomic<bool> muteTriggers { false };
 
     // ---------------------------------------------------------------- readings of the frame
     // Written by the analysis thread for every frame, read by the guided setup on its ticks.
@@ -439,7 +439,7 @@ public:
     std::atomic<int> displayTunedNote { -1 };
 
     /** Set when a steady tone suggests the voice input hears the plug-in's own output. */
-    std::atomic<bool> feedbackSuspected { false };
+    std::atomic<bool> feedbackSuppressed { false };
     std::atomic<bool> feedbackSeen { false };
     /** -1 below the voice range, 0 inside, +1 above. */
     std::atomic<int> outOfRange { 0 };

@@ -353,7 +353,7 @@ void VoiceEngine::firePad (int index) noexcept
         velocity = v < 0.0f ? 25 : juce::jlimit (25, 127, (int) (juce::jmin (v, 1.0f) * 102.0f + 25.0f));
     }
 
-    const bool heard = ! muteTriggerHits.load (std::memory_order_relaxed);
+    const bool heard = ! muteTriggers.load (std::memory_order_relaxed);
     if (heard)
     {
         if (soundingPadNote >= 0)

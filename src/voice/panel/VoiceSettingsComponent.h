@@ -502,8 +502,9 @@ public:
     std::array<juce::Rectangle<int>, 3> keyChipAreas;
     juce::Rectangle<int> emptyRouteMessageArea, routeListViewport;
     std::array<juce::Rectangle<int>, kNumRoutes> routeRowAreas, routeValueBars, routeInvertBoxes, routeMenuGlyphs;
-    juce::Rectangle<int> trigOffMessageArea, padHeadingArea, takeStripArea, trigInputBox, trigOutputBox;
-    std::array<juce::Rectangle<int>, TriggerPad::kMaxPads> padCellAreas;
+    juce::Rectangle<int> triggerMessageBounds, padGridBounds, teachBannerBounds, takeStripBounds;
+    std::array<juce::Rectangle<int>, 2> padBackdropBounds;   // the pad's input and output boxes
+    std::array<juce::Rectangle<int>, TriggerPad::kMaxPads> padCellBounds;
     std::array<juce::Rectangle<int>, 3> outMatrixBoxes;
     bool firstLayoutDone = false;
     int cardRowExtra = 0;

@@ -522,5 +522,5 @@ void VoiceSettingsComponent::applyMonitorSwitches()
     const bool live = editor.previewMonitor && ! keyDetect.listening;
     eng.muteNotes.store (! (editor.monNotes && live));
     eng.muteExpression.store (! (editor.monExpr && live));
-    eng.muteTriggerHits.store (! (editor.monTrigs && (editor.previewMonitor || editor.voiceTakesArmed)));
+    eng.muteTriggers.store (! (editor.monTrigs && (editor.previewMonitor || editor.voiceRecordArmed)));
 }
