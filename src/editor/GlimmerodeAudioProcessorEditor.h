@@ -282,7 +282,7 @@ public:
     juce::AudioDeviceManager* findStandaloneDeviceManager() const;
     /** Stand-alone only: true when the current device has an active input channel, after turning
         the default inputs on when it had none. */
-    bool enableStandaloneInputChannels();
+    bool ensureStandaloneInputChannels();
     /** The editor's point list of a route's curve pad (route 0 LOUD .. 10 PUNCH). */
     CurvePadPoints& routeCurvePoints (int route);
     /** Stand-alone only: the device, rate, buffer and channel dialog on the holder's devices.
@@ -413,7 +413,7 @@ public:
     bool previewMonitor = false;    // voice input is on
     bool previewPlayback = true;
     bool voiceTrace = true;         // the roll's "Live trace", mirrored on every voice step
-    bool voiceTakesArmed = false;   // voice takes record while the transport runs
+    bool voiceRecordArmed = false;   // voice takes record while the transport runs
     bool voiceInputRequested = false;
     bool recNotesOff = false;
     bool triggersActiveRemembered = false;

@@ -86,7 +86,7 @@ void GlimmerodeAudioProcessorEditor::toggleLocalPlayback (double beat)
         return;
 
     // A take recorded from here on must not move the loop end under it.
-    if (p.midiRecorder.midiRecordArmed.load (std::memory_order_acquire) || voiceTakesArmed)
+    if (p.midiRecorder.midiRecordArmed.load (std::memory_order_acquire) || voiceRecordArmed)
         pianoRoll->setCapturedLoopEndBeat (pianoRoll->getLoopEndBeat());
 
     p.stopRequested.exchange (false, std::memory_order_acq_rel);

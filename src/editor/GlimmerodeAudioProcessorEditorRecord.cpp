@@ -61,7 +61,7 @@ void GlimmerodeAudioProcessorEditor::voiceTakeStage()
 {
     auto& p = processorRef;
     auto& rec = *recorder;
-    const bool shouldCapture = isVoiceModeOn() && recNotes && voiceTakesArmed
+    const bool shouldCapture = isVoiceModeOn() && recNotes && voiceRecordArmed
                             && p.hostRecording.load (std::memory_order_acquire);
     const bool ownPlaying = p.internalPlaying.load (std::memory_order_acquire);
     const double position = ownPlaying ? p.internalPosition.load (std::memory_order_acquire)

@@ -130,7 +130,7 @@ void GlimmerodeAudioProcessorEditor::setVoiceInputEnabled (bool enable)
         rec.hopSamples.store (kLiveHop);
         prepareVoiceEngine (rate);
         installVoiceFrameCallback();
-        if (! rec.startDevice (*devices, true) && enableStandaloneInputChannels())
+        if (! rec.startDevice (*devices, true) && ensureStandaloneInputChannels())
             rec.startDevice (*devices, true);
         return;
     }
@@ -188,7 +188,7 @@ void GlimmerodeAudioProcessorEditor::requestVoiceInput (bool enable, bool openPa
     refreshMicButton();
     if (! isRunningAsPlugin())
     {
-        if (! enableStandaloneInputChannels())
+        if (! ensureStandaloneInputChannels())
         {
             pianoRoll->showToast ("No audio inputs available on this device", "Pick an input device in Audio/MIDI Settings");
             showAudioSettingsDialog ("No audio inputs available on this device", "Pick an input device in Audio/MIDI Settings");
@@ -212,7 +212,7 @@ void GlimmerodeAudioProcessorEditor::requestVoiceInput (bool enable, bool openPa
 
 void GlimmerodeAudioProcessorEditor::setVoiceRecordArmed (bool armed)
 {
-    voiceTakesArmed = armed;
+    voiceRecordArmed = armed;
     if (armed && ! voiceInputRequested)
         requestVoiceInput (true, false);
     refreshMicButton();
@@ -244,7 +244,7 @@ void GlimmerodeAudioProcessorEditor::sendRoundTripTestNote (bool on)
 void GlimmerodeAudioProcessorEditor::refreshMicButton()
 {
     micButton.voiceInputOn = previewMonitor;
-    micButton.recordTakesOnPlay = voiceTakesArmed;
+    micButton.recordTakesOnPlay = voiceRecordArmed;
     micButton.repaint();
 }
 
@@ -278,7 +278,7 @@ void GlimmerodeAudioProcessorEditor::pollVoiceState()
     if (tuneBindSource == kBindMidiKey)
     {
         const auto& key = processorRef.getVoiceGateKey();
-        if (key.note.load() >= 0)
+        if (key.tuneBindNote.load() >= 0)
             gate = key.isGateOpen();
     }
     else if (tuneBindSource == kBindMiddleMouse || tuneBindSource == kBindCtrl || tuneBindSource == kBindAlt)
@@ -361,7 +361,7 @@ juce::AudioDeviceManager* GlimmerodeAudioProcessorEditor::findStandaloneDeviceMa
     return holder != nullptr ? &holder->deviceManager : nullptr;
 }
 
-bool GlimmerodeAudioProcessorEditor::enableStandaloneInputChannels()
+bool GlimmerodeAudioProcessorEditor::ensureStandaloneInputChannels()
 {
     auto* devices = findStandaloneDeviceManager();
     if (devices == nullptr)

@@ -59,9 +59,9 @@ void GlimmerodeAudioProcessorEditor::voiceTimerStep()
     {
         const bool playing = processorRef.internalPlaying.load (std::memory_order_acquire);
         engine.mute.exchange (playing && ! previewPlayback && ! rec.isWritingTakeFile());
-        if (previewMonitor && voiceTakesArmed && playing && ! rec.isWritingTakeFile())
+        if (previewMonitor && voiceRecordArmed && playing && ! rec.isWritingTakeFile())
             startVoiceTake();
-        else if (rec.isWritingTakeFile() && (! playing || ! voiceTakesArmed || ! previewMonitor))
+        else if (rec.isWritingTakeFile() && (! playing || ! voiceRecordArmed || ! previewMonitor))
             finishVoiceTake();
 
         // Each gated stretch lands in the roll as soon as it closes, not only when the take ends.
@@ -142,7 +142,7 @@ void GlimmerodeAudioProcessorEditor::startVoiceTake()
         return;
     }
 
-    voiceTakesArmed = false;
+    voiceRecordArmed = false;
     refreshMicButton();
     pianoRoll->showToast ("Audio record failed: " + rec.lastError, "Enable an input in File > Audio Settings...");
     showAudioSettingsDialog ("Audio record failed: " + rec.lastError, "Enable an input in File > Audio Settings...");

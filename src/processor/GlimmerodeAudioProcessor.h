@@ -335,6 +335,9 @@ public:
     BuiltInSampler& getBuiltInSampler() noexcept { return builtInSampler; }
     VoiceEngine& getVoiceEngine() noexcept { return voiceEngine; }
     InputRecorder& getRecorder() noexcept { return recorder; }
+    /** Message thread: the take file the voice window's take row offers when the editor's own
+        last take is gone; empty until one is set. */
+    juce::String takePath;
     VoiceCalibration& getVoiceCalibration() noexcept;
     SpectrogramScanner& getSpectrogramScanner() noexcept { return spectrogramScanner; }
     PlaybackEngine& getPlaybackEngine() noexcept { return playbackEngine; }

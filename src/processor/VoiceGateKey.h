@@ -22,9 +22,9 @@ struct VoiceGateKey
     /** The state the voice settings read: held in hold mode, toggled in toggle mode. */
     bool isGateOpen() const noexcept;
 
-    std::atomic<int> note { kNoNote };
-    std::atomic<bool> learning { false };
-    std::atomic<int> mode { modeHold };
-    std::atomic<bool> held { false };
-    std::atomic<bool> toggled { false };
+    std::atomic<int> tuneBindNote { kNoNote };         // the bound key
+    std::atomic<bool> tuneBindLearn { false };         // the next note-on becomes the key
+    std::atomic<int> tuneBindToggle { modeHold };      // Mode
+    std::atomic<bool> tuneBindKeyDown { false };       // the key is held
+    std::atomic<bool> tuneBindKeyLatched { false };    // flipped by each press, for toggle mode
 };

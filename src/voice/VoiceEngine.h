@@ -293,7 +293,7 @@ public:
     // The voice settings decide what of the live voice is heard; the engine still tracks it.
     std::atomic<bool> muteNotes { false };
     std::atomic<bool> muteExpression { false };
-    std::atomic<bool> muteTriggerHits { false };
+    std::atomic<bool> muteTriggers { false };
 
     // ---------------------------------------------------------------- readings of the frame
     // Written by the analysis thread for every frame, read by the guided setup on its ticks.
@@ -342,6 +342,10 @@ public:
     /** The last trigger decision, behind triggerDiagSeq (odd while written). */
     SeqLockedWords<TriggerDiagnostic> triggerDiagnostic;
     std::atomic<int> triggerDiagSeq { 0 };
+    /** The features, brightness and level that decision was made on, behind triggerHitFeaturesSeq
+        (odd while written). */
+    SeqLockedWords<TriggerHitFeatures> triggerHitFeatures;
+    std::atomic<int> triggerHitFeaturesSeq { 0 };
     /** The two-hit guard measurement: the voice settings write state 1 and result -1 to ask for
         one; the analysis leaves -1 for nothing to report, -2 when two hits were not heard, else
         the gap between the two hits' onsets in ms. While it runs the state reads 2 (waiting for
@@ -435,7 +439,7 @@ public:
     std::atomic<int> displayTunedNote { -1 };
 
     /** Set when a steady tone suggests the voice input hears the plug-in's own output. */
-    std::atomic<bool> feedbackSuspected { false };
+    std::atomic<bool> feedbackSuppressed { false };
     std::atomic<bool> feedbackSeen { false };
     /** -1 below the voice range, 0 inside, +1 above. */
     std::atomic<int> outOfRange { 0 };

@@ -57,7 +57,7 @@ void VoiceEngine::prepare (double sampleRate, int hopSamples, double bendRangeSe
     releaseCount = 0;
     routeValue[(size_t) routeLoud] = 0.0f;
     noteEventCount.store (0);
-    feedbackSuspected.store (false);
+    feedbackSuppressed.store (false);
     feedbackSeen.store (false);
     restartSteadyDetector();
     routeLastSent.fill (-1);

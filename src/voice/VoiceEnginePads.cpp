@@ -2,6 +2,8 @@
 // firing the pad, describing hits for teaching and the round-trip latency test.
 #include "voice/VoiceEngine.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr float kTeachThreshold = 0.02f, kMaxThreshold = 0.1f;
@@ -259,8 +261,14 @@ void VoiceEngine::matchTriggerFrame (const PitchTracker::Frame& frame) noexcept
                 decision.toneLow = pad->brightnessMin;
                 decision.toneHigh = pad->brightnessMax;
                 decision.balanceBound = pad->tiltMin;
+                decision.balanceHigh = pad->tiltMax;
             }
             publishTriggerDiagnostic (decision);
+            TriggerHitFeatures hitFeatures;
+            std::copy (values, values + TriggerHitFeatures::kNumFeatures, hitFeatures.features);
+            hitFeatures.brightness = meanBrightness;
+            hitFeatures.levelDb = hitDb;
+            triggerHitFeatures.write (triggerHitFeaturesSeq, hitFeatures);
             if (code == kDecisionAccepted)
                 firePad (bestPad);
         }
@@ -345,7 +353,7 @@ void VoiceEngine::firePad (int index) noexcept
         velocity = v < 0.0f ? 25 : juce::jlimit (25, 127, (int) (juce::jmin (v, 1.0f) * 102.0f + 25.0f));
     }
 
-    const bool heard = ! muteTriggerHits.load (std::memory_order_relaxed);
+    const bool heard = ! muteTriggers.load (std::memory_order_relaxed);
     if (heard)
     {
         if (soundingPadNote >= 0)

@@ -123,7 +123,7 @@ void VoiceEngine::sustainPath (const PitchTracker::Frame& frame, int transpose) 
     {
         if (steadyMax - steadyMin < kSteadySpread && steadyConfidence > kSteadyConfidence)
         {
-            feedbackSuspected.store (true, std::memory_order_release);
+            feedbackSuppressed.store (true, std::memory_order_release);
             feedbackSeen.store (true, std::memory_order_release);
         }
         restartSteadyDetector();

@@ -71,7 +71,7 @@ TEST_F (EditorRollRequests, playingFromABeatStartsAFreshPassCountAndFreezesTheLo
         auto& roll = *shell.getPianoRoll();
         processor->midiRecorder.midiRecordArmed.store (c.midiArmed);
         if (c.voiceTakeArmed)
-            shell.voiceTakesArmed = true;
+            shell.voiceRecordArmed = true;
         const double loopEnd = roll.getLoopEndBeat();
         ASSERT_GT (loopEnd, 0.0);
 

@@ -335,12 +335,12 @@ protected:
         editor->setVoiceInputEnabled (false);
         editor->voiceInputRequested = true;   // voice mode on, its input off
         editor->recNotes = true;
-        editor->voiceTakesArmed = true;
+        editor->voiceRecordArmed = true;
     }
 
     void TearDown() override
     {
-        editor->voiceTakesArmed = false;
+        editor->voiceRecordArmed = false;
         processor->hostRecording = false;
         Access::tick (*editor);
         RecordPipeline::TearDown();

@@ -460,7 +460,7 @@ TEST_F (TakePrint, aTakeSungThroughTheBlockAcrossTheLoopEndPrintsTwoChunksTheFir
     ASSERT_TRUE (rec.isHostFed());
     shell.recNotes = true;
     shell.recTrigs = shell.recExpr = false;
-    shell.voiceTakesArmed = true;
+    shell.voiceRecordArmed = true;
 
     // Half a beat of silence, four beats of a held A3 from beat 2 (across the loop end at 4), half
     // a beat of silence.

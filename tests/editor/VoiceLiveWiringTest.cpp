@@ -78,7 +78,7 @@ TEST_F (VoiceLiveWiring, armingTakesAsksForVoiceInputWithoutOpeningTheWindow)
     ASSERT_FALSE (editor->voiceInputRequested);
 
     editor->setVoiceRecordArmed (true);
-    EXPECT_TRUE (editor->voiceTakesArmed);
+    EXPECT_TRUE (editor->voiceRecordArmed);
     EXPECT_TRUE (editor->voiceInputRequested);
     EXPECT_TRUE (editor->previewMonitor);
     EXPECT_EQ (editor->getVoiceSettingsWindow(), nullptr);
@@ -86,7 +86,7 @@ TEST_F (VoiceLiveWiring, armingTakesAsksForVoiceInputWithoutOpeningTheWindow)
     EXPECT_TRUE (mic->voiceInputOn);
 
     editor->setVoiceRecordArmed (false);
-    EXPECT_FALSE (editor->voiceTakesArmed);
+    EXPECT_FALSE (editor->voiceRecordArmed);
     EXPECT_TRUE (editor->voiceInputRequested) << "disarming leaves voice input on";
     EXPECT_FALSE (mic->recordTakesOnPlay);
 }

@@ -137,7 +137,7 @@ TEST_F (StandaloneVoiceTake, anArmedTakeRecordsWhileTheTransportPlaysIntoATwenty
 
     // Armed without playing: nothing opens.
     shell.requestVoiceInput (true, false);
-    shell.voiceTakesArmed = true;
+    shell.voiceRecordArmed = true;
     Access::tick (shell);
     EXPECT_FALSE (rec.isWritingTakeFile());
 
@@ -197,7 +197,7 @@ TEST_F (StandaloneVoiceTake, aTakeOfATuneAndBeatboxedHitsPrintsItsNoteThePadHits
     const auto take = join ({ silence (0.2), testsignals::sine (220.0, kRate, (int) kRate, 0.4), silence (0.3), beatbox (4, 0.4),
                               silence (0.2) });
     song->sing (take);
-    shell.voiceTakesArmed = true;
+    shell.voiceRecordArmed = true;
     processor->internalPlaying = true;
     Access::tick (shell);
     ASSERT_TRUE (rec.isWritingTakeFile()) << rec.lastError;
@@ -243,7 +243,7 @@ TEST_F (StandaloneVoiceTake, eachTakeTimesItsNotesAtTheTempoOfItsOwnStartAndFoll
     auto& rec = shell.getRecorder();
     auto& sequence = processor->getNoteSequence();
     shell.requestVoiceInput (true, false);
-    shell.voiceTakesArmed = true;
+    shell.voiceRecordArmed = true;
     shell.recNotes = true;
     shell.recTrigs = shell.recExpr = false;
 
@@ -306,7 +306,7 @@ TEST_F (StandaloneVoiceTake, withoutAnInputChannelTheTakeFailsWithItsCauseAndThe
     ASSERT_NE (shell.getAudioSettingsDialog(), nullptr);
     delete shell.getAudioSettingsDialog();
 
-    shell.voiceTakesArmed = true;
+    shell.voiceRecordArmed = true;
     processor->internalPlaying = true;
     Access::tick (shell);
 
@@ -314,7 +314,7 @@ TEST_F (StandaloneVoiceTake, withoutAnInputChannelTheTakeFailsWithItsCauseAndThe
     EXPECT_EQ (roll->getToastTitle(), "Audio record failed: No input channels enabled");
     EXPECT_EQ (roll->getToastMessage(), "Enable an input in File > Audio Settings...");
     EXPECT_NE (shell.getAudioSettingsDialog(), nullptr);
-    EXPECT_FALSE (shell.voiceTakesArmed);
+    EXPECT_FALSE (shell.voiceRecordArmed);
     EXPECT_FALSE (recordings().exists() && recordings().getNumberOfChildFiles (juce::File::findFiles) > 0);
 }
 
@@ -412,4 +412,34 @@ TEST_F (VoicePrinting, aGrowlRouteOnControllerSixteenMakesItsLaneAndReplacesOnly
             EXPECT_GE (p.value, 0.5 - 1e-6);
         }
     EXPECT_GT (inFirstSpan, 2);
+}
+
+TEST_F (StandaloneVoiceTake, ensuringInputChannelsSwitchesOnTheFirstTwoAndOnADeviceWithoutInputsReportsNone)
+{
+    auto& shell = openWithSinger (4);
+    auto switchInputsOff = [this]
+    {
+        auto setup = manager.getAudioDeviceSetup();
+        setup.useDefaultInputChannels = false;
+        setup.inputChannels.clear();
+        EXPECT_EQ (manager.setAudioDeviceSetup (setup, true), juce::String());
+        ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+        EXPECT_EQ (manager.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits(), 0);
+    };
+
+    // Inputs already on: left as they are.
+    EXPECT_TRUE (shell.ensureStandaloneInputChannels());
+    EXPECT_EQ (manager.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 0b1111);
+
+    switchInputsOff();
+    EXPECT_TRUE (shell.ensureStandaloneInputChannels());
+    EXPECT_EQ (manager.getCurrentAudioDevice()->getActiveInputChannels().toInteger(), 0b11) << "the first two";
+    EXPECT_FALSE (manager.getAudioDeviceSetup().useDefaultInputChannels);
+
+    switchInputsOff();
+    song->inputChannels = 0;   // the device now has no input at all
+    EXPECT_FALSE (shell.ensureStandaloneInputChannels());
+
+    shell.useStandaloneDeviceManager (nullptr);   // no device manager of the application's own
+    EXPECT_FALSE (shell.ensureStandaloneInputChannels());
 }

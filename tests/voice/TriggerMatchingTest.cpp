@@ -146,6 +146,7 @@ TEST (TriggerMatching, anAcceptedHitCarriesThePadsNumbersIntoTheDecision)
     pad.brightnessMin = 0.3f;
     pad.brightnessMax = 0.7f;
     pad.tiltMin = -1.5f;
+    pad.tiltMax = 1.25f;
     m.kit ({ pad });
     m.hit();
     const auto d = m.lastDecision();
@@ -160,7 +161,35 @@ TEST (TriggerMatching, anAcceptedHitCarriesThePadsNumbersIntoTheDecision)
     EXPECT_FLOAT_EQ (d.toneLow, 0.3f);
     EXPECT_FLOAT_EQ (d.toneHigh, 0.7f);
     EXPECT_FLOAT_EQ (d.balanceBound, -1.5f);
+    EXPECT_FLOAT_EQ (d.balanceHigh, 1.25f);
     EXPECT_EQ (m.fired(), 1);
+}
+
+TEST (TriggerMatching, eachDecisionAlsoPublishesTheHitsFeaturesBrightnessAndLevel)
+{
+    Matcher m;
+    m.kit ({ padForHit() });
+    const int seqBefore = m.engine.triggerHitFeaturesSeq.load();
+    auto later = hitFrame (0.4f);
+    later.brightness = 0.8f;
+    for (int i = 0; i < PitchTracker::kShapeSize; ++i)
+        later.shape[i] = i < 8 ? 0.6f : 0.4f;
+    m.frames (hitFrame(), 2);   // the onset and the first frame after it
+    m.frames (later, 1);        // the deciding frame
+    m.frames (silence(), 3);
+
+    TriggerHitFeatures hit;
+    int seq = 0;
+    ASSERT_TRUE (m.engine.triggerHitFeatures.read (m.engine.triggerHitFeaturesSeq, hit, seq));
+    EXPECT_EQ (seq, seqBefore + 2);   // written once, under its own counter
+    for (int i = 0; i < PitchTracker::kShapeSize; ++i)
+    {
+        const float first = i < 8 ? 1.0f : 0.2f, last = i < 8 ? 0.6f : 0.4f;
+        EXPECT_NEAR (hit.features[i], (first + last) / 2.0f, 1e-5f) << i;          // mean after the first frame
+        EXPECT_NEAR (hit.features[PitchTracker::kShapeSize + i], last - first, 1e-5f) << i;   // change since it
+    }
+    EXPECT_NEAR (hit.brightness, (0.5f + 0.5f + 0.8f) / 3.0f, 1e-5f);
+    EXPECT_NEAR (hit.levelDb, -6.02f, 0.01f);   // the hit's peak, 0.5
 }
 
 TEST (TriggerMatching, aFiredPadIsGuardedForItsGuardFramesThenFiresAgain)

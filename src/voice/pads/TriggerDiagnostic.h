@@ -32,4 +32,17 @@ struct TriggerDiagnostic
     float pad = -1.0f;            // index of the pad concerned; -1 or out of range: none
     float toneLow = 0.0f, toneHigh = 0.0f;   // the pad's takes' tone span
     float balanceBound = 0.0f;    // the pad's takes' lowest balance: a hit under it is thinner
+    float balanceHigh = 0.0f;     // the pad's takes' highest balance: a hit over it is boomier
+};
+
+/** What the same decision was measured from, published behind its own counter so that the
+    short record above stays cheap to read every tick. */
+struct TriggerHitFeatures
+{
+    static constexpr int kNumFeatures = 32;
+
+    /** 16 band means over the hit's frames after its first, then 16 changes since that frame. */
+    float features[kNumFeatures] {};
+    float brightness = 0.5f;      // mean frame brightness of the hit
+    float levelDb = -60.0f;       // hit level, dB
 };

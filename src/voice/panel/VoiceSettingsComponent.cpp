@@ -172,7 +172,7 @@ void VoiceSettingsComponent::ensureVoiceInputLive()
     }
 
     if (auto* devices = editor.findStandaloneDeviceManager())
-        if (! rec.startDevice (*devices, true) && editor.enableStandaloneInputChannels())
+        if (! rec.startDevice (*devices, true) && editor.ensureStandaloneInputChannels())
             rec.startDevice (*devices, true);
 }
 

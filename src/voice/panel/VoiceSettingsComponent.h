@@ -427,6 +427,11 @@ public:
     void tickVoiceBusStatus();
     void tickClipHint();
 
+    // The round-trip test (VoiceSettingsComponentInput.cpp): a test note goes out through the synth
+    // and the input's latency probe times its return to the microphone.
+    void startRoundTripTest();
+    void tickRoundTripTest();
+
     // The OUT tab's handlers and the capture flags (VoiceSettingsComponentOut.cpp).
     void buildOutHandlers();
     /** The monitor or the record set of Notes, Expression and Trigger hits as a menu over `area`. */
@@ -497,8 +502,9 @@ public:
     std::array<juce::Rectangle<int>, 3> keyChipAreas;
     juce::Rectangle<int> emptyRouteMessageArea, routeListViewport;
     std::array<juce::Rectangle<int>, kNumRoutes> routeRowAreas, routeValueBars, routeInvertBoxes, routeMenuGlyphs;
-    juce::Rectangle<int> trigOffMessageArea, padHeadingArea, takeStripArea, trigInputBox, trigOutputBox;
-    std::array<juce::Rectangle<int>, TriggerPad::kMaxPads> padCellAreas;
+    juce::Rectangle<int> triggerMessageBounds, padGridBounds, teachBannerBounds, takeStripBounds;
+    std::array<juce::Rectangle<int>, 2> padBackdropBounds;   // the pad's input and output boxes
+    std::array<juce::Rectangle<int>, TriggerPad::kMaxPads> padCellBounds;
     std::array<juce::Rectangle<int>, 3> outMatrixBoxes;
     bool firstLayoutDone = false;
     int cardRowExtra = 0;
@@ -693,6 +699,12 @@ public:
     std::unique_ptr<VoiceFileInputState> fileInput;
     TakeDragRow takeRow;
     juce::Label delayLabel;
+    /** Beside the delay figure on INPUT: measures the whole chain out to the speaker and back. */
+    juce::TextButton roundTripButton { "ROUND TRIP" };
+    /** When the running test's note went out (high-resolution ticks; 0 while none runs) and how
+        many timer ticks it still waits for the note to come back. */
+    std::int64_t roundTripStartTicks = 0;
+    int roundTripTicksLeft = 0;
 
     // 31: what the timer's watches remember between ticks: the stream rate, the voice bus, the
     // meter's level and clip hold (VoicePanelWatches.h)

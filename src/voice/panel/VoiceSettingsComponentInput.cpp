@@ -6,6 +6,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -222,4 +223,49 @@ void VoiceSettingsComponent::setQuietLevel (double db)
     e.loudRangeLowDb.store ((float) juce::jmin ((double) e.loudRangeHighDb.load() - kMinRangeSpanDb, db));
     quietKnob.setValue (e.loudRangeLowDb.load(), juce::dontSendNotification);
     repaint (gateMeterArea.expanded (2));
+}
+
+//==================================================================================================
+namespace
+{
+constexpr int kRoundTripWaitTicks = 3 * VoiceSettingsComponent::kTimerHz;   // a return later than 3 s is not the note
+}
+
+void VoiceSettingsComponent::startRoundTripTest()
+{
+    if (roundTripStartTicks != 0)
+        return;
+    // Armed before the note goes out, so that even a very short chain is caught.
+    recorder().armLatencyProbe();
+    roundTripStartTicks = std::max<std::int64_t> (1, juce::Time::getHighResolutionTicks());
+    roundTripTicksLeft = kRoundTripWaitTicks;
+    editor.sendRoundTripTestNote (true);
+    roundTripButton.setButtonText ("LISTENING...");
+}
+
+void VoiceSettingsComponent::tickRoundTripTest()
+{
+    if (roundTripStartTicks == 0)
+        return;
+    auto& rec = recorder();
+    const auto heard = rec.latencyTicks.load (std::memory_order_acquire);
+    juce::String caption;
+    if (heard != 0)
+    {
+        const double ms = (double) std::max<std::int64_t> (0, heard - roundTripStartTicks) * 1000.0
+                          / (double) juce::Time::getHighResolutionTicksPerSecond();
+        caption = "RT " + formatMilliseconds (ms);
+    }
+    else if (--roundTripTicksLeft > 0)
+    {
+        return;
+    }
+    else
+    {
+        rec.latencyArmed.store (false, std::memory_order_release);
+        caption = "RT: not heard";
+    }
+    editor.sendRoundTripTestNote (false);
+    roundTripStartTicks = 0;
+    roundTripButton.setButtonText (caption);
 }

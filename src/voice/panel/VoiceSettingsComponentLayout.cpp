@@ -118,7 +118,7 @@ void VoiceSettingsComponent::resized()
     // Every stored rectangle is recomputed; what the active page does not set stays empty.
     for (auto* r : { &calCaptureStrip, &guidedHeaderArea, &guidedNoticeArea, &vowelStatusRow, &vowelHoldGrid, &stepReadoutArea,
                      &stepTextArea, &trackWaveformBox, &keyDetectRow, &tuneRollBox, &emptyRouteMessageArea, &routeListViewport,
-                     &trigOffMessageArea, &padHeadingArea, &takeStripArea, &trigInputBox, &trigOutputBox })
+                     &triggerMessageBounds, &padGridBounds, &teachBannerBounds, &takeStripBounds, &padBackdropBounds[0], &padBackdropBounds[1] })
         *r = {};
     for (auto* list : { &routeRowAreas, &routeValueBars, &routeInvertBoxes, &routeMenuGlyphs })
         list->fill ({});
@@ -126,7 +126,7 @@ void VoiceSettingsComponent::resized()
     sectionHeaders.fill ({});
     stepRows.fill ({});
     keyChipAreas.fill ({});
-    padCellAreas.fill ({});
+    padCellBounds.fill ({});
     outMatrixBoxes.fill ({});
 
     auto area = getLocalBounds().reduced (scaled (12));
@@ -293,11 +293,14 @@ void VoiceSettingsComponent::layoutTabBar (juce::Rectangle<int>& area)
     const bool delayShown = activeTab == tabCal || activeTab == tabInput || activeTab == tabTrack || activeTab == tabTrig;
     bottomBandHeight = (delayShown ? scaled (16) : 0) + (activeTab == tabInput ? scaled (22) + scaled (2) : 0);
     auto content = pageContent;
-    hideAll (delayLabel, trashButton, takeRow);
+    hideAll (delayLabel, trashButton, takeRow, roundTripButton);
 
     if (bottomBandHeight > 0)
     {
-        delayLabel.setBounds (content.removeFromBottom (scaled (16)));
+        auto delayRow = content.removeFromBottom (scaled (16));
+        if (activeTab == tabInput)
+            roundTripButton.setBounds (delayRow.removeFromRight (scaled (88)));
+        delayLabel.setBounds (delayRow);
         if (activeTab == tabInput)
         {
             content.removeFromBottom (scaled (2));
@@ -312,6 +315,7 @@ void VoiceSettingsComponent::layoutTabBar (juce::Rectangle<int>& area)
     delayLabel.setVisible (delayShown);
     trashButton.setVisible (activeTab == tabInput);
     takeRow.setVisible (activeTab == tabInput);
+    roundTripButton.setVisible (activeTab == tabInput);
 
     tabBody = content;
     gateDragArea = audioContent;
@@ -871,7 +875,7 @@ void VoiceSettingsComponent::layoutTrigPage (juce::Rectangle<int> body)
         hideAll (padNameEditor, padNoteBox, padVelocityToggle, padTypeBox, deletePadButton, addTriggerButton, padGuardKnob,
                  takeCaptureButton, padSampleButton, saveKitButton, loadKitButton, padCutSelfToggle, trigInputLabel, trigOutputLabel,
                  kitNameLabel, clearTakesButton);
-        trigOffMessageArea = body.removeFromTop (scaled (84));
+        triggerMessageBounds = body.removeFromTop (scaled (84));
         contentHeight = scaled (22) + scaled (8) + scaled (84) + scaled (12);
         return;
     }
@@ -882,16 +886,17 @@ void VoiceSettingsComponent::layoutTrigPage (juce::Rectangle<int> body)
     const int rows = juce::jmax (1, (cells + 3) / 4);
 
     const auto grid = body.removeFromTop (scaled (52) * rows + scaled (6) * (rows - 1));
+    padGridBounds = grid;
     const int cellWidth = (grid.getWidth() - 3 * scaled (6)) / 4;
     for (int k = 0; k < TriggerPad::kMaxPads; ++k)
     {
         if (k / 4 >= rows)
             continue;
-        padCellAreas[(size_t) k] = { grid.getX() + (k % 4) * (cellWidth + scaled (6)), grid.getY() + (k / 4) * (scaled (52) + scaled (6)),
+        padCellBounds[(size_t) k] = { grid.getX() + (k % 4) * (cellWidth + scaled (6)), grid.getY() + (k / 4) * (scaled (52) + scaled (6)),
                                      cellWidth, scaled (52) };
     }
 
-    padHeadingArea = body.removeFromTop (scaled (26));
+    teachBannerBounds = body.removeFromTop (scaled (26));
     body.removeFromTop (scaled (6));
     auto nameRow = body.removeFromTop (scaled (26));
     deletePadButton.setBounds (nameRow.removeFromRight (scaled (58)));
@@ -901,9 +906,9 @@ void VoiceSettingsComponent::layoutTrigPage (juce::Rectangle<int> body)
     padNameEditor.setBounds (nameRow);
     body.removeFromTop (scaled (6));
 
-    trigInputBox = body.removeFromTop (scaled (30) + scaled (26) + scaled (18) + scaled (6) + scaled (4));
+    padBackdropBounds[0] = body.removeFromTop (scaled (30) + scaled (26) + scaled (18) + scaled (6) + scaled (4));
     {
-        auto inner = trigInputBox.reduced (scaled (6), 0);
+        auto inner = padBackdropBounds[0].reduced (scaled (6), 0);
         inner.removeFromTop (scaled (2));
         trigInputLabel.setBounds (inner.removeFromTop (scaled (14)));
         inner.removeFromTop (scaled (2));
@@ -915,7 +920,7 @@ void VoiceSettingsComponent::layoutTrigPage (juce::Rectangle<int> body)
         row.removeFromLeft (scaled (8));
         clearTakesButton.setBounds (row.removeFromRight (scaled (52)));
         row.removeFromRight (scaled (8));
-        takeStripArea = row;
+        takeStripBounds = row;
         inner.removeFromTop (scaled (4));
         auto typeRow = inner.removeFromTop (scaled (26));
         typeRow.removeFromRight (scaled (52) + scaled (10));
@@ -924,9 +929,9 @@ void VoiceSettingsComponent::layoutTrigPage (juce::Rectangle<int> body)
     }
 
     body.removeFromTop (scaled (6));
-    trigOutputBox = body.removeFromTop (scaled (24) + scaled (20) + scaled (18) + scaled (6) + scaled (4));
+    padBackdropBounds[1] = body.removeFromTop (scaled (24) + scaled (20) + scaled (18) + scaled (6) + scaled (4));
     {
-        auto inner = trigOutputBox.reduced (scaled (6), 0);
+        auto inner = padBackdropBounds[1].reduced (scaled (6), 0);
         inner.removeFromTop (scaled (2));
         trigOutputLabel.setBounds (inner.removeFromTop (scaled (14)));
         inner.removeFromTop (scaled (2));

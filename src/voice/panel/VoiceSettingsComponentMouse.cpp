@@ -229,7 +229,7 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
             showVoiceOutputMenu (false, recordPillArea);
             return true;
         }
-        editor.setVoiceRecordArmed (! editor.voiceTakesArmed);
+        editor.setVoiceRecordArmed (! editor.voiceRecordArmed);
         applyMonitorSwitches();
         repaint (recordPillArea.expanded (2));
         return true;
@@ -385,7 +385,7 @@ void VoiceSettingsComponent::mouseMove (const juce::MouseEvent& e)
                     || (recorder().fileMode.load() && fileOverviewArea.contains (position));
     if (activeTab == tabTrig)
         for (int k = 0; k <= std::min ((int) pads.size(), TriggerPad::kMaxPads - 1); ++k)
-            pointing = pointing || padCellAreas[(size_t) k].contains (position);
+            pointing = pointing || padCellBounds[(size_t) k].contains (position);
 
     // CAL: the other sections' cards open, the open one's header folds, holds and other steps select.
     int section = -1;

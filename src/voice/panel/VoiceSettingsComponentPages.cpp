@@ -362,8 +362,18 @@ void VoiceSettingsComponent::buildSourceStrip()
     delayLabel.setColour (juce::Label::textColourId, juce::Colour (0xff64748b));
     addChildComponent (delayLabel);
 
+    roundTripButton.setTooltip ("Plays a short test note through your synth and times how long it takes to reach the mic "
+                                "(speakers on, mic near them). Shows the whole chain, the interface's own delay included.");
+    roundTripButton.onClick = [this] { startRoundTripTest(); };
+    addChildComponent (roundTripButton);
+
     inputDeviceButton.onClick = [this] { editor.showAudioSettingsDialog(); };
-    takeRow.takePathSource = [this] { return editor.lastTakePath; };
+    // The editor's take is forgotten with the editor or when its file goes; the processor's path
+    // outlives both and is offered as it is.
+    takeRow.takePathSource = [this]
+    {
+        return VoiceTakeDragRow::namesTake (editor.lastTakePath) ? editor.lastTakePath : editor.getProcessor().takePath;
+    };
     buildFileInputHandlers();
 }
 
@@ -512,5 +522,5 @@ void VoiceSettingsComponent::applyMonitorSwitches()
     const bool live = editor.previewMonitor && ! keyDetect.listening;
     eng.muteNotes.store (! (editor.monNotes && live));
     eng.muteExpression.store (! (editor.monExpr && live));
-    eng.muteTriggerHits.store (! (editor.monTrigs && (editor.previewMonitor || editor.voiceTakesArmed)));
+    eng.muteTriggers.store (! (editor.monTrigs && (editor.previewMonitor || editor.voiceRecordArmed)));
 }

@@ -126,7 +126,7 @@ void VoiceSettingsComponent::paintHeaderStrip (juce::Graphics& g)
     const auto accent = ThemeManager::instance().getAccentColour();
     drawSegmentedSwitch (g, sourceSwitchArea, { "MIC", "FILE" }, recorder().fileMode.load() ? 1 : 0, accent);
     drawPill (g, monitorPillArea, editor.previewMonitor, accent, "MONITOR", scaled (13), scaled (20));
-    drawPill (g, recordPillArea, editor.voiceTakesArmed, kRecordRed, "RECORD", scaled (13), scaled (20));
+    drawPill (g, recordPillArea, editor.voiceRecordArmed, kRecordRed, "RECORD", scaled (13), scaled (20));
 }
 
 void VoiceSettingsComponent::paint (juce::Graphics& g)
@@ -170,7 +170,7 @@ void VoiceSettingsComponent::paint (juce::Graphics& g)
         const auto bus = voiceBusLetter (editor.getVoiceBusIndex());
         juce::String message;
         juce::Colour colour = dot;
-        if (engine().feedbackSuspected.load())
+        if (engine().feedbackSuppressed.load())
             message = "Feedback suppressed - pause singing to reset", colour = kRecordRed;
         else if (watches->busForeign)
             message = "Glimmerode / FX version mismatch - update BOTH plugins", colour = kRecordRed;

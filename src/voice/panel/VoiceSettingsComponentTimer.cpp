@@ -176,14 +176,15 @@ void VoiceSettingsComponent::timerCallback()
 
     tickFileInput();
     tickInputCaption();
+    tickRoundTripTest();
 
     // Learn shows what the bind listens to; green while correction is gated on and audible.
     juce::String learnCaption = "Learn";
-    if (gateKey.learning.load())
+    if (gateKey.tuneBindLearn.load())
         learnCaption = "press a key...";
     else if (editor.tuneBindSource != 0)
         learnCaption = "-";
-    else if (const int note = gateKey.note.load(); note >= 0)
+    else if (const int note = gateKey.tuneBindNote.load(); note >= 0)
         learnCaption = juce::MidiMessage::getMidiNoteName (note, true, true, kMiddleCOctaveForKeys);
     if (learnButton.getButtonText() != learnCaption)
         learnButton.setButtonText (learnCaption);

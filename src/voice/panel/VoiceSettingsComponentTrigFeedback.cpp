@@ -103,7 +103,7 @@ void VoiceSettingsComponent::tickTriggerFeedback()
             triggerFeedback->pulsePhase -= juce::MathConstants<float>::twoPi;
         const auto* pad = getSelectedPad();
         if (takeCaptureArmed || (pad != nullptr && pad->takeCount == 0))
-            for (const auto area : { takeCaptureButton.getBounds(), trigInputBox })
+            for (const auto area : { takeCaptureButton.getBounds(), padBackdropBounds[0] })
                 if (! area.isEmpty())
                     repaint (area.expanded (scaled (6)));
     }
@@ -132,7 +132,7 @@ void VoiceSettingsComponent::tickHitFlash()
     }
     // The flash fades a step each tick, so its cells are repainted while it counts.
     if (activeTab == tabTrig && juce::isPositiveAndBelow (triggerFeedback->hitFlashPad, TriggerPad::kMaxPads))
-        repaint (padCellAreas[(size_t) triggerFeedback->hitFlashPad]);
+        repaint (padCellBounds[(size_t) triggerFeedback->hitFlashPad]);
 }
 
 void VoiceSettingsComponent::applyMeasuredGuard()
@@ -179,8 +179,8 @@ void VoiceSettingsComponent::readTriggerDiagnostic()
         return;
     triggerFeedback->lastTriggerDiagSeq = seen;
 
-    triggerFeedback->triggerDiagLine = triggerDiagnosticLine (d, pads);
-    triggerFeedback->triggerDiagTip = triggerDiagnosticTip (d, pads);
+    triggerFeedback->triggerStatusLine = triggerDiagnosticLine (d, pads);
+    triggerFeedback->triggerStatusDetail = triggerDiagnosticTip (d, pads);
 
     const auto base = PlatformFolders::get (PlatformFolders::Kind::roamingAppData);
     if (base != juce::File())
@@ -188,8 +188,8 @@ void VoiceSettingsComponent::readTriggerDiagnostic()
         const auto folder = base.getChildFile (PlatformFolders::kProductFolderName);
         folder.createDirectory();
         appendCappedLogLine (folder.getChildFile ("trig_diag.log"),
-                             juce::Time::getCurrentTime().formatted ("%H:%M:%S  ") + triggerFeedback->triggerDiagLine
-                                 + (triggerFeedback->triggerDiagTip.isEmpty() ? juce::String() : "   | " + triggerFeedback->triggerDiagTip) + "\r\n",
+                             juce::Time::getCurrentTime().formatted ("%H:%M:%S  ") + triggerFeedback->triggerStatusLine
+                                 + (triggerFeedback->triggerStatusDetail.isEmpty() ? juce::String() : "   | " + triggerFeedback->triggerStatusDetail) + "\r\n",
                              VoiceTriggerFeedback::kTriggerLogLimitBytes);
     }
     if (activeTab == tabTrig)

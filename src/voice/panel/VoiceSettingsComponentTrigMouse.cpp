@@ -46,19 +46,19 @@ bool VoiceSettingsComponent::pressPadGrid (juce::Point<int> position)
     const int n = (int) pads.size();
     const bool hasReject = std::any_of (pads.begin(), pads.end(),
                                         [] (const TriggerPad& pad) { return pad.type == (int) TriggerPadType::reject; });
-    if (n < TriggerPad::kMaxPads && padCellAreas[(size_t) n].contains (position))
+    if (n < TriggerPad::kMaxPads && padCellBounds[(size_t) n].contains (position))
     {
         addPad (false);
         return true;
     }
-    if (! hasReject && n + 1 < TriggerPad::kMaxPads && padCellAreas[(size_t) n + 1].contains (position))
+    if (! hasReject && n + 1 < TriggerPad::kMaxPads && padCellBounds[(size_t) n + 1].contains (position))
     {
         addPad (true);
         return true;
     }
     for (int m = 0; m < juce::jmin (n, TriggerPad::kMaxPads); ++m)
     {
-        if (padCellAreas[(size_t) m].contains (position))
+        if (padCellBounds[(size_t) m].contains (position))
         {
             selectPad (m);
             return true;
@@ -102,7 +102,7 @@ juce::Rectangle<float> VoiceSettingsComponent::takeCellArea (int k) const
 
 bool VoiceSettingsComponent::pressTakeStrip (const juce::MouseEvent& e)
 {
-    if (takeStripArea.isEmpty())
+    if (takeStripBounds.isEmpty())
         return false;
     const auto* pad = getSelectedPad();
     const auto hit = std::find_if (takeSlotBounds.begin(), takeSlotBounds.end(),
@@ -211,7 +211,7 @@ bool VoiceSettingsComponent::dropSampleOnPad (const juce::File& file, juce::Poin
         return false;
     for (int i = 0; i < juce::jmin ((int) pads.size(), TriggerPad::kMaxPads); ++i)
     {
-        if (! padCellAreas[(size_t) i].contains (position))
+        if (! padCellBounds[(size_t) i].contains (position))
             continue;
         selectPad (i);
         pads[(size_t) i].sample = file;

@@ -98,9 +98,9 @@ TakeStripQuality measureTakeStrip (const std::vector<TriggerPad>& pads, int sele
 
 juce::Rectangle<float> VoiceSettingsComponent::takeSlotArea (int k) const
 {
-    if (takeStripArea.isEmpty() || k < 0 || k >= TriggerPad::kMaxTakes)
+    if (takeStripBounds.isEmpty() || k < 0 || k >= TriggerPad::kMaxTakes)
         return {};
-    const auto strip = takeStripArea.toFloat();
+    const auto strip = takeStripBounds.toFloat();
     const float label = std::min (strip.getWidth(), (float) scaled (52));
     const float v = (strip.getWidth() - label) / (float) TriggerPad::kMaxTakes;
     return { strip.getX() + label + (float) k * v + 2.0f, strip.getY() + (strip.getHeight() - (float) kSlotHeight) / 2.0f,
@@ -119,12 +119,7 @@ void VoiceSettingsComponent::paintTriggerPage (juce::Graphics& g)
     // The pad the pad editor edits: an index past the list shows its last pad, as the editor does.
     const TriggerPad* selected = getSelectedPad();
 
-    juce::Rectangle<int> grid;
-    for (const auto& cell : padCellAreas)
-        if (! cell.isEmpty())
-            grid = grid.isEmpty() ? cell : grid.getUnion (cell);
-
-    if (! grid.isEmpty())
+    if (padGridBounds.getWidth() > 0 && padGridBounds.getHeight() > 0)
     {
         paintTriggerBanner (g, selected, accent);
         paintPadCells (g, accent);
@@ -132,21 +127,21 @@ void VoiceSettingsComponent::paintTriggerPage (juce::Graphics& g)
 
     const float pulse = std::sin (triggerFeedback->pulsePhase) * 0.5f + 0.5f;
     const bool waitsForFirstTake = selected != nullptr && selected->takeCount == 0;
-    for (const auto& backdrop : { trigInputBox, trigOutputBox })
+    for (const auto& backdrop : { padBackdropBounds[0], padBackdropBounds[1] })
     {
         if (backdrop.isEmpty())
             continue;
         g.setColour (kBackdrop);
         g.fillRoundedRectangle (backdrop.toFloat(), kCorner);
     }
-    if (! trigInputBox.isEmpty() && waitsForFirstTake && ! takeCaptureArmed)
+    if (! padBackdropBounds[0].isEmpty() && waitsForFirstTake && ! takeCaptureArmed)
     {
         g.setColour (kTeachGreen.withAlpha (0.35f * pulse + 0.25f));
-        g.drawRoundedRectangle (trigInputBox.toFloat().reduced (0.75f), kCorner, 1.6f);
+        g.drawRoundedRectangle (padBackdropBounds[0].toFloat().reduced (0.75f), kCorner, 1.6f);
     }
 
     const auto button = takeCaptureButton.getBounds();
-    if (! button.isEmpty() && ! trigInputBox.isEmpty())
+    if (! button.isEmpty() && ! padBackdropBounds[0].isEmpty())
     {
         if (takeCaptureArmed)
         {
@@ -160,15 +155,15 @@ void VoiceSettingsComponent::paintTriggerPage (juce::Graphics& g)
         }
     }
 
-    if (! takeStripArea.isEmpty())
+    if (! takeStripBounds.isEmpty())
         paintTakeStrip (g, selected, accent);
 }
 
 void VoiceSettingsComponent::paintTriggersOff (juce::Graphics& g)
 {
-    if (trigOffMessageArea.isEmpty())
+    if (triggerMessageBounds.isEmpty())
         return;
-    auto area = trigOffMessageArea.reduced (scaled (18), scaled (10));
+    auto area = triggerMessageBounds.reduced (scaled (18), scaled (10));
     g.setFont (makeUiFontSemiBold (12.0f));
     g.setColour (kOffTitle);
     g.drawText ("Triggers are off.", area.removeFromTop (std::min (area.getHeight(), scaled (18))), juce::Justification::centred, true);
@@ -182,9 +177,9 @@ void VoiceSettingsComponent::paintTriggersOff (juce::Graphics& g)
 
 void VoiceSettingsComponent::paintTriggerBanner (juce::Graphics& g, const TriggerPad* selected, juce::Colour accent)
 {
-    if (padHeadingArea.isEmpty())
+    if (teachBannerBounds.isEmpty())
         return;
-    auto box = padHeadingArea.reduced (scaled (2), 0);
+    auto box = teachBannerBounds.reduced (scaled (2), 0);
     const auto upper = box.removeFromTop (box.getHeight() / 2);
     const auto lower = box;
 
@@ -200,15 +195,15 @@ void VoiceSettingsComponent::paintTriggerBanner (juce::Graphics& g, const Trigge
                     lower, juce::Justification::centredLeft, true);
         return;
     }
-    if (triggerFeedback->triggerDiagLine.isEmpty())
+    if (triggerFeedback->triggerStatusLine.isEmpty())
         return;
     g.setFont (makeUiFont (9.0f));
     g.setColour (kStatusLine);
-    g.drawText (triggerFeedback->triggerDiagLine, upper, juce::Justification::centredLeft, true);
-    if (triggerFeedback->triggerDiagTip.isNotEmpty())
+    g.drawText (triggerFeedback->triggerStatusLine, upper, juce::Justification::centredLeft, true);
+    if (triggerFeedback->triggerStatusDetail.isNotEmpty())
     {
         g.setColour (kStatusDetail);
-        g.drawText (triggerFeedback->triggerDiagTip, lower, juce::Justification::centredLeft, true);
+        g.drawText (triggerFeedback->triggerStatusDetail, lower, juce::Justification::centredLeft, true);
     }
 }
 
@@ -217,9 +212,9 @@ void VoiceSettingsComponent::paintPadCells (juce::Graphics& g, juce::Colour acce
     const int count = (int) pads.size();
     const bool hasReject = std::any_of (pads.begin(), pads.end(), isRejectPad);
 
-    for (int i = 0; i < (int) padCellAreas.size(); ++i)
+    for (int i = 0; i < (int) padCellBounds.size(); ++i)
     {
-        const auto cellArea = padCellAreas[(size_t) i];
+        const auto cellArea = padCellBounds[(size_t) i];
         if (cellArea.isEmpty())
             continue;
         const auto cell = cellArea.toFloat();
@@ -297,7 +292,7 @@ void VoiceSettingsComponent::paintTakeStrip (juce::Graphics& g, const TriggerPad
     const auto quality = measureTakeStrip (pads, selected != nullptr ? (int) (selected - pads.data()) : -1);
     const int n = quality.takes;
 
-    const auto strip = takeStripArea;
+    const auto strip = takeStripBounds;
     g.setFont (makeUiFont (10.0f));
     g.setColour (kStatusDetail);
     g.drawText (juce::String (n) + "/" + juce::String (TriggerPad::kMaxTakes), strip.withWidth (std::min (strip.getWidth(), scaled (52))),

@@ -161,7 +161,7 @@ void VoiceSettingsComponent::buildTuneControls()
     // modifier still gates correction would show a state that is not in force.
     auto& gateKey = editor.getProcessor().getVoiceGateKey();
     tuneBindBox.setSelectedId (tuneBindItemFor (editor.tuneBindSource, editor.tuneBindHold,
-                                                gateKey.mode.load() == VoiceGateKey::modeToggle),
+                                                gateKey.tuneBindToggle.load() == VoiceGateKey::modeToggle),
                                juce::dontSendNotification);
     tuneBindBox.setTooltip (kTuneBindTip);
     tuneBindBox.onChange = [this]
@@ -174,8 +174,8 @@ void VoiceSettingsComponent::buildTuneControls()
                 editor.tuneBindSource = -1;
                 key.setLearning (false);
                 break;
-            case 2: editor.tuneBindSource = 0; key.mode.store (VoiceGateKey::modeHold); break;
-            case 3: editor.tuneBindSource = 0; key.mode.store (VoiceGateKey::modeToggle); break;
+            case 2: editor.tuneBindSource = 0; key.tuneBindToggle.store (VoiceGateKey::modeHold); break;
+            case 3: editor.tuneBindSource = 0; key.tuneBindToggle.store (VoiceGateKey::modeToggle); break;
             case 4: editor.tuneBindSource = 1; editor.tuneBindHold = true; break;
             case 5: editor.tuneBindSource = 1; editor.tuneBindHold = false; break;
             case 6: editor.tuneBindSource = 2; editor.tuneBindHold = true; break;
@@ -189,7 +189,7 @@ void VoiceSettingsComponent::buildTuneControls()
 
     learnButton.setTooltip (kLearnTip);
     learnButton.setEnabled (editor.tuneBindSource == 0);
-    learnButton.onClick = [this] { editor.getProcessor().getVoiceGateKey().learning.store (true); };
+    learnButton.onClick = [this] { editor.getProcessor().getVoiceGateKey().tuneBindLearn.store (true); };
     addAndMakeVisible (learnButton);
 }
 

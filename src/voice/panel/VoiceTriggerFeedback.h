@@ -18,7 +18,7 @@ struct VoiceTriggerFeedback
 
     float pulsePhase = 0.0f;
     int lastTriggerDiagSeq = 0;
-    juce::String triggerDiagLine, triggerDiagTip;
+    juce::String triggerStatusLine, triggerStatusDetail;
     int lastPadHitSeen = 0, hitFlashPad = -1, hitFlashCountdown = 0;
 };
 

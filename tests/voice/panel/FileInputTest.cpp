@@ -254,3 +254,46 @@ TEST_F (FileInput, theStripsButtonsLoopPanAndSeekAndTheMiddleButtonScrubsFromThe
     EXPECT_EQ (engine().gateOn.load(), gateOn) << "a scrub moves no gate";
     EXPECT_EQ (engine().gateOff.load(), gateOff);
 }
+
+TEST_F (FileInput, theTakeRowOffersTheEditorsTakeWhileItExistsElseTheProcessorsTakePathAsItIs)
+{
+    auto& p = openPanel();
+    auto& row = p.takeRow;
+    const auto kept = soxTone ("kept.wav", 0.2);
+    const auto last = soxTone ("take_2.wav", 0.1);
+    processor->takePath = kept.getFullPathName();
+
+    struct Case
+    {
+        const char* what;
+        juce::String editorPath, processorPath, expected;
+    };
+    const juce::String missing = documents.getChildFile ("gone.wav").getFullPathName();
+    const Case cases[] = {
+        { "the editor's take exists", last.getFullPathName(), kept.getFullPathName(), last.getFullPathName() },
+        { "the editor's take file is missing", missing, kept.getFullPathName(), kept.getFullPathName() },
+        { "the editor names a folder", documents.getFullPathName(), kept.getFullPathName(), kept.getFullPathName() },
+        { "no editor take", {}, kept.getFullPathName(), kept.getFullPathName() },
+        { "the processor's path is taken unchecked", missing, missing, missing },
+        { "both empty", {}, {}, {} },
+    };
+    for (const auto& c : cases)
+    {
+        editor->lastTakePath = c.editorPath;
+        processor->takePath = c.processorPath;
+        EXPECT_EQ (row.currentTakePath(), c.expected) << c.what;
+    }
+
+    // Deleting the editor's take: the next tick rebuilds the overview from the processor's file.
+    editor->lastTakePath = last.getFullPathName();
+    processor->takePath = kept.getFullPathName();
+    row.refreshOverview();
+    ASSERT_TRUE (last.deleteFile());
+    row.refreshOverview();
+    EXPECT_EQ (row.getPeaks().size(), 90u);
+    juce::StringArray dragged;
+    row.dragOutFiles = [&] (const juce::StringArray& files) { dragged = files; };
+    row.setBounds (0, 0, 300, 22);
+    row.mouseDrag (mouseAt (row, { 10.0f, 10.0f }, leftButton));
+    EXPECT_EQ (dragged, juce::StringArray (kept.getFullPathName()));
+}

@@ -300,3 +300,66 @@ TEST_F (PageControls, turningLiveTraceOffClearsTheTraceOnTheRollAtOnce)
     EXPECT_FALSE (roll.isLiveTraceOn());
     EXPECT_TRUE (RollCoreSteps { roll }.getVoiceTrace().empty()) << "no editor tick in between";
 }
+
+TEST_F (PageControls, roundTripSendsTheTestNoteArmsTheProbeAndShowsTheDelayOrThatNothingCameBack)
+{
+    auto& p = openPanel();
+    p.setActiveTab (VoiceSettingsComponent::tabInput);
+    auto& rec = processor->getRecorder();
+    auto preview = [this]
+    {
+        processor->getBlockMidiOut().clear();
+        processor->drainPreviewRing ({ false, false });
+        std::vector<std::vector<juce::uint8>> out;
+        for (const auto metadata : processor->getBlockMidiOut())
+            out.emplace_back (metadata.data, metadata.data + metadata.numBytes);
+        return out;
+    };
+    using Bytes = std::vector<std::vector<juce::uint8>>;
+
+    // It sits on the delay figure's row, at its right end, on INPUT only.
+    ASSERT_TRUE (p.roundTripButton.isVisible());
+    EXPECT_EQ (p.roundTripButton.getY(), p.delayLabel.getY());
+    EXPECT_GE (p.roundTripButton.getX(), p.delayLabel.getRight());
+    preview();
+
+    struct Case
+    {
+        const char* what;
+        double heardAfterMs;   // < 0: nothing comes back
+        juce::String caption;
+    };
+    const Case cases[] = {
+        { "the click comes back 25 ms later", 25.0, "RT 25.0 ms" },
+        { "nothing comes back within 3 s", -1.0, "RT: not heard" },
+    };
+    for (const auto& c : cases)
+    {
+        clickAndWait (p.roundTripButton);
+        EXPECT_TRUE (rec.latencyArmed.load()) << c.what;
+        EXPECT_EQ (rec.latencyTicks.load(), 0) << c.what;
+        EXPECT_EQ (preview(), (Bytes { { 0xEF, 0x00, 0x40 }, { 0x9F, 81, 127 } })) << c.what;
+
+        if (c.heardAfterMs >= 0.0)
+        {
+            // What the capture thread leaves when the click crosses the probe's threshold.
+            rec.latencyTicks.store (p.roundTripStartTicks
+                                    + (std::int64_t) (c.heardAfterMs / 1000.0 * (double) juce::Time::getHighResolutionTicksPerSecond()));
+            rec.latencyArmed.store (false);
+            p.timerCallback();
+        }
+        else
+        {
+            for (int tick = 0; tick < 3 * VoiceSettingsComponent::kTimerHz; ++tick)
+                p.timerCallback();
+            EXPECT_FALSE (rec.latencyArmed.load()) << c.what;
+        }
+        EXPECT_EQ (p.roundTripButton.getButtonText(), c.caption) << c.what;
+        EXPECT_EQ (preview(), (Bytes { { 0x8F, 81, 0 } })) << c.what << ": the test note ends";
+        p.timerCallback();
+        EXPECT_TRUE (preview().empty()) << c.what << ": and only once";
+    }
+
+    p.setActiveTab (VoiceSettingsComponent::tabTrack);
+    EXPECT_FALSE (p.roundTripButton.isVisible());
+}

@@ -258,7 +258,7 @@ TEST_F (PanelMeters, theBusLineWarnsOfFeedbackFirstAndOfAWriterAtAnotherRate)
         GTEST_SKIP() << "the bus status line is the plug-in's";
     ASSERT_FALSE (p.busStatusArea.isEmpty());
     EXPECT_EQ (PaintedPanel (p).textIn (p.busStatusArea), "FXat44?1k?hostat48?0k-pitchandtimingwillbewrong");
-    engine().feedbackSuspected.store (true);
+    engine().feedbackSuppressed.store (true);
     EXPECT_EQ (PaintedPanel (p).textIn (p.busStatusArea), "Feedbacksuppressed-pausesingingtoreset");
 }
 

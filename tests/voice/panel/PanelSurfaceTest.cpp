@@ -77,25 +77,25 @@ TEST_F (PanelSurface, theCaptureMatrixCyclesItsRowAndTheMenuInvertsOneFlag)
     EXPECT_EQ (editor->monTrigs, trigs) << "a dismissed menu changes nothing";
     p.applyCaptureMenuChoice (true, 3);
     EXPECT_EQ (editor->monTrigs, ! trigs);
-    EXPECT_EQ (engine().muteTriggerHits.load(), trigs);
+    EXPECT_EQ (engine().muteTriggers.load(), trigs);
 
     // Without monitoring, notes stay muted; trigger hits sound while takes are armed.
     editor->previewMonitor = false;
     editor->monTrigs = true;
-    editor->voiceTakesArmed = true;
+    editor->voiceRecordArmed = true;
     p.applyCaptureMenuChoice (false, 2);
     p.applyMonitorSwitches();
     EXPECT_TRUE (engine().muteNotes.load());
-    EXPECT_FALSE (engine().muteTriggerHits.load());
+    EXPECT_FALSE (engine().muteTriggers.load());
     EXPECT_EQ (editor->recExpr, false) << "the record set's Expression was inverted";
 }
 
 TEST_F (PanelSurface, aRightClickOnTheRecordPillOpensTheCaptureMenuAndArmsNothing)
 {
     auto& p = openPanel();
-    editor->voiceTakesArmed = false;
+    editor->voiceRecordArmed = false;
     press (p, p.recordPillArea.getCentre(), rightButton);   // headless: the menu has no screen to open on
-    EXPECT_FALSE (editor->voiceTakesArmed);
+    EXPECT_FALSE (editor->voiceRecordArmed);
 
     editor->recNotes = true;
     editor->recExpr = false;
@@ -107,7 +107,7 @@ TEST_F (PanelSurface, aRightClickOnTheRecordPillOpensTheCaptureMenuAndArmsNothin
     EXPECT_EQ (items, expected) << "the record set, ticked from its flags";
 
     press (p, p.recordPillArea.getCentre());
-    EXPECT_TRUE (editor->voiceTakesArmed) << "a left click arms";
+    EXPECT_TRUE (editor->voiceRecordArmed) << "a left click arms";
 }
 
 TEST_F (PanelSurface, splittersStopAtAThirdOfAWeightAndADoubleClickRestoresTheCards)

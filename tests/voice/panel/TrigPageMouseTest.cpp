@@ -37,36 +37,36 @@ TEST_F (TrigPageMouse, theGridAddsARejectPadOnceAddsTriggersAndSelectsPads)
 {
     auto& p = openTrigTab();
     ASSERT_EQ (p.pads.size(), 1u);
-    ASSERT_FALSE (p.padCellAreas[2].isEmpty()) << "Kick, the add cell and the add-Reject cell";
-    const auto rejectCell = p.padCellAreas[2].getCentre(), spareCell = p.padCellAreas[3].getCentre();
+    ASSERT_FALSE (p.padCellBounds[2].isEmpty()) << "Kick, the add cell and the add-Reject cell";
+    const auto rejectCell = p.padCellBounds[2].getCentre(), spareCell = p.padCellBounds[3].getCentre();
     const auto before = paintPanel (p);
     EXPECT_NE (before.getPixelAt (rejectCell.x, rejectCell.y - p.scaled (12)), before.getPixelAt (spareCell.x, spareCell.y - p.scaled (12)))
         << "the add-Reject cell is painted like a button";
 
-    click (p, centreOf (p.padCellAreas[2]));
+    click (p, centreOf (p.padCellBounds[2]));
     ASSERT_EQ (p.pads.size(), 2u);
     EXPECT_EQ (p.pads[1].name, "Reject");
     EXPECT_EQ (p.pads[1].type, (int) TriggerPadType::reject);
     EXPECT_FALSE (p.pads[1].vel);
     EXPECT_EQ (p.selectedPad, 1);
     EXPECT_EQ (editor->getPianoRoll()->getToastTitle(), "Reject pad added");
-    click (p, centreOf (p.padCellAreas[3]));
+    click (p, centreOf (p.padCellBounds[3]));
     EXPECT_EQ (p.pads.size(), 2u) << "with a Reject pad only the add cell follows the pads";
 
-    click (p, centreOf (p.padCellAreas[2]));
+    click (p, centreOf (p.padCellBounds[2]));
     ASSERT_EQ (p.pads.size(), 3u);
     EXPECT_EQ (p.pads[2].name, "Trigger 3");
     EXPECT_EQ (p.pads[2].note, 38);
     EXPECT_EQ (p.padNameEditor.getText(), "Trigger 3");
     EXPECT_EQ (engine().triggerKitCount.load(), 3) << "an added pad reaches the engine's kit at once";
 
-    click (p, centreOf (p.padCellAreas[0]));
+    click (p, centreOf (p.padCellBounds[0]));
     EXPECT_EQ (p.selectedPad, 0);
     EXPECT_EQ (p.padNameEditor.getText(), "Kick");
 
     while (p.pads.size() < (size_t) TriggerPad::kMaxPads)
-        click (p, centreOf (p.padCellAreas[p.pads.size()]));
-    click (p, centreOf (p.padCellAreas[7]));
+        click (p, centreOf (p.padCellBounds[p.pads.size()]));
+    click (p, centreOf (p.padCellBounds[7]));
     EXPECT_EQ (p.pads.size(), (size_t) TriggerPad::kMaxPads);
     EXPECT_EQ (p.selectedPad, 7) << "with eight pads the last cell is a pad";
 }
@@ -108,7 +108,7 @@ TEST_F (TrigPageMouse, aTakeCellRedoesOrAuditionsItsTakeAndAnEmptyCellDoesNothin
 TEST_F (TrigPageMouse, audioDroppedOnAPadCellBecomesThatPadsSoundAndDeletingMovesTheSoundsDown)
 {
     auto& p = openTrigTab();
-    click (p, centreOf (p.padCellAreas[1]));   // "Trigger 2"
+    click (p, centreOf (p.padCellBounds[1]));   // "Trigger 2"
     ASSERT_EQ (p.pads.size(), 2u);
     const auto shortTone = soxTone ("short.wav", 0.1), longTone = soxTone ("long.aiff", 0.3);
     const auto text = documents.getChildFile ("notes.txt");
@@ -116,7 +116,7 @@ TEST_F (TrigPageMouse, audioDroppedOnAPadCellBecomesThatPadsSoundAndDeletingMove
 
     EXPECT_FALSE (p.isInterestedInFileDrag ({ text.getFullPathName() }));
     ASSERT_TRUE (p.isInterestedInFileDrag ({ text.getFullPathName(), shortTone.getFullPathName() }));
-    const auto cell0 = p.padCellAreas[0].getCentre(), cell1 = p.padCellAreas[1].getCentre();
+    const auto cell0 = p.padCellBounds[0].getCentre(), cell1 = p.padCellBounds[1].getCentre();
     p.filesDropped ({ text.getFullPathName(), shortTone.getFullPathName() }, cell0.x, cell0.y);
     EXPECT_EQ (p.selectedPad, 0);
     EXPECT_EQ (p.pads[0].sample, shortTone);

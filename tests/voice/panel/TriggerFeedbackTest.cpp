@@ -119,16 +119,16 @@ TEST_F (TriggerFeedback, aHitPlayedAtATaughtPadShowsItsVerdictLineTipAndLogLine)
     auto& p = openTaughtTrigTab();
     hit();
     p.timerCallback();
-    EXPECT_TRUE (p.triggerFeedback->triggerDiagLine.startsWith ("FIRED   score 1.00 / bar ")) << p.triggerFeedback->triggerDiagLine;
-    EXPECT_TRUE (p.triggerFeedback->triggerDiagLine.contains ("   -6 dB (floor ")) << p.triggerFeedback->triggerDiagLine;
-    EXPECT_TRUE (p.triggerFeedback->triggerDiagLine.endsWith ("clar 0.10   br 0.50 bal 0.80   Kick")) << p.triggerFeedback->triggerDiagLine;
-    EXPECT_EQ (p.triggerFeedback->triggerDiagTip, "");
+    EXPECT_TRUE (p.triggerFeedback->triggerStatusLine.startsWith ("FIRED   score 1.00 / bar ")) << p.triggerFeedback->triggerStatusLine;
+    EXPECT_TRUE (p.triggerFeedback->triggerStatusLine.contains ("   -6 dB (floor ")) << p.triggerFeedback->triggerStatusLine;
+    EXPECT_TRUE (p.triggerFeedback->triggerStatusLine.endsWith ("clar 0.10   br 0.50 bal 0.80   Kick")) << p.triggerFeedback->triggerStatusLine;
+    EXPECT_EQ (p.triggerFeedback->triggerStatusDetail, "");
 
     frames (PitchTracker::Frame(), 60);
     hit (hitFrame (0.95f));
     p.timerCallback();
-    EXPECT_TRUE (p.triggerFeedback->triggerDiagLine.startsWith ("voiced   ")) << p.triggerFeedback->triggerDiagLine;
-    EXPECT_EQ (p.triggerFeedback->triggerDiagTip, "Read as SINGING (too pitched). Shorter, breathier hit - or TYPE Kick loosens the veto.");
+    EXPECT_TRUE (p.triggerFeedback->triggerStatusLine.startsWith ("voiced   ")) << p.triggerFeedback->triggerStatusLine;
+    EXPECT_EQ (p.triggerFeedback->triggerStatusDetail, "Read as SINGING (too pitched). Shorter, breathier hit - or TYPE Kick loosens the veto.");
 
     const auto logged = diagLog().loadFileAsString();
     EXPECT_TRUE (logged.contains ("  FIRED   score 1.00")) << logged;
@@ -178,8 +178,8 @@ TEST_F (TriggerFeedback, eachPublishedDecisionIsReadOnceLoggedAndTheLogStopsAtIt
     d.pad = 0.0f;
     engine().publishTriggerDiagnostic (d);
     p.timerCallback();
-    EXPECT_TRUE (p.triggerFeedback->triggerDiagLine.startsWith ("guarded   score 0.00"));
-    EXPECT_TRUE (p.triggerFeedback->triggerDiagTip.startsWith ("Inside Kick's GUARD window."));
+    EXPECT_TRUE (p.triggerFeedback->triggerStatusLine.startsWith ("guarded   score 0.00"));
+    EXPECT_TRUE (p.triggerFeedback->triggerStatusDetail.startsWith ("Inside Kick's GUARD window."));
     const auto logged = diagLog().loadFileAsString();
     EXPECT_TRUE (logged.contains ("guarded   score") && logged.contains ("   | Inside Kick's") && logged.endsWith ("\r\n")) << logged;
 
@@ -205,7 +205,7 @@ TEST_F (TriggerFeedback, eachPublishedDecisionIsReadOnceLoggedAndTheLogStopsAtIt
     engine().publishTriggerDiagnostic (d);
     p.timerCallback();
     EXPECT_EQ (diagLog().getSize(), VoiceTriggerFeedback::kTriggerLogLimitBytes);
-    EXPECT_TRUE (p.triggerFeedback->triggerDiagLine.startsWith ("FIRED")) << "the panel still shows what the log no longer keeps";
+    EXPECT_TRUE (p.triggerFeedback->triggerStatusLine.startsWith ("FIRED")) << "the panel still shows what the log no longer keeps";
 }
 
 TEST_F (TriggerFeedback, theCapturePulseBreathesAroundTheCaptureButtonOfAnUntaughtPad)

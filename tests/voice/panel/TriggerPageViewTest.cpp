@@ -57,7 +57,7 @@ protected:
     /** A point inside cell k clear of its texts and outline: near its bottom right corner. */
     static juce::Point<int> quietSpotOf (const VoiceSettingsComponent& p, int k)
     {
-        return p.padCellAreas[(size_t) k].getBottomRight().translated (-p.scaled (6), -p.scaled (9));
+        return p.padCellBounds[(size_t) k].getBottomRight().translated (-p.scaled (6), -p.scaled (9));
     }
 };
 } // namespace
@@ -209,9 +209,9 @@ TEST_F (TriggerPageView, aPadWaitingForItsFirstTakePulsesAndArmingShowsTheTeachi
 {
     const auto accent = ThemeManager::instance().getAccentColour();
     auto& p = showPads ({ padWithTakes ("Kick", {}) });
-    ASSERT_FALSE (p.trigInputBox.isEmpty());
-    ASSERT_FALSE (p.padHeadingArea.isEmpty());
-    const auto outline = p.trigInputBox.getTopLeft().translated (p.trigInputBox.getWidth() / 2, 0);
+    ASSERT_FALSE (p.padBackdropBounds[0].isEmpty());
+    ASSERT_FALSE (p.teachBannerBounds.isEmpty());
+    const auto outline = p.padBackdropBounds[0].getTopLeft().translated (p.padBackdropBounds[0].getWidth() / 2, 0);
     const auto green = [&] (float phase)
     {
         p.triggerFeedback->pulsePhase = phase;
@@ -226,7 +226,7 @@ TEST_F (TriggerPageView, aPadWaitingForItsFirstTakePulsesAndArmingShowsTheTeachi
     EXPECT_NEAR (p.triggerFeedback->pulsePhase, 0.21f, 1e-5f);
 
     // Armed: the banner names the pad and the take the next hit becomes, in the accent colour.
-    const auto upper = p.padHeadingArea.withHeight (p.padHeadingArea.getHeight() / 2);
+    const auto upper = p.teachBannerBounds.withHeight (p.teachBannerBounds.getHeight() / 2);
     const auto accentPixels = [&]
     {
         const auto image = paintPanel (p);
@@ -249,7 +249,7 @@ TEST_F (TriggerPageView, aSelectionPastTheLastPadShowsTheLastPadSelectedAsThePad
 {
     auto& p = showPads ({ padWithTakes ("Kick", {}), padWithTakes ("Snare", {}) });
     p.selectedPad = 1;
-    const auto cell = p.padCellAreas[1];
+    const auto cell = p.padCellBounds[1];
     const auto edge = juce::Point<int> (cell.getCentreX(), cell.getY());
     const auto selectedLook = paintPanel (p).getPixelAt (edge.x, edge.y);
     p.selectedPad = 0;

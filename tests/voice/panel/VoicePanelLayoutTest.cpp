@@ -76,15 +76,15 @@ TEST_F (PanelLayout, theTrigGridHasACellForEveryPadAndTheAddCells)
 {
     auto& panel = openPanel();
     panel.setActiveTab (VoiceSettingsComponent::tabTrig);
-    EXPECT_TRUE (panel.padCellAreas[0].isEmpty()) << "the pad editor waits for the master switch";
+    EXPECT_TRUE (panel.padCellBounds[0].isEmpty()) << "the pad editor waits for the master switch";
     EXPECT_FALSE (panel.padNameEditor.isVisible());
 
     panel.triggersActiveToggle.triggerClick();
     pumpMessages (5);
     EXPECT_TRUE (panel.padNameEditor.isVisible()) << "the switch re-applies the tab";
     EXPECT_EQ (panel.padNameEditor.getText(), "Kick");
-    EXPECT_FALSE (panel.padCellAreas[2].isEmpty()) << "one pad, the add cell and the Reject cell";
-    EXPECT_TRUE (panel.padCellAreas[4].isEmpty());
+    EXPECT_FALSE (panel.padCellBounds[2].isEmpty()) << "one pad, the add cell and the Reject cell";
+    EXPECT_TRUE (panel.padCellBounds[4].isEmpty());
 
     for (const char* name : { "Snare", "Hat" })
     {
@@ -93,8 +93,8 @@ TEST_F (PanelLayout, theTrigGridHasACellForEveryPadAndTheAddCells)
         panel.pads.push_back (pad);
     }
     panel.resized();
-    EXPECT_FALSE (panel.padCellAreas[4].isEmpty()) << "three pads and two add cells take a second row";
-    EXPECT_EQ (panel.padCellAreas[4].getY(), panel.padCellAreas[0].getBottom() + 6);
+    EXPECT_FALSE (panel.padCellBounds[4].isEmpty()) << "three pads and two add cells take a second row";
+    EXPECT_EQ (panel.padCellBounds[4].getY(), panel.padCellBounds[0].getBottom() + 6);
 }
 
 TEST_F (PanelLayout, thePanelAsksForItsPageHeightAndKeepsAHeightTheUserChose)

@@ -396,7 +396,7 @@ TEST_F (TuneTab, tuneBindOpensAtTheBindInForceAndLearnFollowsTheSource)
         openEditor();
         editor->tuneBindSource = c.source;
         editor->tuneBindHold = c.hold;
-        processor->getVoiceGateKey().mode = c.gateKeyMode;
+        processor->getVoiceGateKey().tuneBindToggle = c.gateKeyMode;
         auto& panel = openPanel();
         EXPECT_EQ (panel.tuneBindBox.getSelectedId(), c.shownId) << c.source;
         EXPECT_EQ (panel.learnButton.isEnabled(), c.learnEnabled) << c.source;
@@ -409,17 +409,17 @@ TEST_F (TuneTab, tuneBindOpensAtTheBindInForceAndLearnFollowsTheSource)
     EXPECT_TRUE (panel.learnButton.isEnabled());
     panel.learnButton.triggerClick();
     pumpMessages (5);
-    EXPECT_TRUE (key.learning.load());
+    EXPECT_TRUE (key.tuneBindLearn.load());
     panel.timerCallback();
     EXPECT_EQ (panel.learnButton.getButtonText(), "press a key...");
 
-    key.learning = false;
-    key.note = 61;
+    key.tuneBindLearn = false;
+    key.tuneBindNote = 61;
     panel.timerCallback();
     EXPECT_EQ (panel.learnButton.getButtonText(), "C#4");
 
     panel.tuneBindBox.setSelectedId (1, juce::sendNotificationSync);   // "Always on"
-    EXPECT_EQ (key.note.load(), -1) << "always on forgets the key";
+    EXPECT_EQ (key.tuneBindNote.load(), -1) << "always on forgets the key";
     EXPECT_FALSE (panel.learnButton.isEnabled());
     editor->pollVoiceState();
     EXPECT_TRUE (engine().tuneGate.load());
