@@ -313,8 +313,8 @@ void GlimmerodeAudioProcessorEditor::newWorkspace (bool confirmed)
     auto& sequence = processorRef.getNoteSequence();
     sequence.clearNotes();
     pianoRoll->resetTimelineLength();
-    pianoRoll->setViewState (0.0f, pianoRoll->viewModel.scrollKey, juce::jlimit (1.0f, 8.0f, pianoRoll->viewModel.horizontalZoom),
-                            pianoRoll->viewModel.verticalZoom);
+    pianoRoll->setViewState (0.0f, pianoRoll->getScrollKey(), juce::jlimit (1.0f, 8.0f, pianoRoll->getHorizontalZoom()),
+                            pianoRoll->getVerticalZoom());
     pianoRoll->repaint();
 
     std::vector<CCLane> noLanes;

@@ -156,7 +156,7 @@ void GlimmerodeAudioProcessorEditor::repaintPlayhead (bool moving, double playhe
     if (activeTab != Tab::pianoRoll)
         return;
 
-    const std::array<float, 4> view { roll.viewModel.scrollBeat, roll.viewModel.scrollKey, roll.viewModel.horizontalZoom, roll.viewModel.verticalZoom };
+    const std::array<float, 4> view { roll.getScrollBeat(), roll.getScrollKey(), roll.getHorizontalZoom(), roll.getVerticalZoom() };
     const bool viewMoved = view != watch.rollView;
     watch.rollView = view;
 

@@ -45,8 +45,8 @@ void GlimmerodeAudioProcessorEditor::pushRestoredViewIntoRoll()
     roll.playbackState.triggerNote = p.triggerNote.load (acquire);
 
     roll.setScaleHighlight (p.savedView->scaleHighlight, p.savedView->scaleRoot, p.savedView->scaleMode);
-    roll.gridState.scaleLock = p.savedView->scaleLock;
-    roll.gridState.scalePredictor = p.savedView->scalePredictor;
+    roll.setScaleLock (p.savedView->scaleLock);
+    roll.setScalePredictor (p.savedView->scalePredictor);
 
     roll.setLookSettings ({ p.savedView->noteWidthFactor, p.savedView->pitchPointSize, juce::Colour (p.savedView->playheadColor), p.savedView->playheadOpacity, p.savedView->playheadThickness });
     roll.playbackState.spaceBarToHost = p.savedView->spaceBarDAW;
@@ -60,23 +60,23 @@ void GlimmerodeAudioProcessorEditor::pushRestoredViewIntoRoll()
     roll.gridState.gridVisible = p.savedView->uiGridVis;
     // The saved grid opacity stays in the project; the roll takes the theme's grid look.
     roll.applyThemeGridLook();
-    roll.displaySettings.cleanView = p.savedView->uiClean;
+    roll.setCleanView (p.savedView->uiClean);
     roll.playbackState.revealOn = p.savedView->uiReveal;
     roll.setFollowMode (juce::jlimit (0, kMaxFollowMode, p.savedView->uiFollow));
     roll.playbackState.playheadMarkerBeat = p.savedView->uiMarker;
     roll.expressionPanel.expressionPanelHeight = juce::jmax (kMinExpressionPanelHeight, p.savedView->uiExprH);
     roll.gridState.edoDivision = juce::jlimit (kMinEdo, kMaxEdo, p.savedView->uiEDO);
 
-    roll.quickSettings.rampDepth = p.savedView->uiRampD;
-    roll.quickSettings.rampTime = p.savedView->uiRampT;
-    roll.quickSettings.rampExtend = p.savedView->uiRampExt;
-    roll.quickSettings.rampAtEnd = p.savedView->uiRampEnd;
-    roll.quickSettings.strumAmount = p.savedView->uiStrumAmt;
-    roll.quickSettings.strumDirection = p.savedView->uiStrumDir;
-    roll.quickSettings.strumKeep = p.savedView->uiStrumKeep;
-    roll.quickSettings.lastNoteLength = p.savedView->uiNoteLen;
-    roll.quickSettings.keyboardOctave = p.savedView->uiKbOctave;
-    roll.quickSettings.curveLayer = juce::jlimit (0, kMaxCurveLayer, p.savedView->uiCurveLayer);
+    roll.setUiRampD (p.savedView->uiRampD);
+    roll.setUiRampT (p.savedView->uiRampT);
+    roll.setUiRampExt (p.savedView->uiRampExt);
+    roll.setUiRampEnd (p.savedView->uiRampEnd);
+    roll.setStrumAmount (p.savedView->uiStrumAmt);
+    roll.setStrumDirection (p.savedView->uiStrumDir);
+    roll.setStrumKeep (p.savedView->uiStrumKeep);
+    roll.setLastNoteLength (p.savedView->uiNoteLen);
+    roll.setKeyboardOctave (p.savedView->uiKbOctave);
+    roll.setCurveLayer (juce::jlimit (0, kMaxCurveLayer, p.savedView->uiCurveLayer));
 
     roll.noteLook.designDefault = p.savedView->autoColor;
     roll.noteLook.expressionPitchGlobal = p.savedView->exprPitchGlobal;
@@ -118,15 +118,15 @@ void GlimmerodeAudioProcessorEditor::writeViewStateBack()
         p.playbackMode.store (roll.playbackState.playbackMode, release);
         p.triggerNote.store (roll.playbackState.triggerNote, release);
 
-        p.savedView->scaleHighlight = roll.gridState.scaleHighlight;
-        p.savedView->scaleRoot = roll.gridState.scaleRoot;
-        p.savedView->scaleMode = roll.gridState.scaleMode;
-        p.savedView->scaleLock = roll.gridState.scaleLock;
-        p.savedView->scalePredictor = roll.gridState.scalePredictor;
-        p.savedView->viewScrollX = roll.viewModel.scrollBeat;
-        p.savedView->viewScrollY = roll.viewModel.scrollKey;
-        p.savedView->viewZoomX = roll.viewModel.horizontalZoom;
-        p.savedView->viewZoomY = roll.viewModel.verticalZoom;
+        p.savedView->scaleHighlight = roll.isScaleHighlightOn();
+        p.savedView->scaleRoot = roll.getScaleRoot();
+        p.savedView->scaleMode = roll.getScaleMode();
+        p.savedView->scaleLock = roll.isScaleLockOn();
+        p.savedView->scalePredictor = roll.isScalePredictorOn();
+        p.savedView->viewScrollX = roll.getScrollBeat();
+        p.savedView->viewScrollY = roll.getScrollKey();
+        p.savedView->viewZoomX = roll.getHorizontalZoom();
+        p.savedView->viewZoomY = roll.getVerticalZoom();
 
         const auto join = roll.getJoinSettings();
         p.savedView->joinLen = join.length;
@@ -138,22 +138,22 @@ void GlimmerodeAudioProcessorEditor::writeViewStateBack()
         p.savedView->uiGridFixed = roll.gridState.gridDivision;
         p.savedView->uiGridVis = roll.gridState.gridVisible;
         p.savedView->uiGridOp = roll.gridState.gridOpacity;
-        p.savedView->uiClean = roll.displaySettings.cleanView;
+        p.savedView->uiClean = roll.isCleanViewOn();
         p.savedView->uiReveal = roll.playbackState.revealOn;
         p.savedView->uiFollow = roll.playbackState.followMode;
         p.savedView->uiMarker = roll.playbackState.playheadMarkerBeat;
         p.savedView->uiExprH = roll.expressionPanel.expressionPanelHeight;
         p.savedView->uiEDO = roll.gridState.edoDivision;
-        p.savedView->uiRampD = roll.quickSettings.rampDepth;
-        p.savedView->uiRampT = roll.quickSettings.rampTime;
-        p.savedView->uiRampExt = roll.quickSettings.rampExtend;
-        p.savedView->uiRampEnd = roll.quickSettings.rampAtEnd;
-        p.savedView->uiStrumAmt = roll.quickSettings.strumAmount;
-        p.savedView->uiStrumDir = roll.quickSettings.strumDirection;
-        p.savedView->uiStrumKeep = roll.quickSettings.strumKeep;
-        p.savedView->uiNoteLen = roll.quickSettings.lastNoteLength;
-        p.savedView->uiKbOctave = roll.quickSettings.keyboardOctave;
-        p.savedView->uiCurveLayer = roll.quickSettings.curveLayer;
+        p.savedView->uiRampD = roll.getUiRampD();
+        p.savedView->uiRampT = roll.getUiRampT();
+        p.savedView->uiRampExt = roll.getUiRampExt();
+        p.savedView->uiRampEnd = roll.getUiRampEnd();
+        p.savedView->uiStrumAmt = roll.getStrumAmount();
+        p.savedView->uiStrumDir = roll.getStrumDirection();
+        p.savedView->uiStrumKeep = roll.getStrumKeep();
+        p.savedView->uiNoteLen = roll.getLastNoteLength();
+        p.savedView->uiKbOctave = roll.getKeyboardOctave();
+        p.savedView->uiCurveLayer = roll.getCurveLayer();
         p.savedView->uiTab = activeTab == Tab::synthView ? 1 : 0;
 
         const auto look = roll.getLookSettings();

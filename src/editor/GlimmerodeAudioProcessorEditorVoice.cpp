@@ -260,10 +260,10 @@ void GlimmerodeAudioProcessorEditor::pollVoiceState()
     int root = 0;
     if (scaleSel == kFollowRoll)
     {
-        if (pianoRoll->gridState.scaleHighlight)
+        if (pianoRoll->isScaleHighlightOn())
         {
             mask = (std::uint16_t) pianoRoll->getScaleMaskBits();
-            root = pianoRoll->gridState.scaleRoot;
+            root = pianoRoll->getScaleRoot();
         }
     }
     else if (scaleSel > kFollowRoll)

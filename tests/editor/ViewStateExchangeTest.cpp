@@ -188,3 +188,86 @@ TEST_F (ViewStateExchange_, theCurveLayerOutlivesTheEditorButIsNotSavedWithThePr
     Access::tick (fresh, 2);
     EXPECT_EQ (fresh.getPianoRoll()->quickSettings.curveLayer, 0);
 }
+
+TEST_F (ViewStateExchange_, eachAccessorValueGoesOutToTheProcessorAndComesBackFromARestoredState)
+{
+    auto& shell = openEditor();
+    auto& roll = *shell.getPianoRoll();
+    Access::tick (shell, 2);
+
+    // out: set on the roll, read by the processor at the next tick;
+    // in: restored from a saved state, read through the roll's getter.
+    const struct
+    {
+        const char* name;
+        std::function<void (PianoRollEditor&, double)> setOnRoll;
+        std::function<double (const PianoRollEditor&)> getFromRoll;
+        std::function<double (const SavedViewSettings&)> saved;
+        std::function<void (SavedViewSettings&, double)> save;
+        double outValue, inValue;
+    } cases[] = {
+        { "scroll beat", [] (auto& r, double v) { r.setViewState ((float) v, r.getScrollKey(), r.getHorizontalZoom(), r.getVerticalZoom()); },
+          [] (auto& r) { return (double) r.getScrollBeat(); }, [] (auto& s) { return (double) s.viewScrollX; }, [] (auto& s, double v) { s.viewScrollX = (float) v; }, 30.0, 12.0 },
+        { "scroll key", [] (auto& r, double v) { r.setViewState (r.getScrollBeat(), (float) v, r.getHorizontalZoom(), r.getVerticalZoom()); },
+          [] (auto& r) { return (double) r.getScrollKey(); }, [] (auto& s) { return (double) s.viewScrollY; }, [] (auto& s, double v) { s.viewScrollY = (float) v; }, 40.0, 20.0 },
+        { "horizontal zoom", [] (auto& r, double v) { r.setViewState (r.getScrollBeat(), r.getScrollKey(), (float) v, r.getVerticalZoom()); },
+          [] (auto& r) { return (double) r.getHorizontalZoom(); }, [] (auto& s) { return (double) s.viewZoomX; }, [] (auto& s, double v) { s.viewZoomX = (float) v; }, 3.0, 4.0 },
+        { "vertical zoom", [] (auto& r, double v) { r.setViewState (r.getScrollBeat(), r.getScrollKey(), r.getHorizontalZoom(), (float) v); },
+          [] (auto& r) { return (double) r.getVerticalZoom(); }, [] (auto& s) { return (double) s.viewZoomY; }, [] (auto& s, double v) { s.viewZoomY = (float) v; }, 6.0, 7.5 },
+        { "scale highlight", [] (auto& r, double v) { r.setScaleHighlight (v != 0.0, r.getScaleRoot(), r.getScaleMode()); },
+          [] (auto& r) { return (double) r.isScaleHighlightOn(); }, [] (auto& s) { return (double) s.scaleHighlight; }, [] (auto& s, double v) { s.scaleHighlight = v != 0.0; }, 1.0, 1.0 },
+        { "scale root", [] (auto& r, double v) { r.setScaleHighlight (r.isScaleHighlightOn(), (int) v, r.getScaleMode()); },
+          [] (auto& r) { return (double) r.getScaleRoot(); }, [] (auto& s) { return (double) s.scaleRoot; }, [] (auto& s, double v) { s.scaleRoot = (int) v; }, 5.0, 9.0 },
+        { "scale mode", [] (auto& r, double v) { r.setScaleHighlight (r.isScaleHighlightOn(), r.getScaleRoot(), (int) v); },
+          [] (auto& r) { return (double) r.getScaleMode(); }, [] (auto& s) { return (double) s.scaleMode; }, [] (auto& s, double v) { s.scaleMode = (int) v; }, 3.0, 2.0 },
+        { "scale lock", [] (auto& r, double v) { r.setScaleLock (v != 0.0); },
+          [] (auto& r) { return (double) r.isScaleLockOn(); }, [] (auto& s) { return (double) s.scaleLock; }, [] (auto& s, double v) { s.scaleLock = v != 0.0; }, 1.0, 1.0 },
+        { "scale predictor", [] (auto& r, double v) { r.setScalePredictor (v != 0.0); },
+          [] (auto& r) { return (double) r.isScalePredictorOn(); }, [] (auto& s) { return (double) s.scalePredictor; }, [] (auto& s, double v) { s.scalePredictor = v != 0.0; }, 1.0, 1.0 },
+        { "tool", [] (auto& r, double v) { r.setToolValue ((PianoRollTool) (int) v); },
+          [] (auto& r) { return (double) r.getTool(); }, [] (auto& s) { return (double) s.uiTool; }, [] (auto& s, double v) { s.uiTool = (int) v; }, 7.0, 4.0 },
+        { "clean view", [] (auto& r, double v) { r.setCleanView (v != 0.0); },
+          [] (auto& r) { return (double) r.isCleanViewOn(); }, [] (auto& s) { return (double) s.uiClean; }, [] (auto& s, double v) { s.uiClean = v != 0.0; }, 1.0, 1.0 },
+        { "ramp depth", [] (auto& r, double v) { r.setUiRampD (v); },
+          [] (auto& r) { return r.getUiRampD(); }, [] (auto& s) { return s.uiRampD; }, [] (auto& s, double v) { s.uiRampD = v; }, 3.5, -2.0 },
+        { "ramp time", [] (auto& r, double v) { r.setUiRampT (v); },
+          [] (auto& r) { return r.getUiRampT(); }, [] (auto& s) { return s.uiRampT; }, [] (auto& s, double v) { s.uiRampT = v; }, 0.5, 1.5 },
+        { "ramp extend", [] (auto& r, double v) { r.setUiRampExt (v != 0.0); },
+          [] (auto& r) { return (double) r.getUiRampExt(); }, [] (auto& s) { return (double) s.uiRampExt; }, [] (auto& s, double v) { s.uiRampExt = v != 0.0; }, 1.0, 1.0 },
+        { "ramp at end", [] (auto& r, double v) { r.setUiRampEnd (v != 0.0); },
+          [] (auto& r) { return (double) r.getUiRampEnd(); }, [] (auto& s) { return (double) s.uiRampEnd; }, [] (auto& s, double v) { s.uiRampEnd = v != 0.0; }, 1.0, 1.0 },
+        { "strum amount", [] (auto& r, double v) { r.setStrumAmount (v); },
+          [] (auto& r) { return r.getStrumAmount(); }, [] (auto& s) { return s.uiStrumAmt; }, [] (auto& s, double v) { s.uiStrumAmt = v; }, 0.25, 0.0625 },
+        { "strum direction", [] (auto& r, double v) { r.setStrumDirection ((int) v); },
+          [] (auto& r) { return (double) r.getStrumDirection(); }, [] (auto& s) { return (double) s.uiStrumDir; }, [] (auto& s, double v) { s.uiStrumDir = (int) v; }, 1.0, 2.0 },
+        { "strum keep", [] (auto& r, double v) { r.setStrumKeep (v != 0.0); },
+          [] (auto& r) { return (double) r.getStrumKeep(); }, [] (auto& s) { return (double) s.uiStrumKeep; }, [] (auto& s, double v) { s.uiStrumKeep = v != 0.0; }, 0.0, 0.0 },
+        { "last note length", [] (auto& r, double v) { r.setLastNoteLength (v); },
+          [] (auto& r) { return r.getLastNoteLength(); }, [] (auto& s) { return s.uiNoteLen; }, [] (auto& s, double v) { s.uiNoteLen = v; }, 0.75, 0.25 },
+        { "keyboard octave", [] (auto& r, double v) { r.setKeyboardOctave ((int) v); },
+          [] (auto& r) { return (double) r.getKeyboardOctave(); }, [] (auto& s) { return (double) s.uiKbOctave; }, [] (auto& s, double v) { s.uiKbOctave = (int) v; }, 5.0, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.setOnRoll (roll, c.outValue);
+        Access::tick (shell);
+        EXPECT_DOUBLE_EQ (c.saved (*processor->savedView), c.outValue) << c.name << " out";
+    }
+
+    const auto state = savedState ([&cases] (GlimmerodeAudioProcessor& p)
+    {
+        for (const auto& c : cases)
+            c.save (*p.savedView, c.inValue);
+    });
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    Access::tick (shell);
+
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ (c.getFromRoll (roll), c.inValue) << c.name << " in";
+
+    // The curve layer takes the same path but stays with the processor.
+    roll.setCurveLayer (2);
+    Access::tick (shell);
+    EXPECT_EQ (processor->savedView->uiCurveLayer, 2);
+}

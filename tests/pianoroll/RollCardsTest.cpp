@@ -273,11 +273,11 @@ TEST_F (RollCards, ThePitchPaintTrailAndItsBand)
     roll->tool = PianoRollTool::perform;
     roll->hoverHints->lastMousePosition = { -1.0f, -1.0f };
     const auto plain = paint();
-    roll->performTake->performTrail = { { 2.0, 64.0, 0.5 } };
+    roll->performTake->pitchPaintTrail = { { 2.0, 64.0, 0.5 } };
     const auto one = paint();
     EXPECT_EQ (at (one, { xOfBeat (2.0), yOfPitch (64) }), at (plain, { xOfBeat (2.0), yOfPitch (64) })) << "one point: no trail";
 
-    roll->performTake->performTrail = { { 2.0, 64.0, 0.5 }, { 6.0, 64.0, 0.5 } };
+    roll->performTake->pitchPaintTrail = { { 2.0, 64.0, 0.5 }, { 6.0, 64.0, 0.5 } };
     const auto two = paint();
     if (const auto folder = juce::SystemStats::getEnvironmentVariable ("ROLL_PICTURES", {}); folder.isNotEmpty())
         juce::PNGImageFormat().writeImageToStream (two, *juce::File (folder).getChildFile ("pitch-paint.png").createOutputStream());

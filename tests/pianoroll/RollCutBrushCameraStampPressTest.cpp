@@ -46,7 +46,7 @@ TEST_F (RollCutBrushCameraStampPress, ACutPressSnapsItsStartUnlessAltAndCentresI
     const juce::Point<float> at (112.0f, yOfPitch (60) + 6.0f);   // beat 2.1 (presses come in whole pixels)
 
     press (at);
-    EXPECT_TRUE (roll->gesture->cutLineActive);
+    EXPECT_TRUE (roll->gesture->cutStrokeActive);
     EXPECT_FLOAT_EQ (roll->gesture->cutLineStart.x, xOfBeat (2.0));
     EXPECT_FLOAT_EQ (roll->gesture->cutLineStart.y, at.y);
     EXPECT_EQ (roll->gesture->cutLineEnd, roll->gesture->cutLineStart);

@@ -82,8 +82,8 @@ TEST_F (DragReleaseOrder, theEarlierGestureOfTheDragChainActsAndTheLaterWaits)
           [this] {
               roll->tool = PianoRollTool::camera;
               roll->followCamera->cameraPath = { PitchPoint (1.0, 0.0) };
-              roll->gesture->cameraPointDragged = 0;
-              roll->gesture->cutLineActive = true; },
+              roll->gesture->cameraDragKey = 0;
+              roll->gesture->cutStrokeActive = true; },
           { xOfBeat (6.0), yOfPitch (60) },
           [this] { return "camera point at beat " + std::to_string ((int) roll->followCamera->cameraPath[0].time) + ", cut line to " + text (roll->gesture->cutLineEnd); },
           "camera point at beat 6, cut line to 0,0" },
@@ -93,7 +93,7 @@ TEST_F (DragReleaseOrder, theEarlierGestureOfTheDragChainActsAndTheLaterWaits)
               roll->gesture->cameraHandleDragActive = true;
               roll->gesture->cameraHandlePoint = 0;
               roll->gesture->cameraHandlePending = false;
-              roll->gesture->cutLineActive = true; },
+              roll->gesture->cutStrokeActive = true; },
           { xOfBeat (6.0), yOfPitch (60) },
           [this] { return "cut line to " + text (roll->gesture->cutLineEnd) + ", out handle " + std::to_string (roll->followCamera->cameraPath[0].handleOutX); },
           "cut line to " + text ({ xOfBeat (6.0), yOfPitch (60) }) + ", out handle " + std::to_string (0.0) },
@@ -176,9 +176,9 @@ TEST_F (DragReleaseOrder, aReleaseEndsAtTheStepOfItsGestureOrGoesOnToTheAudition
               roll->tool = PianoRollTool::stamp;
               paintOnce();
               roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
-              roll->gesture->cameraPointDragged = 0; },
+              roll->gesture->cameraDragKey = 0; },
           silenced, -1,
-          [this] { return sequence().getNotes().size() == 3 && roll->gesture->cameraPointDragged == -1 && ! roll->stamp->stampPressActive; } },
+          [this] { return sequence().getNotes().size() == 3 && roll->gesture->cameraDragKey == -1 && ! roll->stamp->stampPressActive; } },
     };
 
     for (const auto& c : cases)

@@ -145,7 +145,7 @@ TEST_F (RollHeaderAndKeyPress, TheLoopMarkersAreTakenWhereTheyArePainted)
     // note now reaches into the fifth bar: the enabled end is taken there.
     add (makeNote (60, 16.0, 2.0));
     roll->isPlaying.store (true);
-    roll->performTake->performRecording = true;
+    roll->performTake->pitchPainting = true;
     roll->setCapturedLoopEndBeat (16.0);
     ASSERT_DOUBLE_EQ (roll->getLoopEndBeat(), 16.0);
     click ({ xOfBeat (16.0) + 8.0f, kRulerY }, right);
@@ -155,6 +155,6 @@ TEST_F (RollHeaderAndKeyPress, TheLoopMarkersAreTakenWhereTheyArePainted)
     // Off, the marker stands where the end would be: the notes' end rounded up to a bar (beat 20).
     click ({ xOfBeat (20.0) - 8.0f, kRulerY }, right);
     EXPECT_FALSE (roll->playbackState.loopMarkerGhosted) << "and one beside where it would be turns it on again";
-    roll->performTake->performRecording = false;
+    roll->performTake->pitchPainting = false;
     roll->isPlaying.store (false);
 }

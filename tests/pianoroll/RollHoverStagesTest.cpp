@@ -241,18 +241,18 @@ TEST_F (HoverStages, aCtrlDragOfAHundredPixelsZoomsTimeByOnePointFour)
     EXPECT_EQ (roll->gesture->panPressPos, (juce::Point<float> (500.0f, 300.0f))) << "the next step zooms from here";
 
     // The cursor names the axis that zoomed most, and goes back 450 ms after the last step.
-    EXPECT_TRUE (roll->getMouseCursor() == roll->tickState->zoomCursors[0]);
+    EXPECT_TRUE (roll->getMouseCursor() == roll->tickState->flashCursorA);
     now += 449;
     roll->timerCallback();
-    EXPECT_TRUE (roll->getMouseCursor() == roll->tickState->zoomCursors[0]);
+    EXPECT_TRUE (roll->getMouseCursor() == roll->tickState->flashCursorA);
     drag ({ 500.0f, 420.0f }, roll->gesture->panPressPos, juce::ModifierKeys::ctrlModifier);
-    EXPECT_TRUE (roll->getMouseCursor() == roll->tickState->zoomCursors[1]) << "a mostly vertical step zooms pitch";
+    EXPECT_TRUE (roll->getMouseCursor() == roll->tickState->flashCursorB) << "a mostly vertical step zooms pitch";
     now += 449;
     roll->timerCallback();
-    EXPECT_TRUE (roll->getMouseCursor() == roll->tickState->zoomCursors[1]) << "each step restarts the 450 ms";
+    EXPECT_TRUE (roll->getMouseCursor() == roll->tickState->flashCursorB) << "each step restarts the 450 ms";
     now += 1;
     roll->timerCallback();
-    EXPECT_FALSE (roll->getMouseCursor() == roll->tickState->zoomCursors[1]);
+    EXPECT_FALSE (roll->getMouseCursor() == roll->tickState->flashCursorB);
 }
 
 TEST_F (HoverStages, aHandlePulledFromABareCameraPointComesOutSymmetric)

@@ -177,7 +177,7 @@ TEST_F (RollPressDispatch, CtrlRightInTheGridStartsAPointMarqueeWithThePencil)
     press ({ xOfBeat (2.0), yOfPitch (60) }, right.withFlags (juce::ModifierKeys::ctrlModifier));
 
     EXPECT_TRUE (roll->gesture->boxSelectActive);
-    EXPECT_TRUE (roll->gesture->boxSelectPointMode);
+    EXPECT_TRUE (roll->gesture->boxSelectPoints);
     EXPECT_TRUE (roll->noteSelection.selectedPoints.empty());
     EXPECT_EQ (roll->gesture->dragMode, kDragBoxSelect);
     EXPECT_TRUE (store().getNotes().empty());

@@ -159,8 +159,8 @@ TEST_F (ReleaseGestures, aPerformTakeBecomesOneNoteWithItsCurveEndingAtTheLoopEn
         SCOPED_TRACE (c.what);
         store().clearNotes();
         store().clearUndoHistory();
-        roll->performTake->performRecording = true;
-        roll->performTake->performTrail = c.trail;
+        roll->performTake->pitchPainting = true;
+        roll->performTake->pitchPaintTrail = c.trail;
         roll->performTake->performExpressionTarget = 1;
         roll->playheadBeat = c.releaseBeat;
 
@@ -185,17 +185,17 @@ TEST_F (ReleaseGestures, aPerformTakeBecomesOneNoteWithItsCurveEndingAtTheLoopEn
 
         EXPECT_FALSE (note.pressurePoints.empty());
         EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { note.id });
-        EXPECT_TRUE (roll->performTake->performTrail.empty());
-        EXPECT_FALSE (roll->performTake->performRecording);
+        EXPECT_TRUE (roll->performTake->pitchPaintTrail.empty());
+        EXPECT_FALSE (roll->performTake->pitchPainting);
         EXPECT_EQ (store().getUndoCount(), 1u);
     }
 
     // A take of 0.05 beats or less makes nothing, and still empties the trail.
     store().clearNotes();
-    roll->performTake->performRecording = true;
-    roll->performTake->performTrail = { { 1.0, 60.0, 0.5 } };
+    roll->performTake->pitchPainting = true;
+    roll->performTake->pitchPaintTrail = { { 1.0, 60.0, 0.5 } };
     roll->playheadBeat = 1.04;
     releaseAt ({ 300.0f, yOfPitch (60) });
     EXPECT_TRUE (store().getNotes().empty());
-    EXPECT_TRUE (roll->performTake->performTrail.empty());
+    EXPECT_TRUE (roll->performTake->pitchPaintTrail.empty());
 }

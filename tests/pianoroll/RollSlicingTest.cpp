@@ -101,7 +101,7 @@ TEST_F (RollSlicing, AStrokeAcrossTwoNotesIsOneUndoStepAndAFourPixelStrokeCutsNo
 
     stroke ({ x, yOfPitch (60) + 2.0f }, { x + 4.0f, yOfPitch (60) + 2.0f });
     EXPECT_EQ (notes().size(), 2u) << "a 4 px stroke is a slip";
-    EXPECT_FALSE (roll->gesture->cutLineActive);
+    EXPECT_FALSE (roll->gesture->cutStrokeActive);
 
     stroke ({ x, yOfPitch (64) }, { x, yOfPitch (58) });
     EXPECT_EQ (notes().size(), 4u);

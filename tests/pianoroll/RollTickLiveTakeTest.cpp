@@ -62,21 +62,21 @@ TEST_F (RollLiveTake, AHeldPressStartsTheTakeOnceTheTransportRunsAndEachTickSamp
 {
     roll->performTake->pitchPaintRequested = true;
     tickAt (2.0, 60.0);
-    EXPECT_FALSE (roll->performTake->performRecording) << "the transport is stopped";
+    EXPECT_FALSE (roll->performTake->pitchPainting) << "the transport is stopped";
     EXPECT_TRUE (roll->isTimerRunning()) << "the request keeps the tick alive";
 
     roll->isPlaying.store (true);
     roll->performTake->performExpressionValue = 0.25;
     tickAt (2.0, 60.0);
     EXPECT_FALSE (roll->performTake->pitchPaintRequested);
-    ASSERT_TRUE (roll->performTake->performRecording);
-    ASSERT_EQ (roll->performTake->performTrail.size(), 1u);
-    EXPECT_DOUBLE_EQ (roll->performTake->performTrail[0].beat, 2.0);
-    EXPECT_DOUBLE_EQ (roll->performTake->performTrail[0].pitch, 60.0);
-    EXPECT_DOUBLE_EQ (roll->performTake->performTrail[0].value, 0.25);
+    ASSERT_TRUE (roll->performTake->pitchPainting);
+    ASSERT_EQ (roll->performTake->pitchPaintTrail.size(), 1u);
+    EXPECT_DOUBLE_EQ (roll->performTake->pitchPaintTrail[0].beat, 2.0);
+    EXPECT_DOUBLE_EQ (roll->performTake->pitchPaintTrail[0].pitch, 60.0);
+    EXPECT_DOUBLE_EQ (roll->performTake->pitchPaintTrail[0].value, 0.25);
 
     tickAt (2.005, 62.0);
-    EXPECT_EQ (roll->performTake->performTrail.size(), 1u) << "no second sample within 0.01 beat";
+    EXPECT_EQ (roll->performTake->pitchPaintTrail.size(), 1u) << "no second sample within 0.01 beat";
 
     // Between rows the pitch is fractional; Shift and the right button hold it on semitones, and
     // scale lock (12 tones, Ctrl up) on the scale.
@@ -100,16 +100,16 @@ TEST_F (RollLiveTake, AHeldPressStartsTheTakeOnceTheTransportRunsAndEachTickSamp
         if (c.expected < 0.0)
             ASSERT_NE (RollSnapSteps { *roll }.snapPitchToScale (61), 61) << "C# lies outside the scale";
         const double expected = c.expected < 0.0 ? RollSnapSteps { *roll }.snapPitchToScale (61) : c.expected;
-        EXPECT_NEAR (roll->performTake->performTrail.back().pitch, expected, 1.0e-4);
-        EXPECT_DOUBLE_EQ (roll->performTake->performTrail.back().beat, beat);
+        EXPECT_NEAR (roll->performTake->pitchPaintTrail.back().pitch, expected, 1.0e-4);
+        EXPECT_DOUBLE_EQ (roll->performTake->pitchPaintTrail.back().beat, beat);
         beat += 0.25;
     }
 
-    const auto samples = roll->performTake->performTrail.size();
+    const auto samples = roll->performTake->pitchPaintTrail.size();
     mouse = { xOfBeat (4.0), (float) roll->viewModel.headerHeight - 1.0f };
     roll->playheadBeat.store (beat);
     roll->timerCallback();
-    EXPECT_EQ (roll->performTake->performTrail.size(), samples) << "the mouse above the grid adds nothing";
+    EXPECT_EQ (roll->performTake->pitchPaintTrail.size(), samples) << "the mouse above the grid adds nothing";
     EXPECT_TRUE (roll->isTimerRunning());
     EXPECT_TRUE (sequence().getNotes().empty()) << "nothing is written before the take ends";
 }
@@ -117,7 +117,7 @@ TEST_F (RollLiveTake, AHeldPressStartsTheTakeOnceTheTransportRunsAndEachTickSamp
 TEST_F (RollLiveTake, TheInstrumentHearsThePitchAsABendOfTheSoundingNoteWithTheChosenExpression)
 {
     roll->isPlaying.store (true);
-    roll->performTake->performRecording = true;
+    roll->performTake->pitchPainting = true;
     roll->gesture->auditionNote = 60;
     processor->mpePitchBendRange.store (48);
     roll->performTake->performExpressionValue = 0.5;
@@ -186,7 +186,7 @@ TEST_F (RollLiveTake, ALoopWrapTurnsThePassIntoOneNoteAndStartsTheNextTake)
         tickAt (3.0, 61.0);
         tickAt (2.8, 65.0);
         EXPECT_TRUE (sequence().getNotes().empty()) << "a step back of half a beat or less is no wrap";
-        EXPECT_EQ (roll->performTake->performTrail.size(), 3u) << "nor a sample";
+        EXPECT_EQ (roll->performTake->pitchPaintTrail.size(), 3u) << "nor a sample";
 
         tickAt (0.25, 64.0);
         const auto notes = sequence().getNotes();
@@ -200,20 +200,20 @@ TEST_F (RollLiveTake, ALoopWrapTurnsThePassIntoOneNoteAndStartsTheNextTake)
         EXPECT_NEAR (note.pitchPoints.front().value, -1.0, 1.0e-6) << "the curve is relative to the note";
         EXPECT_EQ (sequence().getUndoCount(), 1u);
 
-        ASSERT_TRUE (roll->performTake->performRecording);
-        ASSERT_EQ (roll->performTake->performTrail.size(), 1u);
-        EXPECT_DOUBLE_EQ (roll->performTake->performTrail[0].beat, 0.25);
-        EXPECT_DOUBLE_EQ (roll->performTake->performTrail[0].pitch, 64.0);
+        ASSERT_TRUE (roll->performTake->pitchPainting);
+        ASSERT_EQ (roll->performTake->pitchPaintTrail.size(), 1u);
+        EXPECT_DOUBLE_EQ (roll->performTake->pitchPaintTrail[0].beat, 0.25);
+        EXPECT_DOUBLE_EQ (roll->performTake->pitchPaintTrail[0].pitch, 64.0);
     }
 
     // A pass of 0.05 beat or less is dropped; the next one starts all the same.
     sequence().clearNotes();
-    roll->performTake->performTrail = { { 1.0, 60.0, 0.0 }, { 1.04, 60.0, 0.0 } };
+    roll->performTake->pitchPaintTrail = { { 1.0, 60.0, 0.0 }, { 1.04, 60.0, 0.0 } };
     roll->playbackState.loopMarkerGhosted = true;
     tickAt (0.0, 67.0);
     EXPECT_TRUE (sequence().getNotes().empty());
-    ASSERT_EQ (roll->performTake->performTrail.size(), 1u);
-    EXPECT_DOUBLE_EQ (roll->performTake->performTrail[0].pitch, 67.0);
+    ASSERT_EQ (roll->performTake->pitchPaintTrail.size(), 1u);
+    EXPECT_DOUBLE_EQ (roll->performTake->pitchPaintTrail[0].pitch, 67.0);
 }
 
 TEST_F (RollLiveTake, ALoopWrapCommitsThePassAsAPitchCurveAloneWhateverExpressionItSent)
@@ -242,17 +242,17 @@ TEST_F (RollLiveTake, ALoopWrapCommitsThePassAsAPitchCurveAloneWhateverExpressio
         EXPECT_EQ (notes.front().pressurePoints.size(), reference.pressurePoints.size());
         EXPECT_EQ (notes.front().slidePoints.size(), reference.slidePoints.size());
         EXPECT_EQ (notes.front().panPoints.size(), reference.panPoints.size());
-        roll->performTake->performRecording = false;
+        roll->performTake->pitchPainting = false;
     }
 }
 
 TEST_F (RollLiveTake, ATakeKeepsTheTickAliveUntilTheMouseUpAndAnotherToolDropsARequest)
 {
-    roll->performTake->performRecording = true;
+    roll->performTake->pitchPainting = true;
     roll->timerCallback();
     EXPECT_TRUE (roll->isTimerRunning()) << "the transport stopped, the mouse is still down";
 
-    roll->performTake->performRecording = false;
+    roll->performTake->pitchPainting = false;
     roll->performTake->pitchPaintRequested = true;
     roll->tool = PianoRollTool::pencil;
     roll->timerCallback();

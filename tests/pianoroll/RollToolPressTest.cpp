@@ -274,7 +274,7 @@ TEST_F (RollToolPress, ThePointToolBoxesPointsOnEmptyGridAndInsertsWithAlt)
     roll->noteSelection.selectedPoints = { { 9, 1 } };
     press ({ xOfBeat (6.0), yOfPitch (50) });
     EXPECT_TRUE (roll->gesture->boxSelectActive);
-    EXPECT_TRUE (roll->gesture->boxSelectPointMode);
+    EXPECT_TRUE (roll->gesture->boxSelectPoints);
     EXPECT_TRUE (roll->noteSelection.selectedPoints.empty());
     EXPECT_FALSE (store().canUndo());
     release ({ xOfBeat (6.0), yOfPitch (50) }, { xOfBeat (6.0), yOfPitch (50) });
@@ -454,7 +454,7 @@ TEST_F (RollToolPress, ThePerformToolPlaysThePitchUnderTheMouse)
     EXPECT_EQ (describe (queuedAuditions()), std::vector<std::string> { "ch16 note-on 60 v100" })
         << "no note-off and no wheel first";
     EXPECT_TRUE (roll->performTake->performNoteHeld);
-    EXPECT_FALSE (roll->performTake->performRecording);
+    EXPECT_FALSE (roll->performTake->pitchPainting);
     release ({ xOfBeat (2.0), yOfPitch (60) }, { xOfBeat (2.0), yOfPitch (60) });
     queuedAuditions();
 
@@ -477,10 +477,10 @@ TEST_F (RollToolPress, ThePerformToolPlaysThePitchUnderTheMouse)
     roll->performTake->performPanelBounds.panel = { 600.0f, 120.0f, 200.0f, 150.0f };
     press ({ xOfBeat (2.0), yOfPitch (64) });
     EXPECT_FALSE (roll->performTake->performPanelOpen);
-    EXPECT_TRUE (roll->performTake->performRecording);
-    ASSERT_EQ (roll->performTake->performTrail.size(), 1u);
-    EXPECT_DOUBLE_EQ (roll->performTake->performTrail.front().beat, 8.0);
-    EXPECT_DOUBLE_EQ (roll->performTake->performTrail.front().pitch, 64.0);
+    EXPECT_TRUE (roll->performTake->pitchPainting);
+    ASSERT_EQ (roll->performTake->pitchPaintTrail.size(), 1u);
+    EXPECT_DOUBLE_EQ (roll->performTake->pitchPaintTrail.front().beat, 8.0);
+    EXPECT_DOUBLE_EQ (roll->performTake->pitchPaintTrail.front().pitch, 64.0);
     EXPECT_EQ (describe (queuedAuditions()), std::vector<std::string> { "ch16 note-on 64 v100" });
     EXPECT_FALSE (store().canUndo()) << "playing is not an edit";
 }

@@ -3,6 +3,7 @@
 
 #include "theme/ThemeManager.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/view/RollExpressionGeometry.h"
 
 #include <gtest/gtest.h>
 #include "pianoroll/panels/RollPanelCommands.h"
@@ -43,6 +44,58 @@ TEST_F (RollViewState, ANewRollShowsItsToolsCursorBeforeTheMouseEverMoves)
     ASSERT_EQ (roll->getTool(), PianoRollTool::pencil);
     EXPECT_TRUE (roll->getMouseCursor() == RollPanelCommands { *roll }.getToolCursor());
     EXPECT_FALSE (roll->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NormalCursor));
+}
+
+TEST_F (RollViewState, EachSavedValueReadsBackUnchangedThroughItsAccessorWithoutClamping)
+{
+    roll->setViewState (-5.0f, 300.0f, 0.25f, 40.0f);
+    EXPECT_FLOAT_EQ (roll->getScrollBeat(), -5.0f);
+    EXPECT_FLOAT_EQ (roll->getScrollKey(), 300.0f);
+    EXPECT_FLOAT_EQ (roll->getHorizontalZoom(), 0.25f);
+    EXPECT_FLOAT_EQ (roll->getVerticalZoom(), 40.0f);
+
+    roll->setScaleHighlight (true, 14, 99);
+    EXPECT_TRUE (roll->isScaleHighlightOn());
+    EXPECT_EQ (roll->getScaleRoot(), 14);
+    EXPECT_EQ (roll->getScaleMode(), 99);
+
+    // Each setter against the getter that reads it back and the member behind it.
+    const struct
+    {
+        const char* name;
+        std::function<void (PianoRollEditor&)> set;
+        std::function<double (const PianoRollEditor&)> get, member;
+        double expected;
+    } cases[] = {
+        { "scale lock", [] (auto& r) { r.setScaleLock (true); }, [] (auto& r) { return (double) r.isScaleLockOn(); }, [] (auto& r) { return (double) r.gridState.scaleLock; }, 1.0 },
+        { "scale predictor", [] (auto& r) { r.setScalePredictor (true); }, [] (auto& r) { return (double) r.isScalePredictorOn(); }, [] (auto& r) { return (double) r.gridState.scalePredictor; }, 1.0 },
+        { "tool", [] (auto& r) { r.setToolValue (PianoRollTool::camera); }, [] (auto& r) { return (double) r.getTool(); }, [] (auto& r) { return (double) r.getTool(); }, (double) PianoRollTool::camera },
+        { "curve layer", [] (auto& r) { r.setCurveLayer (9); }, [] (auto& r) { return (double) r.getCurveLayer(); }, [] (auto& r) { return (double) r.quickSettings.curveLayer; }, 9.0 },
+        { "clean view", [] (auto& r) { r.setCleanView (true); }, [] (auto& r) { return (double) r.isCleanViewOn(); }, [] (auto& r) { return (double) r.displaySettings.cleanView; }, 1.0 },
+        { "ramp depth", [] (auto& r) { r.setUiRampD (-3.5); }, [] (auto& r) { return r.getUiRampD(); }, [] (auto& r) { return r.quickSettings.rampDepth; }, -3.5 },
+        { "ramp time", [] (auto& r) { r.setUiRampT (123.0); }, [] (auto& r) { return r.getUiRampT(); }, [] (auto& r) { return r.quickSettings.rampTime; }, 123.0 },
+        { "ramp extend", [] (auto& r) { r.setUiRampExt (true); }, [] (auto& r) { return (double) r.getUiRampExt(); }, [] (auto& r) { return (double) r.quickSettings.rampExtend; }, 1.0 },
+        { "ramp at end", [] (auto& r) { r.setUiRampEnd (true); }, [] (auto& r) { return (double) r.getUiRampEnd(); }, [] (auto& r) { return (double) r.quickSettings.rampAtEnd; }, 1.0 },
+        { "strum amount", [] (auto& r) { r.setStrumAmount (-0.75); }, [] (auto& r) { return r.getStrumAmount(); }, [] (auto& r) { return r.quickSettings.strumAmount; }, -0.75 },
+        { "strum direction", [] (auto& r) { r.setStrumDirection (7); }, [] (auto& r) { return (double) r.getStrumDirection(); }, [] (auto& r) { return (double) r.quickSettings.strumDirection; }, 7.0 },
+        { "strum keep", [] (auto& r) { r.setStrumKeep (false); }, [] (auto& r) { return (double) r.getStrumKeep(); }, [] (auto& r) { return (double) r.quickSettings.strumKeep; }, 0.0 },
+        { "last note length", [] (auto& r) { r.setLastNoteLength (0.0); }, [] (auto& r) { return r.getLastNoteLength(); }, [] (auto& r) { return r.quickSettings.lastNoteLength; }, 0.0 },
+        { "keyboard octave", [] (auto& r) { r.setKeyboardOctave (-2); }, [] (auto& r) { return (double) r.getKeyboardOctave(); }, [] (auto& r) { return (double) r.quickSettings.keyboardOctave; }, -2.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.set (*roll);
+        EXPECT_DOUBLE_EQ (c.get (*roll), c.expected) << c.name;
+        EXPECT_DOUBLE_EQ (c.member (*roll), c.expected) << c.name;
+    }
+
+    // The expression editor's open flag and tab are read only.
+    EXPECT_FALSE (roll->isExpressionEditorOpen());
+    RollExpressionGeometry { *roll }.toggleExpressionPanel();
+    roll->expressionPanel.expressionTab = 3;
+    EXPECT_TRUE (roll->isExpressionEditorOpen());
+    EXPECT_EQ (roll->getExpressionTab(), 3);
 }
 
 TEST_F (RollViewState, SetViewStateStoresOutOfRangeValuesUntilTheNextPaintClampsThem)

@@ -157,7 +157,7 @@ TEST_F (ViewGestures, whileATakeRecordsTheWheelRidesTheExpressionItSends)
     };
     for (const auto& c : cases)
     {
-        roll->performTake->performRecording = c.recording;
+        roll->performTake->pitchPainting = c.recording;
         roll->performTake->performExpressionTarget = c.target;
         roll->performTake->performExpressionValue = c.value;
         roll->viewModel.scrollKey = 55.0f;
@@ -165,7 +165,7 @@ TEST_F (ViewGestures, whileATakeRecordsTheWheelRidesTheExpressionItSends)
         EXPECT_NEAR (roll->performTake->performExpressionValue, c.expected, 1.0e-9) << c.what;
         EXPECT_EQ (roll->viewModel.scrollKey != 55.0f, c.viewMoves) << c.what;
     }
-    roll->performTake->performRecording = false;
+    roll->performTake->pitchPainting = false;
 }
 
 TEST_F (ViewGestures, thePerformStatusNamesTheWheelsTargetAndItsLevel)
@@ -186,12 +186,12 @@ TEST_F (ViewGestures, thePerformStatusNamesTheWheelsTargetAndItsLevel)
         EXPECT_EQ (status(), expected);
     }
 
-    roll->performTake->performRecording = true;
+    roll->performTake->pitchPainting = true;
     EXPECT_EQ (status(), rec) << "no target: the REC text alone";
     roll->performTake->performExpressionTarget = 2;
     roll->performTake->performExpressionValue = 0.657;
     EXPECT_EQ (status(), rec + "  |  Wheel: 65%");
-    roll->performTake->performRecording = false;
+    roll->performTake->pitchPainting = false;
 }
 
 TEST_F (ViewGestures, theWheelScrollsTheShortcutListWithinItsLength)

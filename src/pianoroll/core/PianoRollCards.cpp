@@ -61,7 +61,7 @@ void PianoRollEditor::paintCameraPath (juce::Graphics& g)
     {
         const auto& key = followCamera->cameraPath[(size_t) i];
         const auto p = at (key);
-        const bool marked = i == gesture->cameraPointDragged || i == gesture->cameraSelectedKey;
+        const bool marked = i == gesture->cameraDragKey || i == gesture->cameraSelectedKey;
         const float r = marked ? 7.0f : 5.5f;
 
         if (editing)
@@ -103,7 +103,7 @@ void PianoRollEditor::paintCameraPath (juce::Graphics& g)
 
 void PianoRollEditor::paintCutLine (juce::Graphics& g)
 {
-    if (! gesture->cutLineActive || gesture->cutLineStart.getDistanceFrom (gesture->cutLineEnd) < 3.0f)
+    if (! gesture->cutStrokeActive || gesture->cutLineStart.getDistanceFrom (gesture->cutLineEnd) < 3.0f)
         return;
 
     juce::Path line, dashed;

@@ -142,7 +142,7 @@ juce::String PianoRollEditor::getStatusHint (const juce::Image*& icon)
     const auto shown = static_cast<int> (tool) >= 0 && static_cast<int> (tool) <= static_cast<int> (PianoRollTool::camera) ? tool : PianoRollTool::pencil;
     icon = statusIconOf (*toolbarState, shown);
     ToolHintState state { stamp->stampChordFamily, stamp->getCurrentChord().name };
-    state.performRecording = performTake->performRecording;
+    state.pitchPainting = performTake->pitchPainting;
     state.performTarget = performTake->performExpressionTarget;
     state.performValue = performTake->performExpressionValue;
     return toolHint (tool, ToolHintPlace::statusBar, state);

@@ -285,10 +285,10 @@ void PianoRollEditor::paintBoxSelection (juce::Graphics& g)
 
     const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat), (gesture->boxAnchorRow - viewModel.scrollKey) * RollCoordinateSteps { *this }.getKeyHeight() + (float) viewModel.headerHeight);
     const auto area = juce::Rectangle<float> (anchor, gesture->boxCurrentPos);
-    const auto colour = gesture->boxSelectPointMode ? juce::Colour (0x21fbbf24) : juce::Colour (0x2052a0ff);
+    const auto colour = gesture->boxSelectPoints ? juce::Colour (0x21fbbf24) : juce::Colour (0x2052a0ff);
     g.setColour (colour);
     g.fillRect (area);
-    g.setColour (colour.withAlpha ((juce::uint8) (gesture->boxSelectPointMode ? 0xab : 0xaa)));
+    g.setColour (colour.withAlpha ((juce::uint8) (gesture->boxSelectPoints ? 0xab : 0xaa)));
     g.drawRect (area, 1.5f);
 }
 

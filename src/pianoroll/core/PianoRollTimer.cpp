@@ -89,12 +89,12 @@ void PianoRollEditor::timerCallback()
     }
 
     // A flashed cursor goes back once its time is up.
-    if (tickState->zoomCursorDeadline != 0 && (std::int32_t) (counterNow() - tickState->zoomCursorDeadline) >= 0)
+    if (tickState->cursorFlashDeadlineMs != 0 && (std::int32_t) (counterNow() - tickState->cursorFlashDeadlineMs) >= 0)
     {
-        tickState->zoomCursorDeadline = 0;
+        tickState->cursorFlashDeadlineMs = 0;
         const auto current = getMouseCursor();
-        if (current == tickState->zoomCursors[0] || current == tickState->zoomCursors[1])
-            setMouseCursor (tickState->savedCursor);
+        if (current == tickState->flashCursorA || current == tickState->flashCursorB)
+            setMouseCursor (tickState->flashSavedCursor);
     }
 
     // A drag that ended without a mouse-up (focus lost, window closed) must not keep voices held.
@@ -225,13 +225,13 @@ void PianoRollEditor::timerCallback()
         performTake->pitchPaintRequested = false;
         const auto mouse = PerformTake::mousePosition (*this);
         const bool ctrl = juce::ModifierKeys::currentModifiers.isCtrlDown();
-        performTake->performTrail.clear();
-        performTake->performTrail.push_back ({ playheadBeat.load (std::memory_order_acquire),
+        performTake->pitchPaintTrail.clear();
+        performTake->pitchPaintTrail.push_back ({ playheadBeat.load (std::memory_order_acquire),
                                   PerformTake::lockedPitch (*this, RollCoordinateSteps { *this }.fractionalPitchAt (mouse.y), ctrl), performTake->performExpressionValue });
-        performTake->performRecording = true;
+        performTake->pitchPainting = true;
     }
 
-    if (performTake->performRecording && performing && playing)
+    if (performTake->pitchPainting && performing && playing)
     {
         const double beat = playheadBeat.load (std::memory_order_acquire);
         const auto mouse = PerformTake::mousePosition (*this);
@@ -239,27 +239,27 @@ void PianoRollEditor::timerCallback()
         const double pitchUnderMouse = PerformTake::lockedPitch (*this, RollCoordinateSteps { *this }.fractionalPitchAt (mouse.y), mods.isCtrlDown());
 
         // Playback jumped back at the loop end: the pass so far becomes a note, the next pass a new take.
-        if (! performTake->performTrail.empty() && performTake->performTrail.back().beat - PerformTake::kLoopWrapBeats > beat)
+        if (! performTake->pitchPaintTrail.empty() && performTake->pitchPaintTrail.back().beat - PerformTake::kLoopWrapBeats > beat)
         {
-            PerformTake::closeAtLoopEnd (performTake->performTrail, getLoopEndBeat());
+            PerformTake::closeAtLoopEnd (performTake->pitchPaintTrail, getLoopEndBeat());
             // A pass that the loop ended becomes a note of its pitch curve alone.
-            if (const int id = PerformTake::addTrailAsNote (*sequence, performTake->performTrail, 0); id >= 0)
+            if (const int id = PerformTake::addTrailAsNote (*sequence, performTake->pitchPaintTrail, 0); id >= 0)
             {
                 RollNoteEditSteps { *this }.polishTakeNote (id, false, true);
                 syncNotesFromModel();
             }
-            performTake->performTrail = { { beat, pitchUnderMouse, performTake->performExpressionValue } };
+            performTake->pitchPaintTrail = { { beat, pitchUnderMouse, performTake->performExpressionValue } };
         }
 
         if (mouse.y >= (float) viewModel.headerHeight && mouse.x >= 0.0f
-            && (performTake->performTrail.empty() || beat > performTake->performTrail.back().beat + kTakeSampleSpacing))
+            && (performTake->pitchPaintTrail.empty() || beat > performTake->pitchPaintTrail.back().beat + kTakeSampleSpacing))
         {
             // Shift or the right button holds the take on whole semitones.
             double pitch = RollCoordinateSteps { *this }.fractionalPitchAt (mouse.y);
             if (mods.isShiftDown() || mods.isRightButtonDown())
                 pitch = std::round (pitch);
             pitch = PerformTake::lockedPitch (*this, pitch, mods.isCtrlDown());
-            performTake->performTrail.push_back ({ beat, pitch, performTake->performExpressionValue });
+            performTake->pitchPaintTrail.push_back ({ beat, pitch, performTake->performExpressionValue });
 
             if (processor != nullptr && gesture->auditionNote >= 0)
             {
@@ -405,7 +405,7 @@ void RollCoreSteps::idleStep()
     }
 
     // A take waits for the transport or the Perform tool to come back until the mouse-up ends it.
-    if (roll.performTake->performRecording)
+    if (roll.performTake->pitchPainting)
         return;
 
     // A note link needs the ticks while it lasts: the push reaches the linked instance whatever
@@ -416,7 +416,7 @@ void RollCoreSteps::idleStep()
     const auto& preview = roll.stamp->chordPreview;
     const bool busy = linksOpen || midiKeysHeld || roll.performTake->pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld
                    || preview.spaceHoldPending || roll.tickState->countIn.active || roll.paintOverlays->holdRingActive || roll.tickState->linkMessageAlpha > 0.0f
-                   || roll.tickState->zoomCursorDeadline != 0 || ! isExpressionPanelSettled()
+                   || roll.tickState->cursorFlashDeadlineMs != 0 || ! isExpressionPanelSettled()
                    || (roll.layerShifts != nullptr && roll.layerShifts->approximate())
                    || (roll.processor != nullptr && (roll.processor->getSpectrogramScanner().isScanning() || ScanPanelsState::of (roll).scanWasRunning
                                                 || ScanPanelsState::of (roll).isExtracting()));

@@ -82,7 +82,7 @@ juce::String performHint (ToolHintPlace place, const ToolHintState& state)
         return key.isEmpty() ? juce::String (row.button) : keyed (row.action, row.button);
     }
 
-    if (state.performRecording)
+    if (state.pitchPainting)
         return juce::String ("REC  |  Release to place note  |  +RClick: Lock to note  |  Esc: Cancel")
                + (targeted ? "  |  Wheel: " + juce::String (static_cast<int> (state.performValue * 100.0)) + "%" : juce::String());
     return juce::String (row.status) + (targeted ? kScrollTargets[state.performTarget] : "");

@@ -18,7 +18,7 @@ struct ToolHintState
 {
     int chordFamily = 0;             // a ChordFamily
     juce::String chordName;
-    bool performRecording = false;
+    bool pitchPainting = false;
     int performTarget = 0;           // what the wheel records: 0 none, 1 pressure, 2 slide, 3 pan
     double performValue = 0.0;       // 0..1
 };

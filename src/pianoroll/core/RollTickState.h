@@ -16,9 +16,9 @@ struct RollTickState
     PianoRollEditor& roll;
 
     juce::uint32 toolCursorColour = 0;            // note colour the tool cursors were built with
-    juce::uint32 zoomCursorDeadline = 0;          // 0: no flash pending
-    juce::MouseCursor zoomCursors[2];             // flashed while zooming: [0] horizontal, [1] vertical
-    juce::MouseCursor savedCursor;
+    juce::uint32 cursorFlashDeadlineMs = 0;       // 0: no flash pending
+    juce::MouseCursor flashCursorA, flashCursorB;  // flashed while zooming: A horizontal, B vertical
+    juce::MouseCursor flashSavedCursor;
     double lastPlayheadBeat = -1.0e9;             // host position drawn by the last tick
     int pendingRebaseNoteId = -1;
     std::uint64_t lastNotesSnapshot = ~std::uint64_t {};   // version of the published notes seen last

@@ -85,7 +85,7 @@ void RollMouseHandlers::pressCutLine (const PressPoint& p)
     if (p.shift())
         start.y = RollCoordinateSteps { roll }.pitchToY (RollCoordinateSteps { roll }.yToPitch (p.y)) + RollCoordinateSteps { roll }.getKeyHeight() / 2.0f;
 
-    roll.gesture->cutLineActive = true;
+    roll.gesture->cutStrokeActive = true;
     roll.gesture->cutLineStart = start;
     roll.gesture->cutLineEnd = start;
     roll.repaint();

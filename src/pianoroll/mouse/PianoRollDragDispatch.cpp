@@ -295,7 +295,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (noteDesignPanel->dragNoteDesignPanel (e.position))
         return;
 
-    if (gesture->noteMoveActive || gesture->pointDragActive || (tool == PianoRollTool::camera && gesture->cameraPointDragged >= 0)
+    if (gesture->noteMoveActive || gesture->pointDragActive || (tool == PianoRollTool::camera && gesture->cameraDragKey >= 0)
         || gesture->resizeActive || gesture->groupDragActive)
         setMouseCursor (cursors->grabCursor);
 
@@ -479,14 +479,14 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     if (gesture->boxSelectActive)
     {
-        if (gesture->boxSelectPointMode)
+        if (gesture->boxSelectPoints)
             setMouseCursor (cursors->pointSelectCursor);
 
         const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat),
                                          RollCoordinateSteps { *this }.getKeyHeight() * (gesture->boxAnchorRow - viewModel.scrollKey) + static_cast<float> (viewModel.headerHeight));
         gesture->boxCurrentPos = e.position;
 
-        if (gesture->boxSelectPointMode || tool == PianoRollTool::point)
+        if (gesture->boxSelectPoints || tool == PianoRollTool::point)
         {
             const auto box = juce::Rectangle<float>::leftTopRightBottom (std::min (anchor.x, x), std::min (anchor.y, y),
                                                                         std::max (anchor.x, x), std::max (anchor.y, y));
@@ -536,23 +536,23 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
-    if (tool == PianoRollTool::camera && gesture->cameraPointDragged >= 0 && gesture->cameraPointDragged < static_cast<int> (followCamera->cameraPath.size()))
+    if (tool == PianoRollTool::camera && gesture->cameraDragKey >= 0 && gesture->cameraDragKey < static_cast<int> (followCamera->cameraPath.size()))
     {
         const float centreY = static_cast<float> (RollCoordinateSteps { *this }.getGridArea().getCentreY());
         const double beat = RollSnapSteps { *this }.snapBeat (std::max (0.0, RollCoordinateSteps { *this }.xToBeat (x)), alt);
         const double value = (centreY - y) / RollCoordinateSteps { *this }.getKeyHeight();
-        auto& point = followCamera->cameraPath[(size_t) gesture->cameraPointDragged];
+        auto& point = followCamera->cameraPath[(size_t) gesture->cameraDragKey];
         point.time = beat;
         point.value = value;
         std::stable_sort (followCamera->cameraPath.begin(), followCamera->cameraPath.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
         for (size_t i = 0; i < followCamera->cameraPath.size(); ++i)
             if (std::abs (followCamera->cameraPath[i].time - beat) < kSamePoint && std::abs (followCamera->cameraPath[i].value - value) < kSamePoint)
-                gesture->cameraPointDragged = static_cast<int> (i);
+                gesture->cameraDragKey = static_cast<int> (i);
         repaint();
         return;
     }
 
-    if (gesture->cutLineActive)
+    if (gesture->cutStrokeActive)
     {
         gesture->cutLineEnd = { p.alt ? p.x : beatToX (RollSnapSteps { *this }.snapBeat (RollCoordinateSteps { *this }.xToBeat (p.x), false)),
                        p.shift ? RollCoordinateSteps { *this }.pitchToY (RollCoordinateSteps { *this }.yToPitch (p.y)) + RollCoordinateSteps { *this }.getKeyHeight() / 2.0f : p.y };

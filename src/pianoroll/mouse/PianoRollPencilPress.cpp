@@ -313,7 +313,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
 
     if (ShortcutRegistry::instance().isModifierHeld (kHighlightSelectModifier, p.mods))
     {
-        roll.gesture->boxSelectPointMode = false;
+        roll.gesture->boxSelectPoints = false;
 
         if (! p.shift())
             roll.noteSelection.selectedNoteIds.clear();

@@ -137,7 +137,7 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
             }
             else
             {
-                roll.gesture->cameraPointDragged = static_cast<int> (i);
+                roll.gesture->cameraDragKey = static_cast<int> (i);
                 roll.gesture->cameraHandlePressPos = p.position();
             }
 
@@ -288,7 +288,7 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
     if (! p.shift())
         roll.noteSelection.selectedPoints.clear();
 
-    roll.gesture->boxSelectPointMode = true;
+    roll.gesture->boxSelectPoints = true;
     startSelectionBox (p);
     roll.repaint();
 }

@@ -195,7 +195,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
 void RollMouseHandlers::clearStaleGestureFlags()
 {
     const bool stale = roll.gesture->pointDragActive || roll.gesture->noteMoveActive || roll.gesture->resizeActive || roll.gesture->pointHandleDragActive || roll.gesture->segmentBendActive
-                       || roll.gesture->segmentMoveActive || roll.gesture->cameraPointDragged >= 0 || roll.gesture->loopEndDragging;
+                       || roll.gesture->segmentMoveActive || roll.gesture->cameraDragKey >= 0 || roll.gesture->loopEndDragging;
 
     if (! stale)
         return;
@@ -215,7 +215,7 @@ void RollMouseHandlers::clearStaleGestureFlags()
     roll.gesture->noteMovePrimary = -1;
     roll.gesture->resizeNoteId = -1;
     roll.gesture->endBadgePressNoteId = -1;
-    roll.gesture->cameraPointDragged = -1;
+    roll.gesture->cameraDragKey = -1;
     roll.expressionEditor->curvePointDrag = {};
     roll.expressionEditor->lanePointDrag = {};
 }
@@ -287,7 +287,7 @@ bool RollMouseHandlers::pressPointMarquee (const PressPoint& p)
     }
 
     roll.gesture->transformBoxVisible = false;
-    roll.gesture->boxSelectPointMode = true;
+    roll.gesture->boxSelectPoints = true;
     startSelectionBox (p);
     roll.setMouseCursor (roll.cursors->pointCursor);
     roll.repaint();

@@ -272,7 +272,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
     // The Stamp panel's drags end and a pending stamp is placed; the rest of the release still runs.
     roll.stamp->stampMouseUp (e);
 
-    if (roll.tool == PianoRollTool::perform && (roll.performTake->performNoteHeld || roll.performTake->performRecording || ! roll.performTake->performTrail.empty()))
+    if (roll.tool == PianoRollTool::perform && (roll.performTake->performNoteHeld || roll.performTake->pitchPainting || ! roll.performTake->pitchPaintTrail.empty()))
         releasePerformance (e);
 
     if (roll.performTake->recordSimplifySliderDragged2 >= 0)
@@ -319,7 +319,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
     roll.gesture->pencilLengthChanged = false;
     roll.noteDesignPanel->noteDesignDrag = 0;
 
-    if (roll.gesture->noteMoveActive || roll.gesture->pointDragActive || roll.gesture->resizeActive || roll.gesture->cameraPointDragged >= 0 || roll.gesture->groupDragActive)
+    if (roll.gesture->noteMoveActive || roll.gesture->pointDragActive || roll.gesture->resizeActive || roll.gesture->cameraDragKey >= 0 || roll.gesture->groupDragActive)
         roll.setMouseCursor (RollPanelCommands { roll }.getToolCursor());
 
     if (roll.gesture->brushStrokeActive)
@@ -341,9 +341,9 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
         roll.repaint();
     }
 
-    if (roll.gesture->cameraPointDragged >= 0)
+    if (roll.gesture->cameraDragKey >= 0)
     {
-        roll.gesture->cameraPointDragged = -1;
+        roll.gesture->cameraDragKey = -1;
         roll.repaint();
     }
 

@@ -186,9 +186,9 @@ bool RollMouseHandlers::releaseGestureEnds()
         return false;
     }
 
-    if (roll.gesture->cutLineActive)
+    if (roll.gesture->cutStrokeActive)
     {
-        roll.gesture->cutLineActive = false;
+        roll.gesture->cutStrokeActive = false;
         if (roll.gesture->cutLineStart.getDistanceFrom (roll.gesture->cutLineEnd) > kShortestCutStroke)
         {
             roll.sequence->pushUndoSnapshot();
@@ -273,8 +273,8 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
         const float x1 = roll.beatToX (roll.gesture->boxAnchorBeat);
         const float y1 = keyHeight * (roll.gesture->boxAnchorRow - roll.viewModel.scrollKey) + static_cast<float> (roll.viewModel.headerHeight);
         const float x2 = roll.gesture->boxCurrentPos.x, y2 = roll.gesture->boxCurrentPos.y;
-        const bool pointMode = roll.gesture->boxSelectPointMode;
-        roll.gesture->boxSelectPointMode = false;
+        const bool pointMode = roll.gesture->boxSelectPoints;
+        roll.gesture->boxSelectPoints = false;
 
         if (roll.tool == PianoRollTool::point || pointMode)
         {

@@ -149,15 +149,15 @@ void RollMouseHandlers::releasePerformance (const juce::MouseEvent& e)
     roll.performTake->performNoteHeld = false;
     roll.performTake->pitchPaintRequested = false;
 
-    if (roll.performTake->performRecording)
+    if (roll.performTake->pitchPainting)
     {
-        roll.performTake->performTrail.push_back ({ roll.playheadBeat.load (std::memory_order_acquire), RollCoordinateSteps { roll }.fractionalPitchAt (e.position.y),
+        roll.performTake->pitchPaintTrail.push_back ({ roll.playheadBeat.load (std::memory_order_acquire), RollCoordinateSteps { roll }.fractionalPitchAt (e.position.y),
                                   roll.performTake->performExpressionValue });
-        roll.performTake->performRecording = false;
+        roll.performTake->pitchPainting = false;
     }
 
-    const auto trail = roll.performTake->performTrail.size() >= 2 ? takeBeforeLoopWrap (roll.performTake->performTrail) : std::vector<PitchPaintPoint>();
-    roll.performTake->performTrail.clear();
+    const auto trail = roll.performTake->pitchPaintTrail.size() >= 2 ? takeBeforeLoopWrap (roll.performTake->pitchPaintTrail) : std::vector<PitchPaintPoint>();
+    roll.performTake->pitchPaintTrail.clear();
 
     if (const int id = PerformTake::addTrailAsNote (*roll.sequence, trail, roll.performTake->performExpressionTarget); id >= 0)
     {

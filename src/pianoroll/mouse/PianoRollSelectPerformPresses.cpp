@@ -162,9 +162,9 @@ void RollMouseHandlers::pressPerformTool (const PressPoint& p)
 
     if (roll.isPlaying.load (std::memory_order_acquire))
     {
-        roll.performTake->performTrail.clear();
-        roll.performTake->performTrail.push_back ({ roll.playheadBeat.load (std::memory_order_acquire), pitch, roll.performTake->performExpressionValue });
-        roll.performTake->performRecording = true;
+        roll.performTake->pitchPaintTrail.clear();
+        roll.performTake->pitchPaintTrail.push_back ({ roll.playheadBeat.load (std::memory_order_acquire), pitch, roll.performTake->performExpressionValue });
+        roll.performTake->pitchPainting = true;
     }
     else
     {

@@ -91,7 +91,7 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
     }
 
     // While a take records, the wheel rides the expression sent with the live pitch.
-    if (tool == PianoRollTool::perform && performTake->performRecording && performTake->performExpressionTarget != 0 && vertical)
+    if (tool == PianoRollTool::perform && performTake->pitchPainting && performTake->performExpressionTarget != 0 && vertical)
     {
         performTake->performExpressionValue = std::clamp (performTake->performExpressionValue + kExpressionPerUnit * static_cast<double> (dy), 0.0, 1.0);
         repaint();

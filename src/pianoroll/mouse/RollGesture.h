@@ -46,10 +46,10 @@ struct RollGesture
     bool segmentMoveActive = false;
     bool segmentBendActive = false;
     bool boxSelectActive = false;
-    bool boxSelectPointMode = false;
+    bool boxSelectPoints = false;
     bool noteTransformBoxDragging = false;
     bool pointTransformBoxDragging = false;
-    bool cutLineActive = false;
+    bool cutStrokeActive = false;
     bool brushStrokeActive = false;
     bool eraseStrokeActive = false;
     bool ghostPaintActive = false;
@@ -69,7 +69,7 @@ struct RollGesture
     // Auditions, the camera path's handles and the LFO region's drags.
     int auditionNote = -1;
     int keyAuditionNote = -1;
-    int cameraPointDragged = -1;
+    int cameraDragKey = -1;
     bool cameraHandleDragActive = false;
     std::pair<int, int> activeLfoSpan { -1, -1 };     // (noteId, spanIndex)
     std::pair<int, int> draggedLfoSpan { -1, -1 };

@@ -19,9 +19,9 @@ struct RollPerformTake
     PerformPanelBounds performPanelBounds;
     static constexpr int kPitchStrengthSlider = 0, kExpressionStrengthSlider = 1;
     int recordSimplifySliderDragged2 = -1;        // the strength slider a press took; -1 none
-    std::vector<PitchPaintPoint> performTrail;
+    std::vector<PitchPaintPoint> pitchPaintTrail;
     double performExpressionValue = 0.5;
-    bool performRecording = false;                // a take records while the transport plays
+    bool pitchPainting = false;                // a take records while the transport plays
     bool performNoteHeld = false;                 // the mouse plays without recording
     bool pitchPaintRequested = false;             // the timer starts live pitch painting on its next tick
     int performHoverRow = INT_MIN;                // row the Perform tool highlights; INT_MIN none

@@ -55,7 +55,7 @@ void PianoRollEditor::paintPitchPaintHeader (juce::Graphics& g)
     const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
     const float k = RollCoordinateSteps { *this }.getKeyHeight();
     const bool playing = isPlaying.load (std::memory_order_acquire);
-    const bool painting = performTake->performRecording;
+    const bool painting = performTake->pitchPainting;
     const double playBeat = playheadBeat.load (std::memory_order_acquire);
     const auto rowCentre = [&] (int q) { return RollCoordinateSteps { *this }.pitchToY (juce::jlimit (0, kNumKeys - 1, q)) + k / 2.0f; };
     const auto yOf = [&] (double p)
@@ -70,15 +70,15 @@ void PianoRollEditor::paintPitchPaintHeader (juce::Graphics& g)
                                        kNumKeys - 1 - static_cast<int> (std::floor ((mouse.y - grid.getY()) / k + viewModel.scrollKey)));
 
     // The trail and the band of its middle row.
-    if (performTake->performTrail.size() > 1)
+    if (performTake->pitchPaintTrail.size() > 1)
     {
         juce::Path trail;
-        double lowest = performTake->performTrail.front().pitch, highest = lowest;
+        double lowest = performTake->pitchPaintTrail.front().pitch, highest = lowest;
 
-        for (const auto& sample : performTake->performTrail)
+        for (const auto& sample : performTake->pitchPaintTrail)
         {
             const juce::Point<float> at (beatToX (sample.beat), yOf (sample.pitch));
-            if (&sample == &performTake->performTrail.front())
+            if (&sample == &performTake->pitchPaintTrail.front())
                 trail.startNewSubPath (at);
             else
                 trail.lineTo (at);
@@ -92,8 +92,8 @@ void PianoRollEditor::paintPitchPaintHeader (juce::Graphics& g)
         g.setColour (kRed.withAlpha (0.8f));
         g.strokePath (trail, juce::PathStrokeType (2.5f, juce::PathStrokeType::curved));
 
-        const float x0 = beatToX (performTake->performTrail.front().beat);
-        const float x1 = beatToX (painting ? playBeat : performTake->performTrail.back().beat);
+        const float x0 = beatToX (performTake->pitchPaintTrail.front().beat);
+        const float x1 = beatToX (painting ? playBeat : performTake->pitchPaintTrail.back().beat);
         const int bandRow = static_cast<int> (std::round ((highest + lowest) / 2.0));
 
         if (x1 - x0 > 1.0f)

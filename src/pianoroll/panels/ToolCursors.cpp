@@ -65,25 +65,25 @@ void RollPanelCommands::rebuildToolCursors()
     roll.tickState->toolCursorColour = noteColour.getARGB();
 
     // The zoom cursors never change: made once, with the roll.
-    if (roll.tickState->zoomCursors[0] == juce::MouseCursor() && roll.tickState->zoomCursors[1] == juce::MouseCursor())
+    if (roll.tickState->flashCursorA == juce::MouseCursor() && roll.tickState->flashCursorB == juce::MouseCursor())
     {
-        roll.tickState->zoomCursors[0] = makeSvgCursor (ToolCursorPaths::horizontalZoom);
-        roll.tickState->zoomCursors[1] = makeSvgCursor (ToolCursorPaths::verticalZoom);
+        roll.tickState->flashCursorA = makeSvgCursor (ToolCursorPaths::horizontalZoom);
+        roll.tickState->flashCursorB = makeSvgCursor (ToolCursorPaths::verticalZoom);
     }
 }
 
 void RollPanelCommands::showZoomAxisCursor (bool horizontalDominant)
 {
-    if (roll.tickState->zoomCursorDeadline == 0)
-        roll.tickState->savedCursor = roll.getMouseCursor();
-    roll.setMouseCursor (horizontalDominant ? roll.tickState->zoomCursors[0] : roll.tickState->zoomCursors[1]);
+    if (roll.tickState->cursorFlashDeadlineMs == 0)
+        roll.tickState->flashSavedCursor = roll.getMouseCursor();
+    roll.setMouseCursor (horizontalDominant ? roll.tickState->flashCursorA : roll.tickState->flashCursorB);
     roll.hoverHints->hoverSuppressPoint = roll.getMouseXYRelative();
 
     // A set deadline is never 0: the counter may wrap onto it.
     const auto now = roll.tickClocks.counterMs ? roll.tickClocks.counterMs() : juce::Time::getMillisecondCounter();
-    roll.tickState->zoomCursorDeadline = now + kZoomCursorMs;
-    if (roll.tickState->zoomCursorDeadline <= 1)
-        roll.tickState->zoomCursorDeadline = 1;
+    roll.tickState->cursorFlashDeadlineMs = now + kZoomCursorMs;
+    if (roll.tickState->cursorFlashDeadlineMs <= 1)
+        roll.tickState->cursorFlashDeadlineMs = 1;
 
     if (! roll.isTimerRunning())
         roll.startTimer (roll.kTimerPeriodMs);

@@ -28,7 +28,7 @@ double PianoRollEditor::getLoopEndBeat() const
     if (playbackState.loopEndManual && playbackState.loopEndBeat > 0.0)
         return playbackState.loopEndBeat;
     // While a take records, notes written past the end do not move it.
-    const bool recording = performTake->performRecording
+    const bool recording = performTake->pitchPainting
                         || (processor != nullptr && processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire));
     if (isPlaying.load (std::memory_order_acquire) && recording && capturedLoopEndBeat > 0.0)
         return capturedLoopEndBeat;
