@@ -47,6 +47,20 @@ namespace
             e.emplace_back (std::round (n.startBeat * 1e9) / 1e9, std::round (n.lengthBeats * 1e9) / 1e9);
         return e;
     }
+
+    /** A flat note of four beats chopped in two halves with a 0.1 gap, under a four-cycle vibrato. */
+    NoteData halvedVibrato()
+    {
+        auto source = chopped (0.0, 4.0, 0.0, 1.0, { 0.0, 0.5, 1.0 }, 0.1);
+        source.pitchPoints = { pt (0.0, 0.0), pt (1.0, 0.0) };
+        std::vector<PitchPoint> vibrato;
+        for (int i = 0; i <= 64; ++i)
+            vibrato.push_back (pt (i / 64.0, std::sin (i / 64.0 * 8.0 * 3.14159265358979)));
+        auto lfo = span (0.0, 1.0, 0, 1, vibrato);
+        lfo.cycles = 4.0;
+        source.lfoSpans = { lfo };
+        return source;
+    }
 } // namespace
 
 TEST (ChopBake, OneSliceBecomesOneShortenedNote)
@@ -153,14 +167,7 @@ TEST (ChopBake, StraightPitchIsSplitIntoTwoPointCurves)
 
 TEST (ChopBake, SlicesOfAVibratoFollowItOrGoStraightWithoutTheCurveFlag)
 {
-    auto source = chopped (0.0, 4.0, 0.0, 1.0, { 0.0, 0.5, 1.0 }, 0.1);
-    source.pitchPoints = { pt (0.0, 0.0), pt (1.0, 0.0) };
-    std::vector<PitchPoint> vibrato;
-    for (int i = 0; i <= 64; ++i)
-        vibrato.push_back (pt (i / 64.0, std::sin (i / 64.0 * 8.0 * 3.14159265358979)));
-    auto lfo = span (0.0, 1.0, 0, 1, vibrato);
-    lfo.cycles = 4.0;
-    source.lfoSpans = { lfo };
+    auto source = halvedVibrato();
 
     for (const bool curve : { true, false })
     {
@@ -240,14 +247,7 @@ TEST (ChopBake, ANoteWithMoreSlicesThanCanPlayBakesExactlyWhatPlays)
 
 TEST (ChopBake, SampleCountsFollowTheStretchWidthAndTheLfoRate)
 {
-    auto source = chopped (0.0, 4.0, 0.0, 1.0, { 0.0, 0.5, 1.0 }, 0.1);
-    source.pitchPoints = { pt (0.0, 0.0), pt (1.0, 0.0) };
-    std::vector<PitchPoint> vibrato;
-    for (int i = 0; i <= 64; ++i)
-        vibrato.push_back (pt (i / 64.0, std::sin (i / 64.0 * 8.0 * 3.14159265358979)));
-    auto lfo = span (0.0, 1.0, 0, 1, vibrato);
-    lfo.cycles = 4.0;
-    source.lfoSpans = { lfo };
+    auto source = halvedVibrato();
     EXPECT_EQ (bake (source).notes[0].pitchPoints.size(), 58u);
     source.lfoSpans[0].cycles = 100.0;
     EXPECT_EQ (bake (source).notes[0].pitchPoints.size(), 721u);

@@ -347,11 +347,7 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
         bottom = std::min (bottom, static_cast<float> (helpOverlay->helpPanelTop));
     const float available = bottom - (grid.getY() + kTopGap * s) - kBottomGap;
 
-    // A grid too short for the column to shrink into (the window's smallest heights, or an open
-    // expression panel on a short roll) shows none of it, rather than a full-size column drawn
-    // over the corner buttons, the expression strip and past the window's edge. (Above the Help
-    // card the column keeps its full size, drawn under the card.)
-    if (gridBottom - (grid.getY() + kTopGap * s) - kBottomGap <= kMinShrinkHeight)
+    const auto clearButtonBounds = [this]
     {
         toolbarState->actionButtonBounds.fill ({});
         toolbarState->flipButtonBounds = {};
@@ -359,6 +355,15 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
         toolbarState->joinFlyoutBounds = {};
         toolbarState->joinStepDownBounds = {};
         toolbarState->joinStepUpBounds = {};
+    };
+
+    // A grid too short for the column to shrink into (the window's smallest heights, or an open
+    // expression panel on a short roll) shows none of it, rather than a full-size column drawn
+    // over the corner buttons, the expression strip and past the window's edge. (Above the Help
+    // card the column keeps its full size, drawn under the card.)
+    if (gridBottom - (grid.getY() + kTopGap * s) - kBottomGap <= kMinShrinkHeight)
+    {
+        clearButtonBounds();
         toolbarState->actionToolbarToggleBounds = {};
         toolbarState->actionToolbarToggleHovered = false;
         toolbarState->hoveredActionButton = -1;
@@ -379,12 +384,7 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
 
     if (toolbarState->actionToolbarCollapsed)
     {
-        toolbarState->actionButtonBounds.fill ({});
-        toolbarState->flipButtonBounds = {};
-        toolbarState->flipFlyoutBounds = {};
-        toolbarState->joinFlyoutBounds = {};
-        toolbarState->joinStepDownBounds = {};
-        toolbarState->joinStepUpBounds = {};
+        clearButtonBounds();
     }
     else
     {

@@ -10,6 +10,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "voice/InputRecorder.h"
+#include "voice/profiles/VoiceProfileApply.h"
 
 #include <cmath>
 
@@ -287,26 +288,8 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
 
 juce::String VoiceSettingsComponent::vowelSummaryText() const
 {
-    // The span the tracker searches once the profile is applied: the vowels' own formants with
-    // 12 % to spare, or the population's span while a vowel is missing.
-    const auto& profile = editor.currentVoiceProfile;
-    float f1Low = 250.0f, f1High = 900.0f, f2Low = 700.0f, f2High = 2500.0f;
-    if (profile.hasAllVowels())
-    {
-        constexpr float margin = 1.12f;
-        float f1Min = profile.vowels[0].f1, f1Max = f1Min, f2Min = profile.vowels[0].f2, f2Max = f2Min;
-        for (const auto& v : profile.vowels)
-        {
-            f1Min = juce::jmin (f1Min, v.f1);
-            f1Max = juce::jmax (f1Max, v.f1);
-            f2Min = juce::jmin (f2Min, v.f2);
-            f2Max = juce::jmax (f2Max, v.f2);
-        }
-        f1Low = f1Min / margin;
-        f1High = f1Max * margin;
-        f2Low = f2Min / margin;
-        f2High = f2Max * margin;
-    }
+    // The span the tracker searches once the profile is applied.
+    const auto [f1Low, f1High, f2Low, f2High] = formantSpanOf (editor.currentVoiceProfile);
     auto text = "F1: " + juce::String ((int) f1Low) + " - " + juce::String ((int) f1High) + " Hz    F2: " + juce::String ((int) f2Low)
                 + " - " + juce::String ((int) f2High) + " Hz";
     if (vowelScore >= 0)

@@ -82,12 +82,10 @@ float logPosition (float x, float low, float high) noexcept
     return (float) juce::jlimit (0.0, 1.0, value);
 }
 
-void applyProfileToVoice (const VoiceProfile& p, InputRecorder& recorder, VoiceEngine& engine)
+FormantSpan formantSpanOf (const VoiceProfile& p) noexcept
 {
-    const bool complete = p.hasAllVowels();
-
-    float f1Low = kDefaultF1Low, f1High = kDefaultF1High, f2Low = kDefaultF2Low, f2High = kDefaultF2High;
-    if (complete)
+    FormantSpan span { kDefaultF1Low, kDefaultF1High, kDefaultF2Low, kDefaultF2High };
+    if (p.hasAllVowels())
     {
         float f1Min = p.vowels[0].f1, f1Max = f1Min, f2Min = p.vowels[0].f2, f2Max = f2Min;
         for (const auto& v : p.vowels)
@@ -97,11 +95,15 @@ void applyProfileToVoice (const VoiceProfile& p, InputRecorder& recorder, VoiceE
             f2Min = juce::jmin (f2Min, v.f2);
             f2Max = juce::jmax (f2Max, v.f2);
         }
-        f1Low = f1Min / kRangeMargin;
-        f1High = f1Max * kRangeMargin;
-        f2Low = f2Min / kRangeMargin;
-        f2High = f2Max * kRangeMargin;
+        span = { f1Min / kRangeMargin, f1Max * kRangeMargin, f2Min / kRangeMargin, f2Max * kRangeMargin };
     }
+    return span;
+}
+
+void applyProfileToVoice (const VoiceProfile& p, InputRecorder& recorder, VoiceEngine& engine)
+{
+    const bool complete = p.hasAllVowels();
+    const auto [f1Low, f1High, f2Low, f2High] = formantSpanOf (p);
     recorder.f1LowHz.exchange (f1Low);
     recorder.f1HighHz.exchange (f1High);
     recorder.f2LowHz.exchange (f2Low);

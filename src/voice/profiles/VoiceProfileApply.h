@@ -11,5 +11,13 @@
 /** ln (x / low) / ln (max (high / low, 1.01)), clamped to 0..1. */
 float logPosition (float x, float low, float high) noexcept;
 
+/** The formant span the tracker searches for a profile: its vowels' own F1 and F2 with 12 % to
+    spare, or the population's span while a vowel is missing. */
+struct FormantSpan
+{
+    float f1Low, f1High, f2Low, f2High;
+};
+FormantSpan formantSpanOf (const VoiceProfile& profile) noexcept;
+
 /** Writes the profile into the recorder, its tracker and the engine; changes nothing in the profile. */
 void applyProfileToVoice (const VoiceProfile& profile, InputRecorder& recorder, VoiceEngine& engine);
