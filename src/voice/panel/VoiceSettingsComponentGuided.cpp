@@ -591,11 +591,12 @@ void VoiceSettingsComponent::tickQuickCalibration()
     // The analysis thread no longer touches the profile once it has set `finished`.
     editor.currentVoiceProfile = calibration.profile;
     calibration.consumeFinished();
-    // Named before it is saved, so that the stored copy and the one in use agree.
-    if (editor.currentVoiceProfile.name.isEmpty())
-        editor.currentVoiceProfile.name = "My Voice";
     editor.applyVoiceProfile();
     editor.saveCurrentVoiceProfile();
+    // Named only once it is stored: the stored copy stays unnamed, so the next start does not load
+    // a saved profile of that name over it.
+    if (editor.currentVoiceProfile.name.isEmpty())
+        editor.currentVoiceProfile.name = "My Voice";
     chooseVoiceProfile();
     syncGuidedSetupFromProfile();
     refreshCalibrationStatus();

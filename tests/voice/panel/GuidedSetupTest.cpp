@@ -295,7 +295,11 @@ TEST_F (GuidedSetup, aFinishedQuickCalibrationBecomesTheSavedCurrentProfile)
     EXPECT_FALSE (calibration.isRunning());
     EXPECT_FLOAT_EQ (editor->currentVoiceProfile.loudPeakDb, -9.0f);
     EXPECT_EQ (editor->currentVoiceProfile.name, "My Voice") << "a measured profile without a name is called My Voice";
-    EXPECT_TRUE (currentVoiceProfileFile().loadFileAsString().contains ("loudPeakDb=\"-9.0\""));
+    const auto stored = currentVoiceProfileFile().loadFileAsString();
+    EXPECT_TRUE (stored.contains ("loudPeakDb=\"-9.0\""));
+    // The name comes after the save: the stored copy stays unnamed, so the next start does not
+    // take a saved "My Voice" profile for it.
+    EXPECT_FALSE (stored.contains ("My Voice")) << stored;
 }
 
 TEST_F (GuidedSetup, saveAsNamesTheProfileAfterTheChosenFileAndTheListOffersIt)
