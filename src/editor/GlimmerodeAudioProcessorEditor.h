@@ -414,7 +414,7 @@ public:
     bool previewPlayback = true;
     bool voiceTrace = true;         // the roll's "Live trace", mirrored on every voice step
     bool voiceRecordArmed = false;   // voice takes record while the transport runs
-    bool voiceInputRequested = false;
+    bool voiceInputOn = false;      // voice mode: asked for by the mic button or an armed take
     bool recNotesOff = false;
     bool triggersActiveRemembered = false;
     float cardAudio = 1.75f, cardVowel = 0.7f, cardPitch = 1.05f;
@@ -561,7 +561,7 @@ private:
     void recordedNoteStage();
     void controllerPointStage();
     void laneLearnStage();
-    bool isVoiceModeOn() const noexcept { return voiceInputRequested; }
+    bool isVoiceModeOn() const noexcept { return voiceInputOn; }
 
     // The view exchange.
     void viewExchangeStage();

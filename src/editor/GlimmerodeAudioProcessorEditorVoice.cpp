@@ -178,25 +178,27 @@ void GlimmerodeAudioProcessorEditor::requestVoiceInput (bool enable, bool openPa
         if (recorder->isWritingTakeFile())
             finishVoiceTake();
         setVoiceInputEnabled (false);
-        voiceInputRequested = false;
+        voiceInputOn = false;
         refreshMicButton();
         closeVoiceSettingsWindow();
         return;
     }
 
-    voiceInputRequested = true;
+    voiceInputOn = true;
     refreshMicButton();
     if (! isRunningAsPlugin())
     {
         if (! ensureStandaloneInputChannels())
         {
+            // Nothing to listen to: input stays off until the musician picks an input device.
             pianoRoll->showToast ("No audio inputs available on this device", "Pick an input device in Audio/MIDI Settings");
             showAudioSettingsDialog ("No audio inputs available on this device", "Pick an input device in Audio/MIDI Settings");
+            return;
         }
-        else if (openPanel)
-        {
+        if (openPanel)
             showVoiceSettingsDialog();
-        }
+        // The frame callback that turns the voice into notes is installed only here, so a mic click
+        // or an armed take listens at once, as it does inside a host.
         setVoiceInputEnabled (true);
         return;
     }
@@ -213,7 +215,7 @@ void GlimmerodeAudioProcessorEditor::requestVoiceInput (bool enable, bool openPa
 void GlimmerodeAudioProcessorEditor::setVoiceRecordArmed (bool armed)
 {
     voiceRecordArmed = armed;
-    if (armed && ! voiceInputRequested)
+    if (armed && ! voiceInputOn)
         requestVoiceInput (true, false);
     refreshMicButton();
     repaint();
@@ -243,7 +245,9 @@ void GlimmerodeAudioProcessorEditor::sendRoundTripTestNote (bool on)
 
 void GlimmerodeAudioProcessorEditor::refreshMicButton()
 {
-    micButton.voiceInputOn = previewMonitor;
+    // The button shows voice mode: on from the click that asks for voice input until the click
+    // that ends it, even while no input device delivers sound yet.
+    micButton.voiceInputOn = voiceInputOn;
     micButton.recordTakesOnPlay = voiceRecordArmed;
     micButton.repaint();
 }

@@ -59,9 +59,11 @@ void GlimmerodeAudioProcessorEditor::voiceTimerStep()
     {
         const bool playing = processorRef.internalPlaying.load (std::memory_order_acquire);
         engine.mute.exchange (playing && ! previewPlayback && ! rec.isWritingTakeFile());
-        if (previewMonitor && voiceRecordArmed && playing && ! rec.isWritingTakeFile())
+        // Voice mode, not the live monitor, decides: a take armed with nothing to listen to still
+        // starts, and fails with its cause.
+        if (voiceInputOn && voiceRecordArmed && playing && ! rec.isWritingTakeFile())
             startVoiceTake();
-        else if (rec.isWritingTakeFile() && (! playing || ! voiceRecordArmed || ! previewMonitor))
+        else if (rec.isWritingTakeFile() && (! playing || ! voiceRecordArmed || ! voiceInputOn))
             finishVoiceTake();
 
         // Each gated stretch lands in the roll as soon as it closes, not only when the take ends.

@@ -333,7 +333,7 @@ protected:
         RecordPipeline::SetUp();
         processor->prepareToPlay (kRate, 256);
         editor->setVoiceInputEnabled (false);
-        editor->voiceInputRequested = true;   // voice mode on, its input off
+        editor->voiceInputOn = true;   // voice mode on, its input off
         editor->recNotes = true;
         editor->voiceRecordArmed = true;
     }

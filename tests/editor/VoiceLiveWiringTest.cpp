@@ -75,11 +75,11 @@ TEST_F (VoiceLiveWiring, armingTakesAsksForVoiceInputWithoutOpeningTheWindow)
 {
     auto* mic = findChild<MicButton> (*editor);
     ASSERT_NE (mic, nullptr);
-    ASSERT_FALSE (editor->voiceInputRequested);
+    ASSERT_FALSE (editor->voiceInputOn);
 
     editor->setVoiceRecordArmed (true);
     EXPECT_TRUE (editor->voiceRecordArmed);
-    EXPECT_TRUE (editor->voiceInputRequested);
+    EXPECT_TRUE (editor->voiceInputOn);
     EXPECT_TRUE (editor->previewMonitor);
     EXPECT_EQ (editor->getVoiceSettingsWindow(), nullptr);
     EXPECT_TRUE (mic->recordTakesOnPlay);
@@ -87,7 +87,7 @@ TEST_F (VoiceLiveWiring, armingTakesAsksForVoiceInputWithoutOpeningTheWindow)
 
     editor->setVoiceRecordArmed (false);
     EXPECT_FALSE (editor->voiceRecordArmed);
-    EXPECT_TRUE (editor->voiceInputRequested) << "disarming leaves voice input on";
+    EXPECT_TRUE (editor->voiceInputOn) << "disarming leaves voice input on";
     EXPECT_FALSE (mic->recordTakesOnPlay);
 }
 

@@ -304,6 +304,8 @@ TEST_F (StandaloneVoiceTake, withoutAnInputChannelTheTakeFailsWithItsCauseAndThe
     shell.requestVoiceInput (true, false);
     EXPECT_EQ (roll->getToastTitle(), "No audio inputs available on this device");
     ASSERT_NE (shell.getAudioSettingsDialog(), nullptr);
+    // With nothing to listen to, input is asked for but not switched on: the mic button stays grey.
+    EXPECT_FALSE (shell.previewMonitor);
     delete shell.getAudioSettingsDialog();
 
     shell.voiceRecordArmed = true;

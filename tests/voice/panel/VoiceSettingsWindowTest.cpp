@@ -136,7 +136,9 @@ TEST_F (VoiceWindow, aLeftClickSwitchesVoiceInputAndOpensTheWindowOnlyInThePlugi
         auto& shell = openEditor();
         auto& mic = child<MicButton>();
         click (mic, centreOf (mic));
-        EXPECT_TRUE (shell.previewMonitor);
+        // Voice mode is on either way; without an input the stand-alone app switches no input on.
+        EXPECT_TRUE (shell.voiceInputOn);
+        EXPECT_EQ (shell.previewMonitor, ! standalone);
         EXPECT_TRUE (mic.voiceInputOn);
         // A stand-alone editor without the application's audio devices has nothing to listen to.
         EXPECT_EQ (processor->getRecorder().isAnalysisRunning(), ! standalone);
