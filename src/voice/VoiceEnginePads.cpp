@@ -69,7 +69,10 @@ void VoiceEngine::matchTriggerFrame (const PitchTracker::Frame& frame) noexcept
 
     stepGuardMeasurement (period);
 
-    if (latencyArmed.load (std::memory_order_relaxed) && latencyFrames >= 0 && ++latencyFrames > kLatencyTimeoutFrames)
+    // A test called off half-way starts from its first hit again when it is armed next.
+    if (! latencyArmed.load (std::memory_order_relaxed))
+        latencyFrames = -1;
+    else if (latencyFrames >= 0 && ++latencyFrames > kLatencyTimeoutFrames)
     {
         latencyResultMs.store (-2.0f);
         latencyArmed.store (false);

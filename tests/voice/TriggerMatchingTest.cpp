@@ -284,6 +284,21 @@ TEST (TriggerMatching, theLatencyProbeTimesTwoOnsetsOrGivesUpAfter900Frames)
     m.frames (silence(), 1);
     EXPECT_FALSE (m.engine.latencyArmed.load());
     EXPECT_FLOAT_EQ (m.engine.latencyResultMs.load(), -2.0f);
+
+    // Called off after its first onset, the next test counts from its own first hit.
+    m.engine.latencyResultMs = -1.0f;
+    m.engine.latencyArmed = true;
+    m.hit();
+    m.frames (silence(), 30);
+    m.engine.latencyArmed = false;
+    m.frames (silence(), 1);
+    m.engine.latencyArmed = true;
+    m.hit();
+    EXPECT_TRUE (m.engine.latencyArmed.load()) << "the first hit after arming only starts the count";
+    m.frames (silence(), 14);
+    m.hit();
+    EXPECT_FALSE (m.engine.latencyArmed.load());
+    EXPECT_FLOAT_EQ (m.engine.latencyResultMs.load(), 20.0f * (float) kFramePeriodMs);
 }
 
 TEST (TriggerMatching, theGuardMeasurementTimesTheGapBetweenTwoOnsets)

@@ -431,6 +431,8 @@ public:
     // and the input's latency probe times its return to the microphone.
     void startRoundTripTest();
     void tickRoundTripTest();
+    void startHitTripTest();
+    void tickHitTripTest();
 
     // The OUT tab's handlers and the capture flags (VoiceSettingsComponentOut.cpp).
     void buildOutHandlers();
@@ -705,6 +707,10 @@ public:
         many timer ticks it still waits for the note to come back. */
     std::int64_t roundTripStartTicks = 0;
     int roundTripTicksLeft = 0;
+    /** Beside the trigger delay on TRIG: times a hit from the mic to its pad's drum coming back to
+        the mic; how many timer ticks it still waits (0 while none runs). */
+    juce::TextButton hitTripButton { "HIT TRIP" };
+    int hitTripTicksLeft = 0;
 
     // 31: what the timer's watches remember between ticks: the stream rate, the voice bus, the
     // meter's level and clip hold (VoicePanelWatches.h)

@@ -229,6 +229,7 @@ void VoiceSettingsComponent::setQuietLevel (double db)
 namespace
 {
 constexpr int kRoundTripWaitTicks = 3 * VoiceSettingsComponent::kTimerHz;   // a return later than 3 s is not the note
+constexpr int kHitTripWaitTicks = 10 * VoiceSettingsComponent::kTimerHz;    // time to make the hit
 }
 
 void VoiceSettingsComponent::startRoundTripTest()
@@ -241,6 +242,35 @@ void VoiceSettingsComponent::startRoundTripTest()
     roundTripTicksLeft = kRoundTripWaitTicks;
     editor.sendRoundTripTestNote (true);
     roundTripButton.setButtonText ("LISTENING...");
+}
+
+void VoiceSettingsComponent::startHitTripTest()
+{
+    if (hitTripTicksLeft > 0)
+        return;
+    auto& engine = this->engine();
+    engine.latencyResultMs.store (-1.0f);
+    engine.latencyArmed.store (true);
+    hitTripTicksLeft = kHitTripWaitTicks;
+    hitTripButton.setButtonText ("LISTENING...");
+}
+
+void VoiceSettingsComponent::tickHitTripTest()
+{
+    if (hitTripTicksLeft <= 0)
+        return;
+    auto& engine = this->engine();
+    const float result = engine.latencyResultMs.load();
+    juce::String caption;
+    if (result >= 0.0f)
+        caption = "HIT " + formatMilliseconds (result);
+    else if (result < -1.5f || --hitTripTicksLeft <= 0)
+        caption = "HIT: not heard";
+    else
+        return;
+    engine.latencyArmed.store (false);
+    hitTripTicksLeft = 0;
+    hitTripButton.setButtonText (caption);
 }
 
 void VoiceSettingsComponent::tickRoundTripTest()

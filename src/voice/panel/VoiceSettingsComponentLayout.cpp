@@ -293,13 +293,15 @@ void VoiceSettingsComponent::layoutTabBar (juce::Rectangle<int>& area)
     const bool delayShown = activeTab == tabCal || activeTab == tabInput || activeTab == tabTrack || activeTab == tabTrig;
     bottomBandHeight = (delayShown ? scaled (16) : 0) + (activeTab == tabInput ? scaled (22) + scaled (2) : 0);
     auto content = pageContent;
-    hideAll (delayLabel, trashButton, takeRow, roundTripButton);
+    hideAll (delayLabel, trashButton, takeRow, roundTripButton, hitTripButton);
 
     if (bottomBandHeight > 0)
     {
         auto delayRow = content.removeFromBottom (scaled (16));
         if (activeTab == tabInput)
             roundTripButton.setBounds (delayRow.removeFromRight (scaled (88)));
+        if (activeTab == tabTrig)
+            hitTripButton.setBounds (delayRow.removeFromRight (scaled (88)));
         delayLabel.setBounds (delayRow);
         if (activeTab == tabInput)
         {
@@ -316,6 +318,7 @@ void VoiceSettingsComponent::layoutTabBar (juce::Rectangle<int>& area)
     trashButton.setVisible (activeTab == tabInput);
     takeRow.setVisible (activeTab == tabInput);
     roundTripButton.setVisible (activeTab == tabInput);
+    hitTripButton.setVisible (activeTab == tabTrig);
 
     tabBody = content;
     gateDragArea = audioContent;

@@ -367,6 +367,11 @@ void VoiceSettingsComponent::buildSourceStrip()
     roundTripButton.onClick = [this] { startRoundTripTest(); };
     addChildComponent (roundTripButton);
 
+    hitTripButton.setTooltip ("Make one hit a pad knows (speakers on, mic near them): times how long its drum takes to come "
+                              "back to the mic. Needs \"Triggers active\".");
+    hitTripButton.onClick = [this] { startHitTripTest(); };
+    addChildComponent (hitTripButton);
+
     inputDeviceButton.onClick = [this] { editor.showAudioSettingsDialog(); };
     // The editor's take is forgotten with the editor or when its file goes; the processor's path
     // outlives both and is offered as it is.

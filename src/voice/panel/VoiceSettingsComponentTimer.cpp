@@ -177,6 +177,7 @@ void VoiceSettingsComponent::timerCallback()
     tickFileInput();
     tickInputCaption();
     tickRoundTripTest();
+    tickHitTripTest();
 
     // Learn shows what the bind listens to; green while correction is gated on and audible.
     juce::String learnCaption = "Learn";

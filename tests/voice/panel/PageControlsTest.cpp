@@ -363,3 +363,52 @@ TEST_F (PageControls, roundTripSendsTheTestNoteArmsTheProbeAndShowsTheDelayOrTha
     p.setActiveTab (VoiceSettingsComponent::tabTrack);
     EXPECT_FALSE (p.roundTripButton.isVisible());
 }
+
+TEST_F (PageControls, hitTripArmsTheTriggerLatencyTestAndShowsTheTimeOrThatNothingCameBack)
+{
+    auto& p = openPanel();
+    p.setActiveTab (VoiceSettingsComponent::tabTrig);
+    auto& engine = processor->getVoiceEngine();
+
+    // It sits on the trigger delay's row, at its right end, on TRIG only.
+    ASSERT_TRUE (p.hitTripButton.isVisible());
+    EXPECT_EQ (p.hitTripButton.getY(), p.delayLabel.getY());
+    EXPECT_GE (p.hitTripButton.getX(), p.delayLabel.getRight());
+
+    struct Case
+    {
+        const char* what;
+        float result;          // what the analysis leaves; -1: no second hit at all
+        int ticks;
+        juce::String caption;
+    };
+    const Case cases[] = {
+        { "the drum comes back 40 ms after the hit", 40.0f, 1, "HIT 40.0 ms" },
+        { "the engine gives up after its 900 frames", -2.0f, 1, "HIT: not heard" },
+        { "no hit is made within 10 s", -1.0f, 10 * VoiceSettingsComponent::kTimerHz, "HIT: not heard" },
+    };
+    for (const auto& c : cases)
+    {
+        engine.latencyResultMs.store (12.0f);
+        clickAndWait (p.hitTripButton);
+        EXPECT_TRUE (engine.latencyArmed.load()) << c.what;
+        EXPECT_FLOAT_EQ (engine.latencyResultMs.load(), -1.0f) << c.what << ": an old result is not shown";
+        EXPECT_EQ (p.hitTripButton.getButtonText(), "LISTENING...") << c.what;
+
+        engine.latencyResultMs.store (c.result);
+        if (c.ticks > 1)
+        {
+            // Half-way (the panel's own timer may tick while the click is delivered).
+            for (int tick = 0; tick < c.ticks / 2; ++tick)
+                p.timerCallback();
+            EXPECT_EQ (p.hitTripButton.getButtonText(), "LISTENING...") << c.what << ": still waiting";
+        }
+        for (int tick = c.ticks > 1 ? c.ticks / 2 : 0; tick < c.ticks; ++tick)
+            p.timerCallback();
+        EXPECT_EQ (p.hitTripButton.getButtonText(), c.caption) << c.what;
+        EXPECT_FALSE (engine.latencyArmed.load()) << c.what;
+    }
+
+    p.setActiveTab (VoiceSettingsComponent::tabInput);
+    EXPECT_FALSE (p.hitTripButton.isVisible());
+}
