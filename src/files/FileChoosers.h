@@ -66,9 +66,9 @@ namespace ChooserRequests
     FileChooserRequest exportMpeFile (const juce::File& startFolder);
 }
 
-/** The file a save command writes for a chosen path: the chosen name made legal for the file
-    system, with `extension` ("gl", "mid"...) in place of any other extension. An extension that
-    already matches in any letter case is kept as it was typed. Empty for an empty path. */
+/** The file a save command writes for a chosen path: the chosen name as the dialog confirmed it,
+    with `extension` ("gl", "mid"...) in place of any other extension. An extension that already
+    matches in any letter case is kept as it was typed. Empty for an empty path. */
 juce::File fileToWriteForChoice (const juce::File& chosen, const juce::String& extension);
 
 /** True when the path names something that can be opened as a file: not empty, existing, and

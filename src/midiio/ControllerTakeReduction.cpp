@@ -56,11 +56,9 @@ ControllerTakeReport ccTake (ControllerTake& take, NoteSequence& sequence, const
     const double scale = 0.45 * s + 0.15;
     for (const auto id : touched)
     {
-        const CCLane* lane = nullptr;
-        const auto current = sequence.getCCLanes();
-        for (const auto& candidate : current)
-            if (candidate.id == id)
-                lane = &candidate;
+        // Found under the store's lock and marked edited, so whoever watches the lanes version
+        // looks again; only this thread writes lanes, so the live lane can be read afterwards.
+        const CCLane* lane = sequence.editCCLane (id);
         if (lane == nullptr)
             continue;
         const bool lfo = ! lane->lfoSpans.empty();

@@ -77,3 +77,36 @@ TEST_F (ModeOnboarding, theHostedPluginWindowHidesWhileTheQuestionIsUpAndComesBa
     EXPECT_EQ (shell.getModeOnboardingDialog(), nullptr);
     EXPECT_FALSE (page.isPluginWindowHidden());
 }
+
+TEST_F (ModeOnboarding, aHoveredCardsButtonHighlightStopsTwelvePixelsShortOfItsRightEnd)
+{
+    ModeOnboardingDialog dialog;
+    dialog.setBounds (0, 0, 1000, 800);
+    {
+        juce::Image first (juce::Image::ARGB, 1000, 800, true);
+        juce::Graphics g (first);
+        dialog.paint (g);   // lays out the cards
+    }
+    dialog.mouseMove (mouseAt (dialog, dialog.mpeCardBounds.getCentre()));
+    ASSERT_TRUE (dialog.mpeCardHovered);
+
+    juce::Image image (juce::Image::ARGB, 1000, 800, true);
+    {
+        juce::Graphics g (image);
+        dialog.paint (g);
+    }
+
+    // The button: (card x + 20, card bottom - 34 - 14, card width - 40, 34) at 100 %.
+    const auto card = dialog.mpeCardBounds;
+    const juce::Rectangle<float> button (card.getX() + 20.0f, card.getBottom() - 48.0f, card.getWidth() - 40.0f, 34.0f);
+    const auto brightnessAt = [&image, &button] (float x)
+    {
+        // The 1 px line may straddle two pixel rows; both are summed.
+        const int row = (int) button.getY();
+        return image.getPixelAt ((int) x, row).getPerceivedBrightness() + image.getPixelAt ((int) x, row + 1).getPerceivedBrightness();
+    };
+
+    const float onTheLine = brightnessAt (button.getRight() - 16.0f);
+    const float pastItsEnd = brightnessAt (button.getRight() - 9.0f);
+    EXPECT_GT (onTheLine - pastItsEnd, 0.02f) << "the highlight runs from x + 6 to 12 px short of the right end";
+}

@@ -120,3 +120,28 @@ TEST_F (TakeReduction, breadcrumbsAreTimedCrlfLinesThatRestartAboveOneMebibyteAn
     RecordDrainBreadcrumbs::appendTo (log, "after");
     EXPECT_TRUE (log.loadFileAsString().matchesWildcard ("(rotated)\r\n??:??:?? after\r\n", false));
 }
+
+TEST_F (TakeReduction, everyFoundLaneIsMarkedEditedBeforeItsPointsAreReplaced)
+{
+    // Finding a take's lane marks the lanes edited (one version step); replacing its points is
+    // another. A lane with too few points is still marked; a deleted lane is not.
+    ControllerTakeReduction how;
+    const struct
+    {
+        int points;
+        bool laneRemains;
+        std::int64_t versionSteps;
+    } cases[] = { { 200, true, 2 }, { 1, true, 1 }, { 200, false, 0 } };
+
+    for (const auto& c : cases)
+    {
+        const int lane = recordTake (c.points);
+        if (! c.laneRemains)
+            sequence.removeCCLane (lane);
+        const auto before = sequence.getCCLanesVersion();
+        ccTake (take, sequence, how);
+        EXPECT_EQ (sequence.getCCLanesVersion() - before, c.versionSteps) << c.points << " points, lane kept " << c.laneRemains;
+        if (c.laneRemains)
+            sequence.removeCCLane (lane);
+    }
+}

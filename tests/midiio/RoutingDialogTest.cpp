@@ -4,6 +4,7 @@
 #include "midiio/panels/RoutingDialog.h"
 #include "settings/RedirectedFolders.h"
 #include "settings/UserSettings.h"
+#include "theme/ThemeManager.h"
 
 #include <gtest/gtest.h>
 
@@ -283,4 +284,32 @@ TEST_F (RoutingDialogTest, theRangeEditorTakesTwoDigitsClampsTo96AndIgnoresZero)
     EXPECT_GT (dialog.pitchWheelRangeFieldBounds[4].getWidth(), 0.0f) << "the Custom chip now shows the typed range";
     type (juce::KeyPress::escapeKey);
     EXPECT_EQ (closes, 1) << "Escape closes the dialog only once the editor is closed";
+}
+
+TEST_F (RoutingDialogTest, aReceivingRowsHaloLiesOverItsDot)
+{
+    // A port that failed once and has since been switched on elsewhere keeps its red failure dot;
+    // while it receives, its halo is drawn after the dot and the port name, so it tints the dot.
+    setInputs (1);
+    dialog.enabledInputs = { "Port 1" };
+    dialog.failedInputs = { "Port 1" };
+    dialog.msSinceChannelMessage.set (0, 100);
+    dialog.msSinceAnyMessage.set (0, 100);
+    ASSERT_TRUE (dialog.isInputReceiving (0));
+
+    juce::Image image (juce::Image::ARGB, dialog.getWidth(), dialog.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        dialog.paint (g);
+    }
+
+    const auto row = dialog.inputRowBounds[0];
+    const auto centre = juce::Point<float> (dialog.panelBounds.getX() + 24.0f + 12.0f, row.getCentreY());
+    const auto pixel = image.getPixelAt ((int) centre.x, (int) centre.y);
+
+    const juce::Colour red (0xFFF87171);
+    const auto expected = red.overlaidWith (ThemeManager::instance().getAccentColour().withAlpha (0.35f));
+    EXPECT_NEAR (pixel.getRed(), expected.getRed(), 3) << pixel.toDisplayString (true);
+    EXPECT_NEAR (pixel.getGreen(), expected.getGreen(), 3) << pixel.toDisplayString (true);
+    EXPECT_NEAR (pixel.getBlue(), expected.getBlue(), 3) << pixel.toDisplayString (true);
 }

@@ -102,3 +102,28 @@ TEST_F (RollKeys, TriggerSlotsLightTheKeysOfTheNotesTheyPlay)
     EXPECT_NE (keyPixel (during, 64), keyPixel (before, 64));
     EXPECT_EQ (keyPixel (during, 65), keyPixel (before, 65));
 }
+
+TEST_F (RollKeys, PolyphonicTriggerPlaybackLightsOnlyTheKeysItsSoundingSlotsPlay)
+{
+    // A note under the play head: in polyphonic trigger playback only the slots sound, so with no
+    // slot sounding (none active, or one fired after the play head) no key is lit.
+    NoteData note;
+    note.noteNumber = 64;
+    note.startBeat = 3.0;
+    note.lengthBeats = 1.0;
+    sequence().addNote (note);
+    roll().viewModel.scrollKey = 55.0f;
+    processor->triggerPolyMode = 1;
+    roll().playheadBeat = 3.5;
+    const auto stopped = fixture->paintFrame();
+
+    roll().isPlaying = true;
+    EXPECT_EQ (keyPixel (fixture->paintFrame(), 64), keyPixel (stopped, 64));
+
+    activateSlot (0, 5.0, 20.0, 4.0, 0.0, 0);   // fired after the play head: not sounding yet
+    EXPECT_EQ (keyPixel (fixture->paintFrame(), 64), keyPixel (stopped, 64));
+
+    // Without polyphonic trigger playback the play head lights the key it covers.
+    processor->triggerPolyMode = 0;
+    EXPECT_NE (keyPixel (fixture->paintFrame(), 64), keyPixel (stopped, 64));
+}

@@ -139,7 +139,8 @@ void ModeOnboardingDialog::paintCard (juce::Graphics& g, juce::Rectangle<float> 
         g.setGradientFill (juce::ColourGradient::vertical (highlight, button.getY(), scaled (highlight, kButtonBottomShade), button.getBottom()));
         g.fillRoundedRectangle (button, 6.0f);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x33));
-        g.fillRect (button.getX() + 6.0f, button.getY(), button.getWidth() - 12.0f, 1.0f);
+        // From 6 px in to 12 px short of the right end.
+        g.fillRect (button.getX() + 6.0f, button.getY(), button.getWidth() - 18.0f, 1.0f);
         g.setColour (scaled (highlight, kButtonBorderShade));
     }
     else

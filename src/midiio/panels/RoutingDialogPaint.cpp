@@ -218,16 +218,18 @@ void RoutingDialog::paintInputRow (juce::Graphics& g, int row, float y, float s,
     g.drawRoundedRectangle (reducedHalf (R), 3.0f, flashing ? 1.4f : 0.8f);
 
     const juce::Point<float> dot { L + 12.0f * s, R.getCentreY() };
-    if (isInputReceiving (index))
-    {
-        g.setColour (accent.withAlpha (0.35f));
-        g.fillEllipse (juce::Rectangle<float> (12.0f * s, 12.0f * s).withCentre (dot));
-    }
     g.setColour (failed ? kRed : on ? accent : juce::Colour (0xFF39404D));
     g.fillEllipse (juce::Rectangle<float> (6.0f * s, 6.0f * s).withCentre (dot));
 
     text (g, name, on ? makeUiFontSemiBold (11.5f) : makeUiFont (11.5f), on ? juce::Colours::white : kGrey,
           box (L + 24.0f * s, R.getY(), W - 130.0f * s, R.getHeight()), left);
+
+    // The halo goes over the dot, so a receiving port glows whatever colour its dot has.
+    if (isInputReceiving (index))
+    {
+        g.setColour (accent.withAlpha (0.35f));
+        g.fillEllipse (juce::Rectangle<float> (12.0f * s, 12.0f * s).withCentre (dot));
+    }
 
     const auto state = getInputStateText (index);
     const auto colour = state == "in use elsewhere" ? kRed

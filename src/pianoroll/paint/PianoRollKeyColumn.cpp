@@ -122,7 +122,10 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
         double slotPositions[8];
         int slotCount = 0;
 
-        if (processor != nullptr && processor->triggerPolyMode.load (std::memory_order_acquire) == 1)
+        // In polyphonic trigger playback only the sounding slots play: the play head itself sounds
+        // nothing, so with no slot sounding no key is lit.
+        const bool bySlots = processor != nullptr && processor->triggerPolyMode.load (std::memory_order_acquire) == 1;
+        if (bySlots)
             for (const auto& slot : processor->triggerPlayer.triggerSlotStates)
             {
                 if (! slot.active.load (std::memory_order_acquire))
@@ -135,7 +138,6 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
                                                slotPositions[slotCount++]);
             }
 
-        const bool bySlots = slotCount > 0;
         for (const auto& note : localNotes)
         {
             if (note.ghosted || note.noteNumber < 0 || note.noteNumber >= kNumKeys)
