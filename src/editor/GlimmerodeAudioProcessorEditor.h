@@ -426,7 +426,7 @@ public:
     CurvePadPoints PadDyn, PadLoud, PadMouth, PadNoise, PadTongue, PadJaw, PadPitch, PadGrowl, PadReso, PadBend, PadClip, PadPunch;
     VoiceProfile currentVoiceProfile;
     float rememberedPitchLow = 0.0f, rememberedPitchHigh = 0.0f;
-    juce::String lastTakePath;
+    juce::String lastTakeFile;
     // The File menu and the file commands (GlimmerodeAudioProcessorEditorFileMenu.cpp).
     /** The File menu's item ids. */
     enum FileMenuItem

@@ -123,8 +123,7 @@ double GlimmerodeAudioProcessorEditor::takeSampleToBeat (std::int64_t samplePos)
 void GlimmerodeAudioProcessorEditor::flushTakeSegments (bool final)
 {
     auto& rec = *recorder;
-    const bool analysisOn = previewMonitor || rec.isRunning();
-    if (! analysisOn || ! recNotes)
+    if (! isVoiceModeOn() || ! recNotes)
         return;
     const auto n = std::min<std::int64_t> (rec.getTakeFrameCount(), kMaxTakeFrames);
     const double rate = rec.getSampleRate();
@@ -283,12 +282,13 @@ void GlimmerodeAudioProcessorEditor::finishVoiceTake()
         pianoRoll->repaint();
         return;
     }
-    lastTakePath = result.file.getFullPathName();
+    lastTakeFile = result.file.getFullPathName();
+    // The processor outlives this window: a take row opened later still finds the take.
+    processorRef.takePath = lastTakeFile;
     int total = 0;
     const double rate = rec.getSampleRate();
 
-    const bool analysisOn = previewMonitor;
-    if (analysisOn)
+    if (isVoiceModeOn())
     {
         if (recNotes)
         {
@@ -296,7 +296,7 @@ void GlimmerodeAudioProcessorEditor::finishVoiceTake()
             total = takeTiming->takeState.notesPlaced;
         }
         const auto count = rec.getTakeFrameCount();
-        if (previewMonitor && count > 0 && rate > 0.0)
+        if (isVoiceModeOn() && count > 0 && rate > 0.0)
         {
             std::vector<VoiceFrameIn> frames;
             frames.reserve ((size_t) count);
@@ -340,7 +340,7 @@ void GlimmerodeAudioProcessorEditor::finishVoiceTake()
         }
     }
 
-    if (! analysisOn || scan)
+    if (! isVoiceModeOn() || scan)
         processorRef.getSpectrogramScanner().startScan (result.file.getFullPathName(), takeTiming->takeState.takeTempo, result.startValue);
 
     const auto seconds = juce::String (result.seconds, 1);

@@ -117,6 +117,7 @@ protected:
         engine.gateOn = 0.1f;
         engine.gateOff = 0.05f;
         engine.sensitivity = 0.45f;
+        shell.voiceInputOn = true;   // voice mode: takes are analysed
         shell.recNotes = true;
         shell.beginTakeTiming();
         return shell;
@@ -229,6 +230,23 @@ TEST_F (TakeSegments, unvoicedFramesOpeningAStretchAreTrimmedByAtMostTwentyFourA
     }
 }
 
+TEST_F (TakeSegments, onlyVoiceModeLetsATakePrintNotesTheLiveMonitorDoesNot)
+{
+    struct Case { bool voiceMode; bool monitor; size_t notes; };
+    for (const auto& c : { Case { true, false, 1 }, Case { false, true, 0 }, Case { false, false, 0 } })
+    {
+        editor.reset();
+        processor = std::make_unique<GlimmerodeAudioProcessor>();
+        written = 0;
+        auto& shell = openTake();
+        shell.voiceInputOn = c.voiceMode;
+        shell.previewMonitor = c.monitor;
+        add (shell, 60, 62.0f, kAbove);
+        shell.flushTakeSegments (true);
+        EXPECT_EQ (notesByStart().size(), c.notes) << "voice mode " << c.voiceMode << ", monitor " << c.monitor;
+    }
+}
+
 TEST_F (TakeSegments, aBeatboxedStretchTakesTheLastClearlySungPitchOrMiddleC)
 {
     auto& shell = openTake();
@@ -302,6 +320,7 @@ TEST_F (TakePrint, aTakeFrameIsPlacedAtTheMiddleOfTheLevelWindowTheTrackerMeasur
     ASSERT_TRUE (rec.prepare (kRate, false));
     rec.setLevelWindowMs (20.99f);
     ASSERT_EQ (rec.tracker.levelWindow.load(), 1007);
+    shell.voiceInputOn = true;
     shell.recNotes = true;
     shell.flushTakeSegments (false);
     EXPECT_EQ (shell.takeTiming->takeBeats.offset, 521);

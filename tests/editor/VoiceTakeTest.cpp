@@ -150,10 +150,12 @@ TEST_F (StandaloneVoiceTake, anArmedTakeRecordsWhileTheTransportPlaysIntoATwenty
     Access::tick (shell);
     EXPECT_FALSE (rec.isWritingTakeFile());
 
-    const juce::File take (shell.lastTakePath);
+    const juce::File take (shell.lastTakeFile);
     EXPECT_EQ (take.getParentDirectory(), recordings());
     EXPECT_TRUE (take.getFileName().matchesWildcard ("take_????????_??????.wav", false)) << take.getFileName();
     EXPECT_EQ (describeWithPython (take), "1 3 44100");
+    // Kept by the processor too, for the take row of a window opened after this one closed.
+    EXPECT_EQ (processor->takePath, take.getFullPathName());
     // The singer's tone is printed as notes, and the toast counts them.
     EXPECT_TRUE (shell.getPianoRoll()->getToastTitle().contains (" placed from voice  (")) << shell.getPianoRoll()->getToastTitle();
 }

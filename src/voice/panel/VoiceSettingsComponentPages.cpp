@@ -377,7 +377,7 @@ void VoiceSettingsComponent::buildSourceStrip()
     // outlives both and is offered as it is.
     takeRow.takePathSource = [this]
     {
-        return VoiceTakeDragRow::namesTake (editor.lastTakePath) ? editor.lastTakePath : editor.getProcessor().takePath;
+        return VoiceTakeDragRow::namesTake (editor.lastTakeFile) ? editor.lastTakeFile : editor.getProcessor().takePath;
     };
     buildFileInputHandlers();
 }
@@ -394,8 +394,8 @@ void VoiceSettingsComponent::trashLastTake()
     ensureTrashFolder();
     if (file.moveToTrash())
     {
-        if (editor.lastTakePath == file.getFullPathName())
-            editor.lastTakePath = {};
+        if (editor.lastTakeFile == file.getFullPathName())
+            editor.lastTakeFile = {};
         toast ("Moved to Trash: " + name, "Recoverable from the Trash if you need it back.");
     }
     else

@@ -128,13 +128,13 @@ TEST_F (FileInput, trashMovesTheTakeAndForgetsItOnlyWhenItWasTheEditorsLastTake)
 
     auto& p = openPanel();
     const auto take = soxTone ("take_1.wav", 0.2);
-    editor->lastTakePath = take.getFullPathName();
+    editor->lastTakeFile = take.getFullPathName();
     p.takeRow.refreshOverview();
     EXPECT_EQ (p.takeRow.getPeaks().size(), 90u);
 
     p.trashLastTake();
     EXPECT_FALSE (take.existsAsFile());
-    EXPECT_TRUE (editor->lastTakePath.isEmpty());
+    EXPECT_TRUE (editor->lastTakeFile.isEmpty());
     EXPECT_EQ (toastTitle(), "Moved to Trash: take_1.wav");
     EXPECT_EQ (home.getChildFile (".local/share/Trash/files").findChildFiles (juce::File::findFiles, false, "take_1*.wav").size(), 1)
         << "recoverable from the Trash under HOME";
@@ -154,7 +154,7 @@ TEST_F (FileInput, theTakeRowDragsAndRevealsOnlyATakeThatExists)
     row.dragOutFiles = [&] (const juce::StringArray& files) { dragged = files; };
     row.revealFile = [&] (const juce::File& f) { revealed = f; };
 
-    editor->lastTakePath = documents.getFullPathName();   // a folder is no take
+    editor->lastTakeFile = documents.getFullPathName();   // a folder is no take
     row.setBounds (0, 0, 300, 22);
     row.mouseDrag (mouseAt (row, { 10.0f, 10.0f }, leftButton));
     row.mouseDoubleClick (mouseAt (row, { 10.0f, 10.0f }, leftButton, 2));
@@ -162,7 +162,7 @@ TEST_F (FileInput, theTakeRowDragsAndRevealsOnlyATakeThatExists)
     EXPECT_EQ (revealed, juce::File());
 
     const auto silent = soxTone ("quiet.wav", 0.05, 220.0, "0.0");   // shorter than 90 windows of 256
-    editor->lastTakePath = silent.getFullPathName();
+    editor->lastTakeFile = silent.getFullPathName();
     row.refreshOverview();
     ASSERT_EQ (row.getPeaks().size(), 90u) << "overlapping windows still give 90 values";
     for (float peak : row.getPeaks())
@@ -279,13 +279,13 @@ TEST_F (FileInput, theTakeRowOffersTheEditorsTakeWhileItExistsElseTheProcessorsT
     };
     for (const auto& c : cases)
     {
-        editor->lastTakePath = c.editorPath;
+        editor->lastTakeFile = c.editorPath;
         processor->takePath = c.processorPath;
         EXPECT_EQ (row.currentTakePath(), c.expected) << c.what;
     }
 
     // Deleting the editor's take: the next tick rebuilds the overview from the processor's file.
-    editor->lastTakePath = last.getFullPathName();
+    editor->lastTakeFile = last.getFullPathName();
     processor->takePath = kept.getFullPathName();
     row.refreshOverview();
     ASSERT_TRUE (last.deleteFile());
