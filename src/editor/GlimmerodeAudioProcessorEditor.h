@@ -154,7 +154,7 @@ public:
     bool isNoticeDontShowAgainTicked() const noexcept { return noticeDontShowAgain; }
     ModalOverlay* getMpeNoticeOverlay() const noexcept { return mpeNoticeOverlay.get(); }
     DetachedSynthWindow* getDetachedSynthWindow() const noexcept { return detachedSynthWindow.get(); }
-    FloatContentHost* getDetachedSynthHost() const noexcept { return detachedSynthHost.get(); }
+    FloatContentHost* getDetachedSynthHost() const noexcept { return detachedSynthContent.get(); }
     MpeGuideDialog* getGuideDialog() const noexcept { return activeGuideDialog.get(); }
     /** Shows a setup card over the editor (replacing an earlier one); it closes itself. */
     void showMpeGuide (const juce::String& synthName, const juce::String& setupNote);
@@ -681,7 +681,7 @@ private:
     BuiltInSynthPanel synthPanel;
     BuiltInSamplerPanel samplerPanel;
     BuiltInSynthShell builtInSynthShell;
-    std::unique_ptr<FloatContentHost> detachedSynthHost;
+    std::unique_ptr<FloatContentHost> detachedSynthContent;
     std::unique_ptr<DetachedSynthWindow> detachedSynthWindow;
     ParamMappingStrip parameterStrip;
     bool isFullscreen = false;
