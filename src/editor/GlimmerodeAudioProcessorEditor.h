@@ -150,8 +150,8 @@ public:
     void handleMpeNoticeClick (int x, int y);
     /** Opens the synth-section notice card over everything (the help button asks without conditions). */
     void showMpeNotice();
-    bool isMpeNoticeVisible() const noexcept { return noticeShowing; }
-    bool isNoticeDontShowAgainTicked() const noexcept { return noticeDontShowAgain; }
+    bool isMpeNoticeVisible() const noexcept { return mpeNotice.visible; }
+    bool isNoticeDontShowAgainTicked() const noexcept { return mpeNotice.dontShowAgain; }
     ModalOverlay* getMpeNoticeOverlay() const noexcept { return mpeNoticeOverlay.get(); }
     DetachedSynthWindow* getDetachedSynthWindow() const noexcept { return detachedSynthWindow.get(); }
     FloatContentHost* getDetachedSynthHost() const noexcept { return detachedSynthContent.get(); }
@@ -641,10 +641,13 @@ private:
     // Members in construction order; the destructor runs the other way.
     bool perfOverlayEnabled = false;
     Tab activeTab = Tab::pianoRoll;
-    bool noticeShowing = false;
-    bool noticeDontShowAgain = false;
-    bool noticeShownThisSession = false;
-    float noticeProgress = 0.0f;
+    struct MpeNoticeState
+    {
+        bool visible = false;
+        bool dontShowAgain = false;       // the card's "Don't show again" tick
+        bool shownInThisEditor = false;   // the synth view raises it by itself once per editor
+        float animation = 0.0f;           // fades the card in
+    } mpeNotice;
     std::unique_ptr<ModalOverlay> mpeNoticeOverlay;
     GlimmerodeAudioProcessor& processorRef;
     FxMixerPanel mixerPanel;

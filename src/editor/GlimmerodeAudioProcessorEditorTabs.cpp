@@ -28,10 +28,10 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
     const bool hasSynth = pluginLoaded || builtIn || sampler;
     const bool mixerOpen = UserSettings::instance().mixerPanelOpen;
 
-    if (tab != Tab::pianoRoll && ! hasSynth && ! host.isLoadPending() && ! noticeShownThisSession
+    if (tab != Tab::pianoRoll && ! hasSynth && ! host.isLoadPending() && ! mpeNotice.shownInThisEditor
         && UserSettings::instance().showSynthQuickStart)
     {
-        noticeShownThisSession = true;
+        mpeNotice.shownInThisEditor = true;
         showMpeNotice();
     }
 

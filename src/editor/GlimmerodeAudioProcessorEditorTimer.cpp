@@ -374,9 +374,9 @@ void GlimmerodeAudioProcessorEditor::headerWidgetStages()
         repaint (0, 0, getWidth(), headerHeight);
     }
 
-    if (noticeShowing && noticeProgress < 1.0f)
+    if (mpeNotice.visible && mpeNotice.animation < 1.0f)
     {
-        noticeProgress = juce::jmin (1.0f, noticeProgress + kMpeNoticeFadeStep);
+        mpeNotice.animation = juce::jmin (1.0f, mpeNotice.animation + kMpeNoticeFadeStep);
         repaint();
     }
 
