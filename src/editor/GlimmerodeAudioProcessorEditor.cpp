@@ -312,8 +312,8 @@ void GlimmerodeAudioProcessorEditor::installContent()
     builtInSynthShell.onSpaceModeChanged = [this]
     {
         parameterStrip.refreshParameterNames();
-        if (detachedSynthHost != nullptr)
-            detachedSynthHost->repaint();
+        if (detachedSynthContent != nullptr)
+            detachedSynthContent->repaint();
         repaint();
     };
 

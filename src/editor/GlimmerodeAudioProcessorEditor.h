@@ -150,11 +150,11 @@ public:
     void handleMpeNoticeClick (int x, int y);
     /** Opens the synth-section notice card over everything (the help button asks without conditions). */
     void showMpeNotice();
-    bool isMpeNoticeVisible() const noexcept { return noticeShowing; }
-    bool isNoticeDontShowAgainTicked() const noexcept { return noticeDontShowAgain; }
+    bool isMpeNoticeVisible() const noexcept { return mpeNotice.visible; }
+    bool isNoticeDontShowAgainTicked() const noexcept { return mpeNotice.dontShowAgain; }
     ModalOverlay* getMpeNoticeOverlay() const noexcept { return mpeNoticeOverlay.get(); }
     DetachedSynthWindow* getDetachedSynthWindow() const noexcept { return detachedSynthWindow.get(); }
-    FloatContentHost* getDetachedSynthHost() const noexcept { return detachedSynthHost.get(); }
+    FloatContentHost* getDetachedSynthHost() const noexcept { return detachedSynthContent.get(); }
     MpeGuideDialog* getGuideDialog() const noexcept { return activeGuideDialog.get(); }
     /** Shows a setup card over the editor (replacing an earlier one); it closes itself. */
     void showMpeGuide (const juce::String& synthName, const juce::String& setupNote);
@@ -641,10 +641,13 @@ private:
     // Members in construction order; the destructor runs the other way.
     bool perfOverlayEnabled = false;
     Tab activeTab = Tab::pianoRoll;
-    bool noticeShowing = false;
-    bool noticeDontShowAgain = false;
-    bool noticeShownThisSession = false;
-    float noticeProgress = 0.0f;
+    struct MpeNoticeState
+    {
+        bool visible = false;
+        bool dontShowAgain = false;       // the card's "Don't show again" tick
+        bool shownInThisEditor = false;   // the synth view raises it by itself once per editor
+        float animation = 0.0f;           // fades the card in
+    } mpeNotice;
     std::unique_ptr<ModalOverlay> mpeNoticeOverlay;
     GlimmerodeAudioProcessor& processorRef;
     FxMixerPanel mixerPanel;
@@ -681,7 +684,7 @@ private:
     BuiltInSynthPanel synthPanel;
     BuiltInSamplerPanel samplerPanel;
     BuiltInSynthShell builtInSynthShell;
-    std::unique_ptr<FloatContentHost> detachedSynthHost;
+    std::unique_ptr<FloatContentHost> detachedSynthContent;
     std::unique_ptr<DetachedSynthWindow> detachedSynthWindow;
     ParamMappingStrip parameterStrip;
     bool isFullscreen = false;

@@ -58,10 +58,11 @@ bool GlimmerodeAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
     if (pianoRoll->playbackState.spaceBarToHost && ! standalone)
     {
-        // Reported handled only when a host window took the key; otherwise the host sees it
-        // through the ordinary key path.
-        auto* peer = getPeer();
-        return peer != nullptr && HostWindowKeys::postSpaceBarToHostWindow ((std::uintptr_t) peer->getNativeHandle());
+        // The key belongs to the host's transport: it is taken here even when there is no outer
+        // window to hand it to, so that it never starts the plug-in's own playback.
+        if (auto* peer = getPeer())
+            HostWindowKeys::postSpaceBarToHostWindow ((std::uintptr_t) peer->getNativeHandle());
+        return true;
     }
 
     if (! p.outputEnabled.load (std::memory_order_acquire))

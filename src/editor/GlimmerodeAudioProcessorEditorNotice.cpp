@@ -58,9 +58,9 @@ NoticeCardLayout noticeCardLayout (float W, float H)
 
 void GlimmerodeAudioProcessorEditor::showMpeNotice()
 {
-    noticeShowing = true;
-    noticeDontShowAgain = false;
-    noticeProgress = kNoticeOpeningProgress;
+    mpeNotice.visible = true;
+    mpeNotice.dontShowAgain = false;
+    mpeNotice.animation = kNoticeOpeningProgress;
     hostedPluginPage.hidePluginWindow();
 
     if (mpeNoticeOverlay == nullptr)
@@ -86,7 +86,7 @@ void GlimmerodeAudioProcessorEditor::handleMpeNoticeClick (int x, int y)
 
     if (! layout.gotIt.contains (p) && layout.tickArea.contains (p))
     {
-        noticeDontShowAgain = ! noticeDontShowAgain;
+        mpeNotice.dontShowAgain = ! mpeNotice.dontShowAgain;
         repaint();
         return;
     }
@@ -99,7 +99,7 @@ void GlimmerodeAudioProcessorEditor::handleMpeNoticeClick (int x, int y)
 
 void GlimmerodeAudioProcessorEditor::closeSynthNotice()
 {
-    noticeShowing = false;
+    mpeNotice.visible = false;
     hostedPluginPage.showPluginWindow();
 
     if (mpeNoticeOverlay != nullptr)
@@ -110,7 +110,7 @@ void GlimmerodeAudioProcessorEditor::closeSynthNotice()
         juce::MessageManager::callAsync ([overlay = std::shared_ptr<ModalOverlay> (mpeNoticeOverlay.release())] {});
     }
 
-    if (noticeDontShowAgain)
+    if (mpeNotice.dontShowAgain)
     {
         auto& settings = UserSettings::instance();
         settings.showSynthQuickStart = false;
@@ -123,7 +123,7 @@ void GlimmerodeAudioProcessorEditor::closeSynthNotice()
 void GlimmerodeAudioProcessorEditor::paintSynthNotice (juce::Graphics& g)
 {
     const float s = noticeScale();
-    const float f = 1.0f - std::pow (1.0f - noticeProgress, 3.0f);
+    const float f = 1.0f - std::pow (1.0f - mpeNotice.animation, 3.0f);
     const float dy = (1.0f - f) * kSlideDistance * s;
     const auto layout = noticeCardLayout ((float) getWidth(), (float) getHeight());
     const auto accent = ThemeManager::instance().getAccentColour();
@@ -218,12 +218,12 @@ void GlimmerodeAudioProcessorEditor::paintSynthNotice (juce::Graphics& g)
     g.drawText ("Got it", layout.gotIt.toNearestInt(), juce::Justification::centred, false);
 
     const bool tickHovered = layout.tickArea.contains (mouse);
-    g.setColour ((noticeDontShowAgain ? accent : tickHovered ? kBoxHover : kBoxIdle).withAlpha (f));
+    g.setColour ((mpeNotice.dontShowAgain ? accent : tickHovered ? kBoxHover : kBoxIdle).withAlpha (f));
     g.fillRoundedRectangle (layout.tickBox, 3.0f);
-    g.setColour ((noticeDontShowAgain ? accent : kCardOutline).withAlpha (f));
+    g.setColour ((mpeNotice.dontShowAgain ? accent : kCardOutline).withAlpha (f));
     g.drawRoundedRectangle (layout.tickBox.reduced (0.5f), 3.0f, 1.0f);
 
-    if (noticeDontShowAgain)
+    if (mpeNotice.dontShowAgain)
     {
         g.setColour (kButtonText.withAlpha (f));
         g.setFont (makeUiFontSemiBold (12.0f));

@@ -324,7 +324,7 @@ void GlimmerodeAudioProcessorEditor::mouseMove (const juce::MouseEvent& event)
 
 void GlimmerodeAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 {
-    if (noticeShowing)
+    if (mpeNotice.visible)
         handleMpeNoticeClick (event.x, event.y);
     else if (event.eventComponent != this)
         return;
@@ -407,7 +407,7 @@ void GlimmerodeAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
         g.drawMultiLineText (lines.joinIntoString ("\n"), x + (int) (8.0f * s), y + (int) (8.0f * s) + (int) font.getAscent(), width - (int) (16.0f * s));
     }
 
-    if (noticeShowing)
+    if (mpeNotice.visible)
         paintSynthNotice (g);
 
     // The progress card says the same while it is up; the notice covers a render whose card is gone.

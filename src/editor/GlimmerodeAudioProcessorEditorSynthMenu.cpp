@@ -228,9 +228,9 @@ void GlimmerodeAudioProcessorEditor::onPluginLoaded (bool success, const juce::S
     auto& p = processorRef;
     auto& host = p.getSynthHost();
 
-    if (success && noticeShowing)
+    if (success && mpeNotice.visible)
     {
-        noticeShowing = false;
+        mpeNotice.visible = false;
 
         if (mpeNoticeOverlay != nullptr)
         {

@@ -28,10 +28,10 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
     const bool hasSynth = pluginLoaded || builtIn || sampler;
     const bool mixerOpen = UserSettings::instance().mixerPanelOpen;
 
-    if (tab != Tab::pianoRoll && ! hasSynth && ! host.isLoadPending() && ! noticeShownThisSession
+    if (tab != Tab::pianoRoll && ! hasSynth && ! host.isLoadPending() && ! mpeNotice.shownInThisEditor
         && UserSettings::instance().showSynthQuickStart)
     {
-        noticeShownThisSession = true;
+        mpeNotice.shownInThisEditor = true;
         showMpeNotice();
     }
 
@@ -214,7 +214,7 @@ void GlimmerodeAudioProcessorEditor::detachBuiltInSynth()
     if (detachedSynthWindow != nullptr)
         return;
 
-    detachedSynthHost = makeFloatContentHost();
+    detachedSynthContent = makeFloatContentHost();
 
     juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
     detachedSynthWindow = std::make_unique<DetachedSynthWindow> (builtInSynthShell.pageTitle(), [safe]
@@ -227,13 +227,13 @@ void GlimmerodeAudioProcessorEditor::detachBuiltInSynth()
         });
     });
 
-    detachedSynthHost->onRedock = [this] { closeDetachedSynthWindow(); };
-    detachedSynthHost->onSpaceModeChanged = [this]
+    detachedSynthContent->onRedock = [this] { closeDetachedSynthWindow(); };
+    detachedSynthContent->onSpaceModeChanged = [this]
     {
         parameterStrip.refreshParameterNames();
         repaint();
     };
-    detachedSynthHost->onPinToggle = [this]
+    detachedSynthContent->onPinToggle = [this]
     {
         auto& settings = UserSettings::instance();
         settings.detachedSynthOnTop = ! settings.detachedSynthOnTop;
@@ -243,8 +243,8 @@ void GlimmerodeAudioProcessorEditor::detachBuiltInSynth()
             detachedSynthWindow->setAlwaysOnTop (settings.detachedSynthOnTop);
     };
 
-    detachedSynthHost->setContent (&builtInSynthShell.getSelectedPanel(), true);
-    detachedSynthWindow->setContentNonOwned (detachedSynthHost.get(), false);
+    detachedSynthContent->setContent (&builtInSynthShell.getSelectedPanel(), true);
+    detachedSynthWindow->setContentNonOwned (detachedSynthContent.get(), false);
     detachedSynthWindow->centreWithSize (kBuiltInWindowWidth, kBuiltInWindowHeight);
     detachedSynthWindow->setVisible (true);
     builtInSynthShell.setFloating (true);
@@ -258,7 +258,7 @@ void GlimmerodeAudioProcessorEditor::closeDetachedSynthWindow()
     detachedSynthWindow->setVisible (false);
     builtInSynthShell.setFloating (false);
     detachedSynthWindow.reset();
-    detachedSynthHost.reset();
+    detachedSynthContent.reset();
     builtInSynthShell.toFront (false);
     repaint();
 }

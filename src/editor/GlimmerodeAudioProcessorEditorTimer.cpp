@@ -194,12 +194,12 @@ void GlimmerodeAudioProcessorEditor::firstRunMidiInputStage()
     if (watch.firstRunMidiInputsDone || processorRef.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
         return;
 
-    auto* holder = findStandalonePluginHolder();
-    if (holder == nullptr)
+    auto* manager = findStandaloneDeviceManager();
+    if (manager == nullptr)
         return;
 
     watch.firstRunMidiInputsDone = true;
-    auto& devices = holder->deviceManager;
+    auto& devices = *manager;
     const auto available = juce::MidiInput::getAvailableDevices();
     const auto& saved = processorRef.getMidiInputNames();
 
@@ -212,7 +212,7 @@ void GlimmerodeAudioProcessorEditor::firstRunMidiInputStage()
     }
 
     auto& settings = UserSettings::instance();
-    if (settings.midiInputsChosen || available.isEmpty())
+    if (settings.midiInputsChosen)
         return;
 
     juce::StringArray opened, openedNames;
@@ -225,7 +225,11 @@ void GlimmerodeAudioProcessorEditor::firstRunMidiInputStage()
             openedNames.add (device.name);
         }
     }
+    // Asked once per installation: a first start without any port has answered it as well.
     settings.markMidiInputsChosen();
+
+    if (available.isEmpty())
+        return;
 
     if (opened.isEmpty())
     {
@@ -370,9 +374,9 @@ void GlimmerodeAudioProcessorEditor::headerWidgetStages()
         repaint (0, 0, getWidth(), headerHeight);
     }
 
-    if (noticeShowing && noticeProgress < 1.0f)
+    if (mpeNotice.visible && mpeNotice.animation < 1.0f)
     {
-        noticeProgress = juce::jmin (1.0f, noticeProgress + kMpeNoticeFadeStep);
+        mpeNotice.animation = juce::jmin (1.0f, mpeNotice.animation + kMpeNoticeFadeStep);
         repaint();
     }
 

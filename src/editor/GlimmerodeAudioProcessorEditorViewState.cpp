@@ -82,6 +82,7 @@ void GlimmerodeAudioProcessorEditor::pushRestoredViewIntoRoll()
     roll.noteLook.expressionPitchGlobal = p.savedView->exprPitchGlobal;
     roll.setSavedDesigns (p.savedView->savedDesigns);
     roll.setSavedExpressionGradients (p.savedView->savedExprGradients);
+    roll.recordArms.laneRecordArmed = p.savedView->laneRecordArmed;
 
     auto groove = roll.getGrooveSettings();
     groove.enabled = p.grooveOn.load (acquire);
@@ -168,6 +169,7 @@ void GlimmerodeAudioProcessorEditor::writeViewStateBack()
         p.savedView->uiLinkPanel = roll.panelFlags.linkPanelOpen;
         p.savedView->savedDesigns = roll.noteLook.savedDesigns;
         p.savedView->savedExprGradients = roll.noteLook.savedGradients;
+        p.savedView->laneRecordArmed = roll.recordArms.laneRecordArmed;
 
         const auto& groove = roll.getGrooveSettings();
         p.grooveOn.store (groove.enabled, release);

@@ -53,4 +53,7 @@ struct SavedViewSettings
     std::map<int, KeyNoteSettings> customNoteSettings;  // keyed by MIDI note
     std::vector<SavedNoteDesign> savedDesigns;          // the roll's, mirrored for the state document
     std::vector<SavedExpressionGradient> savedExprGradients;
+    // The roll's controller lanes armed for recording, by lane id: kept while the instance lives so
+    // that a closed and reopened window still records them; not saved with the project.
+    std::map<int, bool> laneRecordArmed;
 };

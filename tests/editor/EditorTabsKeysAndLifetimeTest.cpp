@@ -163,11 +163,11 @@ TEST_F (EditorKeys, theSpaceBarStartsPlaybackUnlessTheOutputIsOffOrTheHostPlays)
     EXPECT_TRUE (processor->stopRequested.load());
 }
 
-TEST_F (EditorKeys, aSpaceBarForTheHostIsReportedHandledOnlyWhenAHostWindowTookIt)
+TEST_F (EditorKeys, aSpaceBarForTheHostIsSwallowedEvenWithNoHostWindowToTakeIt)
 {
     processor->savedView->spaceBarDAW = true;
     auto& shell = openEditor();
-    EXPECT_FALSE (shell.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey))) << "no window to hand it to";
+    EXPECT_TRUE (shell.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey))) << "no window to hand it to, still taken";
     EXPECT_FALSE (processor->internalPlaying.load());
 }
 

@@ -215,6 +215,23 @@ TEST_F (RecordPipeline, anArmedLaneRecordsTheControllerThatTheAudioThreadSees)
         expectArmedLaneRecords (lane);
     }
 }
+TEST_F (RecordPipeline, aLaneArmedForRecordingIsStillArmedWhenTheWindowIsClosedAndOpenedAgain)
+{
+    const int lane = sequence().addCCLane (7, "Volume");
+    editor->getPianoRoll()->recordArms.laneRecordArmed[lane] = true;
+    Access::tick (*editor);
+
+    editor.reset();
+    auto& shell = openEditor();
+    Access::useClock (shell, now);
+    Access::tick (shell);
+
+    const auto& armed = shell.getPianoRoll()->recordArms.laneRecordArmed;
+    const auto entry = armed.find (lane);
+    EXPECT_TRUE (entry != armed.end() && entry->second) << "the roll shows the lane armed again";
+    expectArmedLaneRecords (lane);
+}
+
 TEST_F (RecordPipeline, repeatedControllerValuesAreStoredOnce)
 {
     const int lane = sequence().addCCLane (1, "Mod");

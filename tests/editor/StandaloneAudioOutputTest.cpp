@@ -251,3 +251,16 @@ TEST_F (StandaloneAudioOutput, aDeviceThatStopsWhilePlayingEndsPlaybackAndTheNot
     EXPECT_NE (statusMessage(), kStoppedNotice);
     EXPECT_EQ (child<PlayButton>().getTooltip(), "Play / Pause");
 }
+
+// The first-run switch-on of the MIDI inputs is asked once: a first start that finds no port to
+// open has answered it too, so a controller plugged in later is left to the MIDI Settings.
+TEST_F (StandaloneAudioOutput, theFirstTickOfAFreshAppAnswersTheMidiInputQuestionEvenWithNoPortToOpen)
+{
+    auto& settings = UserSettings::instance();
+    settings.midiInputsChosen = false;
+    ASSERT_TRUE (processor->getMidiInputNames().isEmpty());
+
+    openOn (manager);
+    const auto available = juce::MidiInput::getAvailableDevices();
+    EXPECT_TRUE (settings.midiInputsChosen) << available.size() << " port(s) on this machine";
+}
