@@ -133,6 +133,10 @@ void GlimmerodeAudioProcessorEditor::paintSynthNotice (juce::Graphics& g)
 
     g.fillAll (juce::Colours::black.withAlpha (0.82f * f));
 
+    // The card fades in as a whole: everything on it is drawn into one layer laid down at f,
+    // over and above the colours' own fade.
+    g.beginTransparencyLayer (f);
+
     g.setGradientFill (juce::ColourGradient (kCardTop, 0.0f, card.getY(), kCardBottom, 0.0f, card.getBottom(), false));
     g.fillRoundedRectangle (card, 4.0f);
     g.setColour (kCardOutline.withAlpha (f));
@@ -235,6 +239,8 @@ void GlimmerodeAudioProcessorEditor::paintSynthNotice (juce::Graphics& g)
     g.drawText ("Don't show again",
                 juce::Rectangle<float> (layout.tickBox.getX() + 16.0f * s + 8.0f * s, layout.tickBox.getY(), 200.0f * s, 16.0f * s).toNearestInt(),
                 juce::Justification::centredLeft, false);
+
+    g.endTransparencyLayer();
 }
 
 //==================================================================================================
