@@ -152,7 +152,7 @@ public:
     void showMpeNotice();
     bool isMpeNoticeVisible() const noexcept { return noticeShowing; }
     bool isNoticeDontShowAgainTicked() const noexcept { return noticeDontShowAgain; }
-    ModalOverlay* getMpeNoticeOverlay() const noexcept { return mpeNoticeOverlay.get(); }
+    ModalOverlay* getNoticeOverlay() const noexcept { return noticeOverlay.get(); }
     DetachedSynthWindow* getDetachedSynthWindow() const noexcept { return detachedSynthWindow.get(); }
     FloatContentHost* getDetachedSynthHost() const noexcept { return detachedSynthHost.get(); }
     MpeGuideDialog* getGuideDialog() const noexcept { return activeGuideDialog.get(); }
@@ -645,7 +645,7 @@ private:
     bool noticeDontShowAgain = false;
     bool noticeShownThisSession = false;
     float noticeProgress = 0.0f;
-    std::unique_ptr<ModalOverlay> mpeNoticeOverlay;
+    std::unique_ptr<ModalOverlay> noticeOverlay;
     GlimmerodeAudioProcessor& processorRef;
     FxMixerPanel mixerPanel;
     SynthTabButton synthTabButton;
@@ -683,6 +683,7 @@ private:
     BuiltInSynthShell builtInSynthShell;
     std::unique_ptr<FloatContentHost> detachedSynthHost;
     std::unique_ptr<DetachedSynthWindow> detachedSynthWindow;
+    bool stripControlsLent = false;   // the shell's visibility the strip's controls last followed
     ParamMappingStrip parameterStrip;
     bool isFullscreen = false;
     std::unique_ptr<EditorFullscreenRestore> fullscreenRestore;

@@ -63,14 +63,14 @@ void GlimmerodeAudioProcessorEditor::showMpeNotice()
     noticeProgress = kNoticeOpeningProgress;
     hostedPluginPage.hidePluginWindow();
 
-    if (mpeNoticeOverlay == nullptr)
+    if (noticeOverlay == nullptr)
     {
-        mpeNoticeOverlay = std::make_unique<ModalOverlay> (*this);
-        addAndMakeVisible (*mpeNoticeOverlay);
+        noticeOverlay = std::make_unique<ModalOverlay> (*this);
+        addAndMakeVisible (*noticeOverlay);
     }
 
-    mpeNoticeOverlay->setBounds (getLocalBounds());
-    mpeNoticeOverlay->toFront (false);
+    noticeOverlay->setBounds (getLocalBounds());
+    noticeOverlay->toFront (false);
     repaint();
 }
 
@@ -102,12 +102,12 @@ void GlimmerodeAudioProcessorEditor::closeSynthNotice()
     noticeShowing = false;
     hostedPluginPage.showPluginWindow();
 
-    if (mpeNoticeOverlay != nullptr)
+    if (noticeOverlay != nullptr)
     {
         // The overlay is inside its own mouse handler here: it goes once that has returned.
-        mpeNoticeOverlay->setVisible (false);
-        removeChildComponent (mpeNoticeOverlay.get());
-        juce::MessageManager::callAsync ([overlay = std::shared_ptr<ModalOverlay> (mpeNoticeOverlay.release())] {});
+        noticeOverlay->setVisible (false);
+        removeChildComponent (noticeOverlay.get());
+        juce::MessageManager::callAsync ([overlay = std::shared_ptr<ModalOverlay> (noticeOverlay.release())] {});
     }
 
     if (noticeDontShowAgain)
