@@ -152,7 +152,7 @@ public:
     void showMpeNotice();
     bool isMpeNoticeVisible() const noexcept { return mpeNotice.visible; }
     bool isNoticeDontShowAgainTicked() const noexcept { return mpeNotice.dontShowAgain; }
-    ModalOverlay* getMpeNoticeOverlay() const noexcept { return mpeNoticeOverlay.get(); }
+    ModalOverlay* getNoticeOverlay() const noexcept { return noticeOverlay.get(); }
     DetachedSynthWindow* getDetachedSynthWindow() const noexcept { return detachedSynthWindow.get(); }
     FloatContentHost* getDetachedSynthHost() const noexcept { return detachedSynthContent.get(); }
     MpeGuideDialog* getGuideDialog() const noexcept { return activeGuideDialog.get(); }
@@ -648,7 +648,7 @@ private:
         bool shownInThisEditor = false;   // the synth view raises it by itself once per editor
         float animation = 0.0f;           // fades the card in
     } mpeNotice;
-    std::unique_ptr<ModalOverlay> mpeNoticeOverlay;
+    std::unique_ptr<ModalOverlay> noticeOverlay;
     GlimmerodeAudioProcessor& processorRef;
     FxMixerPanel mixerPanel;
     SynthTabButton synthTabButton;
@@ -686,6 +686,7 @@ private:
     BuiltInSynthShell builtInSynthShell;
     std::unique_ptr<FloatContentHost> detachedSynthContent;
     std::unique_ptr<DetachedSynthWindow> detachedSynthWindow;
+    bool stripControlsLent = false;   // the shell's visibility the strip's controls last followed
     ParamMappingStrip parameterStrip;
     bool isFullscreen = false;
     std::unique_ptr<EditorFullscreenRestore> fullscreenRestore;

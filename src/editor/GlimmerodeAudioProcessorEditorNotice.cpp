@@ -63,14 +63,14 @@ void GlimmerodeAudioProcessorEditor::showMpeNotice()
     mpeNotice.animation = kNoticeOpeningProgress;
     hostedPluginPage.hidePluginWindow();
 
-    if (mpeNoticeOverlay == nullptr)
+    if (noticeOverlay == nullptr)
     {
-        mpeNoticeOverlay = std::make_unique<ModalOverlay> (*this);
-        addAndMakeVisible (*mpeNoticeOverlay);
+        noticeOverlay = std::make_unique<ModalOverlay> (*this);
+        addAndMakeVisible (*noticeOverlay);
     }
 
-    mpeNoticeOverlay->setBounds (getLocalBounds());
-    mpeNoticeOverlay->toFront (false);
+    noticeOverlay->setBounds (getLocalBounds());
+    noticeOverlay->toFront (false);
     repaint();
 }
 
@@ -102,12 +102,12 @@ void GlimmerodeAudioProcessorEditor::closeSynthNotice()
     mpeNotice.visible = false;
     hostedPluginPage.showPluginWindow();
 
-    if (mpeNoticeOverlay != nullptr)
+    if (noticeOverlay != nullptr)
     {
         // The overlay is inside its own mouse handler here: it goes once that has returned.
-        mpeNoticeOverlay->setVisible (false);
-        removeChildComponent (mpeNoticeOverlay.get());
-        juce::MessageManager::callAsync ([overlay = std::shared_ptr<ModalOverlay> (mpeNoticeOverlay.release())] {});
+        noticeOverlay->setVisible (false);
+        removeChildComponent (noticeOverlay.get());
+        juce::MessageManager::callAsync ([overlay = std::shared_ptr<ModalOverlay> (noticeOverlay.release())] {});
     }
 
     if (mpeNotice.dontShowAgain)
@@ -132,6 +132,10 @@ void GlimmerodeAudioProcessorEditor::paintSynthNotice (juce::Graphics& g)
     const auto mouse = getMouseXYRelative().toFloat();
 
     g.fillAll (juce::Colours::black.withAlpha (0.82f * f));
+
+    // The card fades in as a whole: everything on it is drawn into one layer laid down at f,
+    // over and above the colours' own fade.
+    g.beginTransparencyLayer (f);
 
     g.setGradientFill (juce::ColourGradient (kCardTop, 0.0f, card.getY(), kCardBottom, 0.0f, card.getBottom(), false));
     g.fillRoundedRectangle (card, 4.0f);
@@ -235,6 +239,8 @@ void GlimmerodeAudioProcessorEditor::paintSynthNotice (juce::Graphics& g)
     g.drawText ("Don't show again",
                 juce::Rectangle<float> (layout.tickBox.getX() + 16.0f * s + 8.0f * s, layout.tickBox.getY(), 200.0f * s, 16.0f * s).toNearestInt(),
                 juce::Justification::centredLeft, false);
+
+    g.endTransparencyLayer();
 }
 
 //==================================================================================================

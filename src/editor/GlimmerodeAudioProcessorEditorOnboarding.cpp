@@ -37,7 +37,13 @@ void GlimmerodeAudioProcessorEditor::showModeOnboarding()
 
 void GlimmerodeAudioProcessorEditor::applyOnboardingChoice (int mode)
 {
-    processorRef.midiOutputMode.store (mode, std::memory_order_release);
+    const int previousMode = processorRef.midiOutputMode.exchange (mode, std::memory_order_acq_rel);
+
+    // An instrument loaded before the answer was set up for the mode then in force.
+    auto& host = processorRef.getSynthHost();
+    if (mode != previousMode && host.isPluginLoaded())
+        host.requestMpeConfiguration (mode == SynthHost::kOutputModePitchWheel ? 0 : SynthHost::kMpeMemberChannels);
+
     outputModePill.isPitchWheel = mode == 1;
     repaint();
     resized();

@@ -232,10 +232,10 @@ void GlimmerodeAudioProcessorEditor::onPluginLoaded (bool success, const juce::S
     {
         mpeNotice.visible = false;
 
-        if (mpeNoticeOverlay != nullptr)
+        if (noticeOverlay != nullptr)
         {
-            removeChildComponent (mpeNoticeOverlay.get());
-            mpeNoticeOverlay.reset();
+            removeChildComponent (noticeOverlay.get());
+            noticeOverlay.reset();
         }
 
         repaint();

@@ -268,10 +268,11 @@ void GlimmerodeAudioProcessorEditor::updateSynthViewChrome()
 {
     auto& shell = builtInSynthShell;
     const bool shellVisible = shell.isVisible();
-    const bool lent = shell.lentControls[0] != nullptr;
 
-    if (shellVisible == lent)
+    if (shellVisible == stripControlsLent)
         return;
+
+    stripControlsLent = shellVisible;
 
     const std::array<juce::Component*, BuiltInSynthShell::numHeaderSlots> controls {
         &parameterStrip.helpButton, &parameterStrip.parameterSelector, &parameterStrip.clearButton, &parameterStrip.learnButton

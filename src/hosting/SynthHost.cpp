@@ -98,8 +98,8 @@ bool SynthHost::isGenerationCurrent (std::uint64_t generation) const noexcept
 //==================================================================================================
 void SynthHost::addIoNodes()
 {
-    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiInputNode), NodeID { kMidiInNodeId });
-    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::audioOutputNode), NodeID { kAudioOutNodeId });
+    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiInputNode), NodeID { midiInNodeId });
+    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::audioOutputNode), NodeID { audioOutNodeId });
 }
 
 void SynthHost::configureGraph()

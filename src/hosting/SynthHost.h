@@ -51,8 +51,8 @@ public:
     static constexpr int kNoPendingMpeMessage = -1;
     static constexpr int kOutputModePitchWheel = 1;
     static constexpr int kGraphOutputChannels = 2;
-    static constexpr juce::uint32 kMidiInNodeId = 1;
-    static constexpr juce::uint32 kAudioOutNodeId = 2;
+    static constexpr juce::uint32 midiInNodeId = 1;
+    static constexpr juce::uint32 audioOutNodeId = 2;
     static constexpr juce::uint32 kFirstNodeIdBase = 100;   // the first plug-in node takes 101
     static constexpr int kMaxParameterNameLength = 128;
 

@@ -226,9 +226,9 @@ bool SynthHost::insertPluginNode (std::unique_ptr<juce::AudioPluginInstance> ins
 
     appendLoadBreadcrumb ("  [5] Connecting MIDI + audio...");
     using Graph = juce::AudioProcessorGraph;
-    graph.addConnection ({ { NodeID { kMidiInNodeId }, Graph::midiChannelIndex }, { NodeID { pluginNodeId }, Graph::midiChannelIndex } });
-    graph.addConnection ({ { NodeID { pluginNodeId }, 0 }, { NodeID { kAudioOutNodeId }, 0 } });
-    graph.addConnection ({ { NodeID { pluginNodeId }, 1 }, { NodeID { kAudioOutNodeId }, 1 } });
+    graph.addConnection ({ { NodeID { midiInNodeId }, Graph::midiChannelIndex }, { NodeID { pluginNodeId }, Graph::midiChannelIndex } });
+    graph.addConnection ({ { NodeID { pluginNodeId }, 0 }, { NodeID { audioOutNodeId }, 0 } });
+    graph.addConnection ({ { NodeID { pluginNodeId }, 1 }, { NodeID { audioOutNodeId }, 1 } });
 
     silenceSamplesLeft.store ((int) (sampleRate.load() * kPostLoadSilenceSeconds), std::memory_order_seq_cst);
 

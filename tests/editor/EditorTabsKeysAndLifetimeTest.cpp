@@ -98,13 +98,13 @@ TEST_F (EditorTabs, aFreshInstanceWithoutAnInstrumentRaisesTheNoticeOnceAndAClic
 
     shell.setActiveTab (Tab::synthView);
     ASSERT_TRUE (shell.isMpeNoticeVisible());
-    auto* overlay = shell.getMpeNoticeOverlay();
+    auto* overlay = shell.getNoticeOverlay();
     ASSERT_NE (overlay, nullptr);
     EXPECT_EQ (overlay->getBounds(), shell.getLocalBounds());
 
     click (*overlay, { 10.0f, 10.0f });
     EXPECT_FALSE (shell.isMpeNoticeVisible());
-    EXPECT_EQ (shell.getMpeNoticeOverlay(), nullptr);
+    EXPECT_EQ (shell.getNoticeOverlay(), nullptr);
 
     shell.setActiveTab (Tab::pianoRoll);
     shell.setActiveTab (Tab::synthView);

@@ -110,3 +110,20 @@ TEST_F (ModeOnboarding, aHoveredCardsButtonHighlightStopsTwelvePixelsShortOfItsR
     const float pastItsEnd = brightnessAt (button.getRight() - 9.0f);
     EXPECT_GT (onTheLine - pastItsEnd, 0.02f) << "the highlight runs from x + 6 to 12 px short of the right end";
 }
+
+TEST_F (ModeOnboarding, answeringWhileAnInstrumentIsLoadedTellsItTheNewMemberCount)
+{
+    auto& shell = openEditor();
+    auto& host = processor->getSynthHost();
+    HostingTestSupport::LoadResult loaded;
+    ASSERT_TRUE (HostingTestSupport::loadAndWait (host, HostingTestSupport::pluginPath (kSineVariant), loaded));
+    ASSERT_TRUE (loaded.success) << loaded.message;
+    ASSERT_EQ (host.getPendingMpeMembers(), 15) << "a load in MPE mode queues a lower zone of 15";
+
+    // The question came up after the load: the answer is an output-mode change like any other.
+    shell.applyOnboardingChoice (1);
+    EXPECT_EQ (host.getPendingMpeMembers(), 0) << "Pitch Wheel turns MPE off in the instrument";
+    shell.applyOnboardingChoice (0);
+    EXPECT_EQ (host.getPendingMpeMembers(), 15);
+    HostingTestSupport::drainMessages();
+}

@@ -312,6 +312,39 @@ TEST_F (SynthMenu, theNoticeCardMeasuresEightFortyBySevenTwentySixAtOneAndAHalfA
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
+TEST_F (SynthMenu, theNoticeCardIsPaintedHalfFadedInTheWholeOverWhatLiesBelow)
+{
+    UserSettings::instance().uiScale = 100;
+    auto& shell = openEditor();
+    shell.setSize (1000, 800);
+
+    // The card opens at progress 0.3 and stays there: f = 1 - 0.7^3. The whole card is drawn at
+    // opacity f, on top of the colours' own alpha f, over the editor dimmed by black at 0.82 f.
+    const float f = 1.0f - 0.7f * 0.7f * 0.7f;
+    const auto layout = noticeCardLayout (1000.0f, 800.0f);
+    const float dy = (1.0f - f) * 18.0f;
+    const int x = (int) layout.card.getX() + 100;
+    const int lineY = (int) (layout.card.getY() + dy + 1.0f);   // the card's top highlight, white at alpha f
+
+    const auto below = shell.createComponentSnapshot (shell.getLocalBounds()).getPixelAt (x, lineY);
+    shell.showMpeNotice();
+    const auto painted = shell.createComponentSnapshot (shell.getLocalBounds()).getPixelAt (x, lineY);
+
+    const auto cardTop = juce::Colour (0xff0f0f14);
+    const struct
+    {
+        const char* name;
+        juce::uint8 (juce::Colour::*channel)() const noexcept;
+    } channels[] = { { "red", &juce::Colour::getRed }, { "green", &juce::Colour::getGreen }, { "blue", &juce::Colour::getBlue } };
+
+    for (const auto& c : channels)
+    {
+        const float dimmed = (float) (below.*c.channel)() * (1.0f - 0.82f * f);
+        const float onCard = 255.0f * f + (float) (cardTop.*c.channel)() * (1.0f - f);
+        EXPECT_NEAR ((float) (painted.*c.channel)(), onCard * f + dimmed * (1.0f - f), 5.0f) << c.name;
+    }
+}
+
 //==================================================================================================
 TEST_F (SynthMenu, theScanPathsMenuListsTheFoldersAndRemovesByIdsThatNeverMeetTheModeIds)
 {
