@@ -333,3 +333,31 @@ TEST_F (HelpCardPractice, aPressOnTheCardNeverReachesTheActionButtonsPaintedUnde
     }
     EXPECT_GT (covered, 0) << "on this roll the card covers part of the column";
 }
+
+TEST_F (HelpCardPractice, aReleaseEndsAManualDefaultsSliderDragSoALaterPracticeDragMovesOnlyTheItem)
+{
+    // The MPE Expression Defaults panel, Manual page, stays open beside the card.
+    roll->panelFlags.mpeDefaultsOpen = true;
+    roll->noteLook.mpeDefaultsMode = 1;
+    paint();
+    const auto slider = roll->recordingPanels->layoutMpeDefaultsPanel().sliders[0];
+    ASSERT_FALSE (slider.isEmpty());
+    const auto onSlider = slider.getCentre().withX (slider.getX() + slider.getWidth() * 0.1f);
+    ASSERT_FALSE (practice().layoutHelpPanel().panel.contains (onSlider)) << "the slider's left end lies beside the card";
+
+    press (onSlider);
+    drag (onSlider.withX (slider.getX() + slider.getWidth() * 0.3f));
+    release (onSlider.withX (slider.getX() + slider.getWidth() * 0.3f));
+    const double pressure = roll->noteLook.manualExpressionDefaults.pressure;
+    EXPECT_NEAR (pressure, 0.3, 0.01) << "the slider followed its own drag";
+
+    // A later drag begun on a practice item moves the item; the slider's drag ended at its release.
+    add (0, 0.25f, 0.125f);
+    const auto grab = boxOf (0, 0.25f, 0.125f).getCentre().withX (xAt (0.27f));
+    press (grab);
+    ASSERT_TRUE (practice().practiceItemMoving);
+    drag ({ grab.x + width * 0.25f, grab.y });
+    EXPECT_FLOAT_EQ (practice().practiceItems[0].start, 0.5f);
+    EXPECT_DOUBLE_EQ (roll->noteLook.manualExpressionDefaults.pressure, pressure) << "the Manual default stays where its own drag left it";
+    release ({ grab.x + width * 0.25f, grab.y });
+}

@@ -173,11 +173,11 @@ TEST_F (RollHitTests, AnEndBadgeNeedsASelectedCurveOrARenderedLfo)
     EXPECT_FALSE (RollHitTestSteps { *roll }.getNoteEndBadgeBounds (local (straight), badge, hitBox));
     ASSERT_TRUE (RollHitTestSteps { *roll }.getNoteEndBadgeBounds (local (lfo), badge, hitBox));
 
-    // A badge of min(20 + 2, 24) = 22 px at 12 px past the end; without pitch points its end value is
-    // 0, so it stays on the note's row (centre y 270) though the LFO ends half a semitone up. Its box
-    // is grown by max(3, 4) = 4 px but never reaches back over the note.
-    EXPECT_EQ (badge, juce::Rectangle<float> (183.0f, 270.0f - 11.0f, 22.0f, 22.0f));
-    EXPECT_EQ (hitBox, juce::Rectangle<float> (182.0f, 255.0f, 27.0f, 30.0f));
+    // A badge of min(20 + 2, 24) = 22 px at 12 px past the end, centred on the drawn pitch there: the
+    // LFO ends half a semitone up, so its centre is 10 px above the row's (270). Its box is grown by
+    // max(3, 4) = 4 px but never reaches back over the note.
+    EXPECT_EQ (badge, juce::Rectangle<float> (183.0f, 260.0f - 11.0f, 22.0f, 22.0f));
+    EXPECT_EQ (hitBox, juce::Rectangle<float> (182.0f, 245.0f, 27.0f, 30.0f));
 }
 
 TEST_F (RollHitTests, TheTimeRailLiesBesideAPointsGrabZoneAndNotBeyondTheCurvesEnds)

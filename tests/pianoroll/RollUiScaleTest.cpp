@@ -51,7 +51,7 @@ TEST_F (RollUiScale, theEditorGrowsByTheScaleRatioUpToItsCap)
         UserSettings::instance().uiScale = c.from;
         UserSettings::instance().uiScalePlugin = -1;
         shell->setSize (c.before.x, c.before.y);
-        RollMouseHandlers { roll() }.applyUiScale (c.to);
+        RollMouseHandlers { roll() }.setUiScalePercent (c.to);
         EXPECT_EQ (shell->getWidth(), c.after.x) << c.from << " -> " << c.to;
         EXPECT_EQ (shell->getHeight(), c.after.y) << c.from << " -> " << c.to;
         EXPECT_EQ (UserSettings::instance().getUiScalePercent(), c.to);
@@ -69,7 +69,7 @@ TEST_F (RollUiScale, theWindowAroundTheEditorTakesLimitsScaledFromItsSmallestSiz
     {
         UserSettings::instance().uiScale = 100;
         UserSettings::instance().uiScalePlugin = -1;
-        RollMouseHandlers { roll() }.applyUiScale (c.to);
+        RollMouseHandlers { roll() }.setUiScalePercent (c.to);
         const auto* limits = window.getConstrainer();
         ASSERT_NE (limits, nullptr);
         EXPECT_EQ (limits->getMinimumWidth(), c.minW) << c.to;

@@ -321,9 +321,8 @@ bool RollHitTestSteps::getNoteEndBadgeBounds (const NoteData& note, juce::Rectan
     const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
     const float s = std::min (geo.keyHeight + 2.0f, kMaxBadgeSize);
     const float x = geo.right + kBadgeGap;
-    // A note bent only by an LFO keeps its badge on its own row.
-    const double endValue = note.pitchPoints.empty() ? 0.0 : drawnPitch (note, 1.0);
-    const float centreY = geo.rowCentre - static_cast<float> (endValue) * geo.keyHeight;
+    // The badge sits where the drawn curve ends, an LFO's bend included, so it follows the ribbon.
+    const float centreY = geo.rowCentre - static_cast<float> (drawnPitch (note, 1.0)) * geo.keyHeight;
     const float margin = std::max ((kBadgeTarget - s) / 2.0f, kMinBadgeMargin);
 
     badge = { x, centreY - s / 2.0f, s, s };

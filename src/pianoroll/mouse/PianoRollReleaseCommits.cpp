@@ -19,6 +19,10 @@
 #include "pianoroll/panels/RollPanelCommands.h"
 #include "pianoroll/tools/RollToolCommands.h"
 #include "pianoroll/core/RollAuditions.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/panels/RollLinkPanel.h"
+#include "pianoroll/panels/ScanPanelLayouts.h"
+#include "pianoroll/view/RollImageOverlay.h"
 
 namespace
 {
@@ -564,6 +568,13 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
     roll.gesture->fineOffsetApplied = 0.0;
     clearDragMode();
     roll.repaint();
+
+    // The panels' slider drags end here as well: a slider still marked dragged would take the next
+    // drag that begins on another panel and leave that panel's own gesture behind it in the chain.
+    roll.recordingPanels->mpeDefaultsSliderDragged = -1;
+    roll.imageOverlay->draggedOverlaySlider = -1;
+    ScanPanels::releaseSpectrogramPanel (roll);
+    roll.linkPanelState->linkPanelMoving = false;
 
     // A long press on a curved note selects its whole curve.
     if (roll.gesture->curvePressNoteId >= 0 && juce::Time::getMillisecondCounter() - roll.gesture->curvePressTime >= kLongPressMs

@@ -82,7 +82,7 @@ bool RollSettingsPanels::pressHelpPanel (juce::Point<float> at)
     else if (l.rendererRow.contains (at))
         switchRenderer();
     else if (const int i = PanelLayout::indexContaining (l.scales, at); i >= 0)
-        RollMouseHandlers { roll }.applyUiScale (kUiScaleChoices[i]);
+        RollMouseHandlers { roll }.setUiScalePercent (kUiScaleChoices[i]);
     else
         return true;
 
@@ -140,7 +140,7 @@ void RollSettingsPanels::pressPreferencesPanel (juce::Point<float> at)
         settings.setRightClickMode (i);
     else if (const int scale = rowIn (l.scales); scale >= 0)
     {
-        RollMouseHandlers { roll }.applyUiScale (kUiScaleChoices[scale]);
+        RollMouseHandlers { roll }.setUiScalePercent (kUiScaleChoices[scale]);
         return;
     }
     else if (row (l.speedSlider))
@@ -223,7 +223,7 @@ void RollSettingsPanels::switchRenderer()
             peer->setCurrentRenderingEngine (engine);
 }
 
-void RollMouseHandlers::applyUiScale (int percent)
+void RollMouseHandlers::setUiScalePercent (int percent)
 {
     auto& settings = UserSettings::instance();
     const int n = juce::jlimit (kMinUiScale, kMaxUiScale, percent);
