@@ -132,3 +132,36 @@ TEST_F (RollExpressionLanePress, ADoublePressRemovesALaterPointOfALongerCurveEls
     press ({ xOfBeat (5.0), yOfPitch (60) }, left, 2);
     EXPECT_EQ (stored (id).slidePoints.size(), 2u) << "a curve of two keeps both";
 }
+
+TEST_F (RollExpressionLanePress, APointIsUnderThePressOnlyWithinEightPixelsAcrossAndUpOrDown)
+{
+    struct Case
+    {
+        float dx, dy;
+        bool grabbed;
+    };
+
+    // The pressure point at 0.75 of the note (beat 4, a whole pixel), value 0.5: two and a half rows
+    // above row 60's centre. A press off the point inside the lane band adds a point; one on it grabs it.
+    for (const auto& c : { Case { 0.0f, 0.0f, true }, Case { 8.0f, 0.0f, true }, Case { -8.0f, 8.0f, true },
+                           Case { 6.0f, -7.0f, true }, Case { 10.0f, 0.0f, false }, Case { 0.0f, 9.0f, false },
+                           Case { -9.0f, -3.0f, false } })
+    {
+        SCOPED_TRACE ("dx " + std::to_string (c.dx) + ", dy " + std::to_string (c.dy));
+        store().clearNotes();
+        roll->gesture->pressurePointDrag = {};
+        roll->quickSettings.curveLayer = 2;
+        const int id = primaryNoteWithCurve (&NoteData::pressurePoints,
+                                             { PitchPoint (0.0, 0.5), PitchPoint (0.75, 0.5), PitchPoint (1.0, 0.5) });
+        const juce::Point<float> point (xOfBeat (4.0), yOfPitch (60) - 2.5f * kRowHeight);
+
+        press (point.translated (c.dx, c.dy), left.withFlags (juce::ModifierKeys::altModifier));
+
+        EXPECT_EQ (stored (id).pressurePoints.size(), c.grabbed ? 3u : 4u);
+        EXPECT_TRUE (roll->gesture->pressurePointDrag.active);
+        if (c.grabbed)
+        {
+            EXPECT_EQ (roll->gesture->pressurePointDrag.pointIndex, 1);
+        }
+    }
+}

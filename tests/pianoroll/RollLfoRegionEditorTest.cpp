@@ -361,7 +361,7 @@ TEST_F (LfoRegionEditor, theRegionsBoundHandlesMoveTheirAnchorPointsAlongTheTime
                 roll->noteSelection.primaryNoteId = id;
                 roll->noteSelection.selectedNoteIds = { id };
                 press ({ x, y });
-                grabbed = roll->gesture->pointDragActive && roll->gesture->pointDragTimeOnly && roll->gesture->pointDragIndex == c.anchor;
+                grabbed = roll->gesture->pointDragActive && roll->gesture->pointRailDrag && roll->gesture->pointDragIndex == c.anchor;
                 release ({ x, y });
             }
         }

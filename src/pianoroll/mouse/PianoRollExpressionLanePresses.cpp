@@ -22,7 +22,7 @@
 namespace
 {
 constexpr float kLaneRows = 5.0f;            // key heights from value 0 to value 1
-constexpr float kPointReach = 12.0f;         // px around an expression point
+constexpr float kPointReach = 8.0f;          // px across and up or down from an expression point
 constexpr double kSameTime = 0.002;          // finds the inserted point again by its time
 
 struct LaneKind
@@ -87,7 +87,7 @@ std::pair<int, int> RollMouseHandlers::hitTestExpressionPoint (int lane, float x
             // The primary note's points win over others drawn at the same place.
             const bool better = distance < bestDistance || (distance == bestDistance && note.id == roll.noteSelection.primaryNoteId);
 
-            if (distance <= kPointReach && better)
+            if (std::abs (at.x - x) <= kPointReach && std::abs (at.y - y) <= kPointReach && better)
             {
                 best = { note.id, static_cast<int> (i) };
                 bestDistance = distance;

@@ -419,11 +419,11 @@ void RollMouseHandlers::dragPitchPoint (const DragPoint& p)
     if (roll.gridState.scaleLock && ! RollCoordinateSteps { roll }.usesPitchDivision() && ! p.ctrl)
         v = RollSnapSteps { roll }.snapPitchToScale (noteNumber + static_cast<int> (v)) - noteNumber;
 
-    if (roll.gesture->pointDragTimeOnly)
+    if (roll.gesture->pointRailDrag)
         v = roll.gesture->pointValueAtPress;
 
     const bool groupMove = (roll.tool == PianoRollTool::pencil || roll.tool == PianoRollTool::point) && roll.noteSelection.selectedPoints.size() > 1
-                           && ! roll.gesture->pointDragTimeOnly && (roll.noteSelection.selectedPoints.size() > 2 || roll.gesture->pointGroupDrag);
+                           && ! roll.gesture->pointRailDrag && (roll.noteSelection.selectedPoints.size() > 2 || roll.gesture->pointGroupDrag);
 
     if (groupMove)
     {

@@ -62,7 +62,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
 
     gesture->pendingSegmentNoteId = -1;
     gesture->pendingSegmentIndex = -1;
-    gesture->pointDragTimeOnly = false;
+    gesture->pointRailDrag = false;
     gesture->pointGroupDrag = false;
 
     // A press on the Note Design card never reaches what lies behind it.
@@ -248,7 +248,7 @@ void RollMouseHandlers::startPointRailDrag (int noteId, int index, const PressPo
     roll.noteSelection.primaryNoteId = noteId;
     roll.gesture->pointDragActive = true;
     roll.gesture->pointDragIndex = index;
-    roll.gesture->pointDragTimeOnly = true;
+    roll.gesture->pointRailDrag = true;
     setDragMode (kDragCurveEdit);
     roll.gesture->pointDragPressPos = p.position();
     roll.gesture->pointTimeAtPress = point.time;

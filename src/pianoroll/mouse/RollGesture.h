@@ -136,7 +136,7 @@ struct RollGesture
     juce::Point<float> pointDragPressPos;         // y follows auto-scroll
     double pointTimeAtPress = 0.0;
     double pointValueAtPress = 0.0;
-    bool pointDragTimeOnly = false;               // pressed on the time rail: the value stays
+    bool pointRailDrag = false;                   // pressed on the time rail: the value stays
     bool pointGroupDrag = false;                  // the selected points move together even when two
     std::map<std::pair<int, int>, std::pair<double, double>> pointGroupOrigins;   // (note, index) -> (time, value)
     std::map<int, std::pair<double, double>> pointGroupNoteOrigins;               // note -> (start, length)
