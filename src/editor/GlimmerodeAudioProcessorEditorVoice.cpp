@@ -197,8 +197,8 @@ void GlimmerodeAudioProcessorEditor::requestVoiceInput (bool enable, bool openPa
         }
         if (openPanel)
             showVoiceSettingsDialog();
-        // The frame callback that turns the voice into notes is installed only here, so a mic click
-        // or an armed take listens at once, as it does inside a host.
+        // Input goes on here too, as inside a host: the mic lights only while input is on, and a
+        // click on a mic left grey would ask for voice input again instead of ending it.
         setVoiceInputEnabled (true);
         return;
     }
@@ -245,9 +245,9 @@ void GlimmerodeAudioProcessorEditor::sendRoundTripTestNote (bool on)
 
 void GlimmerodeAudioProcessorEditor::refreshMicButton()
 {
-    // The button shows voice mode: on from the click that asks for voice input until the click
-    // that ends it, even while no input device delivers sound yet.
-    micButton.voiceInputOn = voiceInputOn;
+    // The button shows whether voice input is on, not voice mode: asked for with nothing to listen
+    // to, or with the live preview switched off in the window, it stays grey.
+    micButton.voiceInputOn = previewMonitor;
     micButton.recordTakesOnPlay = voiceRecordArmed;
     micButton.repaint();
 }

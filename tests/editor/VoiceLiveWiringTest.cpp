@@ -8,6 +8,8 @@
 #include "voice/VoiceEngine.h"
 #include "pianoroll/core/RollCoreSteps.h"
 
+#include <functional>
+
 using namespace editortest;
 
 namespace
@@ -89,6 +91,34 @@ TEST_F (VoiceLiveWiring, armingTakesAsksForVoiceInputWithoutOpeningTheWindow)
     EXPECT_FALSE (editor->voiceRecordArmed);
     EXPECT_TRUE (editor->voiceInputOn) << "disarming leaves voice input on";
     EXPECT_FALSE (mic->recordTakesOnPlay);
+}
+
+TEST_F (VoiceLiveWiring, theMicButtonShowsWhetherVoiceInputIsEnabledNotWhetherVoiceModeIsOn)
+{
+    auto* mic = findChild<MicButton> (*editor);
+    ASSERT_NE (mic, nullptr);
+
+    // Each step as the musician makes it: the mic click, the window's live-preview switch, the
+    // mic click that ends voice input.
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        bool voiceMode, inputEnabled;
+    };
+    const Step steps[] = {
+        { "voice input asked for", [this] { editor->requestVoiceInput (true, false); }, true, true },
+        { "live preview switched off", [this] { editor->setVoiceInputEnabled (false); }, true, false },
+        { "live preview switched on", [this] { editor->setVoiceInputEnabled (true); }, true, true },
+        { "voice input ended", [this] { editor->requestVoiceInput (false, false); }, false, false },
+    };
+    for (const auto& step : steps)
+    {
+        step.act();
+        EXPECT_EQ (editor->voiceInputOn, step.voiceMode) << step.what;
+        EXPECT_EQ (editor->previewMonitor, step.inputEnabled) << step.what;
+        EXPECT_EQ (mic->voiceInputOn, step.inputEnabled) << step.what;
+    }
 }
 
 TEST_F (VoiceLiveWiring, aRecordingTakeLeavesOneTraceFramePerVoiceStep)

@@ -3,6 +3,7 @@
 // input channel, the print rates, and voice routes printed into controller lanes.
 #include "EditorTestSupport.h"
 
+#include "editor/TransportButtons.h"
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "platform/PlatformFolders.h"
@@ -308,6 +309,9 @@ TEST_F (StandaloneVoiceTake, withoutAnInputChannelTheTakeFailsWithItsCauseAndThe
     ASSERT_NE (shell.getAudioSettingsDialog(), nullptr);
     // With nothing to listen to, input is asked for but not switched on: the mic button stays grey.
     EXPECT_FALSE (shell.previewMonitor);
+    auto* mic = findChild<MicButton> (shell);
+    ASSERT_NE (mic, nullptr);
+    EXPECT_FALSE (mic->voiceInputOn);
     delete shell.getAudioSettingsDialog();
 
     shell.voiceRecordArmed = true;

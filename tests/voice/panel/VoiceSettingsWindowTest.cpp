@@ -139,7 +139,8 @@ TEST_F (VoiceWindow, aLeftClickSwitchesVoiceInputAndOpensTheWindowOnlyInThePlugi
         // Voice mode is on either way; without an input the stand-alone app switches no input on.
         EXPECT_TRUE (shell.voiceInputOn);
         EXPECT_EQ (shell.previewMonitor, ! standalone);
-        EXPECT_TRUE (mic.voiceInputOn);
+        // The mic lights only for input that is switched on, not for voice mode asked for in vain.
+        EXPECT_EQ (mic.voiceInputOn, ! standalone);
         // A stand-alone editor without the application's audio devices has nothing to listen to.
         EXPECT_EQ (processor->getRecorder().isAnalysisRunning(), ! standalone);
         EXPECT_EQ (shell.getVoiceSettingsWindow() != nullptr, ! standalone);
