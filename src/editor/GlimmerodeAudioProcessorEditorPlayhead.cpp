@@ -261,6 +261,6 @@ void GlimmerodeAudioProcessorEditor::standaloneMidiInputWatch()
         if (holder->deviceManager.isMidiInputDeviceEnabled (device.identifier))
             enabled.add (device.name);
 
-    processorRef.rememberMidiInputNames (enabled);
+    processorRef.rememberMidiInputIds (enabled);
     pianoRoll->repaint();
 }

@@ -168,9 +168,9 @@ void GlimmerodeAudioProcessorEditor::refreshRoutingDialogPorts()
         for (const auto& device : inputDevices)
             if (holder->deviceManager.isMidiInputDeviceEnabled (device.identifier))
                 enabled.add (device.name);
-        p.rememberMidiInputNames (enabled);
+        p.rememberMidiInputIds (enabled);
     }
-    dialog.enabledInputs = p.getMidiInputNames();
+    dialog.enabledInputs = p.getMidiInputIds();
 
     dialog.hostSuspended = p.isMidiInputStalled();
     dialog.dawInputMuted = p.midiInIgnoreHost.load (acquire);
@@ -276,7 +276,7 @@ void GlimmerodeAudioProcessorEditor::toggleMidiInputPort (const juce::String& po
                     "Another program holds that port - often a DAW or another standalone instrument. "
                     "Close it there, then enable this port again.");
         settings.markMidiInputsChosen();
-        processorRef.rememberMidiInputNames (enabled);
+        processorRef.rememberMidiInputIds (enabled);
     }
     else
     {
@@ -288,14 +288,14 @@ void GlimmerodeAudioProcessorEditor::toggleMidiInputPort (const juce::String& po
     if (routingDialog != nullptr)
     {
         routingDialog->failedInputs = failed;
-        routingDialog->enabledInputs = processorRef.getMidiInputNames();
+        routingDialog->enabledInputs = processorRef.getMidiInputIds();
         routingDialog->repaint();
     }
 }
 
 void GlimmerodeAudioProcessorEditor::selectMidiOutputPort (const juce::String& portName)
 {
-    if (portName.isNotEmpty() && processorRef.getMidiInputNames().contains (portName))
+    if (portName.isNotEmpty() && processorRef.getMidiInputIds().contains (portName))
     {
         pianoRoll->showToast ("That port is already a MIDI INPUT",
                              "Sending to a port we also listen on would loop our own MIDI back into itself. "

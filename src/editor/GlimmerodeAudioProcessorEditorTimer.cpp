@@ -201,7 +201,7 @@ void GlimmerodeAudioProcessorEditor::firstRunMidiInputStage()
     watch.firstRunMidiInputsDone = true;
     auto& devices = *manager;
     const auto available = juce::MidiInput::getAvailableDevices();
-    const auto& saved = processorRef.getMidiInputNames();
+    const auto& saved = processorRef.getMidiInputIds();
 
     if (! saved.isEmpty())
     {
@@ -239,7 +239,7 @@ void GlimmerodeAudioProcessorEditor::firstRunMidiInputStage()
         return;
     }
 
-    processorRef.rememberMidiInputNames (openedNames);
+    processorRef.rememberMidiInputIds (openedNames);
     pianoRoll->showToast (opened.size() == 1 ? "MIDI input enabled: " + openedNames[0]
                                             : juce::String (opened.size()) + " MIDI inputs enabled",
                          "First run - your controllers are switched on. Change this any time in MIDI Settings.");

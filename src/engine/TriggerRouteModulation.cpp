@@ -13,9 +13,9 @@ namespace
     constexpr double kSevenBitScale = 127.0;
     constexpr int kMidiMax = 127;
 
-    bool isFourteenBitSource (int source) noexcept
+    bool isFourteenBitRoute (const TriggerModRoute& route) noexcept
     {
-        return source == TriggerModRoute::sourceNoteBend || source == TriggerModRoute::sourceChannel1Wheel;
+        return route.source == TriggerModRoute::sourceNoteBend || route.source == TriggerModRoute::sourceChannel1Wheel;
     }
 
     double throughCurve (const std::vector<PitchPoint>& curve, double x) noexcept
@@ -62,7 +62,7 @@ int readCueHitModSource (const TriggerModRoute& route, const TriggerVoiceCapture
 void applyTriggerModRoute (const TriggerModRoute& route, int raw, RouteModulation& record, double* outValue,
                            double* restValue) noexcept
 {
-    const double x = throughCurve (route.curve, raw / (isFourteenBitSource (route.source) ? kFourteenBitScale : kSevenBitScale));
+    const double x = throughCurve (route.curve, raw / (isFourteenBitRoute (route) ? kFourteenBitScale : kSevenBitScale));
     const double a = throughCurve (route.curve, route.anchor);
     const double out = route.outMin + (route.outMax - route.outMin) * x;
     const double rest = route.outMin + (route.outMax - route.outMin) * a;

@@ -470,9 +470,9 @@ public:
     /** The output's bend range in semitones: the override when set, else the mode's range; 48 when
         that is not positive. */
     int getActiveBendRange() const noexcept;
-    /** Replaces the remembered MIDI input port names without opening any port. */
-    void rememberMidiInputNames (const juce::StringArray& names);
-    const juce::StringArray& getMidiInputNames() const noexcept { return midiInputNames; }
+    /** Replaces the remembered MIDI input port identifiers without opening any port. */
+    void rememberMidiInputIds (const juce::StringArray& ids);
+    const juce::StringArray& getMidiInputIds() const noexcept { return midiInputIds; }
 
     /** The editor's and the roll's settings kept for the state; message thread (never null). */
     std::unique_ptr<SavedViewSettings> savedView;
@@ -698,7 +698,7 @@ private:
     PortInputFifo<juce::MidiMessage, kPortInputFifoSlots> portInputFifo;     // 29: driver threads -> audio
     std::unique_ptr<MidiInputDeviceTable> inputDevices;                       //     settings and port driver threads
     MidiBridgeOut midiBridgeOut;                                              // 30
-    juce::StringArray midiInputNames;                                         // 31
+    juce::StringArray midiInputIds;                                           // 31
     std::vector<TriggerCue> triggerCues;                                      // 32, message thread only
     std::vector<TriggerModRoute> triggerModRoutes;
     SingleProducerRing<juce::MidiMessage, kPreviewRingSlots> previewRing;     // 33

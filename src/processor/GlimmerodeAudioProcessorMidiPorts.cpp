@@ -17,12 +17,12 @@ bool GlimmerodeAudioProcessor::setMidiInputDeviceEnabled (const juce::String& po
             (*open)->stop();
             openMidiInputs.erase (open);
         }
-        midiInputNames.removeString (portName);
+        midiInputIds.removeString (portName);
         midiInputsOpen.store (! openMidiInputs.empty(), std::memory_order_release);
         return true;
     }
 
-    if (midiInputNames.contains (portName))
+    if (midiInputIds.contains (portName))
         return true;
 
     for (const auto& device : juce::MidiInput::getAvailableDevices())
@@ -36,7 +36,7 @@ bool GlimmerodeAudioProcessor::setMidiInputDeviceEnabled (const juce::String& po
 
         input->start();
         openMidiInputs.push_back (std::move (input));
-        midiInputNames.add (portName);
+        midiInputIds.add (portName);
         midiInputsOpen.store (true, std::memory_order_release);
         return true;
     }

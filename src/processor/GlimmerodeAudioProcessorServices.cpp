@@ -30,7 +30,9 @@ void GlimmerodeAudioProcessor::endLoadMeasurement() noexcept
 //==================================================================================================
 void GlimmerodeAudioProcessor::handleTriggerKeyLearn (juce::MidiBuffer& midi) noexcept
 {
-    triggerPlayer.runCueKeyLearn (triggerLearn, midi, previewRing.peekOldest());
+    // An audition may queue a bend or a note-off ahead of its note-on; the learn looks past them.
+    const auto* previewNoteOn = previewRing.findWaiting ([] (const juce::MidiMessage& m) { return m.isNoteOn(); });
+    triggerPlayer.runCueKeyLearn (triggerLearn, midi, previewNoteOn);
 }
 
 void GlimmerodeAudioProcessor::runTriggerInput (juce::MidiBuffer& midi, const NoteRuns& storedNotes) noexcept

@@ -22,7 +22,7 @@ int GlimmerodeAudioProcessor::getActiveBendRange() const noexcept
     return range > 0 ? range : kFallbackBendRange;
 }
 
-void GlimmerodeAudioProcessor::rememberMidiInputNames (const juce::StringArray& ids)
+void GlimmerodeAudioProcessor::rememberMidiInputIds (const juce::StringArray& ids)
 {
-    midiInputNames = ids;
+    midiInputIds = ids;
 }

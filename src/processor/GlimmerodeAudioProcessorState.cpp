@@ -160,7 +160,7 @@ void GlimmerodeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     setFlag (root, "uiClean", savedView->uiClean);
     setFloat (root, "metroVol", metroVol.load (acquire));
     root.setAttribute ("metroSound", metroSound.load (acquire));
-    root.setAttribute ("midiInDev", midiInputNames.joinIntoString (kMidiInputSeparator));
+    root.setAttribute ("midiInDev", midiInputIds.joinIntoString (kMidiInputSeparator));
     root.setAttribute ("midiOutDev", midiBridgeOut.getSavedDeviceName());
     root.setAttribute ("midiOutRate", midiBridgeOut.rate.load (acquire));
     setFlag (root, "midiInIgnoreHost", midiInIgnoreHost.load (acquire));

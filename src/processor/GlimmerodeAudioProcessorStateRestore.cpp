@@ -478,7 +478,7 @@ void GlimmerodeAudioProcessor::restorePortsAndTools (const juce::XmlElement& d)
     auto inputNames = BoundedDocuments::splitList (d.getStringAttribute ("midiInDev"), kMidiInputSeparator);
     inputNames.removeEmptyStrings();
     if (isStandalone())
-        rememberMidiInputNames (inputNames);
+        rememberMidiInputIds (inputNames);
     else
         for (const auto& name : inputNames)
             setMidiInputDeviceEnabled (name, true);

@@ -16,11 +16,11 @@ public:
     void clearHeldTriggerKeys() noexcept
     {
         keys.fill (kNotHeld);
-        count = 0;
+        heldTriggerKeyCount = 0;
     }
 
-    bool anyTriggerKeyHeld() const noexcept { return count > 0; }
-    int getCount() const noexcept { return count; }
+    bool anyTriggerKeyHeld() const noexcept { return heldTriggerKeyCount > 0; }
+    int getCount() const noexcept { return heldTriggerKeyCount; }
 
     /** The stored value of a key, kNotHeld when it is not held or outside 0..127. */
     int valueOf (int note) const noexcept { return isKey (note) ? keys[(size_t) note] : kNotHeld; }
@@ -30,7 +30,7 @@ public:
         if (! isKey (note))
             return;
         if (keys[(size_t) note] == kNotHeld)
-            ++count;
+            ++heldTriggerKeyCount;
         keys[(size_t) note] = value;
     }
 
@@ -39,7 +39,7 @@ public:
         if (! isKey (note) || keys[(size_t) note] == kNotHeld)
             return false;
         keys[(size_t) note] = kNotHeld;
-        --count;
+        --heldTriggerKeyCount;
         return true;
     }
 
@@ -47,5 +47,5 @@ private:
     static bool isKey (int note) noexcept { return note >= 0 && note < kNumKeys; }
 
     std::array<int, kNumKeys> keys {};
-    int count = 0;
+    int heldTriggerKeyCount = 0;
 };

@@ -34,7 +34,7 @@ namespace
 
 void MidiNoteRecorder::prepare()
 {
-    slots.reserve();
+    recordingSlots.reserve();
     recordedNoteRing.reserve();
     scratchNote.pitchPoints.reserve (RecordingSlotTable::kReservedPointsPerCurve);
     scratchNote.pressurePoints.reserve (RecordingSlotTable::kReservedPointsPerCurve);
@@ -127,7 +127,7 @@ void MidiNoteRecorder::processBlock (const Block& block)
         {
             pendingRecordKeys.fill ({});
             for (int s = 0; s < RecordingSlotTable::kNumSlots; ++s)
-                slots.resetRecordingSlot (s);
+                recordingSlots.resetRecordingSlot (s);
 
             if (! armed)
                 for (auto& key : recordHeldKeys)
@@ -173,7 +173,7 @@ void MidiNoteRecorder::pickUpHeldKeys (const Block& block, const std::array<bool
         const int channel = (key.channel >= 1 && key.channel <= 16) ? key.channel : 1;
         if (expression && key.channel >= 1 && key.channel <= 16)
         {
-            const int slot = slots.findFreeRecordingSlot();
+            const int slot = recordingSlots.findFreeRecordingSlot();
             if (slot != RecordingSlotTable::kNone)
             {
                 const double wheel = block.channelBend != nullptr ? (double) block.channelBend[channel - 1] : 0.0;
@@ -209,7 +209,7 @@ void MidiNoteRecorder::closeAndRestartAtLoopJump (const Block& block)
 
     for (int s = 0; s < RecordingSlotTable::kNumSlots; ++s)
     {
-        auto& slot = slots[s];
+        auto& slot = recordingSlots[s];
         if (! slot.active)
             continue;
 
@@ -244,11 +244,11 @@ void MidiNoteRecorder::closeEverything()
 {
     for (int s = 0; s < RecordingSlotTable::kNumSlots; ++s)
     {
-        if (! slots[s].active)
+        if (! recordingSlots[s].active)
             continue;
-        const double start = slots[s].startBeat;
+        const double start = recordingSlots[s].startBeat;
         pushSlotAsNote (s, lastRecordBeat > start ? clampLength (lastRecordBeat - start, kMaxNoteBeats) : kMinNoteBeats, 64);
-        slots.resetRecordingSlot (s);
+        recordingSlots.resetRecordingSlot (s);
     }
 
     for (auto& key : pendingRecordKeys)
@@ -312,30 +312,30 @@ void MidiNoteRecorder::handleManagerChannel (const juce::MidiMessage& message, d
         managerBend = (message.getPitchWheelValue() - kBendCentre) / (double) kBendCentre * range;
         const double change = juce::jlimit (kMinManagerBendChange, kMaxManagerBendChange, range / kManagerBendChangeDivisor);
         for (int s = 0; s < RecordingSlotTable::kNumSlots; ++s)
-            if (slots[s].active)
-                RecordingSlotTable::appendRecordedPoint (slots[s].bendPoints, beat, managerBend + slots[s].baseBend,
+            if (recordingSlots[s].active)
+                RecordingSlotTable::appendRecordedPoint (recordingSlots[s].bendPoints, beat, managerBend + recordingSlots[s].baseBend,
                                                          kBendGapBeats, change);
     }
     else if (message.isNoteOn())
     {
         if (! recording)
             return;
-        const int slot = slots.findFreeRecordingSlot();
+        const int slot = recordingSlots.findFreeRecordingSlot();
         if (slot != RecordingSlotTable::kNone)
             startSlot (slot, kManagerChannel, message.getNoteNumber(), message.getVelocity(), beat, 0.0);
     }
     else if (message.isNoteOff())
     {
-        const int slot = slots.findRecordingSlot (kManagerChannel, message.getNoteNumber());
+        const int slot = recordingSlots.findRecordingSlot (kManagerChannel, message.getNoteNumber());
         if (slot != RecordingSlotTable::kNone)
         {
-            pushSlotAsNote (slot, clampLength (beat - slots[slot].startBeat, kMaxNoteBeats), message.getVelocity());
-            slots.resetRecordingSlot (slot);
+            pushSlotAsNote (slot, clampLength (beat - recordingSlots[slot].startBeat, kMaxNoteBeats), message.getVelocity());
+            recordingSlots.resetRecordingSlot (slot);
         }
     }
     else
     {
-        appendExpression (slots.findLatestRecordingSlot (kManagerChannel), message, beat);
+        appendExpression (recordingSlots.findLatestRecordingSlot (kManagerChannel), message, beat);
     }
 }
 
@@ -348,20 +348,20 @@ void MidiNoteRecorder::handleMemberChannel (const juce::MidiMessage& message, in
         if (! recordingActive)
             return;
 
-        int slot = slots.findFreeRecordingSlot();
+        int slot = recordingSlots.findFreeRecordingSlot();
         if (slot == RecordingSlotTable::kNone)
         {
             // Member channels lose the oldest note rather than the new one: the player hears the new one.
             for (int s = 0; s < RecordingSlotTable::kNumSlots; ++s)
-                if (slot == RecordingSlotTable::kNone || slots[s].startBeat < slots[slot].startBeat)
+                if (slot == RecordingSlotTable::kNone || recordingSlots[s].startBeat < recordingSlots[slot].startBeat)
                     slot = s;
 
-            const auto& oldest = slots[slot];
+            const auto& oldest = recordingSlots[slot];
             pushSlotAsNote (slot, clampLength (beat - oldest.startBeat, kMaxNoteBeats), 64);
             if (log.isOpen())
                 log.writeString ("POOL_FULL: evicted oldest voice ch=" + juce::String (oldest.channel)
                                  + " note=" + juce::String (oldest.noteNumber));
-            slots.resetRecordingSlot (slot);
+            recordingSlots.resetRecordingSlot (slot);
         }
 
         startSlot (slot, channel, message.getNoteNumber(), message.getVelocity(), beat, 0.0);
@@ -371,11 +371,11 @@ void MidiNoteRecorder::handleMemberChannel (const juce::MidiMessage& message, in
     }
     else if (message.isNoteOff())
     {
-        const int slot = slots.findRecordingSlot (channel, message.getNoteNumber());
+        const int slot = recordingSlots.findRecordingSlot (channel, message.getNoteNumber());
         if (slot == RecordingSlotTable::kNone)
             return;
 
-        const auto& recorded = slots[slot];
+        const auto& recorded = recordingSlots[slot];
         const double length = clampLength (beat - recorded.startBeat, kMaxNoteBeats);
         if (log.isOpen())
             log.writeString ("VOICE_OFF: ch=" + juce::String (channel) + " note=" + juce::String (message.getNoteNumber())
@@ -383,14 +383,14 @@ void MidiNoteRecorder::handleMemberChannel (const juce::MidiMessage& message, in
                              + " pitchPts=" + juce::String ((int) recorded.bendPoints.size())
                              + " pressPts=" + juce::String ((int) recorded.pressurePoints.size()));
         pushSlotAsNote (slot, length, message.getVelocity());
-        slots.resetRecordingSlot (slot);
+        recordingSlots.resetRecordingSlot (slot);
     }
     else if (message.isPitchWheel())
     {
         const double bend = (message.getPitchWheelValue() - kBendCentre) / (double) kBendCentre * block.bendRange;
         for (int s = 0; s < RecordingSlotTable::kNumSlots; ++s)
         {
-            auto& slot = slots[s];
+            auto& slot = recordingSlots[s];
             if (! slot.active || slot.channel != channel)
                 continue;
             slot.baseBend = bend;
@@ -399,7 +399,7 @@ void MidiNoteRecorder::handleMemberChannel (const juce::MidiMessage& message, in
     }
     else
     {
-        appendExpression (slots.findLatestRecordingSlot (channel), message, beat);
+        appendExpression (recordingSlots.findLatestRecordingSlot (channel), message, beat);
     }
 }
 
@@ -408,7 +408,7 @@ void MidiNoteRecorder::appendExpression (int slotIndex, const juce::MidiMessage&
     if (slotIndex == RecordingSlotTable::kNone)
         return;
 
-    auto& slot = slots[slotIndex];
+    auto& slot = recordingSlots[slotIndex];
     std::vector<RecordedPoint>* points = nullptr;
     double value = 0.0;
 
@@ -438,8 +438,8 @@ void MidiNoteRecorder::appendExpression (int slotIndex, const juce::MidiMessage&
 
 void MidiNoteRecorder::startSlot (int slotIndex, int channel, int note, int velocity, double beat, double baseBend)
 {
-    slots.resetRecordingSlot (slotIndex);
-    auto& slot = slots[slotIndex];
+    recordingSlots.resetRecordingSlot (slotIndex);
+    auto& slot = recordingSlots[slotIndex];
     slot.active = true;
     slot.channel = channel;
     slot.noteNumber = note;
@@ -454,7 +454,7 @@ void MidiNoteRecorder::startSlot (int slotIndex, int channel, int note, int velo
 
 void MidiNoteRecorder::pushSlotAsNote (int slotIndex, double lengthBeats, int releaseVelocity)
 {
-    const auto& slot = slots[slotIndex];
+    const auto& slot = recordingSlots[slotIndex];
     auto& note = scratchNote;
     note.noteNumber = slot.noteNumber;
     note.startBeat = slot.startBeat;
@@ -556,7 +556,7 @@ void MidiNoteRecorder::feedLiveRecordingView (double position) noexcept
     if (! midiRecordArmed.load (std::memory_order_acquire))
     {
         bool anyActive = false;
-        for (auto& view : liveView)
+        for (auto& view : liveRecordView)
         {
             anyActive = anyActive || view.active;
             view.active = false;
@@ -586,11 +586,11 @@ void MidiNoteRecorder::feedLiveRecordingView (double position) noexcept
     int used = 0;
     for (int s = 0; s < RecordingSlotTable::kNumSlots && used < kLiveViewSlots; ++s)
     {
-        const auto& slot = slots[s];
+        const auto& slot = recordingSlots[s];
         if (! slot.active)
             continue;
 
-        auto& view = liveView[(size_t) used++];
+        auto& view = liveRecordView[(size_t) used++];
         view.active = true;
         view.note = slot.noteNumber;
         view.velocity = slot.velocity;
@@ -614,7 +614,7 @@ void MidiNoteRecorder::feedLiveRecordingView (double position) noexcept
         if (! key.active)
             continue;
 
-        auto& view = liveView[(size_t) used++];
+        auto& view = liveRecordView[(size_t) used++];
         view.active = true;
         view.note = key.note;
         view.velocity = key.velocity;
@@ -624,7 +624,7 @@ void MidiNoteRecorder::feedLiveRecordingView (double position) noexcept
     }
 
     for (int i = used; i < kLiveViewSlots; ++i)
-        liveView[(size_t) i].active = false;
+        liveRecordView[(size_t) i].active = false;
 
     liveViewVersion.fetch_add (1, std::memory_order_release);
 }

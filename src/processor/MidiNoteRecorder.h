@@ -126,8 +126,8 @@ public:
     RecordedNoteRing& getRecordedNoteRing() noexcept { return recordedNoteRing; }
     const RecordedNoteRing& getRecordedNoteRing() const noexcept { return recordedNoteRing; }
     ControllerEventRing& getControllerEventRing() noexcept { return controllerEventRing; }
-    const std::array<LiveViewSlot, kLiveViewSlots>& getLiveView() const noexcept { return liveView; }
-    const RecordingSlotTable& getRecordingSlots() const noexcept { return slots; }
+    const std::array<LiveViewSlot, kLiveViewSlots>& getLiveView() const noexcept { return liveRecordView; }
+    const RecordingSlotTable& getRecordingSlots() const noexcept { return recordingSlots; }
     bool isRecordingActive() const noexcept { return recordingActive; }
 
     // Settings written by the editor and the roll.
@@ -166,7 +166,7 @@ private:
     void pushControllerTargets (const juce::MidiMessage& message, int channel, double beat) noexcept;
     void logEvent (const juce::MidiMessage& message, int channel, double beat, double position, bool playing);
 
-    RecordingSlotTable slots;
+    RecordingSlotTable recordingSlots;
     std::array<PendingKey, kNumKeys> pendingRecordKeys {};
     std::array<HeldKey, kNumKeys> recordHeldKeys {};
     double managerBend = 0.0;
@@ -183,5 +183,5 @@ private:
 
     RecordedNoteRing recordedNoteRing;
     ControllerEventRing controllerEventRing;
-    std::array<LiveViewSlot, kLiveViewSlots> liveView {};
+    std::array<LiveViewSlot, kLiveViewSlots> liveRecordView {};
 };

@@ -43,6 +43,17 @@ public:
         return read != writeIndex.load (std::memory_order_acquire) ? &slots[(size_t) read] : nullptr;
     }
 
+    /** Consumer: the oldest waiting item that `matches` accepts, or null; nothing is taken. */
+    template <typename Predicate>
+    const Item* findWaiting (Predicate&& matches) const noexcept
+    {
+        const int write = writeIndex.load (std::memory_order_acquire);
+        for (int read = readIndex.load (std::memory_order_relaxed); read != write; read = (read + 1) % NumSlots)
+            if (matches (static_cast<const Item&> (slots[(size_t) read])))
+                return &slots[(size_t) read];
+        return nullptr;
+    }
+
     /** Consumer: moves the oldest waiting item out; false when the ring is empty. */
     bool pop (Item& out)
     {

@@ -75,7 +75,7 @@ std::array<TriggerVoiceCapture, TriggerCuePlayer::kNumSlots> TriggerCuePlayer::g
 
 //==================================================================================================
 void TriggerCuePlayer::runCueKeyLearn (TriggerLearnHandshake& learn, const juce::MidiBuffer& hostMidi,
-                                       const juce::MidiMessage* oldestPreview) noexcept
+                                       const juce::MidiMessage* previewNoteOn) noexcept
 {
     const auto generation = learn.learnGeneration.load (std::memory_order_acquire);
     const int cue = learn.armedLearnCue.load (std::memory_order_acquire);
@@ -93,8 +93,8 @@ void TriggerCuePlayer::runCueKeyLearn (TriggerLearnHandshake& learn, const juce:
         }
     }
 
-    if (oldestPreview != nullptr && oldestPreview->isNoteOn())
-        learn.postLearnedTriggerNote (cue, oldestPreview->getNoteNumber(), oldestPreview->getChannel(), generation);
+    if (previewNoteOn != nullptr && previewNoteOn->isNoteOn())
+        learn.postLearnedTriggerNote (cue, previewNoteOn->getNoteNumber(), previewNoteOn->getChannel(), generation);
 }
 
 //==================================================================================================

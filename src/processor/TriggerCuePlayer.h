@@ -119,9 +119,9 @@ public:
         key and key-to-slot entry back to idle. */
     void prepare (int midiBytes, std::size_t noteCapacity);
 
-    /** Cue-key learn: the first note-on of the host MIDI, else the oldest waiting preview. */
+    /** Cue-key learn: the first note-on of the host MIDI, else the first note-on waiting among the previews. */
     void runCueKeyLearn (TriggerLearnHandshake& learn, const juce::MidiBuffer& hostMidi,
-                         const juce::MidiMessage* oldestPreview) noexcept;
+                         const juce::MidiMessage* previewNoteOn) noexcept;
     /** The trigger pass over the host MIDI (TRIGGER mode). */
     void runTriggerInput (const InputBlock& block) noexcept;
     /** AUTO mode: releases every held key; true when it did (a CC 123 on channel 1 went out). */

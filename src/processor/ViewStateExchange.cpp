@@ -11,5 +11,5 @@ void ViewStateExchange::endRestore()
 {
     const std::lock_guard<std::mutex> guard (mutex);
     restoring = false;
-    pending.store (true, std::memory_order_release);
+    viewRestorePending.store (true, std::memory_order_release);
 }

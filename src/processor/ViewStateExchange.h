@@ -27,8 +27,8 @@ public:
     void endRestore();
 
     /** The editor: true once after each finished restore. */
-    bool takeRestorePending() noexcept { return pending.exchange (false, std::memory_order_acq_rel); }
-    bool isRestorePending() const noexcept { return pending.load (std::memory_order_acquire); }
+    bool takeRestorePending() noexcept { return viewRestorePending.exchange (false, std::memory_order_acq_rel); }
+    bool isRestorePending() const noexcept { return viewRestorePending.load (std::memory_order_acquire); }
 
     /** The editor's copy-back: runs `write` under the lock, unless a restore is running or its
         values have not reached the roll yet. Returns whether it ran. */
@@ -36,7 +36,7 @@ public:
     bool writeBack (Write&& write)
     {
         const std::lock_guard<std::mutex> guard (mutex);
-        if (restoring || pending.load (std::memory_order_acquire))
+        if (restoring || viewRestorePending.load (std::memory_order_acquire))
             return false;
 
         write();
@@ -46,5 +46,5 @@ public:
 private:
     mutable std::mutex mutex;
     bool restoring = false;                 // under mutex
-    std::atomic<bool> pending { false };
+    std::atomic<bool> viewRestorePending { false };
 };

@@ -141,12 +141,12 @@ TEST_F (RoutingHookup, theOutputPortIsRefusedAsAnInputAndAnEnabledInputAsTheOutp
 
     dialog->onInputToggle ("Loop Port", true);
     EXPECT_EQ (roll.getToastTitle(), "That port is our MIDI OUTPUT");
-    EXPECT_TRUE (processor->getMidiInputNames().isEmpty());
+    EXPECT_TRUE (processor->getMidiInputIds().isEmpty());
     EXPECT_TRUE (dialog->failedInputs.isEmpty()) << "a refusal is not a failure";
     EXPECT_FALSE (UserSettings::instance().midiInputsChosen) << "a refusal changes nothing";
 
     // The stand-alone application may have the port switched on through its device manager.
-    processor->rememberMidiInputNames ({ "Keys" });
+    processor->rememberMidiInputIds ({ "Keys" });
     dialog->onOutputSelect ("Keys");
     EXPECT_EQ (roll.getToastTitle(), "That port is already a MIDI INPUT");
     EXPECT_EQ (bridge.getDeviceName(), "Loop Port") << "the old output stays open";

@@ -63,7 +63,7 @@ TEST (ProjectSettings, TheActiveBendRangeFollowsTheOverrideThenTheOutputMode)
 TEST (ProjectSettings, RememberingMidiInputIdsOpensNothing)
 {
     GlimmerodeAudioProcessor processor;
-    processor.rememberMidiInputNames ({ "port-a", "port-b" });
-    EXPECT_EQ (processor.getMidiInputNames(), juce::StringArray ({ "port-a", "port-b" }));
+    processor.rememberMidiInputIds ({ "port-a", "port-b" });
+    EXPECT_EQ (processor.getMidiInputIds(), juce::StringArray ({ "port-a", "port-b" }));
     EXPECT_FALSE (processor.midiInputsOpen.load());
 }

@@ -37,7 +37,7 @@ TEST (MidiInputPorts, NamesThatAreEmptyAbsentOrNotOpenNeverFail)
     GlimmerodeAudioProcessor processor;
     EXPECT_TRUE (processor.setMidiInputDeviceEnabled ({}, true)) << "an empty name is nothing to do";
     EXPECT_FALSE (processor.setMidiInputDeviceEnabled ("Glimmerode No Such Port", true));
-    EXPECT_TRUE (processor.getMidiInputNames().isEmpty()) << "an absent port stays out of the list";
+    EXPECT_TRUE (processor.getMidiInputIds().isEmpty()) << "an absent port stays out of the list";
     EXPECT_TRUE (processor.setMidiInputDeviceEnabled ("Glimmerode No Such Port", false)) << "switching off always works";
     EXPECT_FALSE (processor.midiInputsOpen.load());
 }
@@ -63,7 +63,7 @@ TEST (MidiInputPorts, AVirtualPortDeliversNotesButNeverClockOrSysexAndOpensOnce)
     GlimmerodeAudioProcessor processor;
     ASSERT_TRUE (processor.setMidiInputDeviceEnabled (portName, true));
     EXPECT_TRUE (processor.setMidiInputDeviceEnabled (portName, true)) << "already on: success without a second opening";
-    EXPECT_EQ (processor.getMidiInputNames(), juce::StringArray ({ portName }));
+    EXPECT_EQ (processor.getMidiInputIds(), juce::StringArray ({ portName }));
     EXPECT_TRUE (processor.midiInputsOpen.load());
 
     const juce::uint8 sysex[] = { 0x7D, 0x01 };
@@ -79,7 +79,7 @@ TEST (MidiInputPorts, AVirtualPortDeliversNotesButNeverClockOrSysexAndOpensOnce)
     EXPECT_TRUE (got[1].isNoteOff());
 
     EXPECT_TRUE (processor.setMidiInputDeviceEnabled (portName, false));
-    EXPECT_TRUE (processor.getMidiInputNames().isEmpty());
+    EXPECT_TRUE (processor.getMidiInputIds().isEmpty());
     EXPECT_FALSE (processor.midiInputsOpen.load());
     keys->sendMessageNow (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100));
     EXPECT_TRUE (drainPortInput (processor, 1).empty()) << "a closed port delivers nothing";
@@ -99,5 +99,5 @@ TEST (MidiInputPorts, ASavedListWithEmptyEntriesRestoresJustItsPorts)
     juce::MemoryBlock data;
     juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), data);
     processor.setStateInformation (data.getData(), (int) data.getSize());
-    EXPECT_EQ (processor.getMidiInputNames(), juce::StringArray ({ "Glimmerode Test Port A", "Glimmerode Test Port B" }));
+    EXPECT_EQ (processor.getMidiInputIds(), juce::StringArray ({ "Glimmerode Test Port A", "Glimmerode Test Port B" }));
 }

@@ -301,3 +301,35 @@ TEST_F (MidiQueues, TheRecordedNoteRingKeepsTheFirst255NotesInOrderAndDropsTheRe
         EXPECT_EQ (starts[(size_t) i], (double) i) << i;
     EXPECT_EQ (processor.getEmittedNoteCount(), 300);   // the dropped ones still count as offered
 }
+
+TEST_F (MidiQueues, ACueKeyLearnFindsAPreviewNoteOnBehindOtherWaitingPreviews)
+{
+    struct Case { const char* what; std::vector<juce::MidiMessage> before; };
+    const Case cases[] = {
+        { "nothing before it", {} },
+        { "a note-off before it", { juce::MidiMessage::noteOff (16, 60) } },
+        { "a bend and a controller before it", { juce::MidiMessage::pitchWheel (16, 8192), juce::MidiMessage::controllerEvent (16, 74, 64) } },
+        { "a note-on of velocity 0 before it", { juce::MidiMessage::noteOn (16, 61, (juce::uint8) 0) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        GlimmerodeAudioProcessor processor;
+        processor.prepareToPlay (44100.0, 256);
+        processor.getTriggerCues().resize (2);
+        processor.refreshTriggerSnapshots();
+        processor.triggerLearn.armTriggerLearn (1);
+
+        for (const auto& m : c.before)
+            ASSERT_TRUE (processor.queuePreviewMidi (m)) << c.what;
+        ASSERT_TRUE (processor.queuePreviewMidi (noteOn (16, 67))) << c.what;
+
+        juce::AudioBuffer<float> audio (2, 256);
+        juce::MidiBuffer midi;
+        processor.processBlock (audio, midi);
+        processor.applyLearnedTriggerNote();
+
+        EXPECT_EQ (processor.getTriggerCues()[1].note, 67) << c.what;
+        EXPECT_EQ (processor.triggerLearn.armedLearnCue.load(), TriggerLearnHandshake::kNoCue) << c.what;
+    }
+}

@@ -114,7 +114,7 @@ TEST_F (StateTest, ValuesAreEncodedAsTheDocumentPrescribes)
 {
     GlimmerodeAudioProcessor processor;
     processor.timeSigFollowHost = true;
-    processor.rememberMidiInputNames ({ "port-a", "port-b" });
+    processor.rememberMidiInputIds ({ "port-a", "port-b" });
     processor.grooveSwing.store (0.1f);
 
     const auto doc = documentOf (processor);

@@ -404,7 +404,7 @@ TEST_F (StateTest, MidiPortsNamedButAbsentOpenNothingAndTheOutputPortIsKeptForTh
     GlimmerodeAudioProcessor processor;
     restore (processor, "<Glimmerode midiInDev=\"||no-such-port-a||no-such-port-b|\" midiOutDev=\"no-such-out\" midiOutRate=\"64\"/>");
     EXPECT_FALSE (processor.midiInputsOpen.load());
-    EXPECT_TRUE (processor.getMidiInputNames().isEmpty());
+    EXPECT_TRUE (processor.getMidiInputIds().isEmpty());
     EXPECT_FALSE (processor.getMidiBridgeOut().isPortOpen());
     EXPECT_TRUE (processor.getMidiBridgeOut().getDeviceName().isEmpty());
     EXPECT_EQ (documentOf (processor)->getIntAttribute ("midiOutRate"), 64);

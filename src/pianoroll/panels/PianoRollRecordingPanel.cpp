@@ -224,7 +224,7 @@ void PianoRollEditor::paintRecordingPanel (juce::Graphics& g)
 
     // MIDI status box.
     const bool inHost = processor != nullptr && processor->wrapperType != juce::AudioProcessor::wrapperType_Standalone;
-    const auto ports = processor != nullptr ? processor->getMidiInputNames() : juce::StringArray();
+    const auto ports = processor != nullptr ? processor->getMidiInputIds() : juce::StringArray();
     const int lastNote = processor != nullptr ? processor->lastHostNoteTimeMs.load (std::memory_order_acquire) : 0;
     const bool arriving = lastNote != 0 && PlatformClock::millisecondCounter() - static_cast<juce::uint32> (lastNote) < kMidiArrivingMs;
     const juce::String activity = arriving ? "Receiving MIDI" : "Waiting for MIDI";
