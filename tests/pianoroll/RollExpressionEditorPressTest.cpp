@@ -289,6 +289,48 @@ TEST_F (ExpressionPresses, curvePointMenusDeleteDownToTwoPointsAndCopyOneValue)
     }
 }
 
+TEST_F (ExpressionPresses, pointMenusSetOnlyAddLfoApartWithALine)
+{
+    const auto layoutOf = [] (const juce::PopupMenu& menu)
+    {
+        juce::StringArray rows;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            rows.add (it.getItem().isSeparator ? juce::String ("---") : it.getItem().text);
+        return rows;
+    };
+
+    open (1);
+    const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.5, 0.9 }, { 1.0, 0.4 } });
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedNoteIds = { id };
+    {
+        SCOPED_TRACE ("one curve point: Delete and Copy value, nothing between them");
+        rightPress ({ xOfBeat (0.0), yOfValue (0.2) });
+        ASSERT_EQ (roll->opened, 1);
+        EXPECT_EQ (layoutOf (roll->shown), juce::StringArray ({ "Delete 1 point", "Copy value (25)" }));
+        roll->answer (2);
+    }
+    {
+        SCOPED_TRACE ("three curve points with a copied value: the line comes only before Add LFO...");
+        roll->expressionEditor->selectedCurvePoints = { 0, 1, 2 };
+        roll->expressionEditor->selectedCurvePointsNote = id;
+        rightPress ({ xOfBeat (4.0), yOfValue (0.9) });
+        ASSERT_EQ (roll->opened, 2);
+        EXPECT_EQ (layoutOf (roll->shown),
+                   juce::StringArray ({ "Delete 3 points", "Paste value (25) to 3 points", "---", "Add LFO...", "Simplify 3 points  (Ctrl+Q)" }));
+    }
+    {
+        SCOPED_TRACE ("two lane points, nothing copied: Delete, the line, Add LFO...");
+        open (4);
+        const int lane = addLane ({ { 0.0, 0.5 }, { 2.0, 0.2 }, { 4.0, 0.8 } });
+        roll->expressionEditor->selectedLanePoints = { 1, 2 };
+        roll->expressionEditor->selectedLanePointsLaneId = lane;
+        rightPress ({ xOfBeat (4.0), yOfValue (0.8) });
+        ASSERT_EQ (roll->opened, 3);
+        EXPECT_EQ (layoutOf (roll->shown), juce::StringArray ({ "Delete 2 points", "---", "Add LFO..." }));
+    }
+}
+
 TEST_F (ExpressionPresses, velocityStrokeOffEveryNoteTakesItsOwnUndoStepAtItsFirstChange)
 {
     open (0);

@@ -335,7 +335,6 @@ juce::PopupMenu RollMouseHandlers::buildLanePointMenu() const
     const int n = (int) selected.size();
     juce::PopupMenu menu;
     menu.addItem (pointMenuDelete, "Delete " + plural (n, "point"));
-    menu.addSeparator();
     if (n == 1)
         if (const CCLane* lane = RollExpressionGeometry { roll }.findLocalLane (roll.expressionEditor->selectedLanePointsLaneId))
             if (const int index = *selected.begin(); index >= 0 && index < (int) lane->points.size())
@@ -673,7 +672,6 @@ juce::PopupMenu RollMouseHandlers::buildCurvePointMenu (double pressedValue) con
     const int n = (int) roll.expressionEditor->selectedCurvePoints.size();
     juce::PopupMenu menu;
     menu.addItem (pointMenuDelete, "Delete " + plural (n, "point"));
-    menu.addSeparator();
     if (n == 1)
         menu.addItem (pointMenuCopy, "Copy value (" + juce::String (juce::roundToInt (pressedValue * 127.0)) + ")");
     if (roll.expressionEditor->copiedExpressionValue >= 0.0)
