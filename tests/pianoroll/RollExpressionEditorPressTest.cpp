@@ -424,6 +424,60 @@ TEST_F (ExpressionPresses, rightPressesOnEmptyCurveAndLaneSpaceOfferAddLfoOverTh
     RollToolSteps { *roll }.closeLfoDialog();
 }
 
+TEST_F (ExpressionPresses, segmentPressesMeasureTheCurveAsDrawnNotTheStraightLineBetweenItsPoints)
+{
+    // Both segments bulge: at their middle the curve reads 0.65 while the straight line between
+    // the two points stays at 0.2, some 82 px lower in the 200 px body.
+    PitchPoint start (0.0, 0.2), end (1.0, 0.2);
+    start.handleOutX = 1.0 / 3.0;
+    start.handleOutY = 0.6;
+    end.handleInX = -1.0 / 3.0;
+    end.handleInY = 0.6;
+
+    open (1);
+    const int id = addNote (0.0, 8.0, { start, end });
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedNoteIds = { id };
+    {
+        SCOPED_TRACE ("a right press on the bulge offers Add LFO...");
+        rightPress ({ xOfBeat (4.0), yOfValue (0.65) });
+        ASSERT_EQ (roll->opened, 1);
+        EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Add LFO..." }));
+    }
+    {
+        SCOPED_TRACE ("a right press on the straight line, far under the curve, offers nothing");
+        rightPress ({ xOfBeat (4.0), yOfValue (0.2) });
+        EXPECT_EQ (roll->opened, 1);
+    }
+    {
+        SCOPED_TRACE ("Alt on the bulge bends the segment");
+        press ({ xOfBeat (4.0), yOfValue (0.65) }, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+        roll->mouseUp (event ({ xOfBeat (4.0), yOfValue (0.65) }, juce::ModifierKeys::altModifier));
+        const auto& curve = store.findNote (id)->pressurePoints;
+        ASSERT_EQ (curve.size(), 2u) << "no point is added";
+        EXPECT_TRUE (curve[0].handlesBroken && curve[1].handlesBroken);
+        EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, (std::set<int> { 0, 1 }));
+    }
+
+    open (4);
+    PitchPoint laneStart (0.0, 0.2), laneEnd (6.0, 0.2);
+    const int lane = addLane ({});
+    laneStart.handleOutX = 2.0;
+    laneStart.handleOutY = 0.6;
+    laneEnd.handleInX = -2.0;
+    laneEnd.handleInY = 0.6;
+    store.editCCLane (lane)->points = { laneStart, laneEnd };
+    RollNoteEditSteps { *roll }.refreshLocalCCLanes();
+    {
+        SCOPED_TRACE ("a lane: a right press on the bulge offers Add LFO..., one on the straight line nothing");
+        rightPress ({ xOfBeat (3.0), yOfValue (0.2) });
+        EXPECT_EQ (roll->opened, 1);
+        rightPress ({ xOfBeat (3.0), yOfValue (0.65) });
+        ASSERT_EQ (roll->opened, 2);
+        EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Add LFO..." }));
+    }
+}
+
 TEST_F (ExpressionPresses, altOnASegmentBreaksItsEndHandlesAndStartsTheSegmentBendOnLanesAndCurves)
 {
     const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
