@@ -361,6 +361,42 @@ TEST_F (ExpressionPresses, velocityStrokeOffEveryNoteTakesItsOwnUndoStepAtItsFir
     EXPECT_EQ (store.getUndoCount(), before + 1);
 }
 
+TEST_F (ExpressionPresses, aGestureIsUnderWayFromItsPressToItsRelease)
+{
+    const auto release = [this] (juce::Point<float> at) { roll->mouseUp (event (at, juce::ModifierKeys())); };
+    EXPECT_FALSE (roll->isGestureActive());
+
+    open (4);
+    addLane ({ { 0.0, 0.5 }, { 8.0, 0.5 } });
+    struct Case { const char* what; juce::Point<float> at; bool right; };
+    for (const auto& c : { Case { "a ruler range of the lane", { xOfBeat (2.0), kHeaderMiddle }, true },
+                           Case { "the lane's paste cursor", { xOfBeat (2.0), kHeaderMiddle }, false },
+                           Case { "a body resize", { xOfBeat (2.0), 342.0f }, false },
+                           Case { "a lane point", { xOfBeat (8.0), yOfValue (0.5) }, false } })
+    {
+        SCOPED_TRACE (c.what);
+        if (c.right)
+            rightPress (c.at);
+        else
+            press (c.at);
+        EXPECT_TRUE (roll->isGestureActive());
+        release (c.at);
+        EXPECT_FALSE (roll->isGestureActive());
+    }
+
+    open (1);
+    const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 1.0, 0.6 } });
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedNoteIds = { id };
+    {
+        SCOPED_TRACE ("a ruler range of the primary note");
+        rightPress ({ xOfBeat (2.0), kHeaderMiddle });
+        EXPECT_TRUE (roll->isGestureActive());
+        release ({ xOfBeat (3.0), kHeaderMiddle });
+        EXPECT_FALSE (roll->isGestureActive());
+    }
+}
+
 TEST_F (ExpressionPresses, barPressesFollowTheEditorsState)
 {
     paint();
