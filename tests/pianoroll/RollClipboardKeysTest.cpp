@@ -104,6 +104,36 @@ TEST_F (RollClipboardKeys, ALaneRangeCopiesNormalisedAndPastesStretchedAtTheCurs
     EXPECT_EQ (stretched, (std::vector<double> { 20.0, 22.0, 28.0 }));
 }
 
+TEST_F (RollClipboardKeys, ALaneRangeCarriesItsHandlesAtTheirLengthInBeats)
+{
+    PitchPoint bent (2.0, 0.5);
+    bent.handleInX = -0.5;
+    bent.handleInY = 0.1;
+    bent.handleOutX = 1.0;
+    bent.handleOutY = -0.1;
+    const int lane = laneWithPoints ({ { 0.0, 0.2 }, bent, { 4.0, 0.8 } });
+
+    // Copied over 4 beats the section's handles are fractions of it: -0.5 / 4 and 1 / 4.
+    roll->expressionEditor->laneCopyRange = { true, 0.0, 4.0, false };
+    EXPECT_TRUE (press ('c', ctrl));
+    ASSERT_EQ (roll->clipboards->laneClipboard.size(), 3u);
+    EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[1].time, 0.5);
+    EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[1].handleInX, -0.125);
+    EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[1].handleOutX, 0.25);
+
+    // Pasted over 4 beats again, the point comes back with its handles as they were.
+    roll->expressionEditor->laneCopyRange.active = false;
+    roll->expressionEditor->lanePaste = { true, 8.0, false };
+    EXPECT_TRUE (press ('v', ctrl));
+    const auto points = lanePoints (lane);
+    const auto pasted = std::find_if (points.begin(), points.end(), [] (const PitchPoint& p) { return std::abs (p.time - 10.0) < 1e-9; });
+    ASSERT_NE (pasted, points.end());
+    EXPECT_DOUBLE_EQ (pasted->handleInX, -0.5);
+    EXPECT_DOUBLE_EQ (pasted->handleOutX, 1.0);
+    EXPECT_DOUBLE_EQ (pasted->handleInY, 0.1);
+    EXPECT_DOUBLE_EQ (pasted->handleOutY, -0.1);
+}
+
 TEST_F (RollClipboardKeys, APressureRangePastesIntoASlideCurveAndIntoALane)
 {
     const int id = sequence().addNoteAt (60, 0.0, 4.0);

@@ -289,6 +289,48 @@ TEST_F (ExpressionPresses, curvePointMenusDeleteDownToTwoPointsAndCopyOneValue)
     }
 }
 
+TEST_F (ExpressionPresses, pointMenusSetOnlyAddLfoApartWithALine)
+{
+    const auto layoutOf = [] (const juce::PopupMenu& menu)
+    {
+        juce::StringArray rows;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            rows.add (it.getItem().isSeparator ? juce::String ("---") : it.getItem().text);
+        return rows;
+    };
+
+    open (1);
+    const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.5, 0.9 }, { 1.0, 0.4 } });
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedNoteIds = { id };
+    {
+        SCOPED_TRACE ("one curve point: Delete and Copy value, nothing between them");
+        rightPress ({ xOfBeat (0.0), yOfValue (0.2) });
+        ASSERT_EQ (roll->opened, 1);
+        EXPECT_EQ (layoutOf (roll->shown), juce::StringArray ({ "Delete 1 point", "Copy value (25)" }));
+        roll->answer (2);
+    }
+    {
+        SCOPED_TRACE ("three curve points with a copied value: the line comes only before Add LFO...");
+        roll->expressionEditor->selectedCurvePoints = { 0, 1, 2 };
+        roll->expressionEditor->selectedCurvePointsNote = id;
+        rightPress ({ xOfBeat (4.0), yOfValue (0.9) });
+        ASSERT_EQ (roll->opened, 2);
+        EXPECT_EQ (layoutOf (roll->shown),
+                   juce::StringArray ({ "Delete 3 points", "Paste value (25) to 3 points", "---", "Add LFO...", "Simplify 3 points  (Ctrl+Q)" }));
+    }
+    {
+        SCOPED_TRACE ("two lane points, nothing copied: Delete, the line, Add LFO...");
+        open (4);
+        const int lane = addLane ({ { 0.0, 0.5 }, { 2.0, 0.2 }, { 4.0, 0.8 } });
+        roll->expressionEditor->selectedLanePoints = { 1, 2 };
+        roll->expressionEditor->selectedLanePointsLaneId = lane;
+        rightPress ({ xOfBeat (4.0), yOfValue (0.8) });
+        ASSERT_EQ (roll->opened, 3);
+        EXPECT_EQ (layoutOf (roll->shown), juce::StringArray ({ "Delete 2 points", "---", "Add LFO..." }));
+    }
+}
+
 TEST_F (ExpressionPresses, velocityStrokeOffEveryNoteTakesItsOwnUndoStepAtItsFirstChange)
 {
     open (0);
@@ -317,6 +359,42 @@ TEST_F (ExpressionPresses, velocityStrokeOffEveryNoteTakesItsOwnUndoStepAtItsFir
     press ({ xOfBeat (1.0), yOfVelocity (90) });
     EXPECT_EQ (store.findNote (a)->velocity, 90);
     EXPECT_EQ (store.getUndoCount(), before + 1);
+}
+
+TEST_F (ExpressionPresses, aGestureIsUnderWayFromItsPressToItsRelease)
+{
+    const auto release = [this] (juce::Point<float> at) { roll->mouseUp (event (at, juce::ModifierKeys())); };
+    EXPECT_FALSE (roll->isGestureActive());
+
+    open (4);
+    addLane ({ { 0.0, 0.5 }, { 8.0, 0.5 } });
+    struct Case { const char* what; juce::Point<float> at; bool right; };
+    for (const auto& c : { Case { "a ruler range of the lane", { xOfBeat (2.0), kHeaderMiddle }, true },
+                           Case { "the lane's paste cursor", { xOfBeat (2.0), kHeaderMiddle }, false },
+                           Case { "a body resize", { xOfBeat (2.0), 342.0f }, false },
+                           Case { "a lane point", { xOfBeat (8.0), yOfValue (0.5) }, false } })
+    {
+        SCOPED_TRACE (c.what);
+        if (c.right)
+            rightPress (c.at);
+        else
+            press (c.at);
+        EXPECT_TRUE (roll->isGestureActive());
+        release (c.at);
+        EXPECT_FALSE (roll->isGestureActive());
+    }
+
+    open (1);
+    const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 1.0, 0.6 } });
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedNoteIds = { id };
+    {
+        SCOPED_TRACE ("a ruler range of the primary note");
+        rightPress ({ xOfBeat (2.0), kHeaderMiddle });
+        EXPECT_TRUE (roll->isGestureActive());
+        release ({ xOfBeat (3.0), kHeaderMiddle });
+        EXPECT_FALSE (roll->isGestureActive());
+    }
 }
 
 TEST_F (ExpressionPresses, barPressesFollowTheEditorsState)
@@ -380,6 +458,60 @@ TEST_F (ExpressionPresses, rightPressesOnEmptyCurveAndLaneSpaceOfferAddLfoOverTh
     roll->answer (4);
     EXPECT_NE (RollLfoCommands { *roll }.getLfoDialog(), nullptr) << "the lane segment's LFO dialog opens";
     RollToolSteps { *roll }.closeLfoDialog();
+}
+
+TEST_F (ExpressionPresses, segmentPressesMeasureTheCurveAsDrawnNotTheStraightLineBetweenItsPoints)
+{
+    // Both segments bulge: at their middle the curve reads 0.65 while the straight line between
+    // the two points stays at 0.2, some 82 px lower in the 200 px body.
+    PitchPoint start (0.0, 0.2), end (1.0, 0.2);
+    start.handleOutX = 1.0 / 3.0;
+    start.handleOutY = 0.6;
+    end.handleInX = -1.0 / 3.0;
+    end.handleInY = 0.6;
+
+    open (1);
+    const int id = addNote (0.0, 8.0, { start, end });
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedNoteIds = { id };
+    {
+        SCOPED_TRACE ("a right press on the bulge offers Add LFO...");
+        rightPress ({ xOfBeat (4.0), yOfValue (0.65) });
+        ASSERT_EQ (roll->opened, 1);
+        EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Add LFO..." }));
+    }
+    {
+        SCOPED_TRACE ("a right press on the straight line, far under the curve, offers nothing");
+        rightPress ({ xOfBeat (4.0), yOfValue (0.2) });
+        EXPECT_EQ (roll->opened, 1);
+    }
+    {
+        SCOPED_TRACE ("Alt on the bulge bends the segment");
+        press ({ xOfBeat (4.0), yOfValue (0.65) }, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+        roll->mouseUp (event ({ xOfBeat (4.0), yOfValue (0.65) }, juce::ModifierKeys::altModifier));
+        const auto& curve = store.findNote (id)->pressurePoints;
+        ASSERT_EQ (curve.size(), 2u) << "no point is added";
+        EXPECT_TRUE (curve[0].handlesBroken && curve[1].handlesBroken);
+        EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, (std::set<int> { 0, 1 }));
+    }
+
+    open (4);
+    PitchPoint laneStart (0.0, 0.2), laneEnd (6.0, 0.2);
+    const int lane = addLane ({});
+    laneStart.handleOutX = 2.0;
+    laneStart.handleOutY = 0.6;
+    laneEnd.handleInX = -2.0;
+    laneEnd.handleInY = 0.6;
+    store.editCCLane (lane)->points = { laneStart, laneEnd };
+    RollNoteEditSteps { *roll }.refreshLocalCCLanes();
+    {
+        SCOPED_TRACE ("a lane: a right press on the bulge offers Add LFO..., one on the straight line nothing");
+        rightPress ({ xOfBeat (3.0), yOfValue (0.2) });
+        EXPECT_EQ (roll->opened, 1);
+        rightPress ({ xOfBeat (3.0), yOfValue (0.65) });
+        ASSERT_EQ (roll->opened, 2);
+        EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Add LFO..." }));
+    }
 }
 
 TEST_F (ExpressionPresses, altOnASegmentBreaksItsEndHandlesAndStartsTheSegmentBendOnLanesAndCurves)

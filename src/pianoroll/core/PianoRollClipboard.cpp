@@ -144,10 +144,14 @@ void RollCoreSteps::copyKey()
             roll.clipboards->laneClipboard.clear();
             roll.clipboards->laneClipboard.emplace_back (0.0, laneValueAtBeat (lane->points, start));
 
+            // Handle widths become fractions of the section too; a paste scales them back by the
+            // length it fills.
             for (auto p : lane->points)
                 if (p.time > start && p.time < end)
                 {
                     p.time = (p.time - start) / span;
+                    p.handleInX /= span;
+                    p.handleOutX /= span;
                     roll.clipboards->laneClipboard.push_back (p);
                 }
 

@@ -342,6 +342,9 @@ public:
     juce::String getChordKeyReadout() const;
     /** True while any of the roll's own panels, cards or tool dialogs shows. */
     bool isAnyPanelOpen() const noexcept;
+    /** True from the press to the release of any drag of the roll: its own note, point, selection,
+        scroll and panel drags, the navigation view's, and the expression editor's. */
+    bool isGestureActive() const noexcept;
     /** Opens the Help panel as the Quick Start once when it waits to be shown; true when it opened. */
     bool showQuickStartIfPending();
 

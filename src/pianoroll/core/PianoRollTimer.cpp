@@ -164,7 +164,7 @@ void PianoRollEditor::timerCallback()
     syncNotesFromModel();
 
     // The note-linked instance gets this sketch's edits, never half a gesture.
-    const bool interacting = gesture->dragMode != kDragIdle || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+    const bool interacting = isGestureActive() || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
     if (processor != nullptr && ! interacting && processor->getNoteLinkTarget() != nullptr
         && (std::int64_t) processor->getNoteSequence().getNotesVersion() != processor->getLinkedNotesVersion())
         processor->pushNotesToLinkedInstance();

@@ -5,6 +5,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/mouse/RollMouseHandlers.h"
 
+#include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
 #include "settings/ShortcutRegistry.h"
 #include "pianoroll/view/RollExpressionEditor.h"
@@ -45,18 +46,21 @@ std::pair<int, float> nearestPoint (const std::vector<PitchPoint>& points, juce:
     return { best, bestDistance };
 }
 
-/** The segment (index of its first point) whose straight line passes within 12 px of the press,
-    or -1; curves of fewer than two points have none. */
+/** The segment (index of its first point) whose curve, as drawn with its handles, passes within
+    12 px of the press, or -1; curves of fewer than two points have none. */
 template <typename PositionOf>
 int segmentUnderPress (const std::vector<PitchPoint>& points, juce::Point<float> at, PositionOf positionOf)
 {
     for (int i = 0; i + 1 < (int) points.size(); ++i)
     {
-        const auto a = positionOf (points[(size_t) i]), b = positionOf (points[(size_t) i + 1]);
+        const auto& left = points[(size_t) i];
+        const auto& right = points[(size_t) i + 1];
+        const auto a = positionOf (left), b = positionOf (right);
         if (at.x < a.x || at.x > b.x || b.x - a.x <= 0.0f)
             continue;
-        const float y = a.y + (b.y - a.y) * (at.x - a.x) / (b.x - a.x);
-        if (std::abs (at.y - y) <= kLaneBodySlack)
+        const double t = left.time + (right.time - left.time) * (double) ((at.x - a.x) / (b.x - a.x));
+        const double value = std::clamp (curveSegmentValue (left, right, t), 0.0, 1.0);
+        if (std::abs (at.y - positionOf (PitchPoint (t, value)).y) <= kLaneBodySlack)
             return i;
     }
     return -1;
@@ -335,7 +339,6 @@ juce::PopupMenu RollMouseHandlers::buildLanePointMenu() const
     const int n = (int) selected.size();
     juce::PopupMenu menu;
     menu.addItem (pointMenuDelete, "Delete " + plural (n, "point"));
-    menu.addSeparator();
     if (n == 1)
         if (const CCLane* lane = RollExpressionGeometry { roll }.findLocalLane (roll.expressionEditor->selectedLanePointsLaneId))
             if (const int index = *selected.begin(); index >= 0 && index < (int) lane->points.size())
@@ -673,7 +676,6 @@ juce::PopupMenu RollMouseHandlers::buildCurvePointMenu (double pressedValue) con
     const int n = (int) roll.expressionEditor->selectedCurvePoints.size();
     juce::PopupMenu menu;
     menu.addItem (pointMenuDelete, "Delete " + plural (n, "point"));
-    menu.addSeparator();
     if (n == 1)
         menu.addItem (pointMenuCopy, "Copy value (" + juce::String (juce::roundToInt (pressedValue * 127.0)) + ")");
     if (roll.expressionEditor->expressionValueClipboard >= 0.0)

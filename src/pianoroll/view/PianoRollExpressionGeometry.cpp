@@ -7,6 +7,8 @@
 #include "theme/UiFonts.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/paint/RollNavigationView.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <set>
@@ -306,4 +308,17 @@ void RollViewSteps::wakeAnimationTimer()
     roll.expressionPanel.expressionLastTickMs = roll.tickClocks.counterMs ? roll.tickClocks.counterMs() : juce::Time::getMillisecondCounter();
     if (! roll.isTimerRunning())
         roll.startTimer (PianoRollEditor::kTimerPeriodMs);
+}
+
+bool PianoRollEditor::isGestureActive() const noexcept
+{
+    // The ruler's range and paste marks and the navigation view's drags run without a drag mode.
+    const auto& editor = *expressionEditor;
+    const bool expressionDrag = editor.expressionResizing || editor.velocityDragActive || editor.lanePointDrag.active
+                             || editor.curvePointDrag.active || editor.expressionMarqueeActive || editor.laneCopyRange.dragging
+                             || editor.lanePaste.dragging || editor.curveCopyRange.dragging || editor.curvePaste.dragging;
+    const bool navigationDrag = navigation != nullptr
+                             && (navigation->navMovingPanel || navigation->navResizingPanel || navigation->navDraggingViewport
+                                 || navigation->navDraggingEdge);
+    return gesture->dragMode != kDragIdle || expressionDrag || navigationDrag;
 }
