@@ -102,6 +102,18 @@ TEST (LFODialog, scalesWithTheUi)
     EXPECT_EQ (d.getApplyButton().getWidth(), 192);
 }
 
+// The size is 480 x p / 100 by 430 x p / 100, truncated: at 105 % that is 504 x 451 exactly.
+TEST (LFODialog, itsSizeIsTheNominalSizeTimesThePercentOverAHundred)
+{
+    struct Case { int percent, width, height; };
+    for (const auto& c : { Case { 100, 480, 430 }, Case { 105, 504, 451 }, Case { 133, 638, 571 }, Case { 200, 960, 860 } })
+    {
+        ScopedScale scale (c.percent);
+        EXPECT_EQ (lfoDialogWidth(), c.width) << c.percent;
+        EXPECT_EQ (lfoDialogHeight(), c.height) << c.percent;
+    }
+}
+
 TEST (LFODialog, theFirstPreviewComesFromTheMessageLoopWithTheOwnersSpan)
 {
     ScopedDocuments documents;

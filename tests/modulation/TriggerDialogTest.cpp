@@ -438,3 +438,44 @@ TEST_F (TriggerDialogTest, TheCurveEditorEditsLiveAndCancelPutsTheRouteBack)
     EXPECT_EQ (snapshot.routes()[0].curve.size(), before.size());
     EXPECT_EQ (snapshot.routes()[0].outMax, 12.0);
 }
+
+namespace
+{
+/** The interface scale set for one test and put back after it. */
+struct ScopedUiPercent
+{
+    explicit ScopedUiPercent (int percent)
+        : general (UserSettings::instance().uiScale), plugin (UserSettings::instance().uiScalePlugin)
+    {
+        UserSettings::instance().uiScale = percent;
+        UserSettings::instance().uiScalePlugin = -1;
+    }
+    ~ScopedUiPercent()
+    {
+        UserSettings::instance().uiScale = general;
+        UserSettings::instance().uiScalePlugin = plugin;
+    }
+    int general, plugin;
+};
+} // namespace
+
+// The trigger dialog is 600 x 470 and the curve editor 370 x 410, each times the percent over a
+// hundred and truncated: 600 x 106 / 100 = 636, 370 x 130 / 100 = 481.
+TEST (TriggerDialogSize, BothWindowsAreTheNominalSizeTimesThePercentOverAHundred)
+{
+    struct Case { int percent, width, height, editorWidth, editorHeight; };
+    for (const auto& c : { Case { 100, 600, 470, 370, 410 }, Case { 106, 636, 498, 392, 434 },
+                           Case { 130, 780, 611, 481, 533 }, Case { 200, 1200, 940, 740, 820 } })
+    {
+        ScopedUiPercent scale (c.percent);
+        EXPECT_EQ (triggerDialogWidth(), c.width) << c.percent;
+        EXPECT_EQ (triggerDialogHeight(), c.height) << c.percent;
+
+        MidiTriggerDialog dialog;
+        dialog.addRoute();
+        dialog.openRouteCurveEditor (0);
+        ASSERT_NE (dialog.curveEditor, nullptr);
+        EXPECT_EQ (dialog.curveEditor->getWidth(), c.editorWidth) << c.percent;
+        EXPECT_EQ (dialog.curveEditor->getHeight(), c.editorHeight) << c.percent;
+    }
+}

@@ -39,16 +39,23 @@ void setUpValueLabel (juce::Label& label)
     label.setJustificationType (juce::Justification::centredRight);
     label.setEditable (true, true, false);
 }
+
+/** The nominal length times the percent, then over a hundred: dividing first would lose the last
+    pixel at some percents (480 x 1.05f is just under 504). */
+int scaledByPercent (float nominal)
+{
+    return static_cast<int> (nominal * static_cast<float> (UserSettings::instance().getUiScalePercent()) / 100.0f);
+}
 } // namespace
 
 int lfoDialogWidth()
 {
-    return static_cast<int> (480.0f * uiScale());
+    return scaledByPercent (480.0f);
 }
 
 int lfoDialogHeight()
 {
-    return static_cast<int> (430.0f * uiScale());
+    return scaledByPercent (430.0f);
 }
 
 LFODialog::LFODialog (FileChooserLauncher* chooserLauncher)
