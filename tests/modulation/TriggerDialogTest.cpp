@@ -479,3 +479,27 @@ TEST (TriggerDialogSize, BothWindowsAreTheNominalSizeTimesThePercentOverAHundred
         EXPECT_EQ (dialog.curveEditor->getHeight(), c.editorHeight) << c.percent;
     }
 }
+
+// The curve editor's lengths are their base times the scale, truncated: at 130 % Apply and Cancel
+// are 90 x 1.3 = 117 wide and 39 high, Cancel starts at 481 - 117 - 18 = 346 and Apply at
+// 481 - 234 - 10.4 - 18, truncated to 218; a preset is (481 - 15.6 - 36) / 4 -> 107 wide, 33 high.
+TEST (TriggerDialogSize, TheCurveEditorsLengthsAreTheirBaseTimesTheScale)
+{
+    ScopedUiPercent scale (130);
+    MidiTriggerDialog dialog;
+    dialog.addRoute();
+    dialog.openRouteCurveEditor (0);
+    ASSERT_NE (dialog.curveEditor, nullptr);
+    auto& editor = *dialog.curveEditor;
+    ASSERT_EQ (editor.getWidth(), 481);
+
+    EXPECT_EQ (editor.getApplyArea().getX(), 218);
+    EXPECT_EQ (editor.getApplyArea().getWidth(), 117);
+    EXPECT_EQ (editor.getApplyArea().getHeight(), 39);
+    EXPECT_EQ (editor.getCancelArea().getX(), 346);
+    EXPECT_EQ (editor.getCancelArea().getWidth(), 117);
+    EXPECT_EQ (editor.getPresetArea (1).getWidth(), 107);
+    EXPECT_EQ (editor.getPresetArea (1).getHeight(), 33);
+    EXPECT_EQ (editor.minField.getWidth(), 71);
+    EXPECT_EQ (editor.minField.getHeight(), 31);
+}
