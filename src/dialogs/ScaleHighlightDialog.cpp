@@ -41,13 +41,14 @@ juce::Rectangle<int> whole (juce::Rectangle<float> r)
     return r.toNearestInt();
 }
 
-float labelColumnWidth()
+/** The widest toggle label (its font is scaled already) and a scaled gap after it. */
+float labelColumnWidth (float s)
 {
     float widest = 0.0f;
     const auto font = makeUiFont (14.0f);
     for (const char* text : { "Scale", "Predictor", "Lock to Scale", "Name rows 1-7" })
         widest = std::max (widest, font.getStringWidthFloat (text));
-    return std::ceil (widest) + 8.0f;
+    return std::ceil (widest) + 8.0f * s;
 }
 } // namespace
 
@@ -99,7 +100,7 @@ void ScaleHighlightDialog::layout()
     const float iw = w - 2.0f * kMargin * s;
 
     closeBounds = { w - 34.0f * s, 8.0f * s, 24.0f * s, 24.0f * s };
-    switchColumnX = (kMargin * s) + labelColumnWidth();
+    switchColumnX = (kMargin * s) + labelColumnWidth (s);
     scaleToggleBounds = { kMargin * s, kScaleRowY * s, iw, kRowHeight * s };
     rootRowTop = kRootRowTop * s;
     scaleGridTop = kScaleGridTop * s;

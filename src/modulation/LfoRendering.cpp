@@ -28,6 +28,10 @@ constexpr double kPerpValueScale = 0.25;
 constexpr double kMinPerpWidth = 0.001;
 constexpr double kDuplicateTime = 1.0e-6;
 constexpr double kAnchorTime = 1.0e-9;
+constexpr double kShortEnvelopeSegment = 1.0e-4;   // shorter segments hold their left value
+constexpr int kEnvelopeNewtonSteps = 8;
+constexpr double kEnvelopeNewtonTolerance = 1.0e-4;
+constexpr double kEnvelopeFlatSlope = 1.0e-5;
 
 /** A two-point envelope at 1 is the untouched default: it spaces the cycles evenly. */
 bool speedEnvelopeInUse (const std::vector<PitchPoint>& env) noexcept
@@ -91,8 +95,60 @@ void rotateAbout (PitchPoint& p, double t0, double v0, double cosA, double sinA)
 
 double curveValueAt (const std::vector<PitchPoint>& points, double x) noexcept
 {
-    // The held-ends evaluator is exactly this curve; the envelopes share it with playback.
-    return evaluateCurveHeld (points, x);
+    if (points.empty())
+        return 0.0;
+
+    if (x <= points.front().time)
+        return points.front().value;
+
+    if (x >= points.back().time)
+        return points.back().value;
+
+    for (std::size_t k = 0; k + 1 < points.size(); ++k)
+    {
+        const auto& left = points[k];
+        const auto& right = points[k + 1];
+
+        if (! (left.time <= x && x <= right.time))
+            continue;
+
+        const double dt = right.time - left.time;
+
+        if (dt < kShortEnvelopeSegment)
+            return left.value;
+
+        const double s = (x - left.time) / dt;
+
+        if (left.handleOutX == 0.0 && left.handleOutY == 0.0 && right.handleInX == 0.0 && right.handleInY == 0.0)
+            return left.value + (right.value - left.value) * s;
+
+        const double a = std::clamp (left.handleOutX / dt, 0.0, 1.0);
+        const double b = std::clamp (1.0 + right.handleInX / dt, 0.0, 1.0);
+
+        // A short, loose Newton search: envelopes only scale or pace the wave, so a parameter
+        // within 1e-4 of the segment's x is as close as they need.
+        double u = s;
+
+        for (int step = 0; step < kEnvelopeNewtonSteps; ++step)
+        {
+            const double error = bezierValue (u, 0.0, a, b, 1.0) - s;
+
+            if (std::abs (error) < kEnvelopeNewtonTolerance)
+                break;
+
+            const double m = 1.0 - u;
+            const double slope = 3.0 * m * m * a + 6.0 * m * u * (b - a) + 3.0 * u * u * (1.0 - b);
+
+            if (std::abs (slope) < kEnvelopeFlatSlope)
+                break;
+
+            u = std::clamp (u - error / slope, 0.0, 1.0);
+        }
+
+        return bezierValue (u, left.value, left.value + left.handleOutY, right.value + right.handleInY, right.value);
+    }
+
+    return 0.0;
 }
 
 LfoBaseCurve pitchBaseCurve (std::vector<PitchPoint> points)

@@ -21,7 +21,8 @@ LfoBaseCurve pitchBaseCurve (std::vector<PitchPoint> points);
 LfoBaseCurve expressionBaseCurve (std::vector<PitchPoint> points);
 
 /** Value of a plain point curve at x, for the depth and speed envelopes: held ends, no implicit
-    start segment, origin flags ignored; 0 for an empty list. */
+    start segment, origin flags ignored; 0 for an empty list. A curved segment's parameter comes
+    from at most eight Newton steps that stop within 1e-4 of x. */
 double curveValueAt (const std::vector<PitchPoint>& points, double x) noexcept;
 
 /** The span's rendered points: `cycles` repetitions of `shape` across [t0, t1], scaled by `depth`

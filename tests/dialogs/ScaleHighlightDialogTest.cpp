@@ -3,6 +3,10 @@
 #include "ToolDialogTestSupport.h"
 
 #include "dialogs/ScaleHighlightDialog.h"
+#include "theme/UiFonts.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -113,4 +117,17 @@ TEST_F (ScaleHighlightAtDoubleScale, EveryScaledLengthDoubles)
     EXPECT_EQ (dialog.closeBounds, juce::Rectangle<float> (720.0f - 68.0f, 16.0f, 48.0f, 48.0f));
     EXPECT_EQ (dialog.doneBounds, juce::Rectangle<float> ((720.0f - 192.0f) / 2.0f, 744.0f - 84.0f, 192.0f, 60.0f));
     EXPECT_EQ (dialog.lockBounds, juce::Rectangle<float> (36.0f, 496.0f, 720.0f - 72.0f, 56.0f));
+
+    // The label column: the widest label (its font already scaled) rounded up, then 8 x 2 more,
+    // right of the 18 x 2 margin. A press just left of it is still on the label.
+    float widest = 0.0f;
+    for (const char* text : { "Scale", "Predictor", "Lock to Scale", "Name rows 1-7" })
+        widest = std::max (widest, makeUiFont (14.0f).getStringWidthFloat (text));
+    const float column = 36.0f + std::ceil (widest) + 16.0f;
+    EXPECT_FLOAT_EQ (dialog.switchColumnX, column);
+
+    click ({ column - 4.0f, dialog.scaleToggleBounds.getCentreY() });
+    EXPECT_FALSE (dialog.scaleOn);
+    click ({ column + 2.0f, dialog.scaleToggleBounds.getCentreY() });
+    EXPECT_TRUE (dialog.scaleOn);
 }

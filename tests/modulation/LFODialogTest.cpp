@@ -6,6 +6,9 @@
 #include "modulation/panels/LFODialog.h"
 #include "settings/UserSettings.h"
 #include "support/PicturesForPeople.h"
+#include "theme/UiFonts.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +103,35 @@ TEST (LFODialog, scalesWithTheUi)
     EXPECT_EQ (d.getWidth(), 960);
     EXPECT_EQ (d.getPresetCombo().getBounds(), juce::Rectangle<int> (20, 96, 808, 44));
     EXPECT_EQ (d.getApplyButton().getWidth(), 192);
+}
+
+// The value column starts at the label width plus the 10 s pad; the label width is the larger of
+// 72 s and the width of "Depth (st)" plus 8 s, the sum truncated once (s = percent / 100, so
+// at 130 % the pad is 13).
+TEST (LFODialog, theSliderColumnFollowsTheWidestLabelPlusItsGapAtEveryScale)
+{
+    ScopedDocuments documents;
+    for (int percent = 100; percent <= 200; ++percent)
+    {
+        ScopedScale scale (percent);
+        const int labelWidth = std::max (72 * percent / 100,
+                                         (int) (makeUiFontSemiBold (16.0f).getStringWidthFloat ("Depth (st)") + 8.0 * percent / 100.0));
+        LFODialog d;
+        d.setSize (lfoDialogWidth(), lfoDialogHeight());
+        EXPECT_EQ (d.getCyclesSlider().getX(), labelWidth + 10 * percent / 100) << percent;
+    }
+}
+
+// The size is 480 x p / 100 by 430 x p / 100, truncated: at 105 % that is 504 x 451 exactly.
+TEST (LFODialog, itsSizeIsTheNominalSizeTimesThePercentOverAHundred)
+{
+    struct Case { int percent, width, height; };
+    for (const auto& c : { Case { 100, 480, 430 }, Case { 105, 504, 451 }, Case { 133, 638, 571 }, Case { 200, 960, 860 } })
+    {
+        ScopedScale scale (c.percent);
+        EXPECT_EQ (lfoDialogWidth(), c.width) << c.percent;
+        EXPECT_EQ (lfoDialogHeight(), c.height) << c.percent;
+    }
 }
 
 TEST (LFODialog, theFirstPreviewComesFromTheMessageLoopWithTheOwnersSpan)

@@ -198,3 +198,28 @@ TEST (LfoRendering, EnvelopesReadHeldEndsWithoutAStartSegment)
     withOrigin.back().origin = true;   // origin flags are not skipped here
     EXPECT_DOUBLE_EQ (curveValueAt (withOrigin, 0.9), 0.8);
 }
+
+// The envelope evaluator finds a curved segment's parameter with Newton's method from u = s, at
+// most eight steps, stopping once |X(u) - s| falls below 1e-4 (or the slope below 1e-5); the value
+// is the Bezier's height at that u, not at the exact inverse.
+TEST (LfoRendering, CurvedEnvelopeSegmentsStopNewtonAtTheTolerance)
+{
+    // The fall envelope: (0, 1) with out handle (0.12, -0.8), (1, 0) with in handle (-0.45, 0), so
+    // the control x are 0.12 and 0.55 and the control heights 1, 0.2, 0, 0.
+    PitchPoint start (0.0, 1.0), end (1.0, 0.0);
+    start.handleOutX = 0.12;
+    start.handleOutY = -0.8;
+    end.handleInX = -0.45;
+    const std::vector<PitchPoint> fall { start, end };
+
+    // At x = 0.006: X(0.006) = 0.0021934, off by 0.0038; one step gives u = 0.0162568 with
+    // X(u) = 0.0060970, within 1e-4 of s, so the search stops there. The height at that u is
+    // 0.9614577 (the exact inverse would give 0.9620405).
+    EXPECT_NEAR (curveValueAt (fall, 0.006), 0.9614577349522427, 1.0e-9);
+
+    // A segment shorter than 1e-4 gives its left point's value whatever its handles.
+    PitchPoint a (0.5, 0.3), b (0.50005, 0.9);
+    a.handleOutX = 0.00002;
+    a.handleOutY = 0.4;
+    EXPECT_DOUBLE_EQ (curveValueAt ({ a, b }, 0.50002), 0.3);
+}

@@ -10,7 +10,9 @@ struct ScopedDocuments
 {
     ScopedDocuments()
     {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("glimmerode-lfo", "", false);
+        // A unique name: test processes run side by side, and a name that is only free when looked
+        // at could be taken by two of them, each then deleting the other's files.
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode-lfo-" + juce::Uuid().toString());
         root.createDirectory();
         PlatformFolders::setOverride (PlatformFolders::Kind::documents, root);
     }

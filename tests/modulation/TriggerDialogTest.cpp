@@ -438,3 +438,68 @@ TEST_F (TriggerDialogTest, TheCurveEditorEditsLiveAndCancelPutsTheRouteBack)
     EXPECT_EQ (snapshot.routes()[0].curve.size(), before.size());
     EXPECT_EQ (snapshot.routes()[0].outMax, 12.0);
 }
+
+namespace
+{
+/** The interface scale set for one test and put back after it. */
+struct ScopedUiPercent
+{
+    explicit ScopedUiPercent (int percent)
+        : general (UserSettings::instance().uiScale), plugin (UserSettings::instance().uiScalePlugin)
+    {
+        UserSettings::instance().uiScale = percent;
+        UserSettings::instance().uiScalePlugin = -1;
+    }
+    ~ScopedUiPercent()
+    {
+        UserSettings::instance().uiScale = general;
+        UserSettings::instance().uiScalePlugin = plugin;
+    }
+    int general, plugin;
+};
+} // namespace
+
+// The trigger dialog is 600 x 470 and the curve editor 370 x 410, each times the percent over a
+// hundred and truncated: 600 x 106 / 100 = 636, 370 x 130 / 100 = 481.
+TEST (TriggerDialogSize, BothWindowsAreTheNominalSizeTimesThePercentOverAHundred)
+{
+    struct Case { int percent, width, height, editorWidth, editorHeight; };
+    for (const auto& c : { Case { 100, 600, 470, 370, 410 }, Case { 106, 636, 498, 392, 434 },
+                           Case { 130, 780, 611, 481, 533 }, Case { 200, 1200, 940, 740, 820 } })
+    {
+        ScopedUiPercent scale (c.percent);
+        EXPECT_EQ (triggerDialogWidth(), c.width) << c.percent;
+        EXPECT_EQ (triggerDialogHeight(), c.height) << c.percent;
+
+        MidiTriggerDialog dialog;
+        dialog.addRoute();
+        dialog.openRouteCurveEditor (0);
+        ASSERT_NE (dialog.curveEditor, nullptr);
+        EXPECT_EQ (dialog.curveEditor->getWidth(), c.editorWidth) << c.percent;
+        EXPECT_EQ (dialog.curveEditor->getHeight(), c.editorHeight) << c.percent;
+    }
+}
+
+// The curve editor's lengths are their base times the scale, truncated: at 130 % Apply and Cancel
+// are 90 x 1.3 = 117 wide and 39 high, Cancel starts at 481 - 117 - 18 = 346 and Apply at
+// 481 - 234 - 10.4 - 18, truncated to 218; a preset is (481 - 15.6 - 36) / 4 -> 107 wide, 33 high.
+TEST (TriggerDialogSize, TheCurveEditorsLengthsAreTheirBaseTimesTheScale)
+{
+    ScopedUiPercent scale (130);
+    MidiTriggerDialog dialog;
+    dialog.addRoute();
+    dialog.openRouteCurveEditor (0);
+    ASSERT_NE (dialog.curveEditor, nullptr);
+    auto& editor = *dialog.curveEditor;
+    ASSERT_EQ (editor.getWidth(), 481);
+
+    EXPECT_EQ (editor.getApplyArea().getX(), 218);
+    EXPECT_EQ (editor.getApplyArea().getWidth(), 117);
+    EXPECT_EQ (editor.getApplyArea().getHeight(), 39);
+    EXPECT_EQ (editor.getCancelArea().getX(), 346);
+    EXPECT_EQ (editor.getCancelArea().getWidth(), 117);
+    EXPECT_EQ (editor.getPresetArea (1).getWidth(), 107);
+    EXPECT_EQ (editor.getPresetArea (1).getHeight(), 33);
+    EXPECT_EQ (editor.minField.getWidth(), 71);
+    EXPECT_EQ (editor.minField.getHeight(), 31);
+}

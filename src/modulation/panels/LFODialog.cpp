@@ -18,11 +18,6 @@ namespace
 const juce::Colour kValueGreen { 0xFF4ADE80 };
 constexpr int kSpeedSamples = 64;
 
-float uiScale()
-{
-    return static_cast<float> (UserSettings::instance().getUiScalePercent()) / 100.0f;
-}
-
 /** A skew that puts the value mid in the middle of the slider's travel. */
 double skewForMid (double minimum, double maximum, double mid)
 {
@@ -39,16 +34,23 @@ void setUpValueLabel (juce::Label& label)
     label.setJustificationType (juce::Justification::centredRight);
     label.setEditable (true, true, false);
 }
+
+/** The nominal length times the percent, then over a hundred: dividing first would lose the last
+    pixel at some percents (480 x 1.05f is just under 504). */
+int scaledByPercent (float nominal)
+{
+    return static_cast<int> (nominal * static_cast<float> (UserSettings::instance().getUiScalePercent()) / 100.0f);
+}
 } // namespace
 
 int lfoDialogWidth()
 {
-    return static_cast<int> (480.0f * uiScale());
+    return scaledByPercent (480.0f);
 }
 
 int lfoDialogHeight()
 {
-    return static_cast<int> (430.0f * uiScale());
+    return scaledByPercent (430.0f);
 }
 
 LFODialog::LFODialog (FileChooserLauncher* chooserLauncher)
@@ -381,11 +383,14 @@ void LFODialog::loadPresetFile (int id)
 
 void LFODialog::resized()
 {
-    const float s = uiScale();
-    auto px = [s] (double n) { return static_cast<int> (n * s); };
+    // Lengths are the base times the percent over a hundred: a float factor such as 1.3f lies just
+    // under its value, and truncating 10 x 1.3f would give 12 where the length is 13.
+    const int percent = UserSettings::instance().getUiScalePercent();
+    const double s = percent / 100.0;
+    auto px = [percent] (int n) { return n * percent / 100; };
     const int W = getWidth(), H = getHeight();
     const int pad = px (10), rowH = px (22), gap = px (4), top = px (48), tabH = px (24), buttonH = px (34);
-    const int labelW = juce::jmax (px (72), static_cast<int> (makeUiFontSemiBold (16.0f).getStringWidthFloat ("Depth (st)")) + px (8));
+    const int labelW = juce::jmax (px (72), static_cast<int> (makeUiFontSemiBold (16.0f).getStringWidthFloat ("Depth (st)") + 8.0 * s));
     const int valueX = labelW + pad;
 
     presetCombo.setBounds (pad, top, W - 2 * pad - px (52) - gap, rowH);
@@ -401,7 +406,7 @@ void LFODialog::resized()
     columnStepperArea = { B + 2 * gap + c, y, c, tabH };
 
     const int cy = y + tabH + gap;
-    const int ch = juce::jmax (px (120), H - static_cast<int> (8 * s) - cy - pad - buttonH - 4 * gap - 3 * rowH);
+    const int ch = juce::jmax (px (120), H - px (8) - cy - pad - buttonH - 4 * gap - 3 * rowH);
     for (auto* canvas : { &shapeCanvas, &depthEnvCanvas, &speedEnvCanvas })
         canvas->setBounds (pad, cy, W - 2 * pad, ch);
 

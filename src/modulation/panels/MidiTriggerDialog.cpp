@@ -4,6 +4,7 @@
 
 #include "pianoroll/paint/TriggerDisplay.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
 
 #include <cmath>
@@ -27,9 +28,10 @@ const char* const kEndTip = "Where this cue stops.\nLoop End follows the pattern
 const char* const kLoopBackTip = "Where a held loop jumps back to - which need not be the start.\nAuto returns to Start.\nTIP: put it after the attack to loop a sustain without re-striking it.";
 const char* const kSyncTip = "Keep this phrase locked to the song's bars.\n\nOff:  every trigger starts the phrase from its top.\nSynced:  the phrase runs with the bar grid and the key GATES it - trigger mid-bar and you drop in mid-phrase, always in time.\n\nTIP: match the sync length to the phrase length (4-bar phrase - 4 bars). Click cycles, right-click lists.";
 
+/** Times the percent, then over a hundred: dividing first loses the last pixel at some percents. */
 int scaledSize (int nominal)
 {
-    return (int) (nominal * currentUiScaleFactor());
+    return nominal * UserSettings::instance().getUiScalePercent() / 100;
 }
 
 bool within (double a, double b) { return std::abs (a - b) < kMenuTolerance; }

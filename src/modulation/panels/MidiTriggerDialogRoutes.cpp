@@ -4,6 +4,7 @@
 
 #include "model/CurveEvaluation.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 
@@ -429,8 +430,8 @@ void MidiTriggerDialog::openRouteCurveEditor (int index)
         changed();
     };
 
-    const float percent = juce::jlimit (1.0f, 2.0f, scale());
-    editor.setSize ((int) (ModCurveEditor::kNominalWidth * percent), (int) (ModCurveEditor::kNominalHeight * percent));
+    const int percent = UserSettings::instance().getUiScalePercent();
+    editor.setSize (ModCurveEditor::kNominalWidth * percent / 100, ModCurveEditor::kNominalHeight * percent / 100);
     auto* host = getParentComponent() != nullptr ? getParentComponent() : static_cast<juce::Component*> (this);
     editor.setCentrePosition (host->getLocalBounds().getCentre());
     host->addAndMakeVisible (editor);

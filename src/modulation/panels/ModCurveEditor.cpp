@@ -2,6 +2,7 @@
 #include "modulation/panels/ModCurveEditor.h"
 
 #include "model/CurveEvaluation.h"
+#include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
 
 #include <cmath>
@@ -165,27 +166,30 @@ juce::String ModCurveEditor::readoutText (double input) const
 
 void ModCurveEditor::resized()
 {
-    const float s = scale();
+    // A length is its base times the percent over a hundred, multiplied first: a factor such as
+    // 1.3f lies just under its value, and 90 x 1.3f would truncate to 116 where the length is 117.
+    const int percent = UserSettings::instance().getUiScalePercent();
+    const auto len = [percent] (double n) { return n * percent / 100.0; };
     const int W = getWidth(), H = getHeight();
-    headerHeight = (int) (42 * s);
-    const int m = (int) (14 * s);
-    rangeLabelWidth = (int) (std::ceil (textWidth (makeUiFont (12.0f), "Output Range:")) + 2 * s);
+    headerHeight = (int) len (42);
+    const int m = (int) len (14);
+    rangeLabelWidth = (int) (std::ceil (textWidth (makeUiFont (12.0f), "Output Range:")) + len (2));
     const auto valueFont = makeUiFontSemiBold (9.0f);
     valueLabelWidth = (int) std::ceil (std::max (textWidth (valueFont, numberText (outMax) + unit()),
                                                  textWidth (valueFont, numberText (outMin) + unit())));
-    gutter = (int) std::max (28 * s, valueLabelWidth + 4 * s);
+    gutter = (int) std::max (len (28), valueLabelWidth + len (4));
     const int canvasWidth = W - 2 * m - gutter;
-    canvas.setBounds (m + gutter, headerHeight, canvasWidth, std::min ((int) (H - 210 * s), canvasWidth));
-    rangeRowY = (int) (canvas.getBottom() + 28 * s);
-    minField.setBounds ((int) (rangeLabelWidth + m + 16 * s), rangeRowY, (int) (55 * s), (int) (24 * s));
-    maxField.setBounds ((int) (minField.getX() + 55 * s + 40 * s), rangeRowY, (int) (55 * s), (int) (24 * s));
+    canvas.setBounds (m + gutter, headerHeight, canvasWidth, std::min ((int) (H - len (210)), canvasWidth));
+    rangeRowY = (int) (canvas.getBottom() + len (28));
+    minField.setBounds ((int) (rangeLabelWidth + m + len (16)), rangeRowY, (int) len (55), (int) len (24));
+    maxField.setBounds ((int) (minField.getX() + len (55) + len (40)), rangeRowY, (int) len (55), (int) len (24));
 
-    const int b = (int) ((W - 12 * s - 2 * m) / 4);
+    const int b = (int) ((W - len (12) - 2 * m) / 4);
     for (int i = 0; i < kPresetCount; ++i)
-        presetAreas[(size_t) i] = { (int) (m + i * (b + 4 * s)), (int) (rangeRowY + 32 * s), b, (int) (26 * s) };
+        presetAreas[(size_t) i] = { (int) (m + i * (b + len (4))), (int) (rangeRowY + len (32)), b, (int) len (26) };
 
-    applyArea = { (int) (W - 180 * s - 8 * s - m), (int) (rangeRowY + 66 * s), (int) (90 * s), (int) (30 * s) };
-    cancelArea = { (int) (W - 90 * s - m), (int) (rangeRowY + 66 * s), (int) (90 * s), (int) (30 * s) };
+    applyArea = { (int) (W - len (180) - len (8) - m), (int) (rangeRowY + len (66)), (int) len (90), (int) len (30) };
+    cancelArea = { (int) (W - len (90) - m), (int) (rangeRowY + len (66)), (int) len (90), (int) len (30) };
 }
 
 void ModCurveEditor::mouseDown (const juce::MouseEvent& event)
