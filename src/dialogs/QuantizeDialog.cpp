@@ -244,7 +244,7 @@ void QuantizeDialog::mouseDown (const juce::MouseEvent& event)
             return;
         }
 
-    dragger.start (*this, event, true, 1.0f);
+    dragger.start (*this, event, true, ToolDialogFrame::scale());
 }
 
 void QuantizeDialog::mouseDrag (const juce::MouseEvent& event)

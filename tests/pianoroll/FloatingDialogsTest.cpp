@@ -1,5 +1,8 @@
 // The floating edit dialogs' protocol: previews on a snapshot, one-step commit, cancel, placement, keys.
 #include "RollTestSupport.h"
+#include "../dialogs/ToolDialogTestSupport.h"
+#include "pianoroll/tools/NoteToolState.h"
+#include "pianoroll/tools/NoteTools.h"
 #include "pianoroll/tools/RollToolSteps.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@ class DialogRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::noteSelection;
     std::unique_ptr<juce::Component> dialogSlot;
 };
 
@@ -166,4 +170,39 @@ TEST (FloatingDialogs, centredKindsKeepAGripOnScreenWhileCornerKindsMoveFreely)
         dragger.end();
         EXPECT_FALSE (dragger.isDragging());
     }
+}
+
+TEST (FloatingDialogs, theGrooveAndQuantizeDialogsKeepTheirScaledGripWhenDraggedOffTheRoll)
+{
+    // At 200 % a centred dialog dragged far to the left keeps 60 x 2 px on screen, and dragged far
+    // up keeps 40 x 2 px: the minimum on-screen amounts grow with the UI scale.
+    RollFixture<DialogRoll> f;
+    ScopedUiScale scale (200);   // after the fixture, which starts every roll at 100 %
+    f.roll->setSize (2400, 1600);
+    NoteData n;
+    n.noteNumber = 60;
+    n.startBeat = 0.1;
+    n.lengthBeats = 1.0;
+    f.roll->noteSelection.selectedNoteIds = { f.sequence.addNote (n) };
+    f.roll->syncNotesFromModel();
+
+    RollToolCommands { *f.roll }.showGrooveDialog();
+    RollToolCommands { *f.roll }.showQuantizeDialog();
+    auto& tools = f.roll->getNoteToolState();
+    juce::Component* dialogs[] = { tools.grooveDialog.get(), tools.quantizeDialog.get() };
+
+    for (auto* dialog : dialogs)
+    {
+        ASSERT_NE (dialog, nullptr);
+        const juce::Point<float> grip { dialog->getWidth() / 2.0f, 8.0f };   // the dialog's own top edge, no control
+        dialog->mouseDown (mouseEventAt (*dialog, grip));
+        dialog->mouseDrag (mouseEventAt (*dialog, grip.translated (-6000.0f, -6000.0f)));
+        dialog->mouseUp (mouseEventAt (*dialog, grip.translated (-6000.0f, -6000.0f)));
+        EXPECT_EQ (dialog->getRight(), 120) << "60 px at the left, times the scale";
+        EXPECT_EQ (dialog->getBottom(), 80) << "40 px at the top, times the scale";
+    }
+
+    NoteTools::cancelQuantizeDialog (*f.roll);
+    NoteTools::cancelGroove (*f.roll);
+    runMessageLoop();
 }
