@@ -258,7 +258,7 @@ TEST_F (StandaloneAudioOutput, theFirstTickOfAFreshAppAnswersTheMidiInputQuestio
 {
     auto& settings = UserSettings::instance();
     settings.midiInputsChosen = false;
-    ASSERT_TRUE (processor->getMidiInputNames().isEmpty());
+    ASSERT_TRUE (processor->getMidiInputIds().isEmpty());
 
     openOn (manager);
     const auto available = juce::MidiInput::getAvailableDevices();
