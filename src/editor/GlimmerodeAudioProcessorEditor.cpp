@@ -116,7 +116,7 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
     pianoRoll->onUnloadSynthView = nullptr;
     pianoRoll->onCloseHostedWindow = nullptr;
     pianoRoll->onToggleFullscreen = nullptr;
-    pianoRoll->onFullscreenQuery = nullptr;
+    pianoRoll->isFullscreenActive = nullptr;
     pianoRoll->onTogglePlayback = nullptr;
     pianoRoll->onExportMidi = nullptr;
     pianoRoll->onExportAudio = nullptr;
@@ -547,7 +547,7 @@ void GlimmerodeAudioProcessorEditor::installRollRequests()
             toggleFullscreen();
             fullscreenButton.repaint();
         };
-        pianoRoll->onFullscreenQuery = [this] { return isFullscreen; };
+        pianoRoll->isFullscreenActive = [this] { return isFullscreen; };
     }
 
     // The host may release the plug-in from a loader thread; the page is touched only on the

@@ -75,7 +75,7 @@ protected:
     void open (int tab)
     {
         roll->expressionPanel.expressionPanelOpen = true;
-        roll->expressionPanel.expressionSlide = 1.0f;
+        roll->expressionPanel.expressionPanelSlide = 1.0f;
         roll->expressionPanel.expressionTab = tab;
         paint();
     }

@@ -424,7 +424,7 @@ TEST_F (HelpPrefsCamera, everyPreferencesRowActsOnItsSettingAndTheFullscreenRowO
     int toggled = 0;
     bool fullscreen = false;
     roll->onToggleFullscreen = [&] { ++toggled; fullscreen = ! fullscreen; };
-    roll->onFullscreenQuery = [&] { return fullscreen; };
+    roll->isFullscreenActive = [&] { return fullscreen; };
     paintOnce();
     const auto withFullscreen = roll->settingsPanels->layoutPreferencesPanel();
     ASSERT_FALSE (withFullscreen.fullscreen.isEmpty());

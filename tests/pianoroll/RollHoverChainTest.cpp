@@ -436,7 +436,7 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     roll->noteSelection.primaryNoteId = id;
     roll->noteSelection.selectedNoteIds = { id };
     roll->expressionPanel.expressionPanelOpen = true;
-    roll->expressionPanel.expressionSlide = 1.0f;
+    roll->expressionPanel.expressionPanelSlide = 1.0f;
     paintOnce();
 
     const auto bar = RollExpressionGeometry { *roll }.layoutExpressionBar();

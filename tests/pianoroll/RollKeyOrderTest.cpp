@@ -103,9 +103,14 @@ TEST_F (RollKeyOrder, EscapeReachesThePanelsAndNameEntriesInTheirOrder)
         { "the Export panel takes Escape before the Design theme-name entry",
           [] (OrderRoll& r) { r.panelFlags.designPanelOpen = r.designPanel->themeNameEntryOpen = true; r.designPanel->themeNameEntryText = "Dusk"; r.panelFlags.exportPanelOpen = true; }, escapeKey(),
           [] (OrderRoll& r) { EXPECT_FALSE (r.panelFlags.exportPanelOpen); EXPECT_TRUE (r.designPanel->themeNameEntryOpen); EXPECT_EQ (r.designPanel->themeNameEntryText, "Dusk"); } },
-        { "Escape closes the Design panel with its colour picker",
-          [] (OrderRoll& r) { r.panelFlags.designPanelOpen = true; r.designPanel->themeColourSlot = 2; }, escapeKey(),
-          [] (OrderRoll& r) { EXPECT_FALSE (r.panelFlags.designPanelOpen); EXPECT_EQ (r.designPanel->themeColourSlot, -1); } },
+        { "Escape closes the Design panel at the top of its content and keeps the colour slot being edited",
+          [] (OrderRoll& r) { r.panelFlags.designPanelOpen = true; r.designPanel->themeColourSlot = 2; r.designPanel->designScrollOffset = 40.0f; }, escapeKey(),
+          [] (OrderRoll& r)
+          {
+              EXPECT_FALSE (r.panelFlags.designPanelOpen);
+              EXPECT_EQ (r.designPanel->themeColourSlot, 2);
+              EXPECT_EQ (r.designPanel->designScrollOffset, 0.0f);
+          } },
         { "the Camera panel closes before the Set Pitch panel",
           [] (OrderRoll& r) { r.panelFlags.cameraPanelOpen = true; r.panelFlags.setPitchPanelOpen = true; }, escapeKey(),
           [] (OrderRoll& r) { EXPECT_FALSE (r.panelFlags.cameraPanelOpen); EXPECT_TRUE (r.panelFlags.setPitchPanelOpen); } },

@@ -80,3 +80,27 @@ TEST_F (RollUiScale, theWindowAroundTheEditorTakesLimitsScaledFromItsSmallestSiz
 
     window.clearContentComponent();
 }
+
+TEST_F (RollUiScale, aFullScreenViewKeepsItsSize)
+{
+    struct Case { bool query, fullScreen; juce::Point<int> after; };
+    const Case cases[] {
+        { true, true, { 1000, 700 } },     // the shell's full-screen view keeps the display's size
+        { true, false, { 1500, 1050 } },   // windowed: the editor grows by the scale ratio
+        { false, false, { 1500, 1050 } },  // no query given: the editor grows too
+    };
+    for (const auto& c : cases)
+    {
+        UserSettings::instance().uiScale = 100;
+        UserSettings::instance().uiScalePlugin = -1;
+        roll().isFullscreenActive = nullptr;
+        if (c.query)
+            roll().isFullscreenActive = [fullScreen = c.fullScreen] { return fullScreen; };
+        shell->setSize (1000, 700);
+        RollMouseHandlers { roll() }.applyUiScale (150);
+        EXPECT_EQ (shell->getWidth(), c.after.x) << c.query << c.fullScreen;
+        EXPECT_EQ (shell->getHeight(), c.after.y) << c.query << c.fullScreen;
+        EXPECT_EQ (UserSettings::instance().getUiScalePercent(), 150);
+    }
+    roll().isFullscreenActive = nullptr;
+}

@@ -118,7 +118,7 @@ int RollCoordinateSteps::getShownExpressionBodyHeight() const noexcept
 
 juce::Rectangle<int> RollCoordinateSteps::getGridArea() const noexcept
 {
-    const float t = roll.expressionPanel.expressionSlide;
+    const float t = roll.expressionPanel.expressionPanelSlide;
     const float eased = (3.0f - 2.0f * t) * t * t;
     const auto panel = std::lround (eased * static_cast<float> (getShownExpressionBodyHeight() + roll.kExpressionPanelChrome));
     const auto h = roll.getHeight() - roll.viewModel.headerHeight - static_cast<int> (roll.expressionPanel.expressionStripHeight) - static_cast<int> (panel);

@@ -179,7 +179,7 @@ public:
     std::function<void (juce::Rectangle<int>)> onStatusArea;
     std::function<void()> onUnloadSynthView;
     std::function<void()> onToggleFullscreen;
-    std::function<bool()> onFullscreenQuery;
+    std::function<bool()> isFullscreenActive;
 
     //==============================================================================================
     // The Export panel (src/pianoroll/view/PianoRollExportPanel.cpp) and what the exports read of

@@ -136,11 +136,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return designPanel->designPanelKeyPressed (key);
 
     if (escape && panelFlags.designPanelOpen)
-    {
-        // The colour picker closes with the panel, so that the panel opens again without it.
-        designPanel->themeColourSlot = -1;
         return designPanel->designPanelKeyPressed (key);
-    }
 
     if (escape && (panelFlags.cameraPanelOpen || panelFlags.recordingPanelOpen || panelFlags.setPitchPanelOpen))
     {

@@ -244,7 +244,10 @@ void RollMouseHandlers::setUiScalePercent (int percent)
     if (editor == nullptr)
         return;
 
-    if (! (roll.onUiScaleRescale && roll.onUiScaleRescale()) && ! isTopLevelWindowFullScreen (editor))
+    // The shell's full-screen view covers the display by its bounds, not through the window's own
+    // full-screen mode, so it is asked too: the display keeps its size either way.
+    const bool fullScreen = (roll.isFullscreenActive && roll.isFullscreenActive()) || isTopLevelWindowFullScreen (editor);
+    if (! (roll.onUiScaleRescale && roll.onUiScaleRescale()) && ! fullScreen)
     {
         const int w = juce::jlimit (static_cast<int> (kMinWindowWidth * s), kMaxEditorWidth, editor->getWidth() * n / old);
         const int h = juce::jlimit (static_cast<int> (kMinWindowHeight * s), kMaxEditorHeight, editor->getHeight() * n / old);

@@ -278,7 +278,7 @@ RollSettingsPanels::PreferencesPanelLayout RollSettingsPanels::layoutPreferences
     const float s = m.s;
     l.s = s;
     l.headerRow = m.headerRow;
-    const bool fullscreenRow = roll.onToggleFullscreen != nullptr && roll.onFullscreenQuery != nullptr;
+    const bool fullscreenRow = roll.onToggleFullscreen != nullptr && roll.isFullscreenActive != nullptr;
     const auto state = rowState (fullscreenRow, false);
 
     l.contentHeight = walkRows (l, nullptr, m, state, 0.0f);
@@ -310,8 +310,8 @@ float RollSettingsPanels::paintPreferencesContent (juce::Graphics& g, float star
 {
     PreferencesPanelLayout l;
     const Metrics m (static_cast<float> (roll.getWidth()));
-    const bool fullscreenRow = roll.onToggleFullscreen != nullptr && roll.onFullscreenQuery != nullptr;
-    const auto state = rowState (fullscreenRow, fullscreenRow && roll.onFullscreenQuery());
+    const bool fullscreenRow = roll.onToggleFullscreen != nullptr && roll.isFullscreenActive != nullptr;
+    const auto state = rowState (fullscreenRow, fullscreenRow && roll.isFullscreenActive());
     return walkRows (l, measureOnly ? nullptr : &g, m, state, startY);
 }
 
