@@ -57,36 +57,50 @@ float RollCoordinateSteps::getKeyHeight() const noexcept
     return static_cast<float> (roll.getHeight() - roll.viewModel.headerHeight) / (static_cast<float> (roll.kNumKeys) / roll.viewModel.verticalZoom);
 }
 
+namespace
+{
+// v on the nearest device pixel of the scale; v itself where the scale or v is unusable.
+double nearestDevicePixel (double v, float deviceScale) noexcept
+{
+    const double scale = static_cast<double> (deviceScale);
+    if (! (scale > 0.0) || ! std::isfinite (scale) || ! std::isfinite (v))
+        return v;
+    return std::round (v * scale) / scale;
+}
+} // namespace
+
 juce::Point<double> RollCoordinateSteps::getViewOrigin() const noexcept
 {
     const auto& view = roll.viewModel;
-    const double x = static_cast<double> (view.keyColumnWidth) - static_cast<double> (getPixelsPerBeat()) * static_cast<double> (view.scrollBeat);
-    const double y = static_cast<double> (view.headerHeight) - static_cast<double> (getKeyHeight()) * static_cast<double> (view.scrollKey);
-    const double scale = static_cast<double> (view.deviceScale);
-    if (! (scale > 0.0) || ! std::isfinite (scale) || ! std::isfinite (x) || ! std::isfinite (y))
-        return { x, y };
-    return { std::round (x * scale) / scale, std::round (y * scale) / scale };
+    return { nearestDevicePixel (static_cast<double> (view.keyColumnWidth) - static_cast<double> (getPixelsPerBeat()) * static_cast<double> (view.scrollBeat), view.deviceScale),
+             nearestDevicePixel (static_cast<double> (view.headerHeight) - static_cast<double> (getKeyHeight()) * static_cast<double> (view.scrollKey), view.deviceScale) };
 }
 
 double RollCoordinateSteps::yToRow (float y) const noexcept
 {
-    return (static_cast<double> (y) - getViewOrigin().y) / static_cast<double> (getKeyHeight());
+    const auto& view = roll.viewModel;
+    const double kh = static_cast<double> (getKeyHeight());
+    return (static_cast<double> (y) - nearestDevicePixel (static_cast<double> (view.headerHeight) - kh * static_cast<double> (view.scrollKey), view.deviceScale)) / kh;
 }
 
 float RollCoordinateSteps::rowToY (double row) const noexcept
 {
-    return static_cast<float> (getViewOrigin().y + row * static_cast<double> (getKeyHeight()));
+    const auto& view = roll.viewModel;
+    const double kh = static_cast<double> (getKeyHeight());
+    return static_cast<float> (nearestDevicePixel (static_cast<double> (view.headerHeight) - kh * static_cast<double> (view.scrollKey), view.deviceScale) + row * kh);
 }
 
 float PianoRollEditor::beatToX (double beat) const noexcept
 {
-    const RollCoordinateSteps steps { *this };
-    return static_cast<float> (steps.getViewOrigin().x + static_cast<double> (steps.getPixelsPerBeat()) * beat);
+    const double ppb = static_cast<double> (RollCoordinateSteps { *this }.getPixelsPerBeat());
+    return static_cast<float> (nearestDevicePixel (static_cast<double> (viewModel.keyColumnWidth) - ppb * static_cast<double> (viewModel.scrollBeat), viewModel.deviceScale) + ppb * beat);
 }
 
 double RollCoordinateSteps::xToBeat (float x) const noexcept
 {
-    return (static_cast<double> (x) - getViewOrigin().x) / static_cast<double> (getPixelsPerBeat());
+    const auto& view = roll.viewModel;
+    const double ppb = static_cast<double> (getPixelsPerBeat());
+    return (static_cast<double> (x) - nearestDevicePixel (static_cast<double> (view.keyColumnWidth) - ppb * static_cast<double> (view.scrollBeat), view.deviceScale)) / ppb;
 }
 
 float RollCoordinateSteps::pitchToY (int note) const noexcept
