@@ -237,7 +237,9 @@ TEST_F (HoverStages, aCtrlDragOfAHundredPixelsZoomsTimeByOnePointFour)
     drag ({ 500.0f, 300.0f }, press, juce::ModifierKeys::ctrlModifier);
 
     EXPECT_FLOAT_EQ (roll->viewModel.horizontalZoom, 2.8f);
-    EXPECT_NEAR (RollCoordinateSteps { *roll }.xToBeat (press.x), beatUnderPress, 1.0e-3);
+    // The view is drawn from the device pixel nearest its exact origin: the beat stays under the
+    // press to within half a pixel.
+    EXPECT_NEAR (RollCoordinateSteps { *roll }.xToBeat (press.x), beatUnderPress, 0.5 / RollCoordinateSteps { *roll }.getPixelsPerBeat() + 1.0e-4);
     EXPECT_EQ (roll->gesture->panPressPos, (juce::Point<float> (500.0f, 300.0f))) << "the next step zooms from here";
 
     // The cursor names the axis that zoomed most, and goes back 450 ms after the last step.

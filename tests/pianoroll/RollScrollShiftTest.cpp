@@ -1,11 +1,12 @@
 // The kept layer images while the view scrolls: a scroll by whole pixels moves the background and
 // note layer images and draws only the uncovered strips, and the frame is the frame of a roll drawn
-// afresh at the new view (up to the renderer's rounding), also after a following note edit. A scroll by a fraction
-// of a pixel gives a frame that is near (exact inside the part that moved), asks the tick for one
-// more paint, and the paint at the rested view is exact.
+// afresh at the new view (up to the renderer's rounding), also after a following note edit. The view's
+// origin lies on a device pixel, so a scroll by a fraction of a pixel moves the pictures by whole
+// device pixels too, and presses land where the notes are painted.
 #include "RollGestureSupport.h"
 
 #include "pianoroll/paint/RollLayerShift.h"
+#include "pianoroll/mouse/RollHitTestSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,7 @@ std::string differences (const juce::Image& a, const juce::Image& b, juce::Recta
 {
     int count = 0, far = 0;
     juce::Point<int> first;
+    juce::Rectangle<int> spread;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
@@ -68,6 +70,7 @@ std::string differences (const juce::Image& a, const juce::Image& b, juce::Recta
                                           std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
             if (apart == 0)
                 continue;
+            spread = count == 0 ? juce::Rectangle<int> (x, y, 1, 1) : spread.getUnion ({ x, y, 1, 1 });
             if (count++ == 0 || (apart > kRasterLevels && far == 0))
                 first = { x, y };
             far += apart > kRasterLevels ? 1 : 0;
@@ -76,7 +79,7 @@ std::string differences (const juce::Image& a, const juce::Image& b, juce::Recta
     if (far == 0 && count <= kRasterShare * area.getWidth() * area.getHeight())
         return {};
     std::ostringstream out;
-    out << count << " pixels differ, " << far << " by more than " << kRasterLevels << " levels, at " << first.x << "," << first.y;
+    out << count << " pixels differ, " << far << " by more than " << kRasterLevels << " levels, at " << first.x << "," << first.y << ", within " << spread.toString();
     return out.str();
 }
 
@@ -201,51 +204,117 @@ TEST (RollScrollShift, AScrollByWholePixelsMovesBothImagesAndEqualsTheRollDrawnA
         }
 }
 
-TEST (RollScrollShift, AScrollByAFractionOfAPixelIsNearWhileMovingAndExactOnceTheViewRests)
+TEST (RollScrollShift, AScrollByAFractionOfAPixelMovesThePictureByWholeDevicePixelsAndEqualsAFreshFrameMovingAndAtRest)
 {
-    // Steps whose distance rounds to whole logical pixels: 23.68 px at scale 1 (moved by 24), and
-    // 46.08 device px at scale 2 (moved by 46, 23 logical px).
-    const std::pair<float, float> steps[] { { 1.0f, 0.37f }, { 2.0f, 0.36f } };
-
-    for (const auto& [scale, beats] : steps)
+    // The view's origin (beat 0, the top row's top) is drawn on the device pixel nearest its exact
+    // place, so a fractional scroll moves the kept pictures by whole device pixels: the frame while
+    // moving is already the roll drawn afresh, and so is the frame once the view rests.
+    struct Case
     {
-        const auto name = "scale " + std::to_string (scale);
+        float scale;
+        float beats, rows;   // each step: beats right, rows down
+        int steps;
+    };
+    const Case cases[] {
+        { 1.0f, 0.37f, 0.0f, 1 },  { 1.0f, 0.0f, 0.37f, 1 }, { 2.0f, 0.37f, 0.0f, 1 },
+        { 2.0f, 0.0f, 0.37f, 1 },  { 2.0f, 0.37f, 0.37f, 3 }, { 2.0f, -0.37f, -0.37f, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto name = "scale " + std::to_string (c.scale) + ", " + std::to_string (c.steps) + " steps of " + std::to_string (c.beats)
+                          + " beat, " + std::to_string (c.rows) + " row";
         ScrolledSketch t;
         auto& log = RepaintLog::attach (*t.roll);
         t.roll->timerCallback();   // the tick's first pass sizes the expression strip under the grid
-        t.settle (scale);
+        t.settle (c.scale);
+        const auto* backgroundPixels = juce::Image::BitmapData (t.roll->paintCaches->backgroundCache, juce::Image::BitmapData::readOnly).data;
 
-        const float start = t.roll->viewModel.scrollBeat;
-        t.roll->viewModel.scrollBeat = start + beats;
-        const auto moving = t.paintScaled (scale);
-        const auto& shifts = *t.roll->layerShifts;
-        EXPECT_TRUE (shifts.background.approximate) << name;
-        EXPECT_TRUE (shifts.notes.approximate) << name;
-        EXPECT_NE (t.roll->paintCaches->backgroundCacheImageKey, RollPaintSteps { *t.roll }.backgroundCacheKey()) << name;
-        EXPECT_TRUE (t.roll->isTimerRunning()) << name;
+        float beat = t.roll->viewModel.scrollBeat, row = t.roll->viewModel.scrollKey;
+        for (int i = 0; i < c.steps; ++i)
+        {
+            beat += c.beats;
+            row += c.rows;
+            t.roll->viewModel.scrollBeat = beat;
+            t.roll->viewModel.scrollKey = row;
+            const auto scrolled = t.paintScaled (c.scale);
+            const auto step = name + ", step " + std::to_string (i + 1);
 
-        // Inside the part that moved (the grid less a strip of the move's width and some at each
-        // end), the frame is the roll at the rounded distance; it is not the exact frame.
-        const float rounded = std::round (beats * kBeatWidth * scale) / scale;
-        ScrolledSketch near;
-        near.roll->viewModel.scrollBeat = start + rounded / kBeatWidth;
-        near.settle (scale);
-        const auto grid = (RollCoordinateSteps { *t.roll }.getGridArea().toFloat() * scale).getSmallestIntegerContainer();
-        const auto kept = grid.reduced (juce::roundToInt (std::ceil ((rounded + 8.0f) * scale)), 0);
-        EXPECT_EQ (differences (moving, near.paintScaled (scale), kept), "") << name;
-        EXPECT_NE (differences (moving, t.freshFrame (scale), grid), "") << name;
+            // The scroll stays as set; only where it is drawn moves, by under one device pixel.
+            EXPECT_EQ (t.roll->viewModel.scrollBeat, beat) << step;
+            EXPECT_EQ (t.roll->viewModel.scrollKey, row) << step;
+            const auto origin = t.roll->viewOrigin();
+            const float exactX = static_cast<float> (t.roll->viewModel.keyColumnWidth) - kBeatWidth * beat;
+            const float exactY = static_cast<float> (t.roll->viewModel.headerHeight) - kRowPixels * row;
+            EXPECT_NEAR (origin.x, exactX, 0.5f / c.scale + 1.0e-4f) << step;
+            EXPECT_NEAR (origin.y, exactY, 0.5f / c.scale + 1.0e-4f) << step;
+            EXPECT_FLOAT_EQ (origin.x * c.scale, std::round (origin.x * c.scale)) << step;
+            EXPECT_FLOAT_EQ (origin.y * c.scale, std::round (origin.y * c.scale)) << step;
 
-        // The tick that finds the view as it was a tick ago asks for the exact frame.
+            // The background image was moved in place, and the frame is the exact one.
+            EXPECT_EQ (juce::Image::BitmapData (t.roll->paintCaches->backgroundCache, juce::Image::BitmapData::readOnly).data, backgroundPixels) << step;
+            EXPECT_FALSE (t.roll->layerShifts->background.approximate) << step;
+            EXPECT_EQ (differences (scrolled, t.freshFrame (c.scale), t.frameArea (c.scale)), "") << step;
+        }
+
+        // Once the view rests (a tick that finds it as a tick ago), the frame is still the exact one.
         log.clear();
         t.roll->timerCallback();
-        EXPECT_TRUE (t.roll->isTimerRunning()) << name;
         t.roll->timerCallback();
-        EXPECT_TRUE (log.all) << name;
+        const auto rested = t.paintScaled (c.scale);
+        EXPECT_FALSE (t.roll->layerShifts->background.approximate) << name;
+        EXPECT_FALSE (t.roll->layerShifts->notes.approximate) << name;
+        EXPECT_EQ (differences (rested, t.freshFrame (c.scale), t.frameArea (c.scale)), "") << name;
+    }
+}
 
-        const auto rested = t.paintScaled (scale);
-        EXPECT_FALSE (shifts.background.approximate) << name;
-        EXPECT_FALSE (shifts.notes.approximate) << name;
-        EXPECT_EQ (differences (rested, t.freshFrame (scale), t.frameArea (scale)), "") << name;
+TEST (RollScrollShift, AfterAFractionalScrollAPressLandsOnTheNotePaintedUnderIt)
+{
+    // One straight note alone, from beat 9 to 11 on note 70's row: in a view from beat 4 and row 50
+    // its left end lies 5 beats (320 px) into the grid and its row 7 rows (112 px) below the grid's
+    // top, both whole device pixels from the view's origin. After a scroll by 0.37 beat and 0.37 row
+    // the picture shows the note's left end as a crisp device pixel edge; a press on the first
+    // device pixel inside lands on the note, the one just outside holds no note.
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        const auto name = "scale " + std::to_string (scale);
+        RollFixture<ShiftRoll> t;
+        t.roll->setSize (t.roll->viewModel.keyColumnWidth + kGridWidth, t.roll->viewModel.headerHeight + kGridRowsHeight);
+        const int id = t.addSketchNote (70, 9.0, 2.0, {}, false);
+        t.roll->syncNotesFromModel();
+        t.paintFrame();
+        t.roll->viewModel.horizontalZoom = static_cast<float> (t.roll->viewModel.timelineBeats) / kVisibleBeats;
+        t.roll->viewModel.verticalZoom = kVerticalZoom;
+        t.roll->viewModel.scrollBeat = 4.0f + 0.37f;
+        t.roll->viewModel.scrollKey = 50.0f + 0.37f;
+        t.paintScaled (scale);
+        const auto frame = t.paintScaled (scale);
+
+        // Where the geometry puts the note's left end and top, in device pixels: the view's origin
+        // on the device pixel nearest its exact place, then whole beats and rows from it.
+        const float keyColumn = static_cast<float> (t.roll->viewModel.keyColumnWidth), header = static_cast<float> (t.roll->viewModel.headerHeight);
+        const int left = juce::roundToInt ((keyColumn - kBeatWidth * (4.0f + 0.37f)) * scale) + juce::roundToInt (9.0f * kBeatWidth * scale);
+        const int top = juce::roundToInt ((header - kRowPixels * (50.0f + 0.37f)) * scale) + juce::roundToInt ((127 - 70) * kRowPixels * scale);
+        const int middleY = top + juce::roundToInt (kRowPixels * scale / 2.0f);
+
+        // The picture: along the row's middle, the note's fill begins at `left` with no blended
+        // column before it (the one before looks like the shadowed background left of it).
+        const auto apart = [] (juce::Colour p, juce::Colour q)
+        {
+            return std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+        };
+        EXPECT_LE (apart (frame.getPixelAt (left - 1, middleY), frame.getPixelAt (left - 2, middleY)), 2) << name;
+        EXPECT_GT (apart (frame.getPixelAt (left, middleY), frame.getPixelAt (left - 1, middleY)), 24) << name;
+
+        // What lies under the middles of those device pixels, in roll pixels, and a press on the
+        // first one inside.
+        const auto at = [scale] (int x, int y) { return juce::Point<float> ((static_cast<float> (x) + 0.5f) / scale, (static_cast<float> (y) + 0.5f) / scale); };
+        const auto inside = at (left, middleY), before = at (left - 1, middleY);
+        EXPECT_EQ (RollHitTestSteps { *t.roll }.hitTestNote (inside.x, inside.y, false, false), id) << name;
+        EXPECT_EQ (RollHitTestSteps { *t.roll }.hitTestNote (before.x, before.y, false, false), -1) << name;
+        t.roll->noteSelection.selectedNoteIds.clear();
+        pressRollAt (*t.roll, inside);
+        EXPECT_EQ (t.roll->noteSelection.selectedNoteIds.count (id), 1u) << name;
     }
 }
 

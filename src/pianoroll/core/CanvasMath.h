@@ -23,3 +23,13 @@ T nonInvertingClamp (T v, T lo, T hi) noexcept
         return (lo + hi) / T (2);
     return v < lo ? lo : (hi < v ? hi : v);
 }
+
+/** v moved down to the device pixel grid of the given scale (device pixels per roll pixel), so
+    that a line placed there keeps its place in the picture when the view moves by whole device
+    pixels; v itself for a scale that is not positive. */
+inline float floorToDevicePixel (float v, float deviceScale) noexcept
+{
+    if (! (deviceScale > 0.0f) || ! std::isfinite (v))
+        return v;
+    return std::floor (v * deviceScale) / deviceScale;
+}

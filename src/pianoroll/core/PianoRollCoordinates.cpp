@@ -57,32 +57,67 @@ float RollCoordinateSteps::getKeyHeight() const noexcept
     return static_cast<float> (roll.getHeight() - roll.viewModel.headerHeight) / (static_cast<float> (roll.kNumKeys) / roll.viewModel.verticalZoom);
 }
 
+namespace
+{
+// v on the nearest device pixel of the scale; v itself where the scale or v is unusable.
+double nearestDevicePixel (double v, float deviceScale) noexcept
+{
+    const double scale = static_cast<double> (deviceScale);
+    if (! (scale > 0.0) || ! std::isfinite (scale) || ! std::isfinite (v))
+        return v;
+    return std::round (v * scale) / scale;
+}
+} // namespace
+
+juce::Point<double> RollCoordinateSteps::getViewOrigin() const noexcept
+{
+    const auto& view = roll.viewModel;
+    return { nearestDevicePixel (static_cast<double> (view.keyColumnWidth) - static_cast<double> (getPixelsPerBeat()) * static_cast<double> (view.scrollBeat), view.deviceScale),
+             nearestDevicePixel (static_cast<double> (view.headerHeight) - static_cast<double> (getKeyHeight()) * static_cast<double> (view.scrollKey), view.deviceScale) };
+}
+
+double RollCoordinateSteps::yToRow (float y) const noexcept
+{
+    const auto& view = roll.viewModel;
+    const double kh = static_cast<double> (getKeyHeight());
+    return (static_cast<double> (y) - nearestDevicePixel (static_cast<double> (view.headerHeight) - kh * static_cast<double> (view.scrollKey), view.deviceScale)) / kh;
+}
+
+float RollCoordinateSteps::rowToY (double row) const noexcept
+{
+    const auto& view = roll.viewModel;
+    const double kh = static_cast<double> (getKeyHeight());
+    return static_cast<float> (nearestDevicePixel (static_cast<double> (view.headerHeight) - kh * static_cast<double> (view.scrollKey), view.deviceScale) + row * kh);
+}
+
 float PianoRollEditor::beatToX (double beat) const noexcept
 {
-    return static_cast<float> (static_cast<double> (RollCoordinateSteps { *this }.getPixelsPerBeat()) * (beat - static_cast<double> (viewModel.scrollBeat)))
-           + static_cast<float> (viewModel.keyColumnWidth);
+    const double ppb = static_cast<double> (RollCoordinateSteps { *this }.getPixelsPerBeat());
+    return static_cast<float> (nearestDevicePixel (static_cast<double> (viewModel.keyColumnWidth) - ppb * static_cast<double> (viewModel.scrollBeat), viewModel.deviceScale) + ppb * beat);
 }
 
 double RollCoordinateSteps::xToBeat (float x) const noexcept
 {
-    return static_cast<double> ((x - static_cast<float> (roll.viewModel.keyColumnWidth)) / getPixelsPerBeat() + roll.viewModel.scrollBeat);
+    const auto& view = roll.viewModel;
+    const double ppb = static_cast<double> (getPixelsPerBeat());
+    return (static_cast<double> (x) - nearestDevicePixel (static_cast<double> (view.keyColumnWidth) - ppb * static_cast<double> (view.scrollBeat), view.deviceScale)) / ppb;
 }
 
 float RollCoordinateSteps::pitchToY (int note) const noexcept
 {
-    return getKeyHeight() * (static_cast<float> (127 - note) - roll.viewModel.scrollKey) + static_cast<float> (roll.viewModel.headerHeight);
+    return rowToY (static_cast<double> (127 - note));
 }
 
 float RollCoordinateSteps::fractionalPitchToY (double pitch) const noexcept
 {
-    return getKeyHeight() * static_cast<float> (127.0 - pitch - static_cast<double> (roll.viewModel.scrollKey))
-           + static_cast<float> (roll.viewModel.headerHeight);
+    return rowToY (127.0 - pitch);
 }
 
 int RollCoordinateSteps::yToPitch (float y) const noexcept
 {
-    const auto row = static_cast<int> ((y - static_cast<float> (roll.viewModel.headerHeight)) / getKeyHeight() + roll.viewModel.scrollKey);
-    return std::clamp (127 - row, 0, 127);
+    const double row = yToRow (y);
+    const auto whole = std::isfinite (row) ? static_cast<int> (std::clamp (row, -1.0e6, 1.0e6)) : 0;
+    return std::clamp (127 - whole, 0, 127);
 }
 
 float RollCoordinateSteps::semitonesToPixels (double semitones) const noexcept
@@ -92,8 +127,7 @@ float RollCoordinateSteps::semitonesToPixels (double semitones) const noexcept
 
 double RollCoordinateSteps::yToFractionalPitch (float y) const noexcept
 {
-    const double rows = static_cast<double> ((y - static_cast<float> (roll.viewModel.headerHeight)) / getKeyHeight());
-    return 127.0 - (rows + static_cast<double> (roll.viewModel.scrollKey)) + 0.5;
+    return 127.0 - yToRow (y) + 0.5;
 }
 
 double RollCoordinateSteps::pixelsToSemitones (float dy) const noexcept

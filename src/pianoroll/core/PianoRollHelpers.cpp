@@ -2,6 +2,7 @@
 // that follow the live groove, the selected-point test, the content end, runs of selected
 // segments, percent texts and the three colour-picker rows.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/CanvasMath.h"
 
 #include "pianoroll/core/NoteNames.h"
 #include "pianoroll/core/PercentText.h"
@@ -162,7 +163,8 @@ void RollNoteQueries::drawGrooveAwareGridLine (juce::Graphics& g, double beat, j
     if (area.getHeight() > 0.0f)
     {
         g.setColour (colour);
-        g.fillRect (static_cast<float> (static_cast<int> (x)), area.getY(), 1.0f, area.getHeight());
+        // On a device pixel column: the line moves with a view moved by whole device pixels.
+        g.fillRect (floorToDevicePixel (x, g.getInternalContext().getPhysicalPixelScaleFactor()), area.getY(), 1.0f, area.getHeight());
     }
 }
 

@@ -76,6 +76,10 @@ void PianoRollEditor::paint (juce::Graphics& g)
     const bool timing = RollPaintCommands { *this }.isPaintTimingEnabled();
     std::atomic<float>* totalTarget = timing ? paintTotalMs : nullptr;
 
+    // The view's origin lies on this paint's device pixels; hit-tests until the next paint use the same.
+    if (const float deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor(); deviceScale > 0.0f && std::isfinite (deviceScale))
+        viewModel.deviceScale = deviceScale;
+
     {
         ScopedPaintTimer prep (&paintSectionMs[sectionPrep], timing);
         RollCoreSteps { *this }.prepareFrame (g);
@@ -467,8 +471,7 @@ void RollCoreSteps::drawPitchMarker (juce::Graphics& g, double pitch, bool voice
     const float keyHeight = RollCoordinateSteps { roll }.getKeyHeight();
     const auto rowCentre = [this, keyHeight] (double p)
     {
-        return static_cast<float> (127.0 - p - static_cast<double> (roll.viewModel.scrollKey)) * keyHeight
-               + static_cast<float> (roll.viewModel.headerHeight) + keyHeight / 2.0f;
+        return RollCoordinateSteps { roll }.fractionalPitchToY (p) + keyHeight / 2.0f;
     };
 
     const float y = rowCentre (pitch);

@@ -283,7 +283,7 @@ void PianoRollEditor::paintBoxSelection (juce::Graphics& g)
     if (! gesture->boxSelectActive)
         return;
 
-    const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat), (gesture->boxAnchorRow - viewModel.scrollKey) * RollCoordinateSteps { *this }.getKeyHeight() + (float) viewModel.headerHeight);
+    const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat), RollCoordinateSteps { *this }.rowToY (gesture->boxAnchorRow));
     const auto area = juce::Rectangle<float> (anchor, gesture->boxCurrentPos);
     const auto colour = gesture->boxSelectPoints ? juce::Colour (0x21fbbf24) : juce::Colour (0x2052a0ff);
     g.setColour (colour);

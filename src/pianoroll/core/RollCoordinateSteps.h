@@ -14,6 +14,13 @@ struct RollCoordinateSteps : RollReadSteps
     float getPixelsPerBeat() const noexcept;
     float getKeyHeight() const noexcept;
     double xToBeat (float x) const noexcept;
+    /** Where beat 0 and the top of the top row (note 127) lie: the scroll's own origin placed on
+        the nearest device pixel of the last paint's scale. Every scroll then moves the picture by
+        whole device pixels; painting and hit-testing both map through it. */
+    juce::Point<double> getViewOrigin() const noexcept;
+    /** Rows below the top of note 127's row at y (fractional), and the y of such a row count. */
+    double yToRow (float y) const noexcept;
+    float rowToY (double row) const noexcept;
     float pitchToY (int note) const noexcept;
     float fractionalPitchToY (double pitch) const noexcept;
     int yToPitch (float y) const noexcept;

@@ -30,4 +30,5 @@ struct RollViewModel
     bool navigationShown = true;
     bool navigationFloating = false;
     juce::Rectangle<int> overviewViewWindowBounds;   // the navigation strip's view window as last painted
+    float deviceScale = 1.0f;                        // device pixels per roll pixel of the last paint
 };

@@ -483,7 +483,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             setMouseCursor (cursors->pointSelectCursor);
 
         const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat),
-                                         RollCoordinateSteps { *this }.getKeyHeight() * (gesture->boxAnchorRow - viewModel.scrollKey) + static_cast<float> (viewModel.headerHeight));
+                                         RollCoordinateSteps { *this }.rowToY (gesture->boxAnchorRow));
         gesture->boxCurrentPos = e.position;
 
         if (gesture->boxSelectPoints || tool == PianoRollTool::point)

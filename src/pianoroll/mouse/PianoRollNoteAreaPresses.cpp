@@ -36,8 +36,8 @@ constexpr double kEndZoneBeyondCurve = 0.02, kLastPointNearEnd = 0.95;
 
 bool RollMouseHandlers::isYOutsideKeyRange (float y) const noexcept
 {
-    const float row = (y - static_cast<float> (roll.viewModel.headerHeight)) / RollCoordinateSteps { roll }.getKeyHeight() + roll.viewModel.scrollKey;
-    return row < 0.0f || row >= 128.0f;
+    const double row = RollCoordinateSteps { roll }.yToRow (y);
+    return row < 0.0 || row >= 128.0;
 }
 
 bool RollMouseHandlers::pressNoteAreaBeforeTools (const juce::MouseEvent& e)

@@ -588,7 +588,7 @@ void RollMouseHandlers::dragNoteTransformBox (const DragPoint& p)
     const auto& box = roll.gesture->noteBox;
     const int h = box.handle;
     const double beat = RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (p.x), p.ctrl);
-    const double pitch = 127.0 - ((p.y - static_cast<float> (roll.viewModel.headerHeight)) / RollCoordinateSteps { roll }.getKeyHeight() + roll.viewModel.scrollKey);
+    const double pitch = 127.0 - RollCoordinateSteps { roll }.yToRow (p.y);
 
     const double oldWidth = box.endBeat - box.startBeat;
     const double oldHeight = box.highPitch - box.lowPitch;

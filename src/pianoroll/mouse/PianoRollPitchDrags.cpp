@@ -722,7 +722,7 @@ void RollMouseHandlers::dragPointTransformBox (const DragPoint& p)
     const auto& box = roll.gesture->pointBox;
     const int h = box.handle;
     const double beat = RollCoordinateSteps { roll }.xToBeat (p.x);
-    const double pitch = 127.0 - ((p.y - static_cast<float> (roll.viewModel.headerHeight)) / RollCoordinateSteps { roll }.getKeyHeight() + roll.viewModel.scrollKey);
+    const double pitch = 127.0 - RollCoordinateSteps { roll }.yToRow (p.y);
 
     const double oldWidth = box.endBeat - box.startBeat;
     const double oldHeight = box.highPitch - box.lowPitch;

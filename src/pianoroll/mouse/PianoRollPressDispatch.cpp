@@ -306,5 +306,5 @@ void RollMouseHandlers::startSelectionBox (const PressPoint& p)
     setDragMode (kDragBoxSelect);
     roll.gesture->boxCurrentPos = p.position();
     roll.gesture->boxAnchorBeat = RollCoordinateSteps { roll }.xToBeat (p.x);
-    roll.gesture->boxAnchorRow = (p.y - static_cast<float> (roll.viewModel.headerHeight)) / RollCoordinateSteps { roll }.getKeyHeight() + roll.viewModel.scrollKey;
+    roll.gesture->boxAnchorRow = static_cast<float> (RollCoordinateSteps { roll }.yToRow (p.y));
 }

@@ -275,7 +275,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
     {
         roll.gesture->boxSelectActive = false;
         const float x1 = roll.beatToX (roll.gesture->boxAnchorBeat);
-        const float y1 = keyHeight * (roll.gesture->boxAnchorRow - roll.viewModel.scrollKey) + static_cast<float> (roll.viewModel.headerHeight);
+        const float y1 = RollCoordinateSteps { roll }.rowToY (roll.gesture->boxAnchorRow);
         const float x2 = roll.gesture->boxCurrentPos.x, y2 = roll.gesture->boxCurrentPos.y;
         const bool pointMode = roll.gesture->boxSelectPoints;
         roll.gesture->boxSelectPoints = false;

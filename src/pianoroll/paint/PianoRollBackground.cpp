@@ -21,6 +21,7 @@
 #include "pianoroll/paint/RollPaintCommands.h"
 #include "pianoroll/paint/RollPaintSteps.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/CanvasMath.h"
 #include "pianoroll/core/RollSnapSteps.h"
 #include "pianoroll/core/RollNoteQueries.h"
 
@@ -373,6 +374,7 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
     const float left = static_cast<float> (viewModel.keyColumnWidth);
     const float kh = RollCoordinateSteps { *this }.getKeyHeight();
     const float ppb = RollCoordinateSteps { *this }.getPixelsPerBeat();
+    const float deviceScale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0e-3f);
     const bool twelveTone = ! RollCoordinateSteps { *this }.usesPitchDivision();
 
     const double barLength = gridState.timeSigNumerator * 4.0 / gridState.timeSigDenominator;
@@ -382,9 +384,11 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
     const int e = std::min (static_cast<int> (static_cast<float> (viewModel.timelineBeats) / viewModel.horizontalZoom + viewModel.scrollBeat) + 1,
                             viewModel.timelineBeats);
 
-    const int r0 = std::max (0, static_cast<int> (viewModel.scrollKey));
+    // A row above the scrolled-to one may reach into the grid by under a device pixel: the rows
+    // lie where the view's origin does.
+    const int r0 = std::max (0, static_cast<int> (viewModel.scrollKey) - 1);
     const int r1 = std::min (kNumKeys - 1, static_cast<int> (static_cast<float> (kNumKeys) / viewModel.verticalZoom + viewModel.scrollKey) + 1);
-    const auto rowTop = [&] (int r) { return header + (static_cast<float> (r) - viewModel.scrollKey) * kh; };
+    const auto rowTop = [&] (int r) { return RollCoordinateSteps { *this }.rowToY (static_cast<double> (r)); };
     const auto rowCulled = [&] (float y)
     {
         return y + kh < header || y > height || y + kh < clip.getY() - kRowCullMargin
@@ -519,7 +523,7 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
             {
                 const float y = rowTop (r);
                 if (header <= y && y <= height)
-                    g.fillRect (gridArea.getX(), static_cast<float> (static_cast<int> (y)), gridArea.getWidth(), 1.0f);
+                    g.fillRect (gridArea.getX(), floorToDevicePixel (y, deviceScale), gridArea.getWidth(), 1.0f);
             }
         }
 
@@ -598,9 +602,10 @@ void RollPaintSteps::renderEquallyDividedRows (juce::Graphics& g, juce::Rectangl
     const float left = static_cast<float> (roll.viewModel.keyColumnWidth);
     const float width = static_cast<float> (roll.getWidth());
     const float s = currentUiScaleFactor();
+    const float deviceScale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0e-3f);
 
-    const double topPitch = 127.0 - roll.viewModel.scrollKey;
-    const double bottomPitch = 127.0 - ((height - header) / kh + roll.viewModel.scrollKey);
+    const double topPitch = 127.0 - RollCoordinateSteps { roll }.yToRow (header);
+    const double bottomPitch = 127.0 - RollCoordinateSteps { roll }.yToRow (height);
     const auto first = static_cast<long long> (std::floor ((bottomPitch - kEdoAnchorPitch) / step)) - 1;
     const auto last = static_cast<long long> (std::ceil ((topPitch - kEdoAnchorPitch) / step)) + 1;
 
@@ -635,13 +640,14 @@ void RollPaintSteps::renderEquallyDividedRows (juce::Graphics& g, juce::Rectangl
 
         const int degree = static_cast<int> (((i % divisions) + divisions) % divisions);
         g.setColour (degree == 0 ? octaveStart : (degree % 2 == 1 ? odd : even));
-        // Whole pixels: neighbouring rows meet without a blended seam, in the image as on screen.
-        const float y0 = std::round (top), y1 = std::round (bottom);
+        // Whole device pixels: neighbouring rows meet without a blended seam, in the image as on
+        // screen, and keep their places when the view moves by whole device pixels.
+        const float y0 = floorToDevicePixel (top + 0.5f / deviceScale, deviceScale), y1 = floorToDevicePixel (bottom + 0.5f / deviceScale, deviceScale);
         g.fillRect (left, y0, width - left, y1 - y0);
 
         g.setColour (line.withMultipliedAlpha ((degree == divisions - 1 ? kOctaveLineEmphasis : 1.0f) * roll.gridState.gridOpacity));
         if (top >= header)
-            g.drawHorizontalLine (static_cast<int> (top), clip.getX(), clip.getRight());
+            g.fillRect (juce::Rectangle<float>::leftTopRightBottom (clip.getX(), floorToDevicePixel (top, deviceScale), clip.getRight(), floorToDevicePixel (top, deviceScale) + 1.0f));
 
         if (! labelled)
             continue;
@@ -654,9 +660,9 @@ void RollPaintSteps::renderEquallyDividedRows (juce::Graphics& g, juce::Rectangl
         g.setColour ((degree == 0 ? accent : kEdoLabelColour).withAlpha (alpha));
         const float centre = RollCoordinateSteps { roll }.fractionalPitchToY (c) + kh / 2.0f;
         g.drawText (text,
-                    juce::Rectangle<int> (static_cast<int> (left + kEdoLabelInset * s), static_cast<int> (centre - rowHeight / 2.0f),
-                                          static_cast<int> (std::ceil (labelFont.getStringWidthFloat (text) + kEdoLabelPadding * s)),
-                                          static_cast<int> (rowHeight)),
+                    juce::Rectangle<float> (static_cast<float> (static_cast<int> (left + kEdoLabelInset * s)), floorToDevicePixel (centre - rowHeight / 2.0f, deviceScale),
+                                            std::ceil (labelFont.getStringWidthFloat (text) + kEdoLabelPadding * s),
+                                            static_cast<float> (static_cast<int> (rowHeight))),
                     juce::Justification::centredLeft, true);
     }
 }

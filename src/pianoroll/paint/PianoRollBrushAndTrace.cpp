@@ -154,7 +154,7 @@ void PianoRollEditor::paintTracePreview (juce::Graphics& g)
 RollSpectrogramPosition RollHitTestSteps::pointToSpectrogramPosition (float x, float y) const
 {
     const float kh = RollCoordinateSteps { roll }.getKeyHeight();
-    const int row = std::clamp (127 - static_cast<int> ((y - static_cast<float> (roll.viewModel.headerHeight)) / kh + roll.viewModel.scrollKey), 0, roll.kNumKeys - 1);
+    const int row = RollCoordinateSteps { roll }.yToPitch (y);
 
     RollSpectrogramPosition position;
     position.pitch = row + static_cast<double> (RollCoordinateSteps { roll }.fractionalPitchToY (row) + kh / 2.0f - y) / kh;

@@ -113,7 +113,7 @@ void RollPaintSteps::paintCurveRunner (juce::Graphics& g)
     const double t = juce::jlimit (0.0, 1.0, (beat - note->startBeat) / std::max (note->lengthBeats, 1.0e-9));
     const double exact = note->noteNumber + note->microPitch;
     const float x = roll.beatToX (beat);
-    const float y = static_cast<float> (roll.viewModel.headerHeight + (127.0 - exact - roll.viewModel.scrollKey) * keyHeight + keyHeight / 2.0
+    const float y = static_cast<float> (static_cast<double> (RollCoordinateSteps { roll }.fractionalPitchToY (exact)) + keyHeight / 2.0
                                         - note->pitchAtNormalizedTime (t) * keyHeight);
 
     const double t1 = juce::jlimit (0.0, 1.0, t - kSlopeReach), t2 = juce::jlimit (0.0, 1.0, t + kSlopeReach);

@@ -158,7 +158,7 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
     const float k = kBlackKeyShare * keyWidth;
     const int K = static_cast<int> (k);
 
-    const int r0 = std::max (0, static_cast<int> (viewModel.scrollKey));
+    const int r0 = std::max (0, static_cast<int> (viewModel.scrollKey) - 1);   // the row above may peek in by under a device pixel
     const int r1 = std::min (kNumKeys - 1, static_cast<int> (viewModel.scrollKey + static_cast<float> (kNumKeys) / viewModel.verticalZoom) + 1);
 
     for (int r = r0; r <= r1; ++r)
@@ -166,7 +166,7 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
         const int p = kNumKeys - 1 - r;
         const int c = p % kSemitones;
         const bool black = kBlackKeys[c];
-        const float E = header + kh * (static_cast<float> (r) - viewModel.scrollKey);
+        const float E = RollCoordinateSteps { *this }.rowToY (static_cast<double> (r));
         if (E + kh < header || E > height)
             continue;
 

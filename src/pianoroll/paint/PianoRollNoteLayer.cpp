@@ -317,9 +317,10 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         if (! overlapsGrid (geo))
             return;
 
+        // On a device pixel row, so that the dashes move with a view moved by whole device pixels.
         const auto clip = gg.getClipBounds();
-        const int y = clampedIntCast (geo.rowTop + kh / 2.0f, clip.getY() - 1, clip.getBottom());
-        if (y < clip.getY() || y >= clip.getBottom())
+        const float y = floorToDevicePixel (geo.rowTop + kh / 2.0f, gg.getInternalContext().getPhysicalPixelScaleFactor());
+        if (! (y + 1.0f > static_cast<float> (clip.getY()) && y < static_cast<float> (clip.getBottom())))
             return;
 
         gg.setColour (kGuideColour.withAlpha (kGuideAlpha));
@@ -330,7 +331,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         const double end = std::min (grid.getRight() - xs, len);
 
         for (double k = std::max (0.0, kGuidePeriod * std::floor ((grid.getX() - xs) / kGuidePeriod)); k < end; k += kGuidePeriod)
-            gg.drawHorizontalLine (y, static_cast<float> (xs + k), static_cast<float> (xs + std::min (len, k + kGuideDash)));
+            gg.fillRect (juce::Rectangle<float>::leftTopRightBottom (static_cast<float> (xs + k), y, static_cast<float> (xs + std::min (len, k + kGuideDash)), y + 1.0f));
     };
 
     const auto drawQuantizeOutline = [&] (juce::Graphics& gg, const NoteData& before)

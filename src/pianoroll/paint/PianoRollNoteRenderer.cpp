@@ -403,11 +403,17 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
             g.fillRect (geo.right - 1.0f, bodyTop, 1.0f, bodyH);
         }
 
+        // On device pixels, so that a view moved by whole device pixels moves the lines with it.
+        const auto edgeLine = [&] (float y)
+        {
+            const float top = juce::jlimit (static_cast<float> (-kFarOffScreen), static_cast<float> (kFarOffScreen), floorToDevicePixel (y, deviceScale));
+            if (geo.x + kLineInset < geo.right - kLineInset)
+                g.fillRect (juce::Rectangle<float> (geo.x + kLineInset, top, geo.right - geo.x - 2.0f * kLineInset, 1.0f));
+        };
         g.setColour (juce::Colours::white.withAlpha (kTopHighlightAlpha * e));
-        g.drawHorizontalLine (clampedIntCast (bodyTop, -kFarOffScreen, kFarOffScreen), geo.x + kLineInset, geo.right - kLineInset);
+        edgeLine (bodyTop);
         g.setColour (juce::Colours::black.withAlpha (kBottomShadeAlpha * e));
-        g.drawHorizontalLine (clampedIntCast (bodyTop + bodyH - 1.0f, -kFarOffScreen, kFarOffScreen), geo.x + kLineInset,
-                              geo.right - kLineInset);
+        edgeLine (bodyTop + bodyH - 1.0f);
     }
 
     if (! displaySettings.cleanView)
@@ -427,10 +433,14 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
                 const auto colour = ThemeManager::instance().getAccentColour().darker (kLabelDarkenFirst).darker (kLabelDarkenSecond);
                 g.setColour (colour.withAlpha (note.ghosted ? kLabelGhostAlpha : kLabelAlpha));
                 g.setFont (labelFont (fh, s));
+                const auto onDevice = [&] (float v)
+                {
+                    return juce::jlimit (static_cast<float> (-kFarOffScreen), static_cast<float> (kFarOffScreen), floorToDevicePixel (v, deviceScale));
+                };
                 g.drawText (getKeyLabel (note.noteNumber),
-                            juce::Rectangle<int> (clampedIntCast (lx, -kFarOffScreen, kFarOffScreen),
-                                                  clampedIntCast (geo.rowTop + 1.0f, -kFarOffScreen, kFarOffScreen),
-                                                  clampedIntCast (avail, 0, kFarOffScreen), clampedIntCast (kh - 2.0f, 0, kFarOffScreen)),
+                            juce::Rectangle<float> (onDevice (lx), onDevice (geo.rowTop + 1.0f),
+                                                    static_cast<float> (clampedIntCast (avail, 0, kFarOffScreen)),
+                                                    static_cast<float> (clampedIntCast (kh - 2.0f, 0, kFarOffScreen))),
                             juce::Justification::centredLeft, false);
             }
         }

@@ -27,8 +27,8 @@ void PianoRollEditor::paintOutOfRangeShading (juce::Graphics& g)
     const float left = static_cast<float> (viewModel.keyColumnWidth);
     const float kh = RollCoordinateSteps { *this }.getKeyHeight();
 
-    const float bottomEdge = header + (127.0f - viewModel.scrollKey) * kh + kh;
-    const float topEdge = header - viewModel.scrollKey * kh;
+    const float bottomEdge = RollCoordinateSteps { *this }.rowToY (128.0);
+    const float topEdge = RollCoordinateSteps { *this }.rowToY (0.0);
     const float zeroX = beatToX (0.0);
     const float depth = std::min (kShadowRows * kh, kMaxShadowDepth);
     const auto shade = background.darker (kShadeDarker);

@@ -67,7 +67,7 @@ void PianoRollEditor::paintPitchPaintHeader (juce::Graphics& g)
     const auto mouse = hoverHints->lastMousePosition;
     const bool mouseOverRows = mouse.y >= grid.getY() && mouse.x >= static_cast<float> (viewModel.keyColumnWidth);
     const int mouseRow = juce::jlimit (0, kNumKeys - 1,
-                                       kNumKeys - 1 - static_cast<int> (std::floor ((mouse.y - grid.getY()) / k + viewModel.scrollKey)));
+                                       kNumKeys - 1 - static_cast<int> (std::floor (RollCoordinateSteps { *this }.yToRow (mouse.y))));
 
     // The trail and the band of its middle row.
     if (performTake->pitchPaintTrail.size() > 1)

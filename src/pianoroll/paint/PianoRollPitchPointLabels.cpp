@@ -47,7 +47,7 @@ std::vector<RollPitchPointLabel> RollPaintSteps::pitchPointLabelsOf (const NoteD
     const float noteX = roll.beatToX (note.startBeat);
     const float noteW = RollCoordinateSteps { roll }.getPixelsPerBeat() * static_cast<float> (note.lengthBeats);
     const double exact = note.noteNumber + note.microPitch;
-    const float baseY = static_cast<float> (roll.viewModel.headerHeight + (127.0 - exact - roll.viewModel.scrollKey) * keyHeight + keyHeight / 2.0);
+    const float baseY = RollCoordinateSteps { roll }.fractionalPitchToY (exact) + keyHeight / 2.0f;
 
     for (int i = 0; i < static_cast<int> (note.pitchPoints.size()); ++i)
     {
@@ -112,7 +112,7 @@ void RollPaintCommands::paintPitchPointLabels (juce::Graphics& g)
             continue;
 
         const double exact = note.noteNumber + note.microPitch;
-        const float baseY = static_cast<float> (roll.viewModel.headerHeight + (127.0 - exact - roll.viewModel.scrollKey) * keyHeight + keyHeight / 2.0);
+        const float baseY = RollCoordinateSteps { roll }.fractionalPitchToY (exact) + keyHeight / 2.0f;
 
         for (const auto& label : RollPaintSteps { roll }.pitchPointLabelsOf (note))
         {

@@ -26,10 +26,9 @@ bool RollLayerShift::plan (juce::Point<float> origin, float deviceScale, juce::R
 
     result.distance = { juce::roundToInt (device.x), juce::roundToInt (device.y) };
 
-    // Some lines are placed on whole logical pixels (their position truncated before scaling), so
-    // on a scaled display a move is exact only when it is whole in both units. A picture that is
-    // already approximate stays so whatever moves it.
-    result.whole = isWhole (device.x) && isWhole (device.y) && isWhole (logical.x) && isWhole (logical.y);
+    // The layers place their lines on device pixels, so a move by whole device pixels is exact. A
+    // picture that is already approximate stays so whatever moves it.
+    result.whole = isWhole (device.x) && isWhole (device.y);
     result.exact = ! approximate && result.whole;
 
     auto kept = moving.getIntersection (moving + result.distance);

@@ -17,7 +17,7 @@ struct RollLayerShift
         juce::Rectangle<int> kept;            // device pixels, in the image after the move
         juce::RectangleList<int> redrawn;     // device pixels: the image outside `kept`
         bool exact = false;                   // the moved image plus its redrawn strips is the picture itself
-        bool whole = false;                   // the distance is whole in device and in logical pixels
+        bool whole = false;                   // the distance is whole in device pixels
     };
 
     /** The move from the picture the image holds to a view whose origin (where beat 0 and the top
