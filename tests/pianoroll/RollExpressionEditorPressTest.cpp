@@ -230,16 +230,16 @@ TEST_F (ExpressionPresses, theCurvePointMenuActsOnTheNoteCurveAndPointsOfItsOpen
     const int other = addNote (10.0, 2.0, { { 0.0, 0.2 }, { 0.5, 0.3 }, { 1.0, 0.4 } });
     roll->noteSelection.primaryNoteId = id;
     roll->noteSelection.selectedNoteIds = { id };
-    roll->expressionEditor->selectedCurvePoints = { 1, 2 };
-    roll->expressionEditor->selectedCurvePointsNote = id;
+    roll->expressionEditor->selectedExpressionPoints = { 1, 2 };
+    roll->expressionEditor->selectedExpressionPointsNoteId = id;
     const auto slideBefore = store.findNote (id)->slidePoints;
     rightPress ({ xOfBeat (2.0), yOfValue (0.9) });
     ASSERT_EQ (roll->opened, 1);
     EXPECT_EQ (textsOf (roll->shown).getReference (0), "Delete 2 points");
 
     // While the menu is open the user moves on: another note's point, another tab.
-    roll->expressionEditor->selectedCurvePoints = { 0 };
-    roll->expressionEditor->selectedCurvePointsNote = other;
+    roll->expressionEditor->selectedExpressionPoints = { 0 };
+    roll->expressionEditor->selectedExpressionPointsNoteId = other;
     roll->expressionPanel.expressionTab = 2;
     roll->answer (1);
 
@@ -249,8 +249,8 @@ TEST_F (ExpressionPresses, theCurvePointMenuActsOnTheNoteCurveAndPointsOfItsOpen
     EXPECT_EQ (times, (std::vector<double> { 0.0, 1.0 }));
     EXPECT_EQ (store.findNote (id)->slidePoints.size(), slideBefore.size()) << "the slide curve is not the menu's";
     EXPECT_EQ (store.findNote (other)->pressurePoints.size(), 3u);
-    EXPECT_TRUE (roll->expressionEditor->selectedCurvePoints.empty());
-    EXPECT_EQ (roll->expressionEditor->selectedCurvePointsNote, -1);
+    EXPECT_TRUE (roll->expressionEditor->selectedExpressionPoints.empty());
+    EXPECT_EQ (roll->expressionEditor->selectedExpressionPointsNoteId, -1);
 }
 
 TEST_F (ExpressionPresses, curvePointMenusDeleteDownToTwoPointsAndCopyOneValue)
@@ -269,8 +269,8 @@ TEST_F (ExpressionPresses, curvePointMenusDeleteDownToTwoPointsAndCopyOneValue)
     }
     {
         SCOPED_TRACE ("three selected points of a three-point curve: two are left");
-        roll->expressionEditor->selectedCurvePoints = { 0, 1, 2 };
-        roll->expressionEditor->selectedCurvePointsNote = id;
+        roll->expressionEditor->selectedExpressionPoints = { 0, 1, 2 };
+        roll->expressionEditor->selectedExpressionPointsNoteId = id;
         const auto before = store.getUndoCount();
         rightPress ({ xOfBeat (4.0), yOfValue (0.9) });
         ASSERT_EQ (roll->opened, 2);
@@ -312,8 +312,8 @@ TEST_F (ExpressionPresses, pointMenusSetOnlyAddLfoApartWithALine)
     }
     {
         SCOPED_TRACE ("three curve points with a copied value: the line comes only before Add LFO...");
-        roll->expressionEditor->selectedCurvePoints = { 0, 1, 2 };
-        roll->expressionEditor->selectedCurvePointsNote = id;
+        roll->expressionEditor->selectedExpressionPoints = { 0, 1, 2 };
+        roll->expressionEditor->selectedExpressionPointsNoteId = id;
         rightPress ({ xOfBeat (4.0), yOfValue (0.9) });
         ASSERT_EQ (roll->opened, 2);
         EXPECT_EQ (layoutOf (roll->shown),
@@ -492,7 +492,7 @@ TEST_F (ExpressionPresses, segmentPressesMeasureTheCurveAsDrawnNotTheStraightLin
         const auto& curve = store.findNote (id)->pressurePoints;
         ASSERT_EQ (curve.size(), 2u) << "no point is added";
         EXPECT_TRUE (curve[0].handlesBroken && curve[1].handlesBroken);
-        EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, (std::set<int> { 0, 1 }));
+        EXPECT_EQ (roll->expressionEditor->selectedExpressionPoints, (std::set<int> { 0, 1 }));
     }
 
     open (4);
@@ -541,8 +541,8 @@ TEST_F (ExpressionPresses, altOnASegmentBreaksItsEndHandlesAndStartsTheSegmentBe
         const auto& points = store.findNote (id)->pressurePoints;
         ASSERT_EQ (points.size(), 2u);
         EXPECT_TRUE (points[0].handlesBroken && points[1].handlesBroken);
-        EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, (std::set<int> { 0, 1 }));
-        EXPECT_EQ (roll->expressionEditor->selectedCurvePointsNote, id);
+        EXPECT_EQ (roll->expressionEditor->selectedExpressionPoints, (std::set<int> { 0, 1 }));
+        EXPECT_EQ (roll->expressionEditor->selectedExpressionPointsNoteId, id);
         EXPECT_TRUE (roll->expressionEditor->curvePointDrag.segment);
         EXPECT_EQ (roll->gesture->dragMode, 5);
         EXPECT_EQ (store.getUndoCount(), before + 1);
@@ -555,19 +555,19 @@ TEST_F (ExpressionPresses, anAltPressOnACurvePointMakesItTheSelectionAndShiftKee
     const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.5, 0.5 }, { 1.0, 0.2 } });
     roll->noteSelection.primaryNoteId = id;
     roll->noteSelection.selectedNoteIds = { id };
-    roll->expressionEditor->selectedCurvePoints = { 0 };
-    roll->expressionEditor->selectedCurvePointsNote = id;
+    roll->expressionEditor->selectedExpressionPoints = { 0 };
+    roll->expressionEditor->selectedExpressionPointsNoteId = id;
     const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
 
     press ({ xOfBeat (4.0), yOfValue (0.5) }, alt);
     EXPECT_TRUE (roll->expressionEditor->curvePointDrag.handle);
     EXPECT_TRUE (roll->expressionEditor->curvePointDrag.createHandles);
-    EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, std::set<int> ({ 1 }));
+    EXPECT_EQ (roll->expressionEditor->selectedExpressionPoints, std::set<int> ({ 1 }));
     roll->mouseUp (event ({ xOfBeat (4.0), yOfValue (0.5) }, {}));
 
     press ({ xOfBeat (8.0), yOfValue (0.2) }, alt.withFlags (juce::ModifierKeys::shiftModifier));
-    EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, std::set<int> ({ 1, 2 }));
-    EXPECT_EQ (roll->expressionEditor->selectedCurvePointsNote, id);
+    EXPECT_EQ (roll->expressionEditor->selectedExpressionPoints, std::set<int> ({ 1, 2 }));
+    EXPECT_EQ (roll->expressionEditor->selectedExpressionPointsNoteId, id);
 }
 
 TEST_F (ExpressionPresses, aPressOnAHandleOfASelectedPointGrabsThatHandle)
@@ -604,8 +604,8 @@ TEST_F (ExpressionPresses, aPressOnAHandleOfASelectedPointGrabsThatHandle)
         middle.handleOutY = 0.2;
         const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, middle, { 1.0, 0.2 } });
         roll->noteSelection.primaryNoteId = id;
-        roll->expressionEditor->selectedCurvePoints = { 1 };
-        roll->expressionEditor->selectedCurvePointsNote = id;
+        roll->expressionEditor->selectedExpressionPoints = { 1 };
+        roll->expressionEditor->selectedExpressionPointsNoteId = id;
 
         press ({ xOfBeat (5.0), yOfValue (0.5) - 0.2f * valueScale });
         EXPECT_TRUE (roll->expressionEditor->curvePointDrag.handle);
@@ -633,14 +633,14 @@ TEST_F (ExpressionPresses, theHeaderStripMarksCurveRangesOnlyWithAPrimaryNoteAnd
         roll->noteSelection.selectedNoteIds = { id };
         rightPress ({ xOfBeat (4.0), kHeaderMiddle });
         EXPECT_TRUE (roll->expressionEditor->curveCopyRange.active);
-        EXPECT_TRUE (roll->expressionEditor->selectedCurvePoints.empty());
+        EXPECT_TRUE (roll->expressionEditor->selectedExpressionPoints.empty());
 
         SCOPED_TRACE ("without a primary note the press reaches the point at the body's top edge");
         roll->expressionEditor->curveCopyRange = {};
         roll->noteSelection.primaryNoteId = -1;
         press ({ xOfBeat (4.0), kHeaderMiddle + 5.0f });
         EXPECT_FALSE (roll->expressionEditor->curveCopyRange.active);
-        EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, std::set<int> ({ 1 }));
-        EXPECT_EQ (roll->expressionEditor->selectedCurvePointsNote, id);
+        EXPECT_EQ (roll->expressionEditor->selectedExpressionPoints, std::set<int> ({ 1 }));
+        EXPECT_EQ (roll->expressionEditor->selectedExpressionPointsNoteId, id);
     }
 }

@@ -276,8 +276,8 @@ TEST_F (ExpressionEditor, aGroupDragMovesEverySelectedPointByTheSameOffset)
     const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.25, 0.3 }, { 0.5, 0.4 }, { 1.0, 0.5 } });
     selectPrimary (id);
     open (1, 220);
-    roll->expressionEditor->selectedCurvePoints = { 1, 2 };
-    roll->expressionEditor->selectedCurvePointsNote = id;
+    roll->expressionEditor->selectedExpressionPoints = { 1, 2 };
+    roll->expressionEditor->selectedExpressionPointsNoteId = id;
 
     press ({ xOfBeat (2.0), yOfValue (0.3) });
     drag ({ xOfBeat (3.0), yOfValue (0.5) });
@@ -336,8 +336,8 @@ TEST_F (ExpressionEditor, rulerRangesSelectTheirPointsOrVanishWhenTooShort)
     drag ({ xOfBeat (5.0), rulerY }, right);
     release ({ xOfBeat (5.0), rulerY });
     EXPECT_TRUE (roll->expressionEditor->curveCopyRange.active);
-    EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, (std::set<int> { 1, 2 }));
-    EXPECT_EQ (roll->expressionEditor->selectedCurvePointsNote, id);
+    EXPECT_EQ (roll->expressionEditor->selectedExpressionPoints, (std::set<int> { 1, 2 }));
+    EXPECT_EQ (roll->expressionEditor->selectedExpressionPointsNoteId, id);
 }
 
 TEST_F (ExpressionEditor, laneDragsMoveOnePointOrTheBoxedOnes)

@@ -233,12 +233,12 @@ TEST_F (LaneDrags, aRangeOnANotesCurveSelectsThePointsInsideItEndsIncluded)
     const auto up = event ({ 300.0f, 390.0f }, { 300.0f, 390.0f }, juce::ModifierKeys::leftButtonModifier);
     roll->expressionEditor->curveCopyRange = { true, 0.6, 0.25, true };
     roll->mouseUp (up);
-    EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, (std::set<int> { 1, 2 }));
-    EXPECT_EQ (roll->expressionEditor->selectedCurvePointsNote, id);
+    EXPECT_EQ (roll->expressionEditor->selectedExpressionPoints, (std::set<int> { 1, 2 }));
+    EXPECT_EQ (roll->expressionEditor->selectedExpressionPointsNoteId, id);
     EXPECT_TRUE (roll->expressionEditor->curveCopyRange.active);
 
     roll->expressionEditor->curveCopyRange = { true, 0.3, 0.304, true };
     roll->mouseUp (up);
     EXPECT_FALSE (roll->expressionEditor->curveCopyRange.active) << "narrower than 0.005 of the note";
-    EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, (std::set<int> { 1, 2 }));
+    EXPECT_EQ (roll->expressionEditor->selectedExpressionPoints, (std::set<int> { 1, 2 }));
 }

@@ -303,8 +303,8 @@ void RollCoreSteps::pasteKey (bool keepStackGroups)
 
             const int noteId = note->id;
             roll.expressionEditor->writeExpressionCurvePoints (noteId, pasteRange (roll.expressionEditor->expressionCurveOf (*note), roll.clipboards->expressionClipboard, start, end, end - start, kCurveNudge, true));
-            roll.expressionEditor->selectedCurvePoints.clear();
-            roll.expressionEditor->selectedCurvePointsNote = -1;
+            roll.expressionEditor->selectedExpressionPoints.clear();
+            roll.expressionEditor->selectedExpressionPointsNoteId = -1;
             roll.syncNotesFromModel();
             roll.repaint();
             return;

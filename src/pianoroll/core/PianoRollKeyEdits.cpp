@@ -64,18 +64,18 @@ void RollCoreSteps::deleteKey()
             }
     }
 
-    if (roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab != 0 && ! roll.expressionEditor->selectedCurvePoints.empty() && roll.expressionEditor->selectedCurvePointsNote >= 0)
+    if (roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab != 0 && ! roll.expressionEditor->selectedExpressionPoints.empty() && roll.expressionEditor->selectedExpressionPointsNoteId >= 0)
     {
-        if (const auto* note = RollNoteQueries { roll }.findLocalNote (roll.expressionEditor->selectedCurvePointsNote))
+        if (const auto* note = RollNoteQueries { roll }.findLocalNote (roll.expressionEditor->selectedExpressionPointsNoteId))
         {
             const auto curve = roll.expressionEditor->expressionCurveOf (*note);
 
             if ((int) curve.size() > kMinCurvePoints)
             {
                 roll.sequence->pushUndoSnapshot();
-                roll.expressionEditor->writeExpressionCurvePoints (note->id, withoutSelected (curve, roll.expressionEditor->selectedCurvePoints));
-                roll.expressionEditor->selectedCurvePoints.clear();
-                roll.expressionEditor->selectedCurvePointsNote = -1;
+                roll.expressionEditor->writeExpressionCurvePoints (note->id, withoutSelected (curve, roll.expressionEditor->selectedExpressionPoints));
+                roll.expressionEditor->selectedExpressionPoints.clear();
+                roll.expressionEditor->selectedExpressionPointsNoteId = -1;
                 roll.syncNotesFromModel();
                 roll.repaint();
                 return;
@@ -339,7 +339,7 @@ bool RollCoreSteps::simplifyKey()
 
     if (! roll.noteSelection.selectedNoteIds.empty() || roll.noteSelection.primaryNoteId >= 0)
     {
-        if (! roll.expressionEditor->selectedCurvePoints.empty() && roll.expressionEditor->selectedCurvePointsNote >= 0)
+        if (! roll.expressionEditor->selectedExpressionPoints.empty() && roll.expressionEditor->selectedExpressionPointsNoteId >= 0)
             RollCurveCommands { roll }.openExpressionSimplify();
         else
             RollCurveCommands { roll }.openPitchSimplify();

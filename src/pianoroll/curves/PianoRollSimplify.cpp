@@ -243,7 +243,7 @@ void RollCurveTools::cancelPitchSimplify()
 
 //==================================================================================================
 // The selected pitch points of one note.
-void RollCurveCommands::openSegmentSimplify (int noteId, const std::set<std::pair<int, int>>& selectedCurvePoints)
+void RollCurveCommands::openSegmentSimplify (int noteId, const std::set<std::pair<int, int>>& selectedExpressionPoints)
 {
     roll.syncNotesFromModel();
     const auto* note = findNote (roll.localNotes, noteId);
@@ -253,7 +253,7 @@ void RollCurveCommands::openSegmentSimplify (int noteId, const std::set<std::pai
 
     std::vector<int> indices;
 
-    for (const auto& [id, index] : selectedCurvePoints)
+    for (const auto& [id, index] : selectedExpressionPoints)
         if (id == noteId && index >= 0 && index < (int) note->pitchPoints.size())
             indices.push_back (index);
 

@@ -14,7 +14,7 @@ struct RollCurveCommands : RollSteps
     /** Each opens the simplify dialog over what it names, after one undo snapshot, and previews at
         once; Apply keeps the preview, Cancel writes the saved points back. */
     void openPitchSimplify();
-    void openSegmentSimplify (int noteId, const std::set<std::pair<int, int>>& selectedCurvePoints);
+    void openSegmentSimplify (int noteId, const std::set<std::pair<int, int>>& selectedExpressionPoints);
     void openExpressionSimplify();
     void openCCLaneSimplify();
 };

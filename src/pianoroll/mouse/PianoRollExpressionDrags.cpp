@@ -133,13 +133,13 @@ void RollExpressionEditor::dragExpressionMarquee (const PianoRollEditor::DragPoi
     }
     else if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (roll.noteSelection.primaryNoteId))
     {
-        selectedCurvePoints.clear();
-        selectedCurvePointsNote = note->id;
+        selectedExpressionPoints.clear();
+        selectedExpressionPointsNoteId = note->id;
         const float x0 = roll.beatToX (note->startBeat), width = roll.beatToX (note->startBeat + note->lengthBeats) - x0;
         const auto curve = expressionCurveOf (*note);
         for (int i = 0; i < (int) curve.size(); ++i)
             if (inside ({ x0 + width * (float) curve[(size_t) i].time, RollExpressionGeometry { roll }.expressionValueToY (curve[(size_t) i].value, body) }))
-                selectedCurvePoints.insert (i);
+                selectedExpressionPoints.insert (i);
     }
     roll.repaint();
 }
@@ -208,7 +208,7 @@ void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p
         if (drag.multi)
         {
             takeDragOrigins (drag, curve);
-            for (const int i : selectedCurvePoints)
+            for (const int i : selectedExpressionPoints)
             {
                 if (i < 0 || i >= (int) curve.size() || i >= (int) drag.origins.size())
                     continue;
@@ -330,12 +330,12 @@ bool RollExpressionEditor::releaseExpressionEditor()
         curveCopyRange.active = end - start >= kMinCurveRange;
         if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (curveCopyNoteId); note != nullptr && curveCopyRange.active)
         {
-            selectedCurvePoints.clear();
-            selectedCurvePointsNote = note->id;
+            selectedExpressionPoints.clear();
+            selectedExpressionPointsNoteId = note->id;
             const auto curve = expressionCurveOf (*note);
             for (int i = 0; i < (int) curve.size(); ++i)
                 if (curve[(size_t) i].time >= start && curve[(size_t) i].time <= end)
-                    selectedCurvePoints.insert (i);
+                    selectedExpressionPoints.insert (i);
         }
     }
     // A drag whose last steps skipped the LFO render leaves them following the final curve.

@@ -416,8 +416,8 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
     // A press near a handle of a selected point grabs the handle (steps before any point test).
     const auto pressSelectedCurveHandle = [&] (int nearestNote, int nearestIndex, float nearestDistance)
     {
-        const NoteData* note = RollNoteQueries { roll }.findLocalNote (selectedCurvePointsNote);
-        if (note == nullptr || selectedCurvePoints.empty())
+        const NoteData* note = RollNoteQueries { roll }.findLocalNote (selectedExpressionPointsNoteId);
+        if (note == nullptr || selectedExpressionPoints.empty())
             return false;
 
         const auto curve = expressionCurveOf (*note);
@@ -429,12 +429,12 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         // selected, yet not under the press.
         const bool pointUnder = std::any_of (curve.begin(), curve.end(), [&] (const PitchPoint& pt)
                                              { return p.position().getDistanceFrom (positionOf (pt)) <= kUnderReach; });
-        const bool nearestSelectedNotUnder = nearestNote == note->id && selectedCurvePoints.count (nearestIndex) != 0
+        const bool nearestSelectedNotUnder = nearestNote == note->id && selectedExpressionPoints.count (nearestIndex) != 0
                                              && nearestDistance > kUnderReach;
         if (pointUnder && ! nearestSelectedNotUnder)
             return false;
 
-        const auto [index, inHandle] = selectedHandleAt (curve, selectedCurvePoints, p.position(), positionOf, x1 - x0,
+        const auto [index, inHandle] = selectedHandleAt (curve, selectedExpressionPoints, p.position(), positionOf, x1 - x0,
                                                          RollExpressionGeometry { roll }.expressionValueToHeight (1.0, body));
         if (index < 0)
             return false;
@@ -470,8 +470,8 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         curvePointDrag.owner = id;
         curvePointDrag.index = segment;
         curvePointDrag.press = p.position();
-        selectedCurvePoints = { segment, segment + 1 };
-        selectedCurvePointsNote = id;
+        selectedExpressionPoints = { segment, segment + 1 };
+        selectedExpressionPointsNoteId = id;
         RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
         roll.repaint();
         return true;
@@ -507,9 +507,9 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         {
             if (primary != nullptr && RollMouseHandlers { roll }.pressCurveLfoRightButton (e, p, *primary))
                 return;
-            if (! selectedCurvePoints.empty())
+            if (! selectedExpressionPoints.empty())
             {
-                selectedCurvePoints.clear();
+                selectedExpressionPoints.clear();
                 roll.repaint();
             }
             return;
@@ -517,7 +517,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         if (ShortcutRegistry::instance().isModifierHeld (kHighlightSelectModifier, p.mods))
         {
             if (! p.shift())
-                selectedCurvePoints.clear();
+                selectedExpressionPoints.clear();
             expressionMarqueeActive = true;
             expressionMarqueeStart = expressionMarqueeEnd = p.position();
             RollMouseHandlers { roll }.setDragMode (kDragBoxSelect);
@@ -541,14 +541,14 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         const int id = primary->id;
         writeExpressionCurvePoints (id, curve);
         roll.syncNotesFromModel();
-        selectedCurvePoints.clear();
-        selectedCurvePointsNote = id;
+        selectedExpressionPoints.clear();
+        selectedExpressionPointsNoteId = id;
         curvePointDrag = {};
         for (int i = 0; i < (int) curve.size(); ++i)
         {
             if (std::abs (curve[(size_t) i].time - time) <= kInsertMatch && std::abs (curve[(size_t) i].value - value) <= kInsertMatch)
             {
-                selectedCurvePoints.insert (i);
+                selectedExpressionPoints.insert (i);
                 curvePointDrag.active = true;
                 curvePointDrag.owner = id;
                 curvePointDrag.index = i;
@@ -563,8 +563,8 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
 
     const NoteData* note = RollNoteQueries { roll }.findLocalNote (nearestNote);
     const auto curve = expressionCurveOf (*note);
-    const bool ownSelection = selectedCurvePointsNote == nearestNote;
-    const bool inMultiSelection = ownSelection && selectedCurvePoints.size() > 1 && selectedCurvePoints.count (nearestIndex) != 0;
+    const bool ownSelection = selectedExpressionPointsNoteId == nearestNote;
+    const bool inMultiSelection = ownSelection && selectedExpressionPoints.size() > 1 && selectedExpressionPoints.count (nearestIndex) != 0;
 
     if (((p.right() && ! inMultiSelection) || p.clicks >= 2) && nearestIndex > 0 && curve.size() > 2)
     {
@@ -575,7 +575,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
             case 2:  roll.sequence->removeSlidePoint (nearestNote, nearestIndex); break;
             default: roll.sequence->removePanPoint (nearestNote, nearestIndex); break;
         }
-        selectedCurvePoints.clear();
+        selectedExpressionPoints.clear();
         roll.syncNotesFromModel();
         roll.repaint();
         return;
@@ -585,7 +585,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
     {
         const auto& point = curve[(size_t) nearestIndex];
         roll.sequence->holdUndoSnapshot();
-        if (point.hasHandles() && ownSelection && selectedCurvePoints.count (nearestIndex) != 0 && p.alt())
+        if (point.hasHandles() && ownSelection && selectedExpressionPoints.count (nearestIndex) != 0 && p.alt())
         {
             auto reset = curve;
             reset[(size_t) nearestIndex] = PitchPoint (point.time, point.value);
@@ -595,9 +595,9 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
             return;
         }
         if (! p.shift() || ! ownSelection)
-            selectedCurvePoints.clear();
-        selectedCurvePoints.insert (nearestIndex);
-        selectedCurvePointsNote = nearestNote;
+            selectedExpressionPoints.clear();
+        selectedExpressionPoints.insert (nearestIndex);
+        selectedExpressionPointsNoteId = nearestNote;
         curvePointDrag = handleDrag (nearestNote, nearestIndex, false, ! point.hasHandles(), p.alt(), p.position());
         RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
         roll.repaint();
@@ -606,14 +606,14 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
 
     if (p.right())
     {
-        if (! ownSelection || selectedCurvePoints.count (nearestIndex) == 0)
+        if (! ownSelection || selectedExpressionPoints.count (nearestIndex) == 0)
         {
-            selectedCurvePoints = { nearestIndex };
-            selectedCurvePointsNote = nearestNote;
+            selectedExpressionPoints = { nearestIndex };
+            selectedExpressionPointsNoteId = nearestNote;
         }
         // The menu acts on the note, curve and points of this moment, whatever changes while it is open.
         roll.showRollMenu (RollMouseHandlers { roll }.buildCurvePointMenu (curve[(size_t) nearestIndex].value), e.getPosition(), 0,
-                           [&roll = roll, noteId = nearestNote, kind = roll.expressionPanel.expressionTab, chosen = selectedCurvePoints] (int r)
+                           [&roll = roll, noteId = nearestNote, kind = roll.expressionPanel.expressionTab, chosen = selectedExpressionPoints] (int r)
                            { RollMouseHandlers { roll }.handleCurvePointMenuResult (r, noteId, kind, chosen); });
         return;
     }
@@ -627,10 +627,10 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
     curvePointDrag.multi = inMultiSelection;
     if (! inMultiSelection)
     {
-        if (! ownSelection || (! p.shift() && selectedCurvePoints.count (nearestIndex) == 0))
-            selectedCurvePoints.clear();
-        selectedCurvePoints.insert (nearestIndex);
-        selectedCurvePointsNote = nearestNote;
+        if (! ownSelection || (! p.shift() && selectedExpressionPoints.count (nearestIndex) == 0))
+            selectedExpressionPoints.clear();
+        selectedExpressionPoints.insert (nearestIndex);
+        selectedExpressionPointsNoteId = nearestNote;
     }
     RollMouseHandlers { roll }.setDragMode (kDragLanePoint);
     roll.repaint();
@@ -673,7 +673,7 @@ bool RollMouseHandlers::pressCurveLfoRightButton (const juce::MouseEvent& e, con
 
 juce::PopupMenu RollMouseHandlers::buildCurvePointMenu (double pressedValue) const
 {
-    const int n = (int) roll.expressionEditor->selectedCurvePoints.size();
+    const int n = (int) roll.expressionEditor->selectedExpressionPoints.size();
     juce::PopupMenu menu;
     menu.addItem (pointMenuDelete, "Delete " + plural (n, "point"));
     if (n == 1)
@@ -720,8 +720,8 @@ void RollMouseHandlers::handleCurvePointMenuResult (int result, int noteId, int 
                 if (*it >= 0 && *it < (int) curve.size())
                     curve.erase (curve.begin() + *it);
             write (curve);
-            editor.selectedCurvePoints.clear();
-            editor.selectedCurvePointsNote = -1;
+            editor.selectedExpressionPoints.clear();
+            editor.selectedExpressionPointsNoteId = -1;
             break;
         }
         case pointMenuCopy:

@@ -861,7 +861,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                                     : expressionPanel.expressionTab == 2 ? "Slide / Y (CC74)"
                                                                          : "Pan / X (CC10)";
             const int selected = expressionPanel.expressionTab == 4 ? (expressionEditor->selectedLanePointsLaneId == expressionPanel.expressionLaneId ? (int) expressionEditor->selectedLanePoints.size() : 0)
-                                                    : (expressionEditor->selectedCurvePointsNote == noteSelection.primaryNoteId ? (int) expressionEditor->selectedCurvePoints.size() : 0);
+                                                    : (expressionEditor->selectedExpressionPointsNoteId == noteSelection.primaryNoteId ? (int) expressionEditor->selectedExpressionPoints.size() : 0);
             if (primary == nullptr)
                 hoverHints->itemHint = name + "  |  Select a note to edit expression";
             else if (selected < 2)
@@ -912,8 +912,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         {
             const float noteX = beatToX (primary->startBeat), noteW = RollCoordinateSteps { *this }.getPixelsPerBeat() * static_cast<float> (primary->lengthBeats);
             const auto& points = curveOfTab (*primary, expressionPanel.expressionTab);
-            if (noteW > 1.0f && expressionEditor->selectedCurvePointsNote == primary->id)
-                for (const int index : expressionEditor->selectedCurvePoints)
+            if (noteW > 1.0f && expressionEditor->selectedExpressionPointsNoteId == primary->id)
+                for (const int index : expressionEditor->selectedExpressionPoints)
                 {
                     if (index < 0 || index >= (int) points.size())
                         continue;

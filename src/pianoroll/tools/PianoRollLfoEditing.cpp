@@ -527,8 +527,8 @@ bool RollLfoEditing::launchExpressionLfoDialog (int noteId, int kind, int first,
         roll.sequence->addExpressionLfoSpan (noteId, span);
         roll.sequence->propagateToStackGroup (noteId);
         RollToolSteps { roll }.closeLfoDialog();
-        roll.expressionEditor->selectedCurvePoints.clear();
-        roll.expressionEditor->selectedCurvePointsNote = -1;
+        roll.expressionEditor->selectedExpressionPoints.clear();
+        roll.expressionEditor->selectedExpressionPointsNoteId = -1;
         roll.syncNotesFromModel();
         roll.repaint();
     };

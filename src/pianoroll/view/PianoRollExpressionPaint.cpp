@@ -582,7 +582,7 @@ void RollExpressionEditor::paintCurveTabBody (juce::Graphics& g)
             {
                 const auto& pt = curve[(size_t) i];
                 const juce::Point<float> at (x0 + width * (float) pt.time, RollExpressionGeometry { roll }.expressionValueToY (pt.value, body));
-                const bool selected = selectedCurvePointsNote == note.id && selectedCurvePoints.count (i) != 0;
+                const bool selected = selectedExpressionPointsNoteId == note.id && selectedExpressionPoints.count (i) != 0;
                 const bool dragged = ownDrag && ! drag.handle && ! drag.segment && ! drag.multi && drag.index == i;
                 const bool showHandles = pt.hasHandles()
                                       && (dragged || selected || (ownDrag && drag.handle && std::abs (drag.index - i) <= 1)

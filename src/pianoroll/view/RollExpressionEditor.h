@@ -67,8 +67,8 @@ struct RollExpressionEditor
     bool velocityUndoTaken = false;
     std::set<int> selectedLanePoints;
     int selectedLanePointsLaneId = -1;
-    std::set<int> selectedCurvePoints;
-    int selectedCurvePointsNote = -1;
+    std::set<int> selectedExpressionPoints;
+    int selectedExpressionPointsNoteId = -1;
     double laneValueClipboard = -1.0, expressionValueClipboard = -1.0;    // negative: empty
     ExpressionPointDrag lanePointDrag, curvePointDrag;
     // The dragged note's expression LFOs follow its curve at most once per 16 ms (counter clock);
