@@ -97,7 +97,7 @@ TEST_F (RollUiScale, aFullScreenViewKeepsItsSize)
         if (c.query)
             roll().isFullscreenActive = [fullScreen = c.fullScreen] { return fullScreen; };
         shell->setSize (1000, 700);
-        RollMouseHandlers { roll() }.applyUiScale (150);
+        RollMouseHandlers { roll() }.setUiScalePercent (150);
         EXPECT_EQ (shell->getWidth(), c.after.x) << c.query << c.fullScreen;
         EXPECT_EQ (shell->getHeight(), c.after.y) << c.query << c.fullScreen;
         EXPECT_EQ (UserSettings::instance().getUiScalePercent(), 150);
