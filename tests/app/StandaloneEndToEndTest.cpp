@@ -770,7 +770,8 @@ TEST_F (StandaloneEndToEnd, VoiceSettingsWindowClosesEveryWayAndTheAppQuitsClean
     }
 
     // Voice input switched on and off again at the microphone button while the window is open.
-    // Without an input device the first click also opens the audio settings, which is closed.
+    // Without an input device the first click opens the audio settings instead and switches no
+    // input on, so the button stays off and its next click asks for an input again.
     {
         SCOPED_TRACE ("voice input off");
         openVoiceWindow();
@@ -785,9 +786,9 @@ TEST_F (StandaloneEndToEnd, VoiceSettingsWindowClosesEveryWayAndTheAppQuitsClean
             return std::nullopt;
         };
 
-        if (poll ([&] { return audioSettings().has_value(); }, std::chrono::seconds (3 * timeScale())))
+        // Asked again while it stays: a slow build may not yet listen for the request when it is first sent.
+        const auto closeAudioSettings = [&]
         {
-            // Asked again while it stays: a slow build may not yet listen for the request when it is first sent.
             auto nextRequest = Clock::now();
             const auto closed = [&]
             {
@@ -801,14 +802,29 @@ TEST_F (StandaloneEndToEnd, VoiceSettingsWindowClosesEveryWayAndTheAppQuitsClean
 
                 return ! w.has_value();
             };
-            ASSERT_TRUE (waitFor (closed, stepTimeout, "audio settings to close"));
+            return waitFor (closed, stepTimeout, "audio settings to close");
+        };
+
+        if (poll ([&] { return audioSettings().has_value(); }, std::chrono::seconds (3 * timeScale())))
+        {
+            ASSERT_TRUE (closeAudioSettings());
+
+            if (! voiceWindow().has_value())
+                openVoiceWindow();
+
+            clickHeaderButton ("MicButton");
+            ASSERT_TRUE (waitFor ([&] { return audioSettings().has_value(); }, stepTimeout, "the audio settings asked for again"));
+            EXPECT_TRUE (voiceWindow().has_value()) << "nothing switched voice input off";
+            ASSERT_TRUE (closeAudioSettings());
         }
+        else
+        {
+            if (! voiceWindow().has_value())
+                openVoiceWindow();
 
-        if (! voiceWindow().has_value())
-            openVoiceWindow();
-
-        clickHeaderButton ("MicButton");
-        ASSERT_TRUE (waitFor (voiceWindowGone, stepTimeout, "voice window to close with voice input off"));
+            clickHeaderButton ("MicButton");
+            ASSERT_TRUE (waitFor (voiceWindowGone, stepTimeout, "voice window to close with voice input off"));
+        }
     }
 
     // Quitting while it is open.
