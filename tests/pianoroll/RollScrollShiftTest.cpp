@@ -83,6 +83,19 @@ std::string differences (const juce::Image& a, const juce::Image& b, juce::Recta
     return out.str();
 }
 
+/** The sketches' rolls' clock, held still so that no frame depends on how long the test took to get
+    there. The docked overview above the grid draws a change of the notes at most every 250 ms and
+    leaves the rest to its timer, which never fires without a message loop: on the real clock, a
+    frame would show the change or not depending on the machine's load. */
+struct ShiftClock
+{
+    inline static double nowMs = 10000.0;
+    static double now() { return nowMs; }
+
+    /** Lets more time pass than the overview holds a change of the notes back, as its timer would. */
+    static void passTheOverviewsThrottle() { nowMs += 1000.0; }
+};
+
 /** Notes in a view from beat 4 and row 50 (pitches 77 down to 46): chopped and bent notes over a
     straight one, a note that a move right leaves behind, one that it brings in, a note above the
     view's top and one below it. None lies near the grid's left or right end in either view. */
@@ -92,6 +105,7 @@ struct ScrolledSketch : RollFixture<ShiftRoll>
     {
         roll->setSize (roll->viewModel.keyColumnWidth + kGridWidth, roll->viewModel.headerHeight + kGridRowsHeight);
         roll->setSize (roll->viewModel.keyColumnWidth + kGridWidth, roll->viewModel.headerHeight + kGridRowsHeight);
+        roll->rollClockMs = &ShiftClock::now;
 
         const std::vector<PitchPoint> bend { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.5), PitchPoint (1.0, -0.5) };
         add (60, 10.0, 4.0, bend, true);    // chopped, bent over the row above
@@ -139,6 +153,7 @@ struct ScrolledSketch : RollFixture<ShiftRoll>
     juce::Image freshFrame (float scale, const std::function<void (ScrolledSketch&)>& edit = {}) const
     {
         auto fresh = freshRoll (edit);
+        ShiftClock::passTheOverviewsThrottle();   // the overview shows the edited notes too, as a frame drawn afresh would
         fresh->paintScaled (scale);
         return fresh->paintScaled (scale);
     }
@@ -392,6 +407,7 @@ TEST (RollScrollShift, AfterScrollsByWholePixelsTheRestingFrameRedrawsOnlyTheNot
             t.roll->timerCallback();
             t.roll->timerCallback();   // the view rested for a tick
             t.roll->drawnNotes.clear();
+            ShiftClock::passTheOverviewsThrottle();   // the overview has drawn the added notes, as in the fresh frame
             const auto rested = t.paintScaled (scale);
 
             EXPECT_FALSE (shifts.notes.approximate) << name;
