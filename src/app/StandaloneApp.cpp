@@ -123,9 +123,11 @@ private:
         auto* content = mainWindow->getContentComponent();
         const auto contentSize = content != nullptr ? content->getBounds() : juce::Rectangle<int>();
 
+        framedSize = { mainWindow->getWidth(), mainWindow->getHeight() };
         mainWindow->setUsingNativeTitleBar (true);
         if (! contentSize.isEmpty())
             mainWindow->setContentComponentSize (contentSize.getWidth(), contentSize.getHeight());
+        intendedSize = { mainWindow->getWidth(), mainWindow->getHeight() };
 
         // Kept on its display by the same rule the next start applies to the saved place, so the
         // place a session leaves is the place the next one takes.
@@ -160,11 +162,26 @@ private:
         if (peer == nullptr)
             return;
 
+        // The native window was made at the framework's framed size and then shrunk to the
+        // editor's; on a busy machine the window manager may pass the shrink on after the app has
+        // read the window's size back, and the window then keeps the framed size, which the next
+        // start would grow by the frame again. That size is undone; any other is the user's.
+        if (const juce::Point<int> size { mainWindow->getWidth(), mainWindow->getHeight() };
+            size == framedSize && size != intendedSize && sizings < kMaxPlacements)
+        {
+            ++sizings;
+            ticksInPlace = 0;
+            mainWindow->setSize (intendedSize.x, intendedSize.y);
+            return;
+        }
+
         const auto frame = peer->getFrameSizeIfPresent();
         if (! frame)
             return;
 
         const auto position = mainWindow->getPosition();
+        const bool firstSightOfFrame = ! frameSeen;
+        frameSeen = true;
         if (position == intendedPosition)
         {
             positionKept = ++ticksInPlace >= kPlacedTicks;
@@ -174,7 +191,7 @@ private:
         // The first sight of the framed window puts it back wherever it went; later, only the
         // frame's own shift is undone: anything else is the user's move.
         const auto shiftedByFrame = intendedPosition + juce::Point<int> (frame->getLeft(), frame->getTop());
-        if (placements < kMaxPlacements && (placements == 0 || position == shiftedByFrame))
+        if (placements < kMaxPlacements && (firstSightOfFrame || position == shiftedByFrame))
         {
             ++placements;
             ticksInPlace = 0;
@@ -238,6 +255,9 @@ private:
     bool positionKept = false;
     int ticksInPlace = 0;
     int placements = 0;
+    bool frameSeen = false;
+    juce::Point<int> framedSize, intendedSize;
+    int sizings = 0;
 };
 } // namespace
 
