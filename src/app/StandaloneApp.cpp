@@ -22,7 +22,9 @@ constexpr int kStateCheckTicks = 30;      // the state is compared every 3 s
 constexpr int kLayoutDumpTicks = 2;       // the layout dump is refreshed every 200 ms
 constexpr int kQuitRetryMs = 100;
 const char* const kLayoutDumpSwitch = "--layout-dump";
-constexpr int kPositionWatchTicks = 30;   // the window manager tells its frame within 3 s, or never
+constexpr int kPositionWatchTicks = 300;  // a window manager starved by a busy machine may frame the window late
+constexpr int kPlacedTicks = 20;          // framed and in its place this long: the window manager is done with it
+constexpr int kMaxPlacements = 3;         // never a tug of war with a window manager that wants it elsewhere
 
 class GlimmerodeStandaloneApp final : public juce::JUCEApplication,
                                       private juce::Timer
@@ -121,9 +123,11 @@ private:
         auto* content = mainWindow->getContentComponent();
         const auto contentSize = content != nullptr ? content->getBounds() : juce::Rectangle<int>();
 
+        framedSize = { mainWindow->getWidth(), mainWindow->getHeight() };
         mainWindow->setUsingNativeTitleBar (true);
         if (! contentSize.isEmpty())
             mainWindow->setContentComponentSize (contentSize.getWidth(), contentSize.getHeight());
+        intendedSize = { mainWindow->getWidth(), mainWindow->getHeight() };
 
         // Kept on its display by the same rule the next start applies to the saved place, so the
         // place a session leaves is the place the next one takes.
@@ -138,25 +142,64 @@ private:
 
     /** The first placement happens before the window manager has told the size of its frame, and
         the window then lands lower by the title bar's height; once the frame is known the window
-        goes back to the place the last session left it. */
+        goes back to the place the last session left it. The frame's size and the window manager's
+        move of the framed window reach the app as separate events, in either order and far apart
+        on a busy machine: the window is watched until it has stayed in its place for a while, and
+        put back each time it turns up shifted by exactly the frame, so the place it is saved at on
+        quitting never creeps down by a title bar from one start to the next. */
     void keepIntendedPosition()
     {
         if (positionKept || mainWindow == nullptr)
             return;
 
-        if (ticks > kPositionWatchTicks)
+        if (ticks > kPositionWatchTicks || mainWindow->isFullScreen())
         {
             positionKept = true;
             return;
         }
 
         auto* peer = mainWindow->getPeer();
-        if (peer == nullptr || ! peer->getFrameSizeIfPresent())
+        if (peer == nullptr)
             return;
 
-        positionKept = true;
-        if (mainWindow->getPosition() != intendedPosition && ! mainWindow->isFullScreen())
+        // The native window was made at the framework's framed size and then shrunk to the
+        // editor's; on a busy machine the window manager may pass the shrink on after the app has
+        // read the window's size back, and the window then keeps the framed size, which the next
+        // start would grow by the frame again. That size is undone; any other is the user's.
+        if (const juce::Point<int> size { mainWindow->getWidth(), mainWindow->getHeight() };
+            size == framedSize && size != intendedSize && sizings < kMaxPlacements)
+        {
+            ++sizings;
+            ticksInPlace = 0;
+            mainWindow->setSize (intendedSize.x, intendedSize.y);
+            return;
+        }
+
+        const auto frame = peer->getFrameSizeIfPresent();
+        if (! frame)
+            return;
+
+        const auto position = mainWindow->getPosition();
+        const bool firstSightOfFrame = ! frameSeen;
+        frameSeen = true;
+        if (position == intendedPosition)
+        {
+            positionKept = ++ticksInPlace >= kPlacedTicks;
+            return;
+        }
+
+        // The first sight of the framed window puts it back wherever it went; later, only the
+        // frame's own shift is undone: anything else is the user's move.
+        const auto shiftedByFrame = intendedPosition + juce::Point<int> (frame->getLeft(), frame->getTop());
+        if (placements < kMaxPlacements && (firstSightOfFrame || position == shiftedByFrame))
+        {
+            ++placements;
+            ticksInPlace = 0;
             mainWindow->setTopLeftPosition (intendedPosition);
+            return;
+        }
+
+        positionKept = true;
     }
 
     juce::StandalonePluginHolder* holder() const
@@ -210,6 +253,11 @@ private:
     int ticks = 0;
     juce::Point<int> intendedPosition;
     bool positionKept = false;
+    int ticksInPlace = 0;
+    int placements = 0;
+    bool frameSeen = false;
+    juce::Point<int> framedSize, intendedSize;
+    int sizings = 0;
 };
 } // namespace
 
