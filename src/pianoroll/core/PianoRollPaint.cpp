@@ -14,6 +14,8 @@
 #include "pianoroll/view/RollVoiceTrace.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
 #include "pianoroll/core/RollFollowCamera.h"
+#include "pianoroll/paint/DrawnBoundsRecorder.h"
+#include "pianoroll/paint/RollPaintCaches.h"
 #include "pianoroll/paint/RollPaintOverlays.h"
 #include "pianoroll/panels/RollLinkPanel.h"
 
@@ -85,42 +87,40 @@ void PianoRollEditor::paint (juce::Graphics& g)
         RollCoreSteps { *this }.prepareFrame (g);
     }
 
-    paintCachedBackground (g);
-    paintOutOfRangeShading (g);
-
+    // The background's pass may lay its image around the grid only and leave the grid to the note
+    // layer's pass, which then lays both layers from one image. The layers between them are drawn
+    // with the grid left out meanwhile, and where they would have drawn into it is kept, so that
+    // the note layer's pass puts the frame together there in the usual order.
+    auto& composite = paintCaches->grid;
+    composite.pending = false;
+    composite.underNotes.clear();
     {
-        ScopedPaintTimer ghosts (&paintSectionMs[sectionGhosts], timing);
-        paintForeignNotes (g);
+        const juce::ScopedValueSetter<bool> composing (composite.allowed, true);
+        paintCachedBackground (g);
     }
 
-    const bool spectrogramOnTop = UserSettings::instance().getScanOverlayOnTop();
-
-    if (! spectrogramOnTop)
-        paintSpectrogramOverlay (g);
-
+    if (composite.pending)
     {
-        ScopedPaintTimer image (&paintSectionMs[sectionImage], timing);
-        RollCoreSteps { *this }.paintImageOverlay (g);
+        const float scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0e-3f);
+        const auto grid = RollCoordinateSteps { *this }.getGridArea();
+        const juce::Rectangle<int> deviceArea (juce::roundToInt (static_cast<float> (getWidth()) * scale),
+                                               juce::roundToInt (static_cast<float> (getHeight()) * scale));
+
+        juce::Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (grid.reduced (1));
+        DrawnBoundsRecorder recorder (g.getInternalContext(), deviceArea, scale, (grid.toFloat() * scale).getSmallestIntegerContainer());
+        juce::Graphics recorded (recorder);
+        RollCoreSteps { *this }.paintUnderNotes (recorded);
+        recorder.takeParts (composite.underNotes);
+    }
+    else
+    {
+        RollCoreSteps { *this }.paintUnderNotes (g);
+        RollCoreSteps { *this }.paintKeyColumnShadow (g);
     }
 
-    {
-        ScopedPaintTimer headnav (&paintSectionMs[sectionHeadnav], timing);
-        paintRuler (g);
-        paintPlaybackStrip (g);
-        paintCueBar (g);
-
-        if (viewModel.navigationShown && ! viewModel.navigationFloating)
-            paintNavigationStrip (g);
-
-        paintLoopRegion (g);
-        paintToolButtons (g);
-
-        if (! isPlaying.load (std::memory_order_acquire))
-            paintCameraPath (g);
-    }
-
-    RollCoreSteps { *this }.paintKeyColumnShadow (g);
     paintNoteBodies (g);
+    const bool spectrogramOnTop = UserSettings::instance().getScanOverlayOnTop();
 
     if (spectrogramOnTop)
         paintSpectrogramOverlay (g);
@@ -273,6 +273,53 @@ float RollCoreSteps::evaluateCameraPath (double beat) const noexcept
 }
 
 //==================================================================================================
+void RollCoreSteps::paintUnderNotes (juce::Graphics& g)
+{
+    const bool timing = RollPaintCommands { roll }.isPaintTimingEnabled();
+    roll.paintOutOfRangeShading (g);
+
+    {
+        ScopedPaintTimer ghosts (&roll.paintSectionMs[PianoRollEditor::sectionGhosts], timing);
+        roll.paintForeignNotes (g);
+    }
+
+    if (! UserSettings::instance().getScanOverlayOnTop())
+        roll.paintSpectrogramOverlay (g);
+
+    {
+        ScopedPaintTimer image (&roll.paintSectionMs[PianoRollEditor::sectionImage], timing);
+        paintImageOverlay (g);
+    }
+
+    ScopedPaintTimer headnav (&roll.paintSectionMs[PianoRollEditor::sectionHeadnav], timing);
+    roll.paintRuler (g);
+    roll.paintPlaybackStrip (g);
+    roll.paintCueBar (g);
+
+    if (roll.viewModel.navigationShown && ! roll.viewModel.navigationFloating)
+        roll.paintNavigationStrip (g);
+
+    roll.paintLoopRegion (g);
+    roll.paintToolButtons (g);
+
+    if (! roll.isPlaying.load (std::memory_order_acquire))
+        roll.paintCameraPath (g);
+}
+
+void RollCoreSteps::layGridUnderNotes (juce::Graphics& g, const juce::RectangleList<int>& area)
+{
+    auto& caches = *roll.paintCaches;
+    caches.grid.pending = false;
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (area);
+    const float scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0e-3f);
+    g.drawImageTransformed (caches.backgroundCache, juce::AffineTransform::scale (1.0f / scale));
+    paintUnderNotes (g);
+    paintKeyColumnShadow (g);
+}
+
+//==================================================================================================
 void RollCoreSteps::paintControlLayer (juce::Graphics& g)
 {
     roll.resetPanelHitRects();
@@ -401,14 +448,18 @@ void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
 }
 
 //==================================================================================================
-void RollCoreSteps::paintKeyColumnShadow (juce::Graphics& g)
+juce::Rectangle<float> RollCoreSteps::getKeyColumnShadowArea() const
 {
     const auto grid = RollCoordinateSteps { roll }.getGridArea();
-    const auto left = static_cast<float> (roll.viewModel.keyColumnWidth);
+    return { static_cast<float> (roll.viewModel.keyColumnWidth), static_cast<float> (grid.getY()), kKeyShadowWidth, static_cast<float> (grid.getHeight()) };
+}
 
-    g.setGradientFill (juce::ColourGradient (kKeyShadowColour, left, 0.0f, kKeyShadowColour.withAlpha ((juce::uint8) 0),
-                                             left + kKeyShadowWidth, 0.0f, false));
-    g.fillRect (left, static_cast<float> (grid.getY()), kKeyShadowWidth, static_cast<float> (grid.getHeight()));
+void RollCoreSteps::paintKeyColumnShadow (juce::Graphics& g)
+{
+    const auto area = getKeyColumnShadowArea();
+    g.setGradientFill (juce::ColourGradient (kKeyShadowColour, area.getX(), 0.0f, kKeyShadowColour.withAlpha ((juce::uint8) 0),
+                                             area.getRight(), 0.0f, false));
+    g.fillRect (area);
 }
 
 void RollCoreSteps::paintBottomShadow (juce::Graphics& g)

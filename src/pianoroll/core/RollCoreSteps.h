@@ -89,6 +89,14 @@ struct RollCoreSteps
     void prepareFrame (juce::Graphics& g);
     void followFrame (float visibleBeats);
     void paintKeyColumnShadow (juce::Graphics& g);
+    /** Where the key column's shadow falls on the grid (logical pixels). */
+    juce::Rectangle<float> getKeyColumnShadowArea() const;
+    /** The layers between the background and the notes, in their order. */
+    void paintUnderNotes (juce::Graphics& g);
+    /** Puts down, within `area` of the grid, what lies under the notes when the background's pass
+        left the grid to the note layer's: the background's image, the layers under the notes and
+        the key column's shadow. */
+    void layGridUnderNotes (juce::Graphics& g, const juce::RectangleList<int>& area);
     void paintImageOverlay (juce::Graphics& g);
     void paintGuideLines (juce::Graphics& g);
     void drawPitchMarker (juce::Graphics& g, double pitch, bool voice, double rawPitch);

@@ -13,17 +13,26 @@ constexpr float kGlyphLeft = -0.5f, kGlyphRight = 1.5f, kGlyphTop = -1.25f, kGly
 } // namespace
 
 DrawnBoundsRecorder::DrawnBoundsRecorder (juce::Rectangle<int> deviceArea, float deviceScale)
-    : area (deviceArea), scaleFactor (deviceScale)
+    : area (deviceArea), scaleFactor (deviceScale), recorded (deviceArea)
 {
     current.transform = juce::AffineTransform::scale (deviceScale);
     current.clip = deviceArea;
 }
 
 DrawnBoundsRecorder::DrawnBoundsRecorder (juce::LowLevelGraphicsContext& targetContext, juce::Rectangle<int> deviceArea, float deviceScale)
-    : target (&targetContext), area (deviceArea), scaleFactor (deviceScale)
+    : target (&targetContext), area (deviceArea), scaleFactor (deviceScale), recorded (deviceArea)
 {
     current.transform = juce::AffineTransform::scale (deviceScale);
     current.clip = deviceArea;
+    current.font = targetContext.getFont();
+}
+
+DrawnBoundsRecorder::DrawnBoundsRecorder (juce::LowLevelGraphicsContext& targetContext, juce::Rectangle<int> deviceArea, float deviceScale,
+                                          juce::Rectangle<int> recordedArea)
+    : target (&targetContext), area (deviceArea), scaleFactor (deviceScale), recorded (recordedArea.getIntersection (deviceArea)), ownClip (true)
+{
+    current.transform = juce::AffineTransform::scale (deviceScale);
+    current.clip = deviceArea.getIntersection (toDevice (targetContext.getClipBounds().toFloat()));
     current.font = targetContext.getFont();
 }
 
@@ -41,7 +50,15 @@ juce::Rectangle<int> DrawnBoundsRecorder::takeBounds()
     // Antialiased edges touch the pixel around the geometric outline.
     const auto bounds = drawn.getSmallestIntegerContainer().expanded (1);
     drawn = {};
-    return bounds.getIntersection (area);
+    return bounds.getIntersection (recorded);
+}
+
+void DrawnBoundsRecorder::takeParts (juce::RectangleList<int>& parts)
+{
+    parts.swapWith (drawnParts);
+    drawnParts.clear();
+    anyDrawn = false;
+    drawn = {};
 }
 
 void DrawnBoundsRecorder::setOrigin (juce::Point<int> origin)
@@ -69,13 +86,15 @@ juce::Rectangle<int> DrawnBoundsRecorder::toDevice (juce::Rectangle<float> logic
 bool DrawnBoundsRecorder::clipToRectangle (const juce::Rectangle<int>& r)
 {
     current.clip = current.clip.getIntersection (toDevice (r.toFloat()));
-    return target != nullptr ? target->clipToRectangle (r) : ! current.clip.isEmpty();
+    const bool targetAnswer = target != nullptr && target->clipToRectangle (r);
+    return target != nullptr && ! ownClip ? targetAnswer : ! current.clip.isEmpty();
 }
 
 bool DrawnBoundsRecorder::clipToRectangleList (const juce::RectangleList<int>& list)
 {
     current.clip = current.clip.getIntersection (toDevice (list.getBounds().toFloat()));
-    return target != nullptr ? target->clipToRectangleList (list) : ! current.clip.isEmpty();
+    const bool targetAnswer = target != nullptr && target->clipToRectangleList (list);
+    return target != nullptr && ! ownClip ? targetAnswer : ! current.clip.isEmpty();
 }
 
 void DrawnBoundsRecorder::excludeClipRectangle (const juce::Rectangle<int>& r)
@@ -100,19 +119,19 @@ void DrawnBoundsRecorder::clipToImageAlpha (const juce::Image& image, const juce
 
 bool DrawnBoundsRecorder::clipRegionIntersects (const juce::Rectangle<int>& r)
 {
-    return target != nullptr ? target->clipRegionIntersects (r) : current.clip.intersects (toDevice (r.toFloat()));
+    return target != nullptr && ! ownClip ? target->clipRegionIntersects (r) : current.clip.intersects (toDevice (r.toFloat()));
 }
 
 juce::Rectangle<int> DrawnBoundsRecorder::getClipBounds() const
 {
-    if (target != nullptr)
+    if (target != nullptr && ! ownClip)
         return target->getClipBounds();
     return current.clip.toFloat().transformedBy (current.transform.inverted()).getSmallestIntegerContainer();
 }
 
 bool DrawnBoundsRecorder::isClipEmpty() const
 {
-    return target != nullptr ? target->isClipEmpty() : current.clip.isEmpty();
+    return target != nullptr && ! ownClip ? target->isClipEmpty() : current.clip.isEmpty();
 }
 
 void DrawnBoundsRecorder::saveState()
@@ -198,12 +217,14 @@ void DrawnBoundsRecorder::addLogical (juce::Rectangle<float> logical, const juce
         return;
 
     // What falls outside the clip is not drawn, so it does not count.
-    const auto visible = device.getIntersection (current.clip.toFloat());
+    const auto visible = device.getIntersection (current.clip.toFloat()).getIntersection (recorded.toFloat());
     if (visible.isEmpty())
         return;
 
     drawn = anyDrawn ? drawn.getUnion (visible) : visible;
     anyDrawn = true;
+    if (ownClip)
+        drawnParts.add (visible.getSmallestIntegerContainer().expanded (1).getIntersection (recorded));
 }
 
 void DrawnBoundsRecorder::fillAll()

@@ -19,9 +19,21 @@ public:
         a device area, and records it as it goes. */
     DrawnBoundsRecorder (juce::LowLevelGraphicsContext& target, juce::Rectangle<int> deviceArea, float deviceScale);
 
+    /** A context that passes everything on to target, whose clip leaves out a part the caller
+        fills later, and records only what lands in `recordedArea` (device pixels): where the
+        drawing would have touched that part. Questions about the clip are answered as if nothing
+        were left out, so that a painter that skips what lies outside its clip still sends what it
+        would draw there. */
+    DrawnBoundsRecorder (juce::LowLevelGraphicsContext& target, juce::Rectangle<int> deviceArea, float deviceScale,
+                         juce::Rectangle<int> recordedArea);
+
     /** The union of what was drawn since the last call, grown by a device pixel for antialiasing
         and cut to the device area; empty when nothing was drawn. Starts the next record. */
     juce::Rectangle<int> takeBounds();
+
+    /** What was drawn since the last call, as the parts each drawing touched (grown and cut as in
+        takeBounds), kept only by the recorder made with a recorded area. Starts the next record. */
+    void takeParts (juce::RectangleList<int>& parts);
 
     bool isVectorDevice() const override { return false; }
     void setOrigin (juce::Point<int>) override;
@@ -73,9 +85,12 @@ private:
     juce::LowLevelGraphicsContext* const target = nullptr;
     const juce::Rectangle<int> area;
     const float scaleFactor;
+    const juce::Rectangle<int> recorded;   // what counts as drawn: area, or the part the target leaves out
+    const bool ownClip = false;            // the recorder, not the target, answers for the clip
     State current;
     std::vector<State> saved;
     juce::Rectangle<float> drawn;
+    juce::RectangleList<int> drawnParts;
     bool anyDrawn = false;
 
     JUCE_DECLARE_NON_COPYABLE (DrawnBoundsRecorder)

@@ -116,7 +116,19 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const int w = std::max (1, juce::roundToInt (static_cast<float> (getWidth()) * scale));
     const int h = std::max (1, juce::roundToInt (static_cast<float> (getHeight()) * scale));
-    const auto drawCache = [&] { g.drawImageTransformed (caches.backgroundCache, juce::AffineTransform::scale (1.0f / scale)); };
+    // In a frame that composes the grid, the image is laid around the grid only (its edge row
+    // included, so that no rounding of the clip leaves a pixel unlaid): the grid is laid from the
+    // composed image once the note layer's image is ready.
+    const auto drawCache = [&]
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        if (caches.grid.allowed)
+        {
+            g.excludeClipRegion (RollCoordinateSteps { *this }.getGridArea().reduced (1));
+            caches.grid.pending = true;
+        }
+        g.drawImageTransformed (caches.backgroundCache, juce::AffineTransform::scale (1.0f / scale));
+    };
     const auto background = ThemeManager::instance().getBackgroundColour();
 
     // The layer, drawn into its image or directly: the theme's background, the rows and lines, and the
@@ -229,6 +241,8 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
                        static_cast<int> (std::ceil (kBackgroundEdgeReach * scale)) + 1, plan))
     {
         RollLayerShift::move (caches.backgroundCache, plan);
+        caches.grid.background.moved (plan.distance, plan.kept);
+        caches.grid.background.drawn (plan.redrawn);
         {
             juce::Graphics imageGraphics (caches.backgroundCache);
             imageGraphics.reduceClipRegion (plan.redrawn);
@@ -283,6 +297,7 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
         drawLayer (imageGraphics);
     }
 
+    caches.grid.background.all();
     caches.backgroundCacheImageKey = key;
     shift.holdPicture (fixedKey, origin, true);
 

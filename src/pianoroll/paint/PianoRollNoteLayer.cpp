@@ -9,7 +9,9 @@
 #include "model/CurveEvaluation.h"
 #include "pianoroll/core/CanvasMath.h"
 #include "pianoroll/core/ScopedPaintTimer.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/paint/DrawnBoundsRecorder.h"
+#include "pianoroll/paint/RollPaintCaches.h"
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/paint/PaintKeyHash.h"
 #include "pianoroll/paint/RollLayerShift.h"
@@ -657,14 +659,84 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         // The image is laid under the same clip as the direct drawing, the play head's reveal included,
         // so a frame where only the play head moved costs one image. Most of it is transparent:
         // only the parts with content are blended.
-        const auto layImage = [&]
+        const auto layImageIn = [&] (const juce::RectangleList<int>& area)
         {
             juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (gridInt);
-            RollPaintSteps { *this }.clipToRevealedArea (g);
             if (cache.contentKnown)
-                g.reduceClipRegion (cache.content);
+            {
+                // The renderer clips an image to a list by cutting out each part the list leaves
+                // out: a list of a few parts is cheaper than the grid's many content cells.
+                static juce::RectangleList<int> within;
+                within = cache.content;
+                within.clipTo (area);
+                g.reduceClipRegion (within);
+            }
+            else
+            {
+                g.reduceClipRegion (area);
+            }
+            RollPaintSteps { *this }.clipToRevealedArea (g);
             g.drawImageTransformed (cache.image, juce::AffineTransform::scale (1.0f / scale));
+        };
+
+        // When the background's pass left the grid to this one, the grid is laid from one image of
+        // both layers, except where the layers between them drew into it this frame (there the
+        // background, those layers and this image go down in their order) and except while the
+        // play head reveals the notes, whose clip moves at every frame.
+        const auto layImage = [&]
+        {
+            auto& composite = paintCaches->grid;
+            if (! composite.pending)
+            {
+                layImageIn (juce::RectangleList<int> (gridInt));
+                return;
+            }
+
+            if (juce::Rectangle<int> revealed; RollPaintSteps { *this }.getRevealedArea (revealed))
+            {
+                RollCoreSteps { *this }.layGridUnderNotes (g, juce::RectangleList<int> (gridInt));
+                layImageIn (juce::RectangleList<int> (gridInt));
+                return;
+            }
+
+            const auto gridDevice = (grid * scale).getSmallestIntegerContainer().getIntersection (cache.image.getBounds());
+            PaintKeyHash layout;
+            for (const int v : { gridDevice.getX(), gridDevice.getY(), gridDevice.getWidth(), gridDevice.getHeight(), viewModel.keyColumnWidth })
+                layout.add (v);
+            layout.add (scale);
+            const auto layoutKey = layout.state != 0 ? layout.state : std::uint64_t { 1 };
+
+            static juce::RectangleList<int> content;
+            content.clear();
+            if (cache.contentKnown)
+                for (const auto& r : cache.content)
+                    content.add ((r.toFloat() * scale).getSmallestIntegerContainer());
+            else
+                content.add (gridDevice);
+
+            const auto shadowDevice = (RollCoreSteps { *this }.getKeyColumnShadowArea() * scale).getSmallestIntegerContainer().expanded (1);
+            const bool composed = composite.compose (layoutKey, paintCaches->backgroundCache, cache.image, content, gridDevice, shadowDevice,
+                                                     [&] (juce::Graphics& cg)
+                                                     {
+                                                         cg.addTransform (juce::AffineTransform::scale (scale));
+                                                         RollCoreSteps { *this }.paintKeyColumnShadow (cg);
+                                                     });
+            if (! composed)
+            {
+                RollCoreSteps { *this }.layGridUnderNotes (g, juce::RectangleList<int> (gridInt));
+                layImageIn (juce::RectangleList<int> (gridInt));
+                return;
+            }
+
+            composite.pending = false;
+            static juce::RectangleList<int> under;
+            RollGridComposite::toLogical (composite.underNotes, scale, gridInt, under);
+            composite.lay (g, gridInt, under, scale);
+            if (! under.isEmpty())
+            {
+                RollCoreSteps { *this }.layGridUnderNotes (g, under);
+                layImageIn (under);
+            }
         };
 
         // The notes whose state moved since the image was drawn: the pixels they covered and cover
@@ -755,6 +827,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
 
             for (const auto& r : region)
                 cache.image.clear (r);
+            paintCaches->grid.notes.drawn (region);
 
             if (! region.isEmpty())
             {
@@ -791,6 +864,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                     clip.add (sliver);
 
                 near.clear();
+                paintCaches->grid.notes.drawn (clip);
                 for (const auto& r : clip)
                 {
                     cache.image.clear (r);
@@ -880,6 +954,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             }
 
             RollLayerShift::move (cache.image, plan);
+            paintCaches->grid.notes.moved (plan.distance, plan.kept);
 
             // The parts with content moved with the pixels: laid as before, most of the image is
             // still not blended.
@@ -1019,6 +1094,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                     paintNoteBodies (rg);
                 }
 
+                paintCaches->grid.notes.all();
                 cache.imageKey = key;
                 shift.holdPicture (fixedKey, { beatToX (0.0), RollCoordinateSteps { *this }.fractionalPitchToY (static_cast<double> (kNumKeys - 1)) }, true);
                 cache.drawnStates = states;
@@ -1061,6 +1137,10 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         if (! drawn.isEmpty())
             bounds = bounds.isEmpty() ? drawn : bounds.getUnion (drawn);
     };
+
+    // Drawn directly, the notes go over the grid as the layers under them left it.
+    if (! intoCache && paintCaches->grid.pending)
+        RollCoreSteps { *this }.layGridUnderNotes (g, juce::RectangleList<int> (gridInt));
 
     g.saveState();
     g.reduceClipRegion (gridInt);
@@ -1234,7 +1314,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     g.restoreState();
 }
 
-bool RollPaintSteps::clipToRevealedArea (juce::Graphics& g)
+bool RollPaintSteps::getRevealedArea (juce::Rectangle<int>& area) const
 {
     const double playhead = roll.playheadBeat.load (std::memory_order_acquire);
 
@@ -1247,7 +1327,17 @@ bool RollPaintSteps::clipToRevealedArea (juce::Graphics& g)
     if (! (w > 0.0f))
         return false;
 
-    g.reduceClipRegion (grid.getX(), grid.getY(), clampedIntCast (std::round (w), 0, grid.getWidth()), grid.getHeight());
+    area = { grid.getX(), grid.getY(), clampedIntCast (std::round (w), 0, grid.getWidth()), grid.getHeight() };
+    return true;
+}
+
+bool RollPaintSteps::clipToRevealedArea (juce::Graphics& g)
+{
+    juce::Rectangle<int> revealed;
+    if (! getRevealedArea (revealed))
+        return false;
+
+    g.reduceClipRegion (revealed);
     return true;
 }
 

@@ -210,12 +210,19 @@ void RollPaintSteps::paintPitchPointMarkers (juce::Graphics& g)
             continue;
 
         const size_t stride = points.size() <= kMaxMarkersPerNote ? 1 : (points.size() + kMaxMarkersPerNote - 1) / kMaxMarkersPerNote;
+
+        // No marker reaches further beside its point than a hovered one does: a point that far
+        // beside the clip is passed over before its selection is looked up.
+        const float widest = base * roll.displaySettings.pitchPointSize * 0.5f + kHoverGrowth + kDropOffsetX + kSpriteReach;
         const auto own = note.hasPointColour ? juce::Colour (note.pointColour)
                                              : (note.hasCustomColours ? juce::Colour (note.colourA) : accent);
 
         for (size_t i = 0; i < points.size(); ++i)
         {
             const int index = static_cast<int> (i);
+            if (const float px = geo.x + geo.width * static_cast<float> (points[i].time); px + widest < clip.getX() || px - widest > clip.getRight())
+                continue;
+
             const bool selected = RollNoteQueries { roll }.isCurvePointSelected (note.id, index)
                                   || (roll.gesture->pointDragActive && note.id == roll.noteSelection.primaryNoteId && index == roll.gesture->pointDragIndex);
 

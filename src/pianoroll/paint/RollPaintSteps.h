@@ -67,5 +67,7 @@ struct RollPaintSteps
     void paintNoteEndBadges (juce::Graphics& g);
     /** In Reveal Mode while playing: clips to the grid left of the playhead; false when it did not. */
     bool clipToRevealedArea (juce::Graphics& g);
+    /** In Reveal Mode while playing: the grid left of the playhead, and true; false otherwise. */
+    bool getRevealedArea (juce::Rectangle<int>& area) const;
     void paintSharedBendPreview (juce::Graphics& g, const NoteData& note, const std::vector<NoteData>& notes);
 };
