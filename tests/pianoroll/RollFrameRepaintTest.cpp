@@ -23,10 +23,6 @@ public:
     using PianoRollEditor::timerCallback;
 };
 
-// The roll composes its layer images over what lies below them: premultiplied rounding may move a
-// channel by a level or two where notes are translucent, never more.
-constexpr int kCompositingTolerance = 3;
-
 /** Where two frames differ by more than the compositing tolerance: empty when nowhere. */
 std::string differences (const juce::Image& a, const juce::Image& b)
 {

@@ -14,24 +14,6 @@ using namespace RollTestSupport;
 
 namespace
 {
-/** The largest difference of any channel at any pixel of two images of one size. */
-int largestDifference (const juce::Image& a, const juce::Image& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                  std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
-        }
-    return largest;
-}
-
-// Notes drawn into their layer's image and laid over the background round a translucent channel
-// by a level or two against the notes drawn straight onto it, never more.
-constexpr int kCompositingTolerance = 3;
-
 /** Curved and straight notes across the default view, one of them selected. */
 struct Sketch : RollFixture<>
 {

@@ -12,24 +12,6 @@ using namespace RollTestSupport;
 
 namespace
 {
-/** The largest difference of any channel at any pixel of two images of one size. */
-int largestDifference (const juce::Image& a, const juce::Image& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                  std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
-        }
-    return largest;
-}
-
-// The roll composes the layer's image over what lies below it: premultiplied rounding may move a
-// channel by a level or two where notes are translucent, never more.
-constexpr int kCompositingTolerance = 3;
-
 /** Three notes of the default view: two curved (one selected) and a straight one. */
 struct Sketch : RollFixture<>
 {

@@ -6,6 +6,8 @@
 #include "pianoroll/paint/RollPaintCaches.h"
 #include "settings/UserSettings.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include "pianoroll/paint/RollPaintSteps.h"
 
@@ -186,6 +188,24 @@ struct RollFixture
     NoteSequence sequence;
     std::unique_ptr<Roll> roll;
 };
+// The roll composes its layer images over what lies below them: premultiplied rounding may move a
+// channel by a level or two where notes are translucent, never more.
+constexpr int kCompositingTolerance = 3;
+
+/** The largest difference of any channel at any pixel of two images of one size. */
+inline int largestDifference (const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+        }
+    return largest;
+}
+
 /** Paints the whole roll once into an image, as a frame would, so the painters store their rectangles. */
 inline void paintRollOnce (PianoRollEditor& roll)
 {
