@@ -131,6 +131,50 @@ TEST (PitchRibbonShape, ARibbonStartsAtItsFirstPointAndOneMostlyOffScreenIsCutTo
     EXPECT_FLOAT_EQ (ribbon.getLength(), 1046.0f + 32.0f - 100.0f);
 }
 
+TEST (PitchRibbonShape, ARibbonMostlyOffScreenTakesTheWholeRibbonsSamplesWhereItShows)
+{
+    // A wavy note 3,000 px long that both grid ends cut, then the same note 37 px further right (the
+    // view scrolled by whole pixels): where it shows, each edge point of the moved ribbon lies 37 px
+    // right of one of the first, at the same height, so a picture moved with the scroll is the
+    // ribbon drawn afresh.
+    auto note = curvedNote ({});
+    for (int i = 0; i <= 40; ++i)
+        note.pitchPoints.emplace_back (i / 40.0, 0.8 * std::sin (i * 0.9));
+
+    for (const float start : { -500.0f, -1210.0f })
+    {
+        auto first = placement (3000.0f);
+        first.noteX = start;
+        auto moved = first;
+        moved.noteX += 37.0f;
+
+        PitchRibbon a, b;
+        a.build (note, first);
+        b.build (note, moved);
+
+        int matched = 0;
+        for (int j = 1; j + 1 < b.getEdgePointCount(); ++j)
+        {
+            // The 37 px the move uncovers at the grid's left end are drawn afresh anyway.
+            const float x = b.getEdgeX (j);
+            if (x < first.gridLeft + 37.0f || x > first.gridRight)
+                continue;
+
+            bool found = false;
+            for (int k = 1; k + 1 < a.getEdgePointCount() && ! found; ++k)
+                if (std::abs (a.getEdgeX (k) + 37.0f - x) < 1.0e-2f)
+                {
+                    found = true;
+                    EXPECT_NEAR (a.getEdgeTop (k), b.getEdgeTop (j), 1.0e-3f) << "at x " << x << ", note from " << start;
+                    EXPECT_NEAR (a.getEdgeBottom (k), b.getEdgeBottom (j), 1.0e-3f) << "at x " << x << ", note from " << start;
+                }
+            EXPECT_TRUE (found) << "no edge point of the first ribbon lies 37 px left of x " << x << ", note from " << start;
+            matched += found ? 1 : 0;
+        }
+        EXPECT_GT (matched, 100) << "note from " << start;
+    }
+}
+
 TEST (PitchRibbonShape, AFirstPointAtTheNotesEndGivesAFiniteRibbonOfNoLength)
 {
     // Many points fold into the ribbon's columns, which divides by its length in note time.

@@ -357,7 +357,7 @@ TEST (RollScrollShift, ZoomAndTheSoftwareRendererStillDrawTheLayersWhole)
     EXPECT_EQ (software.roll->layerShifts->background.fixedKey, 0u);
 }
 
-TEST (RollScrollShift, AfterScrollsByWholePixelsTheRestingFrameRedrawsOnlyTheNotesTheGridsEndsCutAndEqualsAFreshFrame)
+TEST (RollScrollShift, AfterScrollsByWholePixelsTheRestingFrameRedrawsOnlyTheRowsWhereTheGridsLeftEndKeepsLabelsAndEqualsAFreshFrame)
 {
     // The view shows beats 4 to 20. Notes cross its left and right ends and are drawn for the part
     // that shows (the straight note's label stays at the grid's left end); the sketch's other
@@ -391,18 +391,33 @@ TEST (RollScrollShift, AfterScrollsByWholePixelsTheRestingFrameRedrawsOnlyTheNot
             t.roll->timerCallback();   // the tick's first pass sizes the expression strip under the grid
             t.settle (scale);
 
+            juce::Image scrolled;
             for (const auto& [right, down] : c.steps)
             {
                 t.roll->viewModel.scrollBeat += right / kBeatWidth;
                 t.roll->viewModel.scrollKey += down / kRowPixels;
-                t.paintScaled (scale);
+                scrolled = t.paintScaled (scale);
             }
 
-            // The background moved exactly; the note layer is exact but for the cut notes.
+            // The background moved exactly; the note layer is exact but for the label the grid's
+            // left end keeps in view.
             const auto& shifts = *t.roll->layerShifts;
             EXPECT_FALSE (shifts.background.approximate) << name;
             EXPECT_TRUE (shifts.notes.approximate) << name;
             EXPECT_TRUE (t.roll->isTimerRunning()) << name;
+
+            // The bent notes the ends cut are drawn along the same line wherever the view lies: moved,
+            // they are already the fresh drawing everywhere but in the straight note's row.
+            {
+                const auto grid = (RollCoordinateSteps { *t.roll }.getGridArea().toFloat() * scale).getSmallestIntegerContainer();
+                const float rowTop = RollCoordinateSteps { *t.roll }.pitchToY (64) * scale;
+                const float rowBottom = rowTop + RollCoordinateSteps { *t.roll }.getKeyHeight() * scale;
+                const auto fresh = t.freshFrame (scale, addCutNotes);
+                const auto above = grid.withBottom (static_cast<int> (std::floor (rowTop)) - 1);
+                const auto below = grid.withTop (static_cast<int> (std::ceil (rowBottom)) + 1);
+                EXPECT_EQ (differences (scrolled, fresh, above), "") << name << ": above the straight note's row, before the view rests";
+                EXPECT_EQ (differences (scrolled, fresh, below), "") << name << ": below the straight note's row, before the view rests";
+            }
 
             t.roll->timerCallback();
             t.roll->timerCallback();   // the view rested for a tick
@@ -413,10 +428,12 @@ TEST (RollScrollShift, AfterScrollsByWholePixelsTheRestingFrameRedrawsOnlyTheNot
             EXPECT_FALSE (shifts.notes.approximate) << name;
             EXPECT_EQ (differences (rested, t.freshFrame (scale, addCutNotes), t.frameArea (scale)), "") << name;
 
-            // Only the notes near the cut ones are drawn again: not the sketch's notes in the middle.
+            // Only the rows of the notes the left end cuts (where it keeps their labels) are drawn
+            // again: not the bent note the right end cuts, nor the sketch's notes in the middle.
             const auto& drawn = t.roll->drawnNotes;
-            const int leftCut = t.ids[t.ids.size() - 3], rightCut = t.ids.back();
-            EXPECT_TRUE (drawn.count (leftCut) == 1 && drawn.count (rightCut) == 1) << name;
+            const int labelKept = t.ids[t.ids.size() - 3], bentRight = t.ids.back();
+            EXPECT_EQ (drawn.count (labelKept), 1u) << name;
+            EXPECT_EQ (drawn.count (bentRight), 0u) << name;
             for (size_t i = 0; i < 3; ++i)
                 EXPECT_EQ (drawn.count (t.ids[i]), 0u) << name << ": note " << i << " lies in the middle";
         }

@@ -11,6 +11,7 @@
 #include "pianoroll/core/ScopedPaintTimer.h"
 #include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/paint/DrawnBoundsRecorder.h"
+#include "pianoroll/paint/NoteFill.h"
 #include "pianoroll/paint/RollPaintCaches.h"
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/paint/PaintKeyHash.h"
@@ -191,6 +192,7 @@ constexpr int kColourByPitch = 3;         // a note's expression colour mode: it
 // Moving the image with the scroll.
 constexpr int kPinnedColumns = 1;         // device columns at the grid's right end whose shapes the renderer pins
 constexpr float kViewEdgeReach = 48.0f;   // px from the grid's ends within which a note's drawing follows the view
+constexpr float kLabelReach = 2.0f;       // px around a label's box that its glyphs' antialiasing and placement may touch
 
 void addPoints (PaintKeyHash& hash, const std::vector<PitchPoint>& points)
 {
@@ -931,17 +933,39 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                                || (x < grid.getRight() + kViewEdgeReach && right > grid.getRight() - kViewEdgeReach);
                     };
 
+                    const int widthSource = UserSettings::instance().getAssignWidthSource();
                     for (const auto& note : localNotes)
                     {
                         const auto geo = RollNoteQueries { *this }.getNoteGeometry (note);
                         if (! geo.isFinite() || ! (nearAnEnd (geo.x, geo.right) || nearAnEnd (geo.x - moved, geo.right - moved)))
                             continue;
 
-                        // The reach the notes' culling grants a note's drawing: its curve's wander
-                        // beyond its row and the cull margin around it.
-                        const auto reach = juce::Rectangle<float>::leftTopRightBottom (geo.x - kCullMargin, geo.rowTop - wander - kCullMargin,
-                                                                                      geo.right + kCullMargin, geo.rowTop + kh + wander + kCullMargin);
-                        inexact.add ((reach.getIntersection (grid) * scale).getSmallestIntegerContainer());
+                        // A ribbon, a thin line or a body takes its samples where the whole note's
+                        // lie, so only the label follows the view: kept at the grid's left end while
+                        // the note starts before it, within the note's row. The base curves of LFO
+                        // spans, chopped pieces and a ribbon shaped by an expression are sampled where
+                        // they show: those notes are inexact wherever their drawing may reach (their
+                        // curve's wander beyond the row and the cull margin around it).
+                        if (! note.lfoSpans.empty() || note.hasChop || isWidthSourceActive (note, widthSource))
+                        {
+                            const auto reach = juce::Rectangle<float>::leftTopRightBottom (geo.x - kCullMargin, geo.rowTop - wander - kCullMargin,
+                                                                                          geo.right + kCullMargin, geo.rowTop + kh + wander + kCullMargin);
+                            inexact.add ((reach.getIntersection (grid) * scale).getSmallestIntegerContainer());
+                        }
+                        else
+                        {
+                            // The label where the last view drew it, carried by the move, and where
+                            // this one draws it: the same place unless the grid's left end holds it.
+                            auto before = geo;
+                            before.x -= moved;
+                            before.right -= moved;
+                            const auto then = RollPaintSteps { *this }.getNoteLabelBox (note, before).translated (moved, 0.0f);
+                            const auto now = RollPaintSteps { *this }.getNoteLabelBox (note, geo);
+                            if (then != now)
+                                for (const auto& label : { then, now })
+                                    if (! label.isEmpty())
+                                        inexact.add ((label.expanded (kLabelReach).getIntersection (grid) * scale).getSmallestIntegerContainer());
+                        }
                     }
                 }
 

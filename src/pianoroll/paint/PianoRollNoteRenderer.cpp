@@ -121,12 +121,29 @@ bool buildThinCurve (const NoteData& note, const RollNoteGeometry& geo, float gr
     if (! (b >= a) || ! (geo.width > 0.0f))
         return false;
 
-    const int n = clampedIntCast (std::ceil ((b - a) * std::max (deviceScale, 1.0f)), kMinThinCurveSamples, kMaxThinCurveSamples);
+    // The samples lie where the whole line's would, about a device pixel apart from its first point:
+    // the part that shows is drawn the same wherever the view lies.
+    int n = clampedIntCast (std::ceil ((b - a) * std::max (deviceScale, 1.0f)), kMinThinCurveSamples, kMaxThinCurveSamples);
+    float from = a, spacing = (b - a) / static_cast<float> (n);
+    if (const double whole = std::max (static_cast<double> (kMinThinCurveSamples), std::ceil (static_cast<double> (geo.right - x0) * std::max (deviceScale, 1.0f)));
+        geo.right > x0 && whole <= kMaxThinCurveSamples * 64.0)
+    {
+        const double step = (geo.right - x0) / whole;
+        const double first = std::clamp (std::floor ((a - x0) / step), 0.0, whole - 1.0);
+        const double last = std::clamp (std::ceil ((b - x0) / step), first + 1.0, whole);
+        if (last - first <= kMaxThinCurveSamples)
+        {
+            n = static_cast<int> (last - first);
+            from = x0 + static_cast<float> (first * step);
+            spacing = static_cast<float> (step);
+        }
+    }
+
     xs.resize ((size_t) n + 1);
     ys.resize ((size_t) n + 1);
     for (int i = 0; i <= n; ++i)
     {
-        const float x = a + (b - a) * static_cast<float> (i) / static_cast<float> (n);
+        const float x = from + spacing * static_cast<float> (i);
         const double tn = static_cast<double> ((x - geo.x) / geo.width);
         xs[(size_t) i] = x;
         ys[(size_t) i] = geo.rowCentre - static_cast<float> (note.pitchAtBeat (note.startBeat + tn * note.lengthBeats)) * geo.keyHeight;
@@ -416,34 +433,22 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
         edgeLine (bodyTop + bodyH - 1.0f);
     }
 
-    if (! displaySettings.cleanView)
+    if (const auto label = RollPaintSteps { *this }.getNoteLabelBox (note, geo); ! label.isEmpty())
     {
         const float s = currentUiScaleFactor();
         const float fh = std::min ((kh - 2.0f) / s, kLabelMaxFontHeight);
-
-        if (fh * s >= kLabelMinPixelHeight)
+        const auto colour = ThemeManager::instance().getAccentColour().darker (kLabelDarkenFirst).darker (kLabelDarkenSecond);
+        g.setColour (colour.withAlpha (note.ghosted ? kLabelGhostAlpha : kLabelAlpha));
+        g.setFont (labelFont (fh, s));
+        const auto onDevice = [&] (float v)
         {
-            const float lx = std::max (static_cast<float> (viewModel.keyColumnWidth) + kLabelKeyColumnGap, geo.x + kLabelNoteInset);
-            const float fx = note.pitchPoints.empty() ? geo.right
-                                                      : geo.x + geo.width * static_cast<float> (note.pitchPoints.front().time);
-            const float avail = std::min (geo.right - kLabelRightGap, fx - kLabelPointGap) - lx;
-
-            if (avail > kLabelMinRoom * s)
-            {
-                const auto colour = ThemeManager::instance().getAccentColour().darker (kLabelDarkenFirst).darker (kLabelDarkenSecond);
-                g.setColour (colour.withAlpha (note.ghosted ? kLabelGhostAlpha : kLabelAlpha));
-                g.setFont (labelFont (fh, s));
-                const auto onDevice = [&] (float v)
-                {
-                    return juce::jlimit (static_cast<float> (-kFarOffScreen), static_cast<float> (kFarOffScreen), floorToDevicePixel (v, deviceScale));
-                };
-                g.drawText (getKeyLabel (note.noteNumber),
-                            juce::Rectangle<float> (onDevice (lx), onDevice (geo.rowTop + 1.0f),
-                                                    static_cast<float> (clampedIntCast (avail, 0, kFarOffScreen)),
-                                                    static_cast<float> (clampedIntCast (kh - 2.0f, 0, kFarOffScreen))),
-                            juce::Justification::centredLeft, false);
-            }
-        }
+            return juce::jlimit (static_cast<float> (-kFarOffScreen), static_cast<float> (kFarOffScreen), floorToDevicePixel (v, deviceScale));
+        };
+        g.drawText (getKeyLabel (note.noteNumber),
+                    juce::Rectangle<float> (onDevice (label.getX()), onDevice (label.getY()),
+                                            static_cast<float> (clampedIntCast (label.getWidth(), 0, kFarOffScreen)),
+                                            static_cast<float> (clampedIntCast (label.getHeight(), 0, kFarOffScreen))),
+                    juce::Justification::centredLeft, false);
     }
 
     if (! note.lfoSpans.empty() && ! playing)
@@ -488,6 +493,27 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
     }
 
     RollPaintSteps { *this }.paintSelectedPointHandles (g, note, highlighted);
+}
+
+juce::Rectangle<float> RollPaintSteps::getNoteLabelBox (const NoteData& note, const RollNoteGeometry& geo) const
+{
+    if (roll.displaySettings.cleanView)
+        return {};
+
+    // Kept in view at the grid's left end while the note starts before it, and left of its first point.
+    const float kh = geo.keyHeight;
+    const float s = currentUiScaleFactor();
+    const float fh = std::min ((kh - 2.0f) / s, kLabelMaxFontHeight);
+    if (! (fh * s >= kLabelMinPixelHeight))
+        return {};
+
+    const float lx = std::max (static_cast<float> (roll.viewModel.keyColumnWidth) + kLabelKeyColumnGap, geo.x + kLabelNoteInset);
+    const float fx = note.pitchPoints.empty() ? geo.right : geo.x + geo.width * static_cast<float> (note.pitchPoints.front().time);
+    const float avail = std::min (geo.right - kLabelRightGap, fx - kLabelPointGap) - lx;
+    if (! (avail > kLabelMinRoom * s))
+        return {};
+
+    return { lx, geo.rowTop + 1.0f, avail, kh - 2.0f };
 }
 
 void RollPaintSteps::renderPitchRibbon (juce::Graphics& g, const NoteData& note, const RollNoteGeometry& geo, float rowHeight,

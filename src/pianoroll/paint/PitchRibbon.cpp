@@ -127,7 +127,12 @@ void PitchRibbon::build (const NoteData& source, const Placement& placement)
     if (! hasCycles)
         detail = (count >= 2 && length > 0.0f) ? kPointSpacingFactor * length / static_cast<double> (count) : kNoDetail;
 
-    // A ribbon mostly off screen is sampled only over what shows.
+    // A ribbon mostly off screen is sampled only over what shows. An envelope takes the whole
+    // ribbon's samples there (see buildEnvelope), so that the part that shows is drawn the same
+    // wherever the view lies and a picture moved with the scroll stays exact.
+    wholeLength = length;
+    windowed = false;
+    bool wide = length >= kMinSpanPx && span > kTinySpan;
     if (span > kTinySpan && length > kMinSpanPx)
     {
         const float a = std::max (placement.gridLeft - kVisibleMargin, x0);
@@ -135,17 +140,24 @@ void PitchRibbon::build (const NoteData& source, const Placement& placement)
 
         if (a < b && b - a < kMostlyVisible * length)
         {
-            const double from = (a - x0) / length;
-            const double to = (b - x0) / length;
-            tf += span * from;
-            span *= to - from;
-            x0 = a;
-            length = b - a;
-            sampleCount = pitchRibbonSampleCount (length);
+            windowed = true;
+            windowFrom = a;
+            windowTo = b;
+            sampleCount = pitchRibbonSampleCount (b - a);
+
+            if (placement.widthSourceActive)
+            {
+                const double from = (a - x0) / length;
+                const double to = (b - x0) / length;
+                tf += span * from;
+                span *= to - from;
+                x0 = a;
+                length = b - a;
+                wide = length >= kMinSpanPx && span > kTinySpan;
+            }
         }
     }
 
-    const bool wide = length >= kMinSpanPx && span > kTinySpan;
     envelope = ! placement.widthSourceActive || (wide && detail < kDenseDetailPx);
 
     baseThickness = std::max (kMinThickness, placement.rowHeight * placement.lineWidth);
@@ -199,9 +211,34 @@ void PitchRibbon::buildEnvelope (double detail)
         sub = clampedIntCast (std::ceil (pixelStep * kSubSamplesPerPx / std::max (detail, kMinDetail)), 1, kMaxSubSamples);
     }
 
+    // The steps of the whole ribbon. A ribbon that shows only in part takes the run of those steps
+    // that covers what shows, each sample where the whole ribbon's would lie (a ribbon too long for
+    // the step limit is never shown almost whole, so its steps are not limited: only the run is).
     steps = clampedIntCast (std::ceil (length / pixelStep), kMinSteps, kMaxSteps);
-    sub = std::max (1, std::min ({ sub, kMaxSubSamples, std::max (1, kMaxSamples / steps) }));
-    stepPx = length / static_cast<float> (steps);
+    if (windowed && span > kTinySpan && length > 0.0f)
+    {
+        const double whole = std::max (static_cast<double> (kMinSteps), std::ceil (static_cast<double> (length) / pixelStep));
+        const double step = static_cast<double> (length) / whole;
+        const double first = std::clamp (std::floor ((windowFrom - x0) / step), 0.0, whole - 1.0);
+        const double last = std::clamp (std::ceil ((windowTo - x0) / step), first + 1.0, whole);
+        const double run = std::min (last - first, static_cast<double> (kMaxSteps));
+        const double wholeSteps = std::min (whole, static_cast<double> (kMaxSteps));
+
+        sub = std::max (1, std::min ({ sub, kMaxSubSamples, std::max (1, clampedIntCast (kMaxSamples / wholeSteps, 1, kMaxSamples)) }));
+        foldSteps = static_cast<int> (wholeSteps);
+        tf += span * first / whole;
+        span *= run / whole;
+        x0 += static_cast<float> (first * step);
+        length = static_cast<float> (run * step);
+        steps = static_cast<int> (run);
+        stepPx = static_cast<float> (step);
+    }
+    else
+    {
+        sub = std::max (1, std::min ({ sub, kMaxSubSamples, std::max (1, kMaxSamples / steps) }));
+        foldSteps = steps;
+        stepPx = length / static_cast<float> (steps);
+    }
     const int total = steps * sub;
 
     samples.resize ((size_t) total + 1);
@@ -246,7 +283,7 @@ void PitchRibbon::buildEnvelope (double detail)
     // The fold divides by the ribbon's length in note time: a ribbon of none has no columns to fold into.
     if (static_cast<size_t> (total) < count && span > kTinySpan)
     {
-        const size_t stepsTimesThree = static_cast<size_t> (kFoldPointsPerStep * steps);
+        const size_t stepsTimesThree = static_cast<size_t> (kFoldPointsPerStep * foldSteps);
         const size_t stride = stepsTimesThree < count ? count / stepsTimesThree + 1 : 1;
         size_t counter = 0;
 
@@ -292,7 +329,7 @@ void PitchRibbon::buildEnvelope (double detail)
         bottom[(size_t) j] = b;
     }
 
-    const float taper = std::max (1.0f, std::min (kTaperWidthFraction * length, kTaperThicknessFraction * baseThickness));
+    const float taper = std::max (1.0f, std::min (kTaperWidthFraction * wholeLength, kTaperThicknessFraction * baseThickness));
     for (int j = 0; j < points; ++j)
     {
         const float x = ribbonSampleX (j);

@@ -76,12 +76,18 @@ private:
     bool envelope = true;
     double tf = 0.0, span = 1.0;             // first point's note time and the ribbon's length in note time
     float x0 = 0.0f, length = 0.0f;
+    // A ribbon mostly off screen: the part that can show (px), and the whole ribbon's length, whose
+    // samples an envelope keeps wherever the view lies.
+    bool windowed = false;
+    float windowFrom = 0.0f, windowTo = 0.0f;
+    float wholeLength = 0.0f;
     float baseThickness = 1.5f;
     float envelopeMax = 0.0f, envelopeMin = 0.0f;
     int sampleCount = 0;
 
     // Envelope scratch: per step the lowest and highest y, their x, half thickness; edges per point.
     int steps = 0;
+    int foldSteps = 0;                       // the steps that decide how densely points are folded in
     float stepPx = 0.0f;
     std::vector<float> samples, lowY, highY, lowX, highX, half, top, bottom;
     // Smooth scratch.

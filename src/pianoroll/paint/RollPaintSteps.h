@@ -67,6 +67,9 @@ struct RollPaintSteps
     void paintNoteEndBadges (juce::Graphics& g);
     /** In Reveal Mode while playing: clips to the grid left of the playhead; false when it did not. */
     bool clipToRevealedArea (juce::Graphics& g);
+    /** Where a note placed at `geo` shows its label (logical pixels), empty when it shows none: the
+        only part of a note's drawing that follows the view. */
+    juce::Rectangle<float> getNoteLabelBox (const NoteData& note, const RollNoteGeometry& geo) const;
     /** In Reveal Mode while playing: the grid left of the playhead, and true; false otherwise. */
     bool getRevealedArea (juce::Rectangle<int>& area) const;
     void paintSharedBendPreview (juce::Graphics& g, const NoteData& note, const std::vector<NoteData>& notes);
