@@ -1,30 +1,114 @@
 // Every reader of outside data meets damaged and hostile input: the small inputs stored under
 // tests/fixtures/hostile/<reader>/ and the huge ones made here. Each must be refused or read, never
-// crash, and finish within a second; a fault found once stays fixed.
+// crash; a fault found once stays fixed. The huge inputs once took seconds to minutes or gigabytes
+// in quadratic reads: what kept them linear is checked here by what the readers do and hold, never
+// by a clock (their speed is measured in bench/files_readers_bench.cpp), and ctest gives these
+// tests a timeout so that a read that hangs still fails.
 #include "support/HostileReaders.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+// The heap the calling thread holds while a watch is on, for the checks of what a reader keeps in
+// memory. The test program replaces the global operator new for this.
+namespace CorpusHeapWatch
+{
+    thread_local bool watching = false;
+    thread_local std::int64_t held = 0, mostHeld = 0;
+
+    void noteTaken (void* block) noexcept
+    {
+        if (watching && block != nullptr)
+        {
+            held += (std::int64_t) malloc_usable_size (block);
+            mostHeld = std::max (mostHeld, held);
+        }
+    }
+
+    void* take (std::size_t size)
+    {
+        void* block = std::malloc (size == 0 ? 1 : size);
+        if (block == nullptr)
+            throw std::bad_alloc();
+        noteTaken (block);
+        return block;
+    }
+
+    void* takeAligned (std::size_t size, std::align_val_t alignment)
+    {
+        const auto align = static_cast<std::size_t> (alignment);
+        void* block = std::aligned_alloc (align, ((size == 0 ? 1 : size) + align - 1) / align * align);
+        if (block == nullptr)
+            throw std::bad_alloc();
+        noteTaken (block);
+        return block;
+    }
+
+    void give (void* block) noexcept
+    {
+        // A block taken before the watch began and given back during it lowers the count: the
+        // watch can only read less than the reader held, never more.
+        if (watching && block != nullptr)
+            held -= (std::int64_t) malloc_usable_size (block);
+        std::free (block);
+    }
+
+    /** The most heap bytes the calling thread held at once, beyond what it held when the watch
+        began, for as long as the watch lives. */
+    class Watch
+    {
+    public:
+        Watch() noexcept
+        {
+            held = 0;
+            mostHeld = 0;
+            watching = true;
+        }
+        ~Watch() { watching = false; }
+        std::int64_t mostBytesHeld() const noexcept { return mostHeld; }
+
+        Watch (const Watch&) = delete;
+        Watch& operator= (const Watch&) = delete;
+    };
+}
+
+void* operator new (std::size_t size) { return CorpusHeapWatch::take (size); }
+void* operator new[] (std::size_t size) { return CorpusHeapWatch::take (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return CorpusHeapWatch::take (size); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return CorpusHeapWatch::take (size); } catch (...) { return nullptr; }
+}
+void* operator new (std::size_t size, std::align_val_t a) { return CorpusHeapWatch::takeAligned (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return CorpusHeapWatch::takeAligned (size, a); }
+void operator delete (void* p) noexcept { CorpusHeapWatch::give (p); }
+void operator delete[] (void* p) noexcept { CorpusHeapWatch::give (p); }
+void operator delete (void* p, std::size_t) noexcept { CorpusHeapWatch::give (p); }
+void operator delete[] (void* p, std::size_t) noexcept { CorpusHeapWatch::give (p); }
+void operator delete (void* p, std::align_val_t) noexcept { CorpusHeapWatch::give (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { CorpusHeapWatch::give (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { CorpusHeapWatch::give (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { CorpusHeapWatch::give (p); }
 
 namespace
 {
-    constexpr double kSecondPerInput = 1000.0;   // ms: orders of magnitude above a healthy read
-    // ms for the huge inputs made here: several times what a linear read takes on a loaded
-    // machine, a fraction of what the quadratic reads took (15 s, 72 s).
-    constexpr double kHugeInputBudget = 10000.0;
-
     juce::File corpusFolder()
     {
         return juce::File (GLIMMERODE_SOURCE_DIR).getChildFile ("tests/fixtures/hostile");
     }
 
-    /** Feeds the bytes to the reader; the milliseconds it took. */
-    double feed (HostileReaders::Context& context, const HostileReaders::Reader& reader, const juce::MemoryBlock& bytes)
+    void feed (HostileReaders::Context& context, const HostileReaders::Reader& reader, const juce::MemoryBlock& bytes)
     {
-        const auto start = std::chrono::steady_clock::now();
         reader.read (context, bytes.getData(), bytes.getSize());
-        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
     }
 
     juce::MemoryBlock bytesOf (const std::string& text)
@@ -70,8 +154,8 @@ namespace
         void expectRefusedOrRead (const char* readerName, const juce::MemoryBlock& bytes, const juce::String& what)
         {
             const auto* reader = HostileReaders::find (readerName);
-            ASSERT_NE (reader, nullptr) << readerName;
-            EXPECT_LT (feed (context, *reader, bytes), kHugeInputBudget) << readerName << ": " << what;
+            ASSERT_NE (reader, nullptr) << readerName << ": " << what;
+            feed (context, *reader, bytes);
         }
 
         HostileReaders::Context context;
@@ -90,7 +174,8 @@ TEST_F (DamagedInputCorpus, EveryStoredInputIsRefusedOrReadByItsReader)
             juce::MemoryBlock bytes;
             ASSERT_TRUE (file.loadFileAsData (bytes));
             EXPECT_LE (bytes.getSize(), (size_t) 16384) << "stored inputs stay small: " << file.getFileName();
-            EXPECT_LT (feed (context, reader, bytes), kSecondPerInput) << reader.name << "/" << file.getFileName();
+            SCOPED_TRACE ((juce::String (reader.name) + "/" + file.getFileName()).toStdString());
+            feed (context, reader, bytes);
             ++inputs;
         }
     }
@@ -101,39 +186,153 @@ TEST_F (DamagedInputCorpus, NestingThatWouldExhaustTheStackIsRefusedByEveryDocum
 {
     // 60 KB of '[' reached a depth of about 52,000 in the framework's JSON parser, 90 KB of "<a>" about
     // 26,000 in its XML parser: each overflowed the stack.
-    const auto deepJson = repeated ("[", 60000);
-    const auto deepXml = repeated ("<a>", 30000);
+    const auto deepJson = "{\"version\": 1, \"notes\": " + repeated ("[", 60000);
+    const auto deepXml = "<Glimmerode>" + repeated ("<a>", 30000);
     for (const auto* reader : { "json", "settings", "theme", "tuning", "lfo", "mpe", "stamp", "chords" })
-        expectRefusedOrRead (reader, bytesOf ("{\"version\": 1, \"notes\": " + deepJson), "60 KB of '['");
+        expectRefusedOrRead (reader, bytesOf (deepJson), "60 KB of '['");
     for (const auto* reader : { "xml", "preset", "kit", "profile", "template" })
-        expectRefusedOrRead (reader, bytesOf ("<Glimmerode>" + deepXml), "90 KB of <a>");
+        expectRefusedOrRead (reader, bytesOf (deepXml), "90 KB of <a>");
     for (const auto* reader : { "state", "sketch" })
-        expectRefusedOrRead (reader, binaryState ("<Glimmerode>" + deepXml + "</Glimmerode>"), "90 KB of <a>");
+        expectRefusedOrRead (reader, binaryState (deepXml + "</Glimmerode>"), "90 KB of <a>");
+
+    // Every one of them reads through the bounded documents, which refuse such nesting before the
+    // framework's parser sees a byte: the refusal says why, and nothing is parsed.
+    juce::var parsed;
+    const auto refusal = BoundedDocuments::parseJson (juce::String (deepJson), parsed);
+    EXPECT_TRUE (refusal.failed());
+    EXPECT_TRUE (refusal.getErrorMessage().isNotEmpty());
+    EXPECT_TRUE (parsed.isVoid());
+    EXPECT_EQ (BoundedDocuments::parseXml (juce::String (deepXml)), nullptr);
+    const auto state = binaryState (deepXml + "</Glimmerode>");
+    EXPECT_EQ (BoundedDocuments::parseXmlFromBinary (state.getData(), state.getSize()), nullptr);
 }
 
-TEST_F (DamagedInputCorpus, ASketchWithManyTopLevelElementsOpensInLinearTime)
+TEST_F (DamagedInputCorpus, ASketchWithManyTopLevelElementsIsSortedInOnePass)
 {
     // 80,000 top-level elements took 15 s when each removal searched the list from its start.
-    const auto sketch = "<Glimmerode version=\"1\">" + repeated ("<CustomNoteSettings/><Theme/>", 40000) + "</Glimmerode>";
+    constexpr int kPairs = 40000;
+    const auto sketch = "<Glimmerode version=\"1\">" + repeated ("<CustomNoteSettings/><Theme/>", kPairs) + "</Glimmerode>";
     expectRefusedOrRead ("sketch", binaryState (sketch), "80,000 top-level elements");
     expectRefusedOrRead ("template", bytesOf (sketch), "80,000 top-level elements");
+
+    // Both readers set sections aside through removeChildrenWhere: each element is looked at once,
+    // and the kept ones stay, in order, without the others.
+    auto document = BoundedDocuments::parseXml (juce::String (sketch));
+    ASSERT_NE (document, nullptr);
+    int looks = 0;
+    BoundedDocuments::removeChildrenWhere (*document, [&looks] (const juce::XmlElement& element)
+                                           {
+                                               ++looks;
+                                               return element.hasTagName ("Theme");
+                                           });
+    EXPECT_EQ (looks, 2 * kPairs);
+    int kept = 0, keptOthers = 0;
+    for (const auto* child : document->getChildIterator())
+    {
+        ++kept;
+        keptOthers += child->hasTagName ("CustomNoteSettings") ? 0 : 1;
+    }
+    EXPECT_EQ (kept, kPairs);
+    EXPECT_EQ (keptOthers, 0);
 }
 
-TEST_F (DamagedInputCorpus, MidiFilesOfRepeatedNoteOnsOrManyBendsUnderManyNotesStayLinear)
+namespace
 {
-    // A file of repeated note-ons took 72 s in the framework's note-off matching; 128 held notes
-    // under half a million bends copied every bend into every note (2.2 GB).
-    std::vector<juce::MidiMessage> repeatedOns;
-    for (int i = 0; i < 200000; ++i)
-        repeatedOns.push_back (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).withTimeStamp (i));
-    expectRefusedOrRead ("midi", midiFile (repeatedOns), "200,000 repeated note-ons");
+    struct NoteEvents
+    {
+        int ons = 0, offs = 0, linked = 0;
+    };
 
+    /** The note-ons and note-offs of every track, and how many note-ons the framework's note-off
+        matching linked to a note-off. */
+    NoteEvents noteEventsOf (const juce::MidiFile& file)
+    {
+        NoteEvents counted;
+        for (int t = 0; t < file.getNumTracks(); ++t)
+            for (const auto* holder : *file.getTrack (t))
+            {
+                counted.ons += holder->message.isNoteOn() ? 1 : 0;
+                counted.offs += holder->message.isNoteOff() ? 1 : 0;
+                counted.linked += holder->noteOffObject != nullptr ? 1 : 0;
+            }
+        return counted;
+    }
+}
+
+TEST_F (DamagedInputCorpus, RepeatedNoteOnsArePairedInOnePassWithoutTheFrameworksNoteOffSearch)
+{
+    // A file of repeated note-ons took 72 s in the framework's note-off matching, which searches
+    // ahead from every note-on for its note-off. The readers pair notes themselves in one pass.
+    constexpr int kRepeats = 200000;
+    std::vector<juce::MidiMessage> repeatedOns;
+    for (int i = 0; i < kRepeats; ++i)
+        repeatedOns.push_back (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).withTimeStamp (i));
+    const auto bytes = midiFile (repeatedOns);
+    expectRefusedOrRead ("midi", bytes, "200,000 repeated note-ons");
+
+    // The framework's matching never ran: it would have put a note-off before every repetition and
+    // linked each note-on to it.
+    const auto file = context.place (bytes.getData(), bytes.getSize(), "repeated.mid");
+    juce::MidiFile asStored;
+    ASSERT_TRUE (readMidiFileWithinBudget (file, asStored));
+    const auto stored = noteEventsOf (asStored);
+    EXPECT_EQ (stored.ons, kRepeats);
+    EXPECT_EQ (stored.offs, 0);
+    EXPECT_EQ (stored.linked, 0);
+
+    // Each repetition closes the note before it, the last stays open.
+    const auto inBeats = readMidiFileInBeats (file);
+    ASSERT_TRUE (inBeats.has_value());
+    const auto paired = noteEventsOf (inBeats->file);
+    EXPECT_EQ (paired.ons, kRepeats);
+    EXPECT_EQ (paired.offs, kRepeats - 1);
+    EXPECT_EQ (paired.linked, 0);
+    EXPECT_EQ (midiEventsToNotes (inBeats->file).notes.size(), (size_t) kRepeats - 1);
+    EXPECT_EQ (readDropPreviewMidi (file).size(), (size_t) kRepeats - 1);
+}
+
+TEST_F (DamagedInputCorpus, BendsUnderManyHeldNotesAreHeldOnceNotCopiedIntoEveryNote)
+{
+    // 128 held notes under half a million bends copied every bend into every note (2.2 GB).
+    constexpr int kNotes = 128, kBends = 200000, kWheelSteps = 16384;
     std::vector<juce::MidiMessage> bends;
-    for (int note = 0; note < 128; ++note)
+    for (int note = 0; note < kNotes; ++note)
         bends.push_back (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100).withTimeStamp (0));
-    for (int i = 0; i < 200000; ++i)
-        bends.push_back (juce::MidiMessage::pitchWheel (1, i % 16384).withTimeStamp (1 + i));
-    for (int note = 0; note < 128; ++note)
+    for (int i = 0; i < kBends; ++i)
+        bends.push_back (juce::MidiMessage::pitchWheel (1, i % kWheelSteps).withTimeStamp (1 + i));
+    for (int note = 0; note < kNotes; ++note)
         bends.push_back (juce::MidiMessage::noteOff (1, note).withTimeStamp (300000));
-    expectRefusedOrRead ("midi", midiFile (bends), "128 held notes under 200,000 bends");
+    const auto bytes = midiFile (bends);
+    expectRefusedOrRead ("midi", bytes, "128 held notes under 200,000 bends");
+
+    const auto inBeats = readMidiFileInBeats (context.place (bytes.getData(), bytes.getSize(), "bends.mid"));
+    ASSERT_TRUE (inBeats.has_value());
+    MidiImportResult read;
+    std::int64_t mostBytesHeld = 0;
+    {
+        const CorpusHeapWatch::Watch watch;
+        read = midiEventsToNotes (inBeats->file);
+        mostBytesHeld = watch.mostBytesHeld();
+    }
+
+    ASSERT_EQ (read.notes.size(), (size_t) kNotes);
+    EXPECT_EQ (read.notesWithPitchCurve, kNotes);
+
+    // A copy of every bend (its beat and value) for every note is 128 x 200,000 x 16 bytes, about
+    // 410 MB; the channel's bends held once, the events in time order and the thinned curves come
+    // to a few tens of megabytes.
+    const std::int64_t everyBendInEveryNote = (std::int64_t) kNotes * kBends * 2 * (std::int64_t) sizeof (double);
+    EXPECT_LT (mostBytesHeld, everyBendInEveryNote / 4) << mostBytesHeld << " bytes held at most";
+
+    // Each curve is thinned, not a point per bend: a point stays where it lies at least
+    // kMinPointSpacing of the note after the last one kept, or moves at least kMinPitchChange
+    // semitones from it. So a note holds at most 1 / kMinPointSpacing points of the first kind, the
+    // bends' whole movement / kMinPitchChange of the second, and its two ends.
+    double movement = 0.0;
+    for (int i = 1; i < kBends; ++i)
+        movement += std::abs ((i % kWheelSteps) - ((i - 1) % kWheelSteps)) * MidiImportFormat::kBendStep * read.pitchBendRange;
+    const auto mostPoints = (size_t) (1.0 / MidiImportFormat::kMinPointSpacing + movement / MidiImportFormat::kMinPitchChange) + 3;
+    ASSERT_LT (mostPoints, (size_t) kBends / 20);
+    for (const auto& note : read.notes)
+        EXPECT_LE (note.pitchPoints.size(), mostPoints) << "note " << note.noteNumber;
 }

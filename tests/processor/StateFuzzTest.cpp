@@ -2,8 +2,6 @@
 // that still plays and still saves a readable document.
 #include "StateTestSupport.h"
 
-#include <chrono>
-
 using namespace StateTestSupport;
 
 namespace
@@ -117,14 +115,13 @@ TEST_F (DamagedStateTest, MutatedDocumentsNeverBreakTheInstance)
     const auto original = documentOf (source);
     const auto originalBytes = stateBytes (source);
 
+    // A fixed count, not a time: every machine tries the same damaged documents, however loaded.
+    constexpr int kRounds = 400;
     juce::Random random (20240601);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (4);
-    int rounds = 0;
     juce::String editsMade;
 
-    while (std::chrono::steady_clock::now() < deadline && rounds < 400)
+    for (int attempt = 1; attempt <= kRounds; ++attempt)
     {
-        ++rounds;
         if (random.nextBool())
         {
             // Byte damage inside the XML text, the header left alone.
@@ -166,7 +163,7 @@ TEST_F (DamagedStateTest, MutatedDocumentsNeverBreakTheInstance)
             restore (processor, binaryOf (doc));
         }
 
-        ASSERT_TRUE (stillWorks()) << "round " << rounds << editsMade;
+        ASSERT_TRUE (stillWorks()) << "round " << attempt << editsMade;
     }
 
     restore (processor, originalBytes);
