@@ -94,6 +94,7 @@ void PianoRollEditor::paint (juce::Graphics& g)
     auto& composite = paintCaches->grid;
     composite.pending = false;
     composite.underNotes.clear();
+    composite.layersUnderNotes = 0;
     {
         const juce::ScopedValueSetter<bool> composing (composite.allowed, true);
         paintCachedBackground (g);
@@ -106,16 +107,18 @@ void PianoRollEditor::paint (juce::Graphics& g)
         const juce::Rectangle<int> deviceArea (juce::roundToInt (static_cast<float> (getWidth()) * scale),
                                                juce::roundToInt (static_cast<float> (getHeight()) * scale));
 
+        // The recorder takes its clip from the frame's before the grid is left out: a repaint of a
+        // part within the grid leaves the frame's clip nothing outside it, yet the layers drawn
+        // there must be recorded.
         juce::Graphics::ScopedSaveState saved (g);
-        g.excludeClipRegion (grid.reduced (1));
         DrawnBoundsRecorder recorder (g.getInternalContext(), deviceArea, scale, (grid.toFloat() * scale).getSmallestIntegerContainer());
+        g.excludeClipRegion (grid.reduced (1));
         juce::Graphics recorded (recorder);
-        RollCoreSteps { *this }.paintUnderNotes (recorded);
-        recorder.takeParts (composite.underNotes);
+        RollCoreSteps { *this }.paintUnderNotes (recorded, RollCoreSteps::everyLayerUnderNotes, &recorder);
     }
     else
     {
-        RollCoreSteps { *this }.paintUnderNotes (g);
+        RollCoreSteps { *this }.paintUnderNotes (g, RollCoreSteps::everyLayerUnderNotes, nullptr);
         RollCoreSteps { *this }.paintKeyColumnShadow (g);
     }
 
@@ -273,37 +276,59 @@ float RollCoreSteps::evaluateCameraPath (double beat) const noexcept
 }
 
 //==================================================================================================
-void RollCoreSteps::paintUnderNotes (juce::Graphics& g)
+void RollCoreSteps::paintUnderNotes (juce::Graphics& g, std::uint32_t layers, DrawnBoundsRecorder* recorder)
 {
     const bool timing = RollPaintCommands { roll }.isPaintTimingEnabled();
-    roll.paintOutOfRangeShading (g);
+    auto& composite = roll.paintCaches->grid;
+    std::uint32_t layer = 1;
 
+    // Each layer in its turn: with a recorder, what it drew into the grid is kept, and so is that
+    // it drew there, so that putting the grid together later runs only the layers that did.
+    const auto paintLayer = [&] (auto&& paintIt)
+    {
+        const auto bit = layer;
+        layer <<= 1;
+        if ((layers & bit) == 0)
+            return;
+
+        paintIt();
+        if (recorder != nullptr && recorder->takeParts (composite.underNotes))
+            composite.layersUnderNotes |= bit;
+    };
+
+    paintLayer ([&] { roll.paintOutOfRangeShading (g); });
+    paintLayer ([&]
     {
         ScopedPaintTimer ghosts (&roll.paintSectionMs[PianoRollEditor::sectionGhosts], timing);
         roll.paintForeignNotes (g);
-    }
-
-    if (! UserSettings::instance().getScanOverlayOnTop())
-        roll.paintSpectrogramOverlay (g);
-
+    });
+    paintLayer ([&]
+    {
+        if (! UserSettings::instance().getScanOverlayOnTop())
+            roll.paintSpectrogramOverlay (g);
+    });
+    paintLayer ([&]
     {
         ScopedPaintTimer image (&roll.paintSectionMs[PianoRollEditor::sectionImage], timing);
         paintImageOverlay (g);
-    }
+    });
 
     ScopedPaintTimer headnav (&roll.paintSectionMs[PianoRollEditor::sectionHeadnav], timing);
-    roll.paintRuler (g);
-    roll.paintPlaybackStrip (g);
-    roll.paintCueBar (g);
-
-    if (roll.viewModel.navigationShown && ! roll.viewModel.navigationFloating)
-        roll.paintNavigationStrip (g);
-
-    roll.paintLoopRegion (g);
-    roll.paintToolButtons (g);
-
-    if (! roll.isPlaying.load (std::memory_order_acquire))
-        roll.paintCameraPath (g);
+    paintLayer ([&] { roll.paintRuler (g); });
+    paintLayer ([&] { roll.paintPlaybackStrip (g); });
+    paintLayer ([&] { roll.paintCueBar (g); });
+    paintLayer ([&]
+    {
+        if (roll.viewModel.navigationShown && ! roll.viewModel.navigationFloating)
+            roll.paintNavigationStrip (g);
+    });
+    paintLayer ([&] { roll.paintLoopRegion (g); });
+    paintLayer ([&] { roll.paintToolButtons (g); });
+    paintLayer ([&]
+    {
+        if (! roll.isPlaying.load (std::memory_order_acquire))
+            roll.paintCameraPath (g);
+    });
 }
 
 void RollCoreSteps::layGridUnderNotes (juce::Graphics& g, const juce::RectangleList<int>& area)
@@ -315,7 +340,7 @@ void RollCoreSteps::layGridUnderNotes (juce::Graphics& g, const juce::RectangleL
     g.reduceClipRegion (area);
     const float scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0e-3f);
     g.drawImageTransformed (caches.backgroundCache, juce::AffineTransform::scale (1.0f / scale));
-    paintUnderNotes (g);
+    paintUnderNotes (g, caches.grid.layersUnderNotes, nullptr);
     paintKeyColumnShadow (g);
 }
 

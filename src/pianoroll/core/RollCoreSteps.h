@@ -9,6 +9,8 @@
 #include "files/midi/MpeExportOptions.h"
 #include "midiio/panels/KeyboardMidiDialog.h"
 
+class DrawnBoundsRecorder;
+
 /** Made on the spot around the roll (`RollCoreSteps { *this }.step (...)`) and holding nothing but the
     reference: a callback that runs later captures the roll and makes a new one. */
 struct RollCoreSteps
@@ -91,8 +93,11 @@ struct RollCoreSteps
     void paintKeyColumnShadow (juce::Graphics& g);
     /** Where the key column's shadow falls on the grid (logical pixels). */
     juce::Rectangle<float> getKeyColumnShadowArea() const;
-    /** The layers between the background and the notes, in their order. */
-    void paintUnderNotes (juce::Graphics& g);
+    /** The layers between the background and the notes, in their order: those of `layers` (one bit
+        each, in that order). With a recorder, what each drew into the grid is kept in the grid's
+        composite, with the bits of the layers that drew there. */
+    static constexpr std::uint32_t everyLayerUnderNotes = ~std::uint32_t { 0 };
+    void paintUnderNotes (juce::Graphics& g, std::uint32_t layers, DrawnBoundsRecorder* recorder);
     /** Puts down, within `area` of the grid, what lies under the notes when the background's pass
         left the grid to the note layer's: the background's image, the layers under the notes and
         the key column's shadow. */

@@ -53,12 +53,14 @@ juce::Rectangle<int> DrawnBoundsRecorder::takeBounds()
     return bounds.getIntersection (recorded);
 }
 
-void DrawnBoundsRecorder::takeParts (juce::RectangleList<int>& parts)
+bool DrawnBoundsRecorder::takeParts (juce::RectangleList<int>& parts)
 {
-    parts.swapWith (drawnParts);
+    const bool any = ! drawnParts.isEmpty();
+    parts.add (drawnParts);
     drawnParts.clear();
     anyDrawn = false;
     drawn = {};
+    return any;
 }
 
 void DrawnBoundsRecorder::setOrigin (juce::Point<int> origin)

@@ -31,9 +31,10 @@ public:
         and cut to the device area; empty when nothing was drawn. Starts the next record. */
     juce::Rectangle<int> takeBounds();
 
-    /** What was drawn since the last call, as the parts each drawing touched (grown and cut as in
-        takeBounds), kept only by the recorder made with a recorded area. Starts the next record. */
-    void takeParts (juce::RectangleList<int>& parts);
+    /** Adds to `parts` what was drawn since the last call, as the parts each drawing touched (grown
+        and cut as in takeBounds), kept only by the recorder made with a recorded area; true when
+        anything was. Starts the next record. */
+    bool takeParts (juce::RectangleList<int>& parts);
 
     bool isVectorDevice() const override { return false; }
     void setOrigin (juce::Point<int>) override;

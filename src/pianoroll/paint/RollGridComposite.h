@@ -54,6 +54,7 @@ struct RollGridComposite
     bool allowed = false;
     bool pending = false;
     juce::RectangleList<int> underNotes;
+    std::uint32_t layersUnderNotes = 0;   // which of those layers drew there, one bit each
 
     juce::Image image;               // RGB, the roll's size in device pixels; only the grid is kept
     std::uint64_t builtLayout = 0;   // 0: nothing composed
