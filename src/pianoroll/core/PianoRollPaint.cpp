@@ -106,9 +106,12 @@ void PianoRollEditor::paint (juce::Graphics& g)
         const juce::Rectangle<int> deviceArea (juce::roundToInt (static_cast<float> (getWidth()) * scale),
                                                juce::roundToInt (static_cast<float> (getHeight()) * scale));
 
+        // The recorder takes its clip from the frame's before the grid is left out: a repaint of a
+        // part within the grid leaves the frame's clip nothing outside it, yet the layers drawn
+        // there must be recorded.
         juce::Graphics::ScopedSaveState saved (g);
-        g.excludeClipRegion (grid.reduced (1));
         DrawnBoundsRecorder recorder (g.getInternalContext(), deviceArea, scale, (grid.toFloat() * scale).getSmallestIntegerContainer());
+        g.excludeClipRegion (grid.reduced (1));
         juce::Graphics recorded (recorder);
         RollCoreSteps { *this }.paintUnderNotes (recorded);
         recorder.takeParts (composite.underNotes);
