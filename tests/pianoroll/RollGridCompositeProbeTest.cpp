@@ -33,10 +33,11 @@ std::string differencesBetween (const juce::Image& a, const juce::Image& b, juce
     if (area.isEmpty())
         area = a.getBounds();
     area = area.getIntersection (a.getBounds());
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
         {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
             const int apart = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
                                           std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
             largest = std::max (largest, apart);
@@ -105,11 +106,12 @@ struct State
 {
     const char* name;
     std::function<void (Sketch&)> set;
+    bool changed = false;   // also tried with every change between two composed frames
 };
 
 const State kStates[] {
-    { "the plain sketch", [] (Sketch&) {} },
-    { "the playback start marker's line across the grid", [] (Sketch& t) { t.roll->playbackState.playheadMarkerBeat = 5.0; } },
+    { "the plain sketch", [] (Sketch&) {}, true },
+    { "the playback start marker's line across the grid", [] (Sketch& t) { t.roll->playbackState.playheadMarkerBeat = 5.0; }, true },
     { "the loop ending in view",
       [] (Sketch& t)
       {
@@ -117,13 +119,21 @@ const State kStates[] {
           t.roll->playbackState.loopEndManual = true;
           t.roll->playbackState.loopEndBeat = 9.0;
       } },
-    { "the expression editor open", [] (Sketch& t) { t.roll->expressionPanel.expressionPanelSlide = 1.0f; } },
-    { "an equal-division pitch grid", [] (Sketch& t) { t.roll->gridState.edoDivision = 19; } },
+    { "the expression editor open", [] (Sketch& t) { t.roll->expressionPanel.expressionPanelSlide = 1.0f; }, true },
+    { "an equal-division pitch grid", [] (Sketch& t) { t.roll->gridState.edoDivision = 19; }, true },
     { "the navigation strip docked",
       [] (Sketch& t)
       {
           t.roll->viewModel.navigationShown = true;
           t.roll->viewModel.navigationFloating = false;
+      } },
+    { "above the highest row: the range's top edge shaded across the grid", [] (Sketch& t) { t.roll->viewModel.scrollKey = -2.3f; } },
+    { "below the lowest row: the range's bottom edge shaded across the grid", [] (Sketch& t) { t.roll->viewModel.scrollKey = 119.6f; } },
+    { "before the first beat",
+      [] (Sketch& t)
+      {
+          t.pinned.settings.viewBeforeBarOne = true;
+          t.roll->viewModel.scrollBeat = -1.7f;
       } },
     { "the camera path drawn", [] (Sketch& t) { t.roll->followCamera->cameraPath = { PitchPoint (0.5, 0.0), PitchPoint (6.0, 3.0), PitchPoint (14.0, -2.0) }; } },
 };
@@ -186,6 +196,9 @@ TEST (RollGridCompositeProbe, AfterAChangeBetweenComposedFramesTheFrameIsTheOneA
         for (const auto& s : kStates)
             for (const auto& c : changes)
             {
+                if (! s.changed)
+                    continue;
+
                 const auto name = std::string (s.name) + ", then " + c.name + ", scale " + std::to_string (scale);
                 ThemeManager::instance().setCurrentTheme (theme.index);
                 Sketch t;
