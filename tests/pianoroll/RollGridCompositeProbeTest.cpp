@@ -370,3 +370,48 @@ TEST (RollGridCompositeProbe, APartialRepaintOverAComposedFrameLeavesTheFreshFra
                 EXPECT_EQ (differencesBetween (direct, frame), "") << name;
             }
 }
+
+TEST (RollGridCompositeProbe, WhatTheLayersChangedWhileTheNotesWereRevealedReachesTheComposedGridAfterwards)
+{
+    // While the play head reveals the notes nothing is composed: one scroll of both layers and a
+    // redrawn note meanwhile are composed once playback stops.
+    for (const float scale : kFewerScales)
+        for (const auto& s : kStates)
+        {
+            if (! s.changed)
+                continue;
+
+            const auto name = std::string (s.name) + ", scale " + std::to_string (scale);
+            Sketch t;
+            s.set (t);
+            t.paintScaled (scale);
+            t.paintScaled (scale);
+            t.paintScaled (scale);
+
+            t.roll->playbackState.revealOn = true;
+            t.roll->playheadBeat.store (9.0);
+            t.roll->isPlaying.store (true);
+            t.paintScaled (scale);
+            t.roll->viewModel.scrollKey += 1.0f;
+            t.paintScaled (scale);
+            t.roll->hoverHints->hoveredPoint = { t.ids[2], 1 };
+            t.paintScaled (scale);
+            t.paintScaled (scale);
+
+            t.roll->isPlaying.store (false);
+            const auto stopped = t.paintScaled (scale);
+            const auto resting = t.paintScaled (scale);
+            EXPECT_TRUE (t.gridComposed()) << name;
+
+            Sketch fresh;
+            s.set (fresh);
+            fresh.roll->playbackState.revealOn = true;
+            fresh.roll->playheadBeat.store (9.0);
+            fresh.roll->viewModel = t.roll->viewModel;
+            fresh.roll->hoverHints->hoveredPoint = { fresh.ids[2], 1 };
+            const auto direct = fresh.paintScaled (scale);
+
+            EXPECT_EQ (differencesBetween (direct, stopped, fresh.aroundTheGrid (scale)), "") << name << ": the frame after playback";
+            EXPECT_EQ (differencesBetween (direct, resting, fresh.aroundTheGrid (scale)), "") << name << ": the next frame";
+        }
+}
