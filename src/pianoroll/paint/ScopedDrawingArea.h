@@ -1,0 +1,27 @@
+// Painting: a small drawing made with the clip first reduced to its own area.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** Keeps the clip within an area around a small drawing (a button, a badge, an icon) while it is
+    drawn, and puts the clip, colour and font back afterwards. The software renderer builds each
+    path's edge table over every row of the clip: left at a whole frame's clip, a button's rounded
+    rectangle costs as many rows as the frame has device pixels (over a thousand at 200 %, with an
+    allocation of that size), where its own area has a few dozen. The pixels are the same as long
+    as everything drawn inside the scope lies within the area, so the area must hold the shapes,
+    their strokes, their shadows and their antialiased edges. */
+class ScopedDrawingArea
+{
+public:
+    ScopedDrawingArea (juce::Graphics& g, juce::Rectangle<float> area)
+        : saved (g)
+    {
+        g.reduceClipRegion (area.getSmallestIntegerContainer());
+    }
+
+    ScopedDrawingArea (const ScopedDrawingArea&) = delete;
+    ScopedDrawingArea& operator= (const ScopedDrawingArea&) = delete;
+
+private:
+    juce::Graphics::ScopedSaveState saved;
+};
