@@ -16,8 +16,13 @@ public:
     ScopedDrawingArea (juce::Graphics& g, juce::Rectangle<float> area)
         : saved (g)
     {
-        g.reduceClipRegion (area.getSmallestIntegerContainer());
+        if (reduces)
+            g.reduceClipRegion (area.getSmallestIntegerContainer());
     }
+
+    /** Off, the clip is left as it is: the tests compare the pictures both ways, which differ
+        only where an area was drawn too small. */
+    static inline bool reduces = true;
 
     ScopedDrawingArea (const ScopedDrawingArea&) = delete;
     ScopedDrawingArea& operator= (const ScopedDrawingArea&) = delete;
