@@ -1,7 +1,8 @@
 // The roll's small drawings (the action toolbar's buttons and fly-outs, the corner buttons, the snap
 // toolbar, the overview strip) reduce the clip to their own areas while they draw: every frame looks
 // pixel for pixel as it does drawn under the whole frame's clip, in every state that moves, grows or
-// adds to what they draw, at every display and UI scale and on a dark and a light theme.
+// adds to what they draw, at every display and UI scale and on a dark and a light theme; a repaint
+// of parts that cut through them shows their new look there.
 #include "RollTestSupport.h"
 
 #include "pianoroll/paint/RollToolbarState.h"
@@ -118,4 +119,66 @@ TEST (RollBoundedDrawing, FramesLookAsTheyDoDrawnUnderTheWholeFramesClip)
     }
 
     ThemeManager::instance().setCurrentTheme (savedTheme);
+}
+
+TEST (RollBoundedDrawing, ARepaintOfPartsOfTheButtonsShowsTheirNewLookThere)
+{
+    // A frame with nothing selected, then a note selected and a button hovered, repainted only in
+    // strips that cross the action column, its chevron and the corner buttons partly, and in
+    // spots beside them: within those parts the frame is the frame a new roll paints afresh, to
+    // the last level (a drawing the repaint only partly covers keeps the repaint's own clip, and
+    // one outside it is skipped).
+    constexpr float scale = 2.0f;
+    RollFixture<> fixture;
+    fixture.pinned.settings.uiScale = 200;
+    const int note = fixture.addSketchNote (60, 2.0, 2.5, {}, false);
+    fixture.roll->syncNotesFromModel();
+    auto frame = fixture.paintScaled (scale);
+    frame = fixture.paintScaled (scale);
+
+    const auto select = [note] (ProbeRoll& roll)
+    {
+        roll.noteSelection.selectedNoteIds = { note };
+        roll.noteSelection.primaryNoteId = note;
+        roll.toolbarState->hoveredActionButton = 1;
+        roll.toolbarState->actionToolbarHoverLevel = 1.0f;
+        roll.toolbarState->actionToolbarToggleHovered = true;
+        roll.panelFlags.linkPanelOpen = true;
+        roll.panelFlags.shortcutOverlayOpen = true;
+    };
+    select (*fixture.roll);
+
+    const int w = fixture.roll->getWidth(), h = fixture.roll->getHeight();
+    juce::RectangleList<int> parts;
+    parts.add ({ w - 60, 0, 30, h });          // through the column's and corner buttons' left halves
+    parts.add ({ 0, h / 3, w, 7 });            // across the column's buttons
+    parts.add ({ 0, h - 40, 40, 40 });         // the shortcut button's corner
+    parts.add ({ w - 250, 200, 40, 40 });      // beside the column: nothing of it
+    {
+        juce::Graphics g (frame);
+        juce::RectangleList<int> device;
+        for (const auto& r : parts)
+            device.add ((r.toFloat() * scale).getSmallestIntegerContainer());
+        g.reduceClipRegion (device);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        fixture.roll->paint (g);
+    }
+
+    RollFixture<> freshFixture;
+    freshFixture.pinned.settings.uiScale = 200;
+    freshFixture.addSketchNote (60, 2.0, 2.5, {}, false);
+    freshFixture.roll->syncNotesFromModel();
+    select (*freshFixture.roll);
+    freshFixture.paintScaled (scale);
+    const auto fresh = freshFixture.paintScaled (scale);
+
+    int differing = 0;
+    for (const auto& r : parts)
+    {
+        const auto device = (r.toFloat() * scale).getSmallestIntegerContainer().getIntersection (frame.getBounds());
+        for (int y = device.getY(); y < device.getBottom(); ++y)
+            for (int x = device.getX(); x < device.getRight(); ++x)
+                differing += frame.getPixelAt (x, y).getARGB() != fresh.getPixelAt (x, y).getARGB() ? 1 : 0;
+    }
+    EXPECT_EQ (differing, 0);
 }

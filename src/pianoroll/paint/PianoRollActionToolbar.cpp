@@ -403,6 +403,9 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
             const float a = (lit ? level : level * kUnhoveredShare) * strength;
 
             const ScopedDrawingArea drawingArea (g, r.expanded (kDrawnReach));
+            if (! drawingArea.isShown())
+                continue;
+
             juce::DropShadow (juce::Colours::black.withAlpha (alphaByte (a * kShadowAlpha)), kShadowRadius, kShadowOffset)
                 .drawForRectangle (g, r.toType<int>());
 
@@ -432,8 +435,8 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
 
         const bool flipHovered = toolbarState->flipFlyout.hovered;
         const float d = (selected ? 1.0f : kUnselectedStrength) * (flipHovered ? level : level * kUnhoveredShare);
+        if (const ScopedDrawingArea drawingArea (g, flip.expanded (kDrawnReach)); drawingArea.isShown())
         {
-            const ScopedDrawingArea drawingArea (g, flip.expanded (kDrawnReach));
             if (flipHovered && selected)
             {
                 fillLitBody (g, flip, corner, sp, accent, false);
@@ -454,12 +457,14 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
             const juce::Rectangle<float> flyout (columnX - (bw + gap) * flipOpen, flip.getY(), bw, bh);
             toolbarState->flipFlyoutBounds = flyout;
             const float a = flipOpen * d;
-            const ScopedDrawingArea drawingArea (g, flyout.expanded (kDrawnReach));
-            drawFlyoutShadow (g, flyout, corner, a);
-            fillUnlitBody (g, flyout, corner, light, a);
-            drawUnlitOutline (g, flyout, corner, light, a);
-            g.setColour (faintIcon.withAlpha (flipOpen * kIconSelectedAlpha));
-            drawFlipIcon (g, flyout, iconSide, ! toolbarState->flipVerticalMode);
+            if (const ScopedDrawingArea drawingArea (g, flyout.expanded (kDrawnReach)); drawingArea.isShown())
+            {
+                drawFlyoutShadow (g, flyout, corner, a);
+                fillUnlitBody (g, flyout, corner, light, a);
+                drawUnlitOutline (g, flyout, corner, light, a);
+                g.setColour (faintIcon.withAlpha (flipOpen * kIconSelectedAlpha));
+                drawFlipIcon (g, flyout, iconSide, ! toolbarState->flipVerticalMode);
+            }
         }
         else
         {
@@ -480,19 +485,22 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
             toolbarState->joinStepUpBounds = flyout.withTrimmedLeft (w - kJoinArrowWidth * sp);
 
             const ScopedDrawingArea drawingArea (g, flyout.expanded (kDrawnReach));
-            drawFlyoutShadow (g, flyout, corner, joinOpen);
-            fillUnlitBody (g, flyout, corner, light, joinOpen);
-            drawUnlitOutline (g, flyout, corner, light, joinOpen);
+            if (drawingArea.isShown())
+            {
+                drawFlyoutShadow (g, flyout, corner, joinOpen);
+                fillUnlitBody (g, flyout, corner, light, joinOpen);
+                drawUnlitOutline (g, flyout, corner, light, joinOpen);
 
-            g.setColour (faintIcon.withAlpha (joinOpen));
-            RollPaintSteps { *this }.drawFlyoutArrow (g, toolbarState->joinStepDownBounds, true, sp);
-            RollPaintSteps { *this }.drawFlyoutArrow (g, toolbarState->joinStepUpBounds, false, sp);
-            g.setFont (makeDisplayFontSemiBold (kJoinFont));
-            g.drawText (joinLengthName (*this),
-                        juce::Rectangle<int> (juce::roundToInt (flyout.getX() + kJoinArrowWidth * sp), juce::roundToInt (flyout.getY()),
-                                              juce::roundToInt (std::max (0.0f, w - 2.0f * kJoinArrowWidth * sp)),
-                                              juce::roundToInt (std::max (0.0f, bh))),
-                        juce::Justification::centred, true);
+                g.setColour (faintIcon.withAlpha (joinOpen));
+                RollPaintSteps { *this }.drawFlyoutArrow (g, toolbarState->joinStepDownBounds, true, sp);
+                RollPaintSteps { *this }.drawFlyoutArrow (g, toolbarState->joinStepUpBounds, false, sp);
+                g.setFont (makeDisplayFontSemiBold (kJoinFont));
+                g.drawText (joinLengthName (*this),
+                            juce::Rectangle<int> (juce::roundToInt (flyout.getX() + kJoinArrowWidth * sp), juce::roundToInt (flyout.getY()),
+                                                  juce::roundToInt (std::max (0.0f, w - 2.0f * kJoinArrowWidth * sp)),
+                                                  juce::roundToInt (std::max (0.0f, bh))),
+                            juce::Justification::centred, true);
+            }
         }
         else
         {
@@ -518,6 +526,9 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
     mark.lineTo (cx + kChevronHalfWidth, cy - tipDirection * kChevronUp);
 
     const ScopedDrawingArea drawingArea (g, chevron.getUnion (mark.getBounds()).expanded (kChevronStroke + 2.0f));
+    if (! drawingArea.isShown())
+        return;
+
     if (toolbarState->actionToolbarToggleHovered)
     {
         g.setColour (kChevronHoverFill);

@@ -46,8 +46,9 @@ void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
         const auto badge = juce::Rectangle<float> (14.0f * s, 14.0f * s)
                                .withCentre ({ cardBounds->linkButtonBounds.getRight() - 8.0f * s, cardBounds->linkButtonBounds.getY() - s });
 
+        if (const ScopedDrawingArea drawingArea (g, cardBounds->linkButtonBounds.getUnion (badge).expanded (s + kDrawnReach));
+            drawingArea.isShown())
         {
-            const ScopedDrawingArea drawingArea (g, cardBounds->linkButtonBounds.getUnion (badge).expanded (s + kDrawnReach));
             g.setColour (c.withAlpha (active ? 0.2f : 0.12f));
             g.fillRoundedRectangle (cardBounds->linkButtonBounds, corner);
             g.setColour (c.withAlpha (active ? 0.6f : 0.35f));
@@ -69,17 +70,22 @@ void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
             }
         }
 
-        const ScopedDrawingArea drawingArea (g, cardBounds->helpButtonBounds.expanded (s + kDrawnReach));
-        g.setColour (accent.withAlpha (0.15f));
-        g.fillRoundedRectangle (cardBounds->helpButtonBounds, corner);
-        g.setColour (accent.withAlpha (0.5f));
-        g.drawRoundedRectangle (cardBounds->helpButtonBounds, corner, s);
-        drawCardText (g, "?", juce::Font (14.0f * s), accent, cardBounds->helpButtonBounds);
+        if (const ScopedDrawingArea drawingArea (g, cardBounds->helpButtonBounds.expanded (s + kDrawnReach)); drawingArea.isShown())
+        {
+            g.setColour (accent.withAlpha (0.15f));
+            g.fillRoundedRectangle (cardBounds->helpButtonBounds, corner);
+            g.setColour (accent.withAlpha (0.5f));
+            g.drawRoundedRectangle (cardBounds->helpButtonBounds, corner, s);
+            drawCardText (g, "?", juce::Font (14.0f * s), accent, cardBounds->helpButtonBounds);
+        }
     }
 
     // The shortcut button: the mouse code computes the same rectangle.
     const juce::Rectangle<float> shortcut (grid.getX() + 6.0f * s, grid.getBottom() - 25.0f * s, 18.0f * s, 20.0f * s);
     const ScopedDrawingArea drawingArea (g, shortcut.expanded (s + kDrawnReach));
+    if (! drawingArea.isShown())
+        return;
+
     g.setColour (panelFlags.shortcutOverlayOpen ? accent : juce::Colour (kInactiveButton));
     g.fillRoundedRectangle (shortcut, 4.0f * s);
     drawCardText (g, "?", makeUiFontSemiBold (9.5f), juce::Colours::white.withAlpha (0.9f), shortcut);

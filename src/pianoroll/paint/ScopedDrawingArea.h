@@ -14,11 +14,27 @@ class ScopedDrawingArea
 {
 public:
     ScopedDrawingArea (juce::Graphics& g, juce::Rectangle<float> area)
-        : saved (g)
+        : graphics (g)
     {
-        if (reduces)
-            g.reduceClipRegion (area.getSmallestIntegerContainer());
+        const auto bounds = area.getSmallestIntegerContainer();
+        shown = g.clipRegionIntersects (bounds);
+        g.saveState();
+
+        // Only an area the clip holds whole is taken: where the clip cuts into the area (a repaint
+        // of some strips), the edge table would end at the cut instead of where the clip's other
+        // parts reach, which moves an edge pixel's blend by a level; that clip is left as it is.
+        if (reduces && shown && g.reduceClipRegion (bounds) && g.getClipBounds() != bounds)
+        {
+            g.restoreState();
+            g.saveState();
+        }
     }
+
+    ~ScopedDrawingArea() { graphics.restoreState(); }
+
+    /** Whether any of the area lies within the clip: a drawing outside it shows nothing, and a
+        repaint of a few strips (a play head's move) skips it rather than building its paths. */
+    bool isShown() const noexcept { return shown; }
 
     /** Off, the clip is left as it is: the tests compare the pictures both ways, which differ
         only where an area was drawn too small. */
@@ -28,5 +44,6 @@ public:
     ScopedDrawingArea& operator= (const ScopedDrawingArea&) = delete;
 
 private:
-    juce::Graphics::ScopedSaveState saved;
+    juce::Graphics& graphics;
+    bool shown = false;
 };
