@@ -17,13 +17,15 @@ public:
         : graphics (g)
     {
         const auto bounds = area.getSmallestIntegerContainer();
+        const auto before = g.getClipBounds();
         shown = g.clipRegionIntersects (bounds);
         g.saveState();
 
-        // Only an area the clip holds whole is taken: where the clip cuts into the area (a repaint
-        // of some strips), the edge table would end at the cut instead of where the clip's other
-        // parts reach, which moves an edge pixel's blend by a level; that clip is left as it is.
-        if (reduces && shown && g.reduceClipRegion (bounds) && g.getClipBounds() != bounds)
+        // The clip is taken only where it spans the area as far as its own bounds do: where one of
+        // its parts cuts into the area (a repaint of some strips), the edge table would end at the
+        // cut instead of where the clip's other parts reach, which moves an edge pixel's blend by
+        // a level; that clip is left as it is.
+        if (reduces && shown && g.reduceClipRegion (bounds) && g.getClipBounds() != bounds.getIntersection (before))
         {
             g.restoreState();
             g.saveState();
