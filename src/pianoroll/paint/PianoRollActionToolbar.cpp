@@ -6,6 +6,7 @@
 #include "pianoroll/paint/ActionToolbar.h"
 #include "pianoroll/paint/ClippedDropShadow.h"
 #include "pianoroll/paint/RollPaintSteps.h"
+#include "pianoroll/paint/ScopedDrawingArea.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
@@ -50,6 +51,9 @@ const juce::Point<int> kShadowOffset { 0, 3 };
 constexpr float kLitTopDarker = 0.2f, kLitBottomDarker = 0.55f, kLitOutlineDarker = 0.7f;
 const juce::Colour kLitHighlight { 0x2EFFFFFF }, kLitShade { 0x59000000 };
 constexpr float kThickLine = 1.5f, kOutlineWidth = 0.8f;
+// What a button or fly-out draws reaches this far past its rectangle: its shadow (radius and
+// offset) and the antialiased edge of its outline.
+constexpr float kDrawnReach = static_cast<float> (kShadowRadius) + 5.0f;
 const juce::Colour kLightTop { 0xFFE2E8F0 }, kLightBottom { 0xFFCBD5E1 }, kLightOutline { 0xFF94A3B8 };
 const juce::Colour kDarkTop { 0xFF0A0E18 }, kDarkBottom { 0xFF050810 }, kDarkOutline { 0xFF475569 };
 constexpr float kLightTopLineAlpha = 16.0f, kDarkTopLineAlpha = 21.0f;   // alpha bytes at full strength
@@ -398,6 +402,10 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
             const bool lit = i == toolbarState->hoveredActionButton || joinOpen;
             const float a = (lit ? level : level * kUnhoveredShare) * strength;
 
+            const ScopedDrawingArea drawingArea (g, r.expanded (kDrawnReach));
+            if (! drawingArea.isShown())
+                continue;
+
             juce::DropShadow (juce::Colours::black.withAlpha (alphaByte (a * kShadowAlpha)), kShadowRadius, kShadowOffset)
                 .drawForRectangle (g, r.toType<int>());
 
@@ -427,18 +435,21 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
 
         const bool flipHovered = toolbarState->flipFlyout.hovered;
         const float d = (selected ? 1.0f : kUnselectedStrength) * (flipHovered ? level : level * kUnhoveredShare);
-        if (flipHovered && selected)
+        if (const ScopedDrawingArea drawingArea (g, flip.expanded (kDrawnReach)); drawingArea.isShown())
         {
-            fillLitBody (g, flip, corner, sp, accent, false);
-            g.setColour (light ? kLitIconOnLight : juce::Colours::white);
+            if (flipHovered && selected)
+            {
+                fillLitBody (g, flip, corner, sp, accent, false);
+                g.setColour (light ? kLitIconOnLight : juce::Colours::white);
+            }
+            else
+            {
+                fillUnlitBody (g, flip, corner, light, d);
+                drawUnlitOutline (g, flip, corner, light, d);
+                g.setColour (faintIcon.withAlpha (flipHovered ? 1.0f : (selected ? kIconSelectedAlpha : kIconFaintAlpha)));
+            }
+            drawFlipIcon (g, flip, iconSide, toolbarState->flipVerticalMode);
         }
-        else
-        {
-            fillUnlitBody (g, flip, corner, light, d);
-            drawUnlitOutline (g, flip, corner, light, d);
-            g.setColour (faintIcon.withAlpha (flipHovered ? 1.0f : (selected ? kIconSelectedAlpha : kIconFaintAlpha)));
-        }
-        drawFlipIcon (g, flip, iconSide, toolbarState->flipVerticalMode);
 
         const float flipOpen = toolbarState->flipFlyout.progress;
         if (flipOpen > kOpenThreshold)
@@ -446,11 +457,14 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
             const juce::Rectangle<float> flyout (columnX - (bw + gap) * flipOpen, flip.getY(), bw, bh);
             toolbarState->flipFlyoutBounds = flyout;
             const float a = flipOpen * d;
-            drawFlyoutShadow (g, flyout, corner, a);
-            fillUnlitBody (g, flyout, corner, light, a);
-            drawUnlitOutline (g, flyout, corner, light, a);
-            g.setColour (faintIcon.withAlpha (flipOpen * kIconSelectedAlpha));
-            drawFlipIcon (g, flyout, iconSide, ! toolbarState->flipVerticalMode);
+            if (const ScopedDrawingArea drawingArea (g, flyout.expanded (kDrawnReach)); drawingArea.isShown())
+            {
+                drawFlyoutShadow (g, flyout, corner, a);
+                fillUnlitBody (g, flyout, corner, light, a);
+                drawUnlitOutline (g, flyout, corner, light, a);
+                g.setColour (faintIcon.withAlpha (flipOpen * kIconSelectedAlpha));
+                drawFlipIcon (g, flyout, iconSide, ! toolbarState->flipVerticalMode);
+            }
         }
         else
         {
@@ -470,19 +484,23 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
             toolbarState->joinStepDownBounds = flyout.withWidth (kJoinArrowWidth * sp);
             toolbarState->joinStepUpBounds = flyout.withTrimmedLeft (w - kJoinArrowWidth * sp);
 
-            drawFlyoutShadow (g, flyout, corner, joinOpen);
-            fillUnlitBody (g, flyout, corner, light, joinOpen);
-            drawUnlitOutline (g, flyout, corner, light, joinOpen);
+            const ScopedDrawingArea drawingArea (g, flyout.expanded (kDrawnReach));
+            if (drawingArea.isShown())
+            {
+                drawFlyoutShadow (g, flyout, corner, joinOpen);
+                fillUnlitBody (g, flyout, corner, light, joinOpen);
+                drawUnlitOutline (g, flyout, corner, light, joinOpen);
 
-            g.setColour (faintIcon.withAlpha (joinOpen));
-            RollPaintSteps { *this }.drawFlyoutArrow (g, toolbarState->joinStepDownBounds, true, sp);
-            RollPaintSteps { *this }.drawFlyoutArrow (g, toolbarState->joinStepUpBounds, false, sp);
-            g.setFont (makeDisplayFontSemiBold (kJoinFont));
-            g.drawText (joinLengthName (*this),
-                        juce::Rectangle<int> (juce::roundToInt (flyout.getX() + kJoinArrowWidth * sp), juce::roundToInt (flyout.getY()),
-                                              juce::roundToInt (std::max (0.0f, w - 2.0f * kJoinArrowWidth * sp)),
-                                              juce::roundToInt (std::max (0.0f, bh))),
-                        juce::Justification::centred, true);
+                g.setColour (faintIcon.withAlpha (joinOpen));
+                RollPaintSteps { *this }.drawFlyoutArrow (g, toolbarState->joinStepDownBounds, true, sp);
+                RollPaintSteps { *this }.drawFlyoutArrow (g, toolbarState->joinStepUpBounds, false, sp);
+                g.setFont (makeDisplayFontSemiBold (kJoinFont));
+                g.drawText (joinLengthName (*this),
+                            juce::Rectangle<int> (juce::roundToInt (flyout.getX() + kJoinArrowWidth * sp), juce::roundToInt (flyout.getY()),
+                                                  juce::roundToInt (std::max (0.0f, w - 2.0f * kJoinArrowWidth * sp)),
+                                                  juce::roundToInt (std::max (0.0f, bh))),
+                            juce::Justification::centred, true);
+            }
         }
         else
         {
@@ -500,6 +518,17 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
     const juce::Rectangle<float> chevron (width - chevronW - kRightGap * sp - (bw - chevronW) / 2.0f, chevronY, chevronW, chevronH);
     toolbarState->actionToolbarToggleBounds = chevron;
 
+    const float cx = chevron.getCentreX(), cy = chevron.getCentreY();
+    const float tipDirection = toolbarState->actionToolbarCollapsed ? 1.0f : -1.0f;   // down while collapsed
+    juce::Path mark;
+    mark.startNewSubPath (cx - kChevronHalfWidth, cy - tipDirection * kChevronUp);
+    mark.lineTo (cx, cy + tipDirection * kChevronDown);
+    mark.lineTo (cx + kChevronHalfWidth, cy - tipDirection * kChevronUp);
+
+    const ScopedDrawingArea drawingArea (g, chevron.getUnion (mark.getBounds()).expanded (kChevronStroke + 2.0f));
+    if (! drawingArea.isShown())
+        return;
+
     if (toolbarState->actionToolbarToggleHovered)
     {
         g.setColour (kChevronHoverFill);
@@ -508,12 +537,6 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
         g.drawRoundedRectangle (chevron, kChevronCorner, kChevronEdge);
     }
 
-    const float cx = chevron.getCentreX(), cy = chevron.getCentreY();
-    const float tipDirection = toolbarState->actionToolbarCollapsed ? 1.0f : -1.0f;   // down while collapsed
-    juce::Path mark;
-    mark.startNewSubPath (cx - kChevronHalfWidth, cy - tipDirection * kChevronUp);
-    mark.lineTo (cx, cy + tipDirection * kChevronDown);
-    mark.lineTo (cx + kChevronHalfWidth, cy - tipDirection * kChevronUp);
     g.setColour (kChevronColour.withAlpha (toolbarState->actionToolbarToggleHovered ? kChevronHoverAlpha : kChevronAlpha));
     g.strokePath (mark, juce::PathStrokeType (kChevronStroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }

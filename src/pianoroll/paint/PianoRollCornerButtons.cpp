@@ -4,6 +4,7 @@
 
 #include "pianoroll/paint/CardDrawing.h"
 #include "pianoroll/paint/RollPaintSteps.h"
+#include "pianoroll/paint/ScopedDrawingArea.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
 #include "theme/DrawingHelpers.h"
@@ -15,6 +16,7 @@
 namespace
 {
 constexpr juce::uint32 kInactiveButton = 0xff475569;
+constexpr float kDrawnReach = 3.0f;   // past a button's outline (half its width) and antialiased edge
 } // namespace
 
 float RollPaintSteps::cornerButtonsTop() const
@@ -41,38 +43,49 @@ void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
         const bool active = panelFlags.linkPanelOpen || count > 0;
         const auto c = active ? accent : juce::Colour (kInactiveButton);
         const float corner = 6.0f * s;
+        const auto badge = juce::Rectangle<float> (14.0f * s, 14.0f * s)
+                               .withCentre ({ cardBounds->linkButtonBounds.getRight() - 8.0f * s, cardBounds->linkButtonBounds.getY() - s });
 
-        g.setColour (c.withAlpha (active ? 0.2f : 0.12f));
-        g.fillRoundedRectangle (cardBounds->linkButtonBounds, corner);
-        g.setColour (c.withAlpha (active ? 0.6f : 0.35f));
-        g.drawRoundedRectangle (cardBounds->linkButtonBounds, corner, s);
-
-        const float u = 14.0f * s / 24.0f;
-        const auto icon = makeLinkIconPath (cardBounds->linkButtonBounds.getCentre() - juce::Point<float> (12.0f * u, 12.0f * u), u);
-        const auto iconColour = active ? accent
-                              : theme.getBackgroundColour().getBrightness() > 0.5f ? juce::Colour (0xff1e293b)
-                                                                                  : juce::Colour (0xffb0bec5);
-        g.setColour (iconColour);
-        g.strokePath (icon, juce::PathStrokeType (2.0f * u, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-
-        if (count > 0)
+        if (const ScopedDrawingArea drawingArea (g, cardBounds->linkButtonBounds.getUnion (badge).expanded (s + kDrawnReach));
+            drawingArea.isShown())
         {
-            const auto badge = juce::Rectangle<float> (14.0f * s, 14.0f * s)
-                                   .withCentre ({ cardBounds->linkButtonBounds.getRight() - 8.0f * s, cardBounds->linkButtonBounds.getY() - s });
-            g.setColour (accent);
-            g.fillEllipse (badge);
-            drawCardText (g, juce::String (count), makeUiFontSemiBold (8.0f), juce::Colours::white, badge);
+            g.setColour (c.withAlpha (active ? 0.2f : 0.12f));
+            g.fillRoundedRectangle (cardBounds->linkButtonBounds, corner);
+            g.setColour (c.withAlpha (active ? 0.6f : 0.35f));
+            g.drawRoundedRectangle (cardBounds->linkButtonBounds, corner, s);
+
+            const float u = 14.0f * s / 24.0f;
+            const auto icon = makeLinkIconPath (cardBounds->linkButtonBounds.getCentre() - juce::Point<float> (12.0f * u, 12.0f * u), u);
+            const auto iconColour = active ? accent
+                                  : theme.getBackgroundColour().getBrightness() > 0.5f ? juce::Colour (0xff1e293b)
+                                                                                      : juce::Colour (0xffb0bec5);
+            g.setColour (iconColour);
+            g.strokePath (icon, juce::PathStrokeType (2.0f * u, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+            if (count > 0)
+            {
+                g.setColour (accent);
+                g.fillEllipse (badge);
+                drawCardText (g, juce::String (count), makeUiFontSemiBold (8.0f), juce::Colours::white, badge);
+            }
         }
 
-        g.setColour (accent.withAlpha (0.15f));
-        g.fillRoundedRectangle (cardBounds->helpButtonBounds, corner);
-        g.setColour (accent.withAlpha (0.5f));
-        g.drawRoundedRectangle (cardBounds->helpButtonBounds, corner, s);
-        drawCardText (g, "?", juce::Font (14.0f * s), accent, cardBounds->helpButtonBounds);
+        if (const ScopedDrawingArea drawingArea (g, cardBounds->helpButtonBounds.expanded (s + kDrawnReach)); drawingArea.isShown())
+        {
+            g.setColour (accent.withAlpha (0.15f));
+            g.fillRoundedRectangle (cardBounds->helpButtonBounds, corner);
+            g.setColour (accent.withAlpha (0.5f));
+            g.drawRoundedRectangle (cardBounds->helpButtonBounds, corner, s);
+            drawCardText (g, "?", juce::Font (14.0f * s), accent, cardBounds->helpButtonBounds);
+        }
     }
 
     // The shortcut button: the mouse code computes the same rectangle.
     const juce::Rectangle<float> shortcut (grid.getX() + 6.0f * s, grid.getBottom() - 25.0f * s, 18.0f * s, 20.0f * s);
+    const ScopedDrawingArea drawingArea (g, shortcut.expanded (s + kDrawnReach));
+    if (! drawingArea.isShown())
+        return;
+
     g.setColour (panelFlags.shortcutOverlayOpen ? accent : juce::Colour (kInactiveButton));
     g.fillRoundedRectangle (shortcut, 4.0f * s);
     drawCardText (g, "?", makeUiFontSemiBold (9.5f), juce::Colours::white.withAlpha (0.9f), shortcut);

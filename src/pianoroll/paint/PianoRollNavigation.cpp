@@ -9,6 +9,7 @@
 #include "pianoroll/core/CanvasMath.h"
 #include "pianoroll/paint/RollGlyphs.h"
 #include "pianoroll/paint/RollPaintSteps.h"
+#include "pianoroll/paint/ScopedDrawingArea.h"
 #include "pianoroll/paint/TriggerDisplay.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
@@ -298,6 +299,9 @@ void PianoRollEditor::paintNavigationStrip (juce::Graphics& g)
     navigation->navigationGripBounds = { 0.0f, top, left, h };
     if (! g.getClipBounds().toFloat().intersects (navigation->navigationStripBounds.expanded (2.0f)))
         return;
+
+    // Everything below stays within the strip, the turning grip too.
+    const ScopedDrawingArea drawingArea (g, { 0.0f, top, width, h });
 
     g.setColour (kStripFill);
     g.fillRect (0.0f, top, width, h);

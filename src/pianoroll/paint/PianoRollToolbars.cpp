@@ -4,6 +4,7 @@
 
 #include "pianoroll/paint/RollGlyphs.h"
 #include "pianoroll/paint/RollPaintSteps.h"
+#include "pianoroll/paint/ScopedDrawingArea.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
@@ -307,6 +308,11 @@ void PianoRollEditor::paintSnapToolbar (juce::Graphics& g)
     float x = std::max (static_cast<float> (getWidth()) - total - kRightInset * s, toolbarState->expressionHandleRight + kTabsGap * s);
     const float rowY = static_cast<float> (RollCoordinateSteps { *this }.getGridArea().getBottom()) + (expressionPanel.expressionStripHeight - kRowHeight * s) / 2.0f;
     const int textTop = static_cast<int> (rowY);
+
+    // The row's words reach a little past their boxes (the last box's padding, glyphs overhanging
+    // their line); a row's height either side holds them all.
+    const ScopedDrawingArea drawingArea (g, juce::Rectangle<float> (x, rowY, total + kHitPadding * s, kRowHeight * s)
+                                                .expanded (kRowHeight * s));
 
     for (int i = 0; i < count; ++i)
     {
