@@ -12,6 +12,7 @@
 #include "platform/BoundedDocuments.h"
 #include "platform/PlatformFolders.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "support/HostileReaders.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,43 +26,10 @@ namespace
     constexpr int kRepeatedNoteOns = 200000;
     constexpr int kHeldNotes = 128, kBends = 200000;
 
-    std::string repeated (const std::string& piece, size_t times)
-    {
-        std::string text;
-        text.reserve (piece.size() * times);
-        for (size_t i = 0; i < times; ++i)
-            text += piece;
-        return text;
-    }
+    using HostileReaders::binaryState;
+    using HostileReaders::midiFileOf;
 
-    /** The text in the framework's binary XML form, as a host's state or a sketch file holds it. */
-    juce::MemoryBlock binaryState (const std::string& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    }
-
-    juce::MemoryBlock midiFileOf (const std::vector<juce::MidiMessage>& events)
-    {
-        juce::MidiMessageSequence track;
-        for (const auto& event : events)
-            track.addEvent (event);
-        juce::MidiFile file;
-        file.setTicksPerQuarterNote (480);
-        file.addTrack (track);
-        juce::MemoryOutputStream out;
-        file.writeTo (out, 1);
-        return out.getMemoryBlock();
-    }
-
-    std::string manyTopLevelElements()
-    {
-        return "<Glimmerode version=\"1\">" + repeated ("<CustomNoteSettings/><Theme/>", kTopLevelPairs) + "</Glimmerode>";
-    }
+    std::string manyTopLevelElements() { return HostileReaders::manyTopLevelElements (kTopLevelPairs); }
 
     /** The product's folders pointed into a scratch tree, and one processor that every state read
         goes into, made once for the whole program. */
@@ -190,7 +158,7 @@ namespace
 
     void deepJsonRefused (benchmark::State& state)
     {
-        const juce::String text ("{\"version\": 1, \"notes\": " + repeated ("[", 60000));
+        const juce::String text ("{\"version\": 1, \"notes\": " + HostileReaders::repeatedText ("[", 60000));
         for (auto _ : state)
         {
             juce::var parsed;
@@ -200,14 +168,14 @@ namespace
 
     void deepXmlRefused (benchmark::State& state)
     {
-        const juce::String text ("<Glimmerode>" + repeated ("<a>", 30000));
+        const juce::String text ("<Glimmerode>" + HostileReaders::repeatedText ("<a>", 30000));
         for (auto _ : state)
             benchmark::DoNotOptimize (BoundedDocuments::parseXml (text));
     }
 
     void deepXmlStateRefused (benchmark::State& state)
     {
-        const auto bytes = binaryState ("<Glimmerode>" + repeated ("<a>", 30000) + "</Glimmerode>");
+        const auto bytes = binaryState ("<Glimmerode>" + HostileReaders::repeatedText ("<a>", 30000) + "</Glimmerode>");
         auto& processor = *Product::get().processor;
         for (auto _ : state)
             processor.setStateInformation (bytes.getData(), (int) bytes.getSize());

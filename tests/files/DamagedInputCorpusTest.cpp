@@ -111,42 +111,11 @@ namespace
         reader.read (context, bytes.getData(), bytes.getSize());
     }
 
-    juce::MemoryBlock bytesOf (const std::string& text)
-    {
-        return juce::MemoryBlock (text.data(), text.size());
-    }
+    using HostileReaders::binaryState;
+    using HostileReaders::bytesOf;
 
-    juce::MemoryBlock binaryState (const std::string& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    }
-
-    std::string repeated (const std::string& piece, size_t times)
-    {
-        std::string text;
-        text.reserve (piece.size() * times);
-        for (size_t i = 0; i < times; ++i)
-            text += piece;
-        return text;
-    }
-
-    juce::MemoryBlock midiFile (const std::vector<juce::MidiMessage>& events, int ticksPerQuarter = 480)
-    {
-        juce::MidiMessageSequence track;
-        for (const auto& event : events)
-            track.addEvent (event);
-        juce::MidiFile file;
-        file.setTicksPerQuarterNote (ticksPerQuarter);
-        file.addTrack (track);
-        juce::MemoryOutputStream out;
-        file.writeTo (out, 1);
-        return out.getMemoryBlock();
-    }
+    using HostileReaders::midiFileOf;
+    using HostileReaders::repeatedText;
 
     class DamagedInputCorpus : public ::testing::Test
     {
@@ -186,8 +155,8 @@ TEST_F (DamagedInputCorpus, NestingThatWouldExhaustTheStackIsRefusedByEveryDocum
 {
     // 60 KB of '[' reached a depth of about 52,000 in the framework's JSON parser, 90 KB of "<a>" about
     // 26,000 in its XML parser: each overflowed the stack.
-    const auto deepJson = "{\"version\": 1, \"notes\": " + repeated ("[", 60000);
-    const auto deepXml = "<Glimmerode>" + repeated ("<a>", 30000);
+    const auto deepJson = "{\"version\": 1, \"notes\": " + repeatedText ("[", 60000);
+    const auto deepXml = "<Glimmerode>" + repeatedText ("<a>", 30000);
     for (const auto* reader : { "json", "settings", "theme", "tuning", "lfo", "mpe", "stamp", "chords" })
         expectRefusedOrRead (reader, bytesOf (deepJson), "60 KB of '['");
     for (const auto* reader : { "xml", "preset", "kit", "profile", "template" })
@@ -211,7 +180,7 @@ TEST_F (DamagedInputCorpus, ASketchWithManyTopLevelElementsIsSortedInOnePass)
 {
     // 80,000 top-level elements took 15 s when each removal searched the list from its start.
     constexpr int kPairs = 40000;
-    const auto sketch = "<Glimmerode version=\"1\">" + repeated ("<CustomNoteSettings/><Theme/>", kPairs) + "</Glimmerode>";
+    const auto sketch = HostileReaders::manyTopLevelElements (kPairs);
     expectRefusedOrRead ("sketch", binaryState (sketch), "80,000 top-level elements");
     expectRefusedOrRead ("template", bytesOf (sketch), "80,000 top-level elements");
 
@@ -267,7 +236,7 @@ TEST_F (DamagedInputCorpus, RepeatedNoteOnsArePairedInOnePassWithoutTheFramework
     std::vector<juce::MidiMessage> repeatedOns;
     for (int i = 0; i < kRepeats; ++i)
         repeatedOns.push_back (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).withTimeStamp (i));
-    const auto bytes = midiFile (repeatedOns);
+    const auto bytes = midiFileOf (repeatedOns);
     expectRefusedOrRead ("midi", bytes, "200,000 repeated note-ons");
 
     // The framework's matching never ran: it would have put a note-off before every repetition and
@@ -302,7 +271,7 @@ TEST_F (DamagedInputCorpus, BendsUnderManyHeldNotesAreHeldOnceNotCopiedIntoEvery
         bends.push_back (juce::MidiMessage::pitchWheel (1, i % kWheelSteps).withTimeStamp (1 + i));
     for (int note = 0; note < kNotes; ++note)
         bends.push_back (juce::MidiMessage::noteOff (1, note).withTimeStamp (300000));
-    const auto bytes = midiFile (bends);
+    const auto bytes = midiFileOf (bends);
     expectRefusedOrRead ("midi", bytes, "128 held notes under 200,000 bends");
 
     const auto inBeats = readMidiFileInBeats (context.place (bytes.getData(), bytes.getSize(), "bends.mid"));

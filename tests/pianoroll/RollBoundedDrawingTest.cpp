@@ -73,19 +73,6 @@ const std::vector<RollState> kStates {
       } },
 };
 
-std::string firstDifference (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
-            {
-                std::ostringstream out;
-                out << "differs at " << x << "," << y;
-                return out.str();
-            }
-    return {};
-}
-
 /** The second frame of a new roll in a state (the first places what the second reads). */
 juce::Image frameOf (const RollState& state, int uiScale, float scale, bool bounded)
 {
@@ -154,15 +141,7 @@ TEST (RollBoundedDrawing, ARepaintOfPartsOfTheButtonsShowsTheirNewLookThere)
     parts.add ({ 0, h / 3, w, 7 });            // across the column's buttons
     parts.add ({ 0, h - 40, 40, 40 });         // the shortcut button's corner
     parts.add ({ w - 250, 200, 40, 40 });      // beside the column: nothing of it
-    {
-        juce::Graphics g (frame);
-        juce::RectangleList<int> device;
-        for (const auto& r : parts)
-            device.add ((r.toFloat() * scale).getSmallestIntegerContainer());
-        g.reduceClipRegion (device);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        fixture.roll->paint (g);
-    }
+    paintRollParts (*fixture.roll, frame, scale, parts);
 
     RollFixture<> freshFixture;
     freshFixture.pinned.settings.uiScale = 200;

@@ -2,6 +2,7 @@
 // or after its path, colour, radius or offset changed, at any display scale and under a clip that
 // cuts into it, looks pixel for pixel like the same shadow drawn afresh by juce::DropShadow within
 // its own area (the clip reduced to the shadow's bounds, two pixels out).
+#include "RollTestSupport.h"
 #include "pianoroll/paint/ClippedDropShadow.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+using RollTestSupport::firstDifference;
 
 namespace
 {
@@ -64,18 +67,6 @@ juce::Image drawn (const ShadowCase& c, float scale, Draw&& draw)
     return image;
 }
 
-std::string firstDifference (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
-            {
-                std::ostringstream out;
-                out << "differs at " << x << "," << y;
-                return out.str();
-            }
-    return {};
-}
 } // namespace
 
 TEST (RollDropShadow, AKeptShadowLooksLikeTheShadowDrawnAfreshAfterEachChange)

@@ -64,16 +64,7 @@ struct PlayingSketch : RollFixture<FrameRoll>
     }
 
     /** Paints into `frame` as the framework paints a repaint of `parts` (roll pixels) over it. */
-    void paintParts (juce::Image& frame, float scale, const juce::RectangleList<int>& parts)
-    {
-        juce::Graphics g (frame);
-        juce::RectangleList<int> device;
-        for (const auto& r : parts)
-            device.add ((r.toFloat() * scale).getSmallestIntegerContainer());
-        g.reduceClipRegion (device);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        roll->paint (g);
-    }
+    void paintParts (juce::Image& frame, float scale, const juce::RectangleList<int>& parts) { paintRollParts (*roll, frame, scale, parts); }
 
     /** The frame of the current state once its images are drawn (the second paint of it). */
     juce::Image settledFrame (float scale)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include "pianoroll/paint/RollPaintSteps.h"
 
 namespace RollTestSupport
@@ -204,6 +205,29 @@ inline int largestDifference (const juce::Image& a, const juce::Image& b)
                                   std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
         }
     return largest;
+}
+
+/** Paints into `frame` as the framework paints a repaint of `parts` (roll pixels) over it, at a
+    device scale. */
+inline void paintRollParts (PianoRollEditor& roll, juce::Image& frame, float scale, const juce::RectangleList<int>& parts)
+{
+    juce::Graphics g (frame);
+    juce::RectangleList<int> device;
+    for (const auto& r : parts)
+        device.add ((r.toFloat() * scale).getSmallestIntegerContainer());
+    g.reduceClipRegion (device);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    roll.paint (g);
+}
+
+/** Where two frames of one size first differ in any bit, empty when nowhere. */
+inline std::string firstDifference (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+                return "differs at " + std::to_string (x) + "," + std::to_string (y);
+    return {};
 }
 
 /** Paints the whole roll once into an image, as a frame would, so the painters store their rectangles. */

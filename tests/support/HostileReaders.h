@@ -36,6 +36,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -114,6 +115,51 @@ namespace HostileReaders
         NoMessages messages;
        #endif
     };
+
+    // The huge inputs the damaged-input test and its bench feed to the readers.
+
+    /** `piece` written `times` times. */
+    inline std::string repeatedText (const std::string& piece, size_t times)
+    {
+        std::string text;
+        text.reserve (piece.size() * times);
+        for (size_t i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    }
+
+    inline juce::MemoryBlock bytesOf (const std::string& text) { return juce::MemoryBlock (text.data(), text.size()); }
+
+    /** The text in the framework's binary XML form, as a host's state or a sketch file holds it. */
+    inline juce::MemoryBlock binaryState (const std::string& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    /** A standard MIDI file of one track holding the events (time stamps in ticks). */
+    inline juce::MemoryBlock midiFileOf (const std::vector<juce::MidiMessage>& events, int ticksPerQuarter = 480)
+    {
+        juce::MidiMessageSequence track;
+        for (const auto& event : events)
+            track.addEvent (event);
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (ticksPerQuarter);
+        file.addTrack (track);
+        juce::MemoryOutputStream out;
+        file.writeTo (out, 1);
+        return out.getMemoryBlock();
+    }
+
+    /** 80,000 top-level elements in one document. */
+    inline std::string manyTopLevelElements (int pairs = 40000)
+    {
+        return "<Glimmerode version=\"1\">" + repeatedText ("<CustomNoteSettings/><Theme/>", (size_t) pairs) + "</Glimmerode>";
+    }
 
     struct Reader
     {
