@@ -38,17 +38,8 @@ namespace
         static constexpr PlatformFolders::Kind kRedirected[] = { PlatformFolders::Kind::roamingAppData, PlatformFolders::Kind::documents,
                                                                  PlatformFolders::Kind::desktop, PlatformFolders::Kind::temp };
 
-        struct NoChooser : FileChooserLauncher
-        {
-            void launch (const FileChooserRequest&, ResultHandler) override {}
-        };
-
-        struct NoMessages : UserMessages
-        {
-            void warn (const juce::String&, const juce::String&) override {}
-            void inform (const juce::String&, const juce::String&) override {}
-            void toast (const juce::String&, const juce::String&) override {}
-        };
+        using NoChooser = HostileReaders::Context::NoChooser;
+        using NoMessages = HostileReaders::Context::NoMessages;
 
         Product()
         {
