@@ -685,6 +685,11 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         // both layers, except where the layers between them drew into it this frame (there the
         // background, those layers and this image go down in their order) and except while the
         // play head reveals the notes, whose clip moves at every frame.
+        const auto layInTheirOrder = [&]
+        {
+            RollCoreSteps { *this }.layGridUnderNotes (g, juce::RectangleList<int> (gridInt));
+            layImageIn (juce::RectangleList<int> (gridInt));
+        };
         const auto layImage = [&]
         {
             auto& composite = paintCaches->grid;
@@ -696,8 +701,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
 
             if (juce::Rectangle<int> revealed; RollPaintSteps { *this }.getRevealedArea (revealed))
             {
-                RollCoreSteps { *this }.layGridUnderNotes (g, juce::RectangleList<int> (gridInt));
-                layImageIn (juce::RectangleList<int> (gridInt));
+                layInTheirOrder();
                 return;
             }
 
@@ -725,8 +729,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                                                      });
             if (! composed)
             {
-                RollCoreSteps { *this }.layGridUnderNotes (g, juce::RectangleList<int> (gridInt));
-                layImageIn (juce::RectangleList<int> (gridInt));
+                layInTheirOrder();
                 return;
             }
 
