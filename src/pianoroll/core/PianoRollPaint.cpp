@@ -2,6 +2,7 @@
 // the layers of every concern in their fixed order, the small overlays that paint draws itself,
 // and the section timing.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/paint/WholePixelImage.h"
 
 #include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/core/ScopedPaintTimer.h"
@@ -339,7 +340,7 @@ void RollCoreSteps::layGridUnderNotes (juce::Graphics& g, const juce::RectangleL
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (area);
     const float scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0e-3f);
-    g.drawImageTransformed (caches.backgroundCache, juce::AffineTransform::scale (1.0f / scale));
+    drawImageOnWholePixels (g, caches.backgroundCache, juce::AffineTransform::scale (1.0f / scale));
     paintUnderNotes (g, caches.grid.layersUnderNotes, nullptr);
     paintKeyColumnShadow (g);
 }

@@ -2,6 +2,7 @@
 // passed on unchanged and the target answers every question about its clip, so the drawing is the
 // target's own; the recorder only follows the transform and the clip to place what is drawn.
 #include "pianoroll/paint/DrawnBoundsRecorder.h"
+#include "pianoroll/paint/WholePixelImage.h"
 
 #include <cmath>
 
@@ -268,7 +269,7 @@ void DrawnBoundsRecorder::drawImage (const juce::Image& image, const juce::Affin
 {
     addLogical (image.getBounds().toFloat(), t);
     if (target != nullptr)
-        target->drawImage (image, t);
+        drawImageOnWholePixels (*target, image, t);
 }
 
 void DrawnBoundsRecorder::drawLine (const juce::Line<float>& line)

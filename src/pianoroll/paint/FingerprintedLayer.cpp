@@ -1,5 +1,6 @@
 // Painting: the fingerprinted layer (see the header) and its hashing context.
 #include "pianoroll/paint/FingerprintedLayer.h"
+#include "pianoroll/paint/WholePixelImage.h"
 
 #include "pianoroll/paint/DrawnBoundsRecorder.h"
 #include "pianoroll/paint/PaintKeyHash.h"
@@ -175,7 +176,7 @@ void FingerprintedLayer::paint (juce::Graphics& g, juce::Rectangle<int> area, co
 
     const auto lay = [&]
     {
-        g.drawImageTransformed (image, juce::AffineTransform::translation (static_cast<float> (device.getX()), static_cast<float> (device.getY()))
+        drawImageOnWholePixels (g, image, juce::AffineTransform::translation (static_cast<float> (device.getX()), static_cast<float> (device.getY()))
                                            .scaled (1.0f / scale));
     };
 

@@ -4,6 +4,7 @@
 // vertical scroll step over the rows.
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/paint/RollPaintCaches.h"
+#include "pianoroll/paint/WholePixelImage.h"
 
 #include "pianoroll/core/ScopedPaintTimer.h"
 #include "pianoroll/paint/PaintKeyHash.h"
@@ -127,7 +128,7 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
             g.excludeClipRegion (RollCoordinateSteps { *this }.getGridArea().reduced (1));
             caches.grid.pending = true;
         }
-        g.drawImageTransformed (caches.backgroundCache, juce::AffineTransform::scale (1.0f / scale));
+        drawImageOnWholePixels (g, caches.backgroundCache, juce::AffineTransform::scale (1.0f / scale));
     };
     const auto background = ThemeManager::instance().getBackgroundColour();
 

@@ -3,6 +3,7 @@
 // panel with a pitch axis; the visible window, trigger cues, the playhead and the host's position on
 // it; and the horizontal scroll helpers that share its timeline arithmetic.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/paint/WholePixelImage.h"
 
 #include "model/CurveEvaluation.h"
 #include "modulation/panels/MidiTriggerDialog.h"
@@ -418,8 +419,8 @@ void RollNavigationView::drawCachedOverviewNotes (juce::Graphics& g, RollNavigat
         cache.renderedAtMs = now;
     }
 
-    g.drawImageTransformed (cache.image, juce::AffineTransform::scale (1.0f / scale)
-                                             .translated (static_cast<float> (origin.x), static_cast<float> (origin.y)));
+    drawImageOnWholePixels (g, cache.image, juce::AffineTransform::scale (1.0f / scale)
+                                            .translated (static_cast<float> (origin.x), static_cast<float> (origin.y)));
 }
 
 void RollNavigationView::OverviewRefresh::timerCallback()

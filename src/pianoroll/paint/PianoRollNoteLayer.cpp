@@ -5,6 +5,7 @@
 // The layer is kept as an image; a change to some notes redraws the image only where they were
 // and are.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/paint/WholePixelImage.h"
 
 #include "model/CurveEvaluation.h"
 #include "pianoroll/core/CanvasMath.h"
@@ -678,7 +679,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                 g.reduceClipRegion (area);
             }
             RollPaintSteps { *this }.clipToRevealedArea (g);
-            g.drawImageTransformed (cache.image, juce::AffineTransform::scale (1.0f / scale));
+            drawImageOnWholePixels (g, cache.image, juce::AffineTransform::scale (1.0f / scale));
         };
 
         // When the background's pass left the grid to this one, the grid is laid from one image of

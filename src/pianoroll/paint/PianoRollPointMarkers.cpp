@@ -2,6 +2,7 @@
 // grips a selected curved note's end, and the Bezier handles of the selected points. The badge lies
 // where getNoteEndBadgeBounds puts it, so the press finds it where it was drawn.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/paint/WholePixelImage.h"
 #include "pianoroll/paint/RollPaintCaches.h"
 
 #include "model/CurveEvaluation.h"
@@ -166,7 +167,7 @@ void drawMarkerSprite (juce::Graphics& g, std::map<std::uint64_t, juce::Image>& 
         it = sprites.emplace (key, sprite).first;
     }
 
-    g.drawImageTransformed (it->second, juce::AffineTransform::scale (1.0f / scale).translated (ix - half, iy - half));
+    drawImageOnWholePixels (g, it->second, juce::AffineTransform::scale (1.0f / scale).translated (ix - half, iy - half));
 }
 } // namespace
 

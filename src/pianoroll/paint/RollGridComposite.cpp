@@ -1,5 +1,6 @@
 // Painting: the grid's composed image (see the header).
 #include "pianoroll/paint/RollGridComposite.h"
+#include "pianoroll/paint/WholePixelImage.h"
 
 #include <cstring>
 #include <new>
@@ -138,7 +139,7 @@ void RollGridComposite::lay (juce::Graphics& g, juce::Rectangle<int> grid, const
     g.reduceClipRegion (grid);
     for (const auto& r : leftOut)
         g.excludeClipRegion (r);
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / deviceScale));
+    drawImageOnWholePixels (g, image, juce::AffineTransform::scale (1.0f / deviceScale));
 }
 
 void RollGridComposite::toLogical (const juce::RectangleList<int>& device, float deviceScale, juce::Rectangle<int> within,
