@@ -177,7 +177,7 @@ void FingerprintedLayer::paint (juce::Graphics& g, juce::Rectangle<int> area, co
     const auto lay = [&]
     {
         drawImageOnWholePixels (g, image, juce::AffineTransform::translation (static_cast<float> (device.getX()), static_cast<float> (device.getY()))
-                                           .scaled (1.0f / scale));
+                                              .scaled (1.0f / scale));
     };
 
     if (inside && image.isValid() && key == imageKey && device == deviceArea)
