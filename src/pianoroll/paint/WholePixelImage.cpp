@@ -106,11 +106,12 @@ SavedState* directTarget (juce::LowLevelGraphicsContext& context, const juce::Im
     if (state.fillType.colour.getAlpha() != 0xff || ! isPixelFormat (state.image.getFormat()))
         return nullptr;
 
-    // The renderer's own test for a plain copy, and its rounding to whole pixels.
+    // The renderer's own test for a plain copy (strictly within the tolerance; a NaN fails it), and
+    // its rounding to whole pixels.
     const auto t = state.transform.getTransformWith (toDevice);
     constexpr float tolerance = 0.002f;
-    if (std::abs (t.mat01) > tolerance || std::abs (t.mat10) > tolerance
-        || std::abs (t.mat00 - 1.0f) > tolerance || std::abs (t.mat11 - 1.0f) > tolerance)
+    if (! (std::abs (t.mat01) < tolerance && std::abs (t.mat10) < tolerance
+           && std::abs (t.mat00 - 1.0f) < tolerance && std::abs (t.mat11 - 1.0f) < tolerance))
         return nullptr;
 
     const auto tx = static_cast<int> (t.getTranslationX() * 256.0f);
