@@ -35,8 +35,9 @@ juce::Image noise (juce::Image::PixelFormat format, int width, int height, int s
 
 /** Where the image and the frame live: in images of their own, or as parts of larger ones that
     share their pixels (rows longer than the part), or drawn through a recorder that passes every
-    call on to the frame and answers clip questions itself. */
-enum class Placing { own, imageInALargerOne, frameInALargerOne, throughARecorder };
+    call on to the frame and answers clip questions itself; or a frame whose renderer starts from a
+    clip of rectangles that overlap (a list built without merging). */
+enum class Placing { own, imageInALargerOne, frameInALargerOne, throughARecorder, underOverlappingParts };
 
 struct LayCase
 {
@@ -186,6 +187,12 @@ std::vector<LayCase> layCases()
         { "into a part of a larger frame", juce::Image::RGB, juce::Image::ARGB, 41, 23, 1.0f, juce::AffineTransform::translation (-3.0f, 20.0f), noClip, 1.0f, true, 0.0f, Placing::frameInALargerOne },
         { "ARGB into a part of a larger RGB frame", juce::Image::ARGB, juce::Image::RGB, 80, 23, 1.0f, juce::AffineTransform::translation (-3.0f, 2.0f), holed, 1.0f, true, 0.0f, Placing::frameInALargerOne },
 
+        // Under rectangles that overlap: each pixel blended once, as the renderer does.
+        { "ARGB under overlapping rectangles: the renderer's", juce::Image::ARGB, juce::Image::ARGB, 41, 23, 1.0f, juce::AffineTransform::translation (3.0f, 2.0f), noClip, 1.0f, false, 0.0f, Placing::underOverlappingParts },
+        { "ARGB under overlapping rectangles into RGB: the renderer's", juce::Image::ARGB, juce::Image::RGB, 41, 23, 1.0f, juce::AffineTransform::translation (3.0f, 2.0f), noClip, 1.0f, false, 0.0f, Placing::underOverlappingParts },
+        { "ARGB beside overlapping rectangles", juce::Image::ARGB, juce::Image::ARGB, 8, 5, 1.0f, juce::AffineTransform::translation (2.0f, 3.0f), noClip, 1.0f, true, 0.0f, Placing::underOverlappingParts },
+        { "opaque under overlapping rectangles", juce::Image::RGB, juce::Image::ARGB, 41, 23, 1.0f, juce::AffineTransform::translation (3.0f, 2.0f), noClip, 1.0f, true, 0.0f, Placing::underOverlappingParts },
+
         // Through a recorder that answers clip questions itself and passes the drawing on.
         { "through a recorder", juce::Image::RGB, juce::Image::ARGB, 41, 23, 1.0f, juce::AffineTransform::translation (3.0f, 2.0f), rectangles, 1.0f, true, 0.0f, Placing::throughARecorder },
         { "through a recorder at 200 %", juce::Image::ARGB, juce::Image::ARGB, 41, 23, 2.0f, half.translated (1.5f, 2.0f), holed, 1.0f, true, 0.0f, Placing::throughARecorder },
@@ -203,7 +210,12 @@ juce::Image laid (const LayCase& c, const juce::Image& image, bool throughTheRen
     auto whole = noise (c.frameFormat, partOfLarger ? w + 11 : w, partOfLarger ? h + 6 : h, 7).createCopy();
     auto frame = partOfLarger ? whole.getClippedImage ({ 5, 4, w, h }) : whole;
 
-    juce::LowLevelGraphicsSoftwareRenderer renderer (frame);
+    juce::RectangleList<int> overlapping;
+    overlapping.addWithoutMerging ({ 2, 3, 30, 20 });
+    overlapping.addWithoutMerging ({ 10, 8, 40, 25 });
+    overlapping.addWithoutMerging ({ 12, 10, 5, 5 });
+    juce::LowLevelGraphicsSoftwareRenderer renderer (frame, {}, c.placing == Placing::underOverlappingParts ? overlapping
+                                                                                                         : juce::RectangleList<int> (frame.getBounds()));
     // The recorder follows the frame's scale as the Graphics below adds it.
     DrawnBoundsRecorder recorder (renderer, frame.getBounds(), 1.0f, { 0, 0, w / 2, h / 2 });
     const bool recorded = c.placing == Placing::throughARecorder && ! throughTheRenderer;

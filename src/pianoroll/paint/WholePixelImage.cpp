@@ -84,6 +84,19 @@ void blendRow (juce::uint8* dest, int destStride, const juce::uint8* src, int sr
         reinterpret_cast<DestPixel*> (dest)->blend (*reinterpret_cast<const SrcPixel*> (src));
 }
 
+/** Whether two of the clip's rectangles share a pixel within `area`. The renderer's own clipping
+    keeps a list's rectangles apart, but a renderer can start from a list built without merging;
+    it still blends each pixel once, where blending rectangle by rectangle would blend twice. */
+bool partsOverlapWithin (const juce::RectangleList<int>& clip, juce::Rectangle<int> area) noexcept
+{
+    for (auto* a = clip.begin(); a != clip.end(); ++a)
+        if (const auto inArea = a->getIntersection (area); ! inArea.isEmpty())
+            for (auto* b = a + 1; b != clip.end(); ++b)
+                if (b->intersects (inArea))
+                    return true;
+    return false;
+}
+
 bool isPixelFormat (juce::Image::PixelFormat format) noexcept
 {
     return format == juce::Image::ARGB || format == juce::Image::RGB;
@@ -91,7 +104,8 @@ bool isPixelFormat (juce::Image::PixelFormat format) noexcept
 
 /** The state to write into, and where the image's top left lands; null when the renderer's own pass
     has to draw it (another renderer, a transform that is not a whole-pixel move, a faded fill, an
-    edge-table clip, an image or target that is neither ARGB nor RGB). */
+    edge-table clip, an ARGB image under rectangles that overlap, an image or target that is
+    neither ARGB nor RGB). */
 SavedState* directTarget (juce::LowLevelGraphicsContext& context, const juce::Image& image, const juce::AffineTransform& toDevice,
                           juce::Point<int>& origin)
 {
@@ -119,10 +133,16 @@ SavedState* directTarget (juce::LowLevelGraphicsContext& context, const juce::Im
     if (state.interpolationQuality != juce::Graphics::lowResamplingQuality && ((tx | ty) & 224) != 0)
         return nullptr;
 
-    if (state.clip != nullptr && dynamic_cast<RectangleListClip*> (state.clip.get()) == nullptr)
+    const auto* rectangles = dynamic_cast<const RectangleListClip*> (state.clip.get());
+    if (state.clip != nullptr && rectangles == nullptr)
         return nullptr;
 
     origin = { (tx + 128) >> 8, (ty + 128) >> 8 };
+    // A copy written twice is the same copy; a blend is not.
+    if (rectangles != nullptr && image.getFormat() == juce::Image::ARGB
+        && partsOverlapWithin (rectangles->clip, image.getBounds().withPosition (origin).getIntersection (state.image.getBounds())))
+        return nullptr;
+
     return &state;
 }
 } // namespace
