@@ -346,3 +346,32 @@ TEST (WholePixelImage, CopiesOpaqueRowsOfEveryWidthWithoutReadingPastTheImagesLa
         }
     }
 }
+
+TEST (WholePixelImage, LeavesTheImageToARendererThatDrawsImagesItsOwnWay)
+{
+    struct FadingRenderer : juce::LowLevelGraphicsSoftwareRenderer
+    {
+        using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+        void drawImage (const juce::Image& image, const juce::AffineTransform& t) override
+        {
+            setOpacity (0.5f);
+            juce::LowLevelGraphicsSoftwareRenderer::drawImage (image, t);
+        }
+    };
+
+    const auto image = noise (juce::Image::RGB, 20, 10, 11);
+    const auto toDevice = juce::AffineTransform::translation (3.0f, 2.0f);
+    const auto frameWith = [&] (bool throughTheRenderer)
+    {
+        auto frame = noise (juce::Image::ARGB, 30, 16, 5).createCopy();
+        FadingRenderer renderer (frame);
+        juce::Graphics g (renderer);
+        EXPECT_FALSE (canDrawImageOnWholePixels (renderer, image, toDevice));
+        if (throughTheRenderer)
+            g.drawImageTransformed (image, toDevice);
+        else
+            drawImageOnWholePixels (g, image, toDevice);
+        return frame;
+    };
+    EXPECT_EQ (firstDifference (frameWith (false), frameWith (true)), "");
+}

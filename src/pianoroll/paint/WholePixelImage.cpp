@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #if defined(__x86_64__) || defined(__i386__)
  #include <immintrin.h>
@@ -103,7 +104,7 @@ bool isPixelFormat (juce::Image::PixelFormat format) noexcept
 }
 
 /** The state to write into, and where the image's top left lands; null when the renderer's own pass
-    has to draw it (another renderer, a transform that is not a whole-pixel move, a faded fill, an
+    has to draw it (another renderer or one derived from the software renderer, a transform that is not a whole-pixel move, a faded fill, an
     edge-table clip, an ARGB image under rectangles that overlap, an image or target that is
     neither ARGB nor RGB). */
 SavedState* directTarget (juce::LowLevelGraphicsContext& context, const juce::Image& image, const juce::AffineTransform& toDevice,
@@ -112,8 +113,9 @@ SavedState* directTarget (juce::LowLevelGraphicsContext& context, const juce::Im
     if (! image.isValid() || ! isPixelFormat (image.getFormat()))
         return nullptr;
 
+    // The renderer itself only: one derived from it may draw images its own way.
     auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context);
-    if (renderer == nullptr)
+    if (renderer == nullptr || typeid (context) != typeid (juce::LowLevelGraphicsSoftwareRenderer))
         return nullptr;
 
     auto& state = *(renderer->*SoftwareRendererState::stackMember());
