@@ -1,7 +1,8 @@
 // Images laid pixel for pixel into a software-rendered frame: whatever the image's and the frame's
-// pixel formats, the image's width (the row copy works four pixels at a time), the clip and the
-// transform, the frame holds exactly the pixels juce::Graphics::drawImageTransformed gives, and the
-// rows are written directly only where that is a whole-pixel, unfaded copy under a list of rectangles.
+// pixel formats, the image's width (the row copy works four pixels at a time), the clip, the
+// transform, the fill, a transparency layer and pixels shared with larger images, the frame holds
+// exactly the pixels juce::Graphics::drawImageTransformed gives, and the rows are written directly
+// only where that is a whole-pixel, unfaded copy under a list of rectangles.
 #include "RollTestSupport.h"
 #include "pianoroll/paint/DrawnBoundsRecorder.h"
 #include "pianoroll/paint/WholePixelImage.h"
@@ -326,12 +327,13 @@ TEST (WholePixelImage, CopiesOpaqueRowsOfEveryWidthWithoutReadingPastTheImagesLa
                 image.setPixelAt (x, y, juce::Colour (static_cast<juce::uint32> (random.nextInt())));
 
         // Whole rows, and rows cut on the left by the clip: both end at the image's last pixel.
+        for (const auto frameFormat : { juce::Image::ARGB, juce::Image::RGB })
         for (const int clipLeft : { 0, 1, 2 })
         {
-            SCOPED_TRACE ("clipped from " + std::to_string (clipLeft));
+            SCOPED_TRACE ("clipped from " + std::to_string (clipLeft) + (frameFormat == juce::Image::RGB ? " into RGB" : " into ARGB"));
             const auto frameWith = [&] (bool throughTheRenderer)
             {
-                auto frame = noise (juce::Image::ARGB, 30, 8, 5).createCopy();
+                auto frame = noise (frameFormat, 30, 8, 5).createCopy();
                 juce::Graphics g (frame);
                 g.reduceClipRegion ({ 4 + clipLeft, 0, 30, 8 });
                 const auto toDevice = juce::AffineTransform::translation (4.0f, 2.0f);
