@@ -104,9 +104,9 @@ bool isPixelFormat (juce::Image::PixelFormat format) noexcept
 }
 
 /** The state to write into, and where the image's top left lands; null when the renderer's own pass
-    has to draw it (another renderer or one derived from the software renderer, a transform that is not a whole-pixel move, a faded fill, an
-    edge-table clip, an ARGB image under rectangles that overlap, an image or target that is
-    neither ARGB nor RGB). */
+    has to draw it (another renderer or one derived from the software renderer, a transform that is
+    not a whole-pixel move, a faded fill, an edge-table clip, an ARGB image under rectangles that
+    overlap, an image or target that is neither ARGB nor RGB). */
 SavedState* directTarget (juce::LowLevelGraphicsContext& context, const juce::Image& image, const juce::AffineTransform& toDevice,
                           juce::Point<int>& origin)
 {
