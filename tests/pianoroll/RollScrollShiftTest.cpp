@@ -6,6 +6,7 @@
 #include "RollGestureSupport.h"
 
 #include "pianoroll/paint/RollLayerShift.h"
+#include "pianoroll/paint/RollNoteLayerCache.h"
 #include "pianoroll/mouse/RollHitTestSteps.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@ class ShiftRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::layerShifts;
+    using PianoRollEditor::noteLayerCache;
     using PianoRollEditor::timerCallback;
 
     /** Where beat 0 and the top row lie in the view. */
@@ -436,5 +438,66 @@ TEST (RollScrollShift, AfterScrollsByWholePixelsTheRestingFrameRedrawsOnlyTheRow
             EXPECT_EQ (drawn.count (bentRight), 0u) << name;
             for (size_t i = 0; i < 3; ++i)
                 EXPECT_EQ (drawn.count (t.ids[i]), 0u) << name << ": note " << i << " lies in the middle";
+        }
+}
+
+TEST (RollScrollShift, StripsDrawnAfterAScrollHoldTheShapesCrossingTheirRightSideExactlyAsTheRollDrawnAfresh)
+{
+    // The renderer pins the edges of a shape that crosses its clip's right end inside the clip's
+    // last column. A strip the scroll uncovers is drawn alone: where a note crosses its right side,
+    // its pixels must still be those of the roll drawn afresh, to the level, and so must the column
+    // just right of it, which the move brought.
+    const auto addCrossingNotes = [] (ScrolledSketch& s)
+    {
+        const std::vector<PitchPoint> bend { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.5), PitchPoint (1.0, -0.5) };
+        s.add (64, 2.0, 5.0, {}, false);      // from beat 2 to 7, straight: across a strip at the grid's left end
+        s.add (70, 3.0, 3.0, bend, false);    // from beat 3 to 6, bent: across it too
+        s.add (58, 18.5, 3.0, {}, false);     // from beat 18.5 to 21.5: across the grid's right end
+        s.add (67, 19.0, 0.9, bend, false);   // from beat 19 to 19.9: across the old right end's column after 4 px right
+    };
+
+    struct Case
+    {
+        const char* name;
+        float right;      // px the view scrolls right
+        int stripLeft;    // roll px from the grid's left end where the freshly drawn part begins
+        int stripRight;   // and where it ends (the device column after it is compared too)
+    };
+    const Case cases[] {
+        { "8 px left: a strip at the grid's left end", -8.0f, 0, 8 },
+        { "4 px right: the old last column and the strip at the right end", 4.0f, kGridWidth - 4, kGridWidth },
+    };
+
+    for (const float scale : { 1.0f, 2.0f })
+        for (const auto& c : cases)
+        {
+            const auto name = std::string (c.name) + ", scale " + std::to_string (scale);
+            ScrolledSketch t;
+            addCrossingNotes (t);
+            t.roll->syncNotesFromModel();
+            t.roll->timerCallback();   // the tick's first pass sizes the expression strip under the grid
+            t.settle (scale);
+            t.paintScaled (scale);
+            const auto notesBefore = t.roll->noteLayerCache->image.createCopy();
+
+            t.roll->viewModel.scrollBeat += c.right / kBeatWidth;
+            const auto scrolled = t.paintScaled (scale);
+            const auto fresh = t.freshFrame (scale, addCrossingNotes);
+
+            const auto grid = (RollCoordinateSteps { *t.roll }.getGridArea().toFloat() * scale).getSmallestIntegerContainer();
+            const auto drawn = grid.withLeft (grid.getX() + juce::roundToInt (static_cast<float> (c.stripLeft) * scale) - 1)
+                                   .withRight (std::min (grid.getRight(), grid.getX() + juce::roundToInt (static_cast<float> (c.stripRight) * scale) + 1))
+                                   .getIntersection (grid);
+            EXPECT_EQ (RollTestSupport::largestDifference (scrolled.getClippedImage (drawn), fresh.getClippedImage (drawn)), 0)
+                << name << ": " << RollTestSupport::firstDifference (scrolled.getClippedImage (drawn), fresh.getClippedImage (drawn));
+
+            // In the note layer, the column after the drawn part (where the grid goes on) is as the
+            // move left it.
+            const int moved = juce::roundToInt (-c.right * scale);
+            const auto after = drawn.withX (drawn.getRight()).withWidth (1).getIntersection (grid.withTrimmedLeft (std::max (0, moved)));
+            if (! after.isEmpty())
+                EXPECT_EQ (RollTestSupport::largestDifference (t.roll->noteLayerCache->image.getClippedImage (after),
+                                                               notesBefore.getClippedImage (after - juce::Point<int> (moved, 0))), 0)
+                    << name << ": the column after it";
         }
 }

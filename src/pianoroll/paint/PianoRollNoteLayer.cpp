@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -853,43 +854,57 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         const juce::Point<float> origin (beatToX (0.0), RollCoordinateSteps { *this }.fractionalPitchToY (static_cast<double> (kNumKeys - 1)));
         const auto gridDevice = grid * scale;
         const auto outer = gridDevice.getSmallestIntegerContainer().getIntersection (cache.image.getBounds());
-        const auto sliver = outer.withLeft (outer.getRight() - kSliverColumns).withHeight (1);
 
-        // Each strip is drawn on its own, with the notes near it only. A strip that ends before the
-        // grid does takes a sliver at the grid's right end into its clip, so that shapes crossing
-        // its right side fill as in a whole drawing; the sliver is drawn again too. The parts with
-        // content take the strips.
+        // Each strip is drawn on its own, with the notes near it only. The renderer pins the edges
+        // of a shape that crosses its clip's right end inside the clip's last column, which a whole
+        // drawing does only at the grid's right end: a strip that ends before it is drawn with one
+        // column more in its clip, and that column's pixels are put back as they were. One
+        // rectangle of clip keeps every shape's rasterising to the strip's own width.
         const auto drawStrips = [&] (const juce::RectangleList<int>& strips)
         {
-            static juce::RectangleList<int> clip, near;
+            static juce::RectangleList<int> near;
+            static std::vector<juce::uint32> keptColumn;
             for (const auto& strip : strips)
             {
-                clip.clear();
-                clip.add (strip);
-                if (strip.getRight() < outer.getRight())
-                    clip.add (sliver);
-
-                near.clear();
-                paintCaches->grid.notes.drawn (clip);
-                for (const auto& r : clip)
+                const bool pinned = strip.getRight() < outer.getRight();
+                const auto column = juce::Rectangle<int> (strip.getRight(), strip.getY(), kPinnedColumns, strip.getHeight())
+                                        .getIntersection (cache.image.getBounds());
+                if (pinned)
                 {
-                    cache.image.clear (r);
-                    near.add ((r.toFloat() / scale).getSmallestIntegerContainer());
+                    const juce::Image::BitmapData pixels (cache.image, juce::Image::BitmapData::readOnly);
+                    keptColumn.resize (static_cast<size_t> (column.getWidth() * column.getHeight()));
+                    auto* kept = keptColumn.data();
+                    for (int y = column.getY(); y < column.getBottom(); ++y, kept += column.getWidth())
+                        std::memcpy (kept, pixels.getPixelPointer (column.getX(), y), static_cast<size_t> (column.getWidth()) * sizeof (juce::uint32));
                 }
 
-                juce::Graphics cg (cache.image);
-                cg.reduceClipRegion (clip);
-                cg.addTransform (juce::AffineTransform::scale (scale));
-                const juce::ScopedValueSetter<bool> rendering (cache.rendering, true);
-                const juce::ScopedValueSetter<const juce::RectangleList<int>*> drawn (cache.stripAreas, &near);
-                paintNoteBodies (cg);
+                paintCaches->grid.notes.drawn (juce::RectangleList<int> (strip));
+                cache.image.clear (strip);
+                near.clear();
+                near.add ((strip.toFloat() / scale).getSmallestIntegerContainer());
+
+                {
+                    juce::Graphics cg (cache.image);
+                    cg.reduceClipRegion (pinned ? strip.getUnion (column) : strip);
+                    cg.addTransform (juce::AffineTransform::scale (scale));
+                    const juce::ScopedValueSetter<bool> rendering (cache.rendering, true);
+                    const juce::ScopedValueSetter<const juce::RectangleList<int>*> drawn (cache.stripAreas, &near);
+                    paintNoteBodies (cg);
+                }
+
+                if (pinned)
+                {
+                    const juce::Image::BitmapData pixels (cache.image, juce::Image::BitmapData::writeOnly);
+                    const auto* kept = keptColumn.data();
+                    for (int y = column.getY(); y < column.getBottom(); ++y, kept += column.getWidth())
+                        std::memcpy (pixels.getPixelPointer (column.getX(), y), kept, static_cast<size_t> (column.getWidth()) * sizeof (juce::uint32));
+                }
             }
 
             if (cache.contentKnown)
             {
                 for (const auto& strip : strips)
                     cache.content.add ((strip.toFloat() / scale).getSmallestIntegerContainer());
-                cache.content.add ((sliver.toFloat() / scale).getSmallestIntegerContainer());
                 cache.content.clipTo (gridInt);
             }
         };
