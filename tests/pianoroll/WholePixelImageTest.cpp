@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -298,6 +299,27 @@ private:
     juce::uint8* region = nullptr;
     juce::uint8* pixels = nullptr;
 };
+/** Where ours and the renderer's frame first differ after `image` is drawn at `toDevice` into a
+    frame made afresh each way, through the context `contextFor` gives for it; ours is checked to
+    write the rows itself or not, as `direct` says. */
+std::string oursAgainstTheRenderers (const std::function<juce::Image()>& freshFrame,
+                                     const std::function<std::unique_ptr<juce::LowLevelGraphicsContext> (juce::Image&)>& contextFor,
+                                     const juce::Image& image, const juce::AffineTransform& toDevice, bool direct)
+{
+    const auto frameWith = [&] (bool throughTheRenderer)
+    {
+        auto frame = freshFrame();
+        const auto context = contextFor (frame);
+        EXPECT_EQ (canDrawImageOnWholePixels (*context, image, toDevice), direct);
+        juce::Graphics g (*context);
+        if (throughTheRenderer)
+            g.drawImageTransformed (image, toDevice);
+        else
+            drawImageOnWholePixels (g, image, toDevice);
+        return frame;
+    };
+    return firstDifference (frameWith (false), frameWith (true));
+}
 } // namespace
 
 TEST (WholePixelImage, LaysExactlyTheRenderersPixelsAndWritesRowsOnlyForWholePixelCopiesUnderRectangles)
@@ -331,20 +353,14 @@ TEST (WholePixelImage, CopiesOpaqueRowsOfEveryWidthWithoutReadingPastTheImagesLa
         for (const int clipLeft : { 0, 1, 2 })
         {
             SCOPED_TRACE ("clipped from " + std::to_string (clipLeft) + (frameFormat == juce::Image::RGB ? " into RGB" : " into ARGB"));
-            const auto frameWith = [&] (bool throughTheRenderer)
+            const auto clipped = [&] (juce::Image& frame)
             {
-                auto frame = noise (frameFormat, 30, 8, 5).createCopy();
-                juce::Graphics g (frame);
-                g.reduceClipRegion ({ 4 + clipLeft, 0, 30, 8 });
-                const auto toDevice = juce::AffineTransform::translation (4.0f, 2.0f);
-                EXPECT_TRUE (canDrawImageOnWholePixels (g.getInternalContext(), image, toDevice));
-                if (throughTheRenderer)
-                    g.drawImageTransformed (image, toDevice);
-                else
-                    drawImageOnWholePixels (g, image, toDevice);
-                return frame;
+                auto context = std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (frame);
+                context->clipToRectangle ({ 4 + clipLeft, 0, 30, 8 });
+                return std::unique_ptr<juce::LowLevelGraphicsContext> (std::move (context));
             };
-            EXPECT_EQ (firstDifference (frameWith (false), frameWith (true)), "");
+            EXPECT_EQ (oursAgainstTheRenderers ([&] { return noise (frameFormat, 30, 8, 5).createCopy(); }, clipped, image,
+                                                juce::AffineTransform::translation (4.0f, 2.0f), true), "");
         }
     }
 }
@@ -363,17 +379,6 @@ TEST (WholePixelImage, LeavesTheImageToARendererThatDrawsImagesItsOwnWay)
 
     const auto image = noise (juce::Image::RGB, 20, 10, 11);
     const auto toDevice = juce::AffineTransform::translation (3.0f, 2.0f);
-    const auto frameWith = [&] (bool throughTheRenderer)
-    {
-        auto frame = noise (juce::Image::ARGB, 30, 16, 5).createCopy();
-        FadingRenderer renderer (frame);
-        juce::Graphics g (renderer);
-        EXPECT_FALSE (canDrawImageOnWholePixels (renderer, image, toDevice));
-        if (throughTheRenderer)
-            g.drawImageTransformed (image, toDevice);
-        else
-            drawImageOnWholePixels (g, image, toDevice);
-        return frame;
-    };
-    EXPECT_EQ (firstDifference (frameWith (false), frameWith (true)), "");
+    const auto fading = [] (juce::Image& frame) { return std::unique_ptr<juce::LowLevelGraphicsContext> (std::make_unique<FadingRenderer> (frame)); };
+    EXPECT_EQ (oursAgainstTheRenderers ([] { return noise (juce::Image::ARGB, 30, 16, 5).createCopy(); }, fading, image, toDevice, false), "");
 }
