@@ -607,3 +607,89 @@ TEST (RollScrollShift, EveryStripAMoveUncoversHoldsTheFreshDrawingAndTheMovedPix
 
         }
 }
+
+TEST (RollScrollShift, OnceTheViewRestsOnlyTheInexactSidesAreDrawnAgainAsTheFreshDrawingAndTheRestIsLeftAsItWas)
+{
+    // Notes cut by the grid's left end (their labels kept in view) and by its right end; after
+    // moves by whole pixels the resting frame draws the inexact parts again, one strip on each side.
+    const auto addCutNotes = [] (ScrolledSketch& s)
+    {
+        const std::vector<PitchPoint> bend { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.5), PitchPoint (1.0, -0.5) };
+        s.add (64, 2.0, 4.5, {}, false);      // from beat 2 to 6.5, straight: its label held at the left end
+        s.add (70, 1.0, 4.0, bend, false);    // from beat 1 to 5, bent
+        s.add (66, 3.5, 2.0, {}, false);      // from beat 3.5 to 5.5, straight
+        s.add (58, 19.0, 3.0, bend, false);   // from beat 19 to 22: cut by the right end
+        s.add (52, 19.5, 2.0, {}, false);     // from beat 19.5 to 21.5, straight
+    };
+
+    const std::vector<std::pair<float, float>> cases[] {   // px right, px down, per step
+        { { 4.0f, 0.0f } },
+        { { -8.0f, 0.0f }, { -4.0f, 0.0f } },
+        { { kBeatWidth, 3.0f * kRowPixels }, { -2.0f, 0.0f } },
+        { { 1.0f, 0.0f }, { 1.0f, 0.0f } },
+    };
+
+    for (const float scale : { 1.0f, 1.5f, 2.0f })
+        for (const auto& steps : cases)
+        {
+            const auto name = std::to_string (steps.size()) + " steps from " + std::to_string (steps.front().first) + " px right, scale " + std::to_string (scale);
+            ScrolledSketch t;
+            addCutNotes (t);
+            t.roll->syncNotesFromModel();
+            t.roll->timerCallback();   // the tick's first pass sizes the expression strip under the grid
+            t.settle (scale);
+            for (const auto& [right, down] : steps)
+            {
+                t.roll->viewModel.scrollBeat += right / kBeatWidth;
+                t.roll->viewModel.scrollKey += down / kRowPixels;
+                t.paintScaled (scale);
+            }
+
+            auto& cache = *t.roll->noteLayerCache;
+            ASSERT_TRUE (cache.inexactKnown) << name;
+            const auto before = cache.image.createCopy();
+            const auto outer = (RollCoordinateSteps { *t.roll }.getGridArea().toFloat() * scale).getSmallestIntegerContainer().getIntersection (cache.image.getBounds());
+
+            // The parts drawn again: the inexact parts' bounds on each side of the grid's middle.
+            juce::Rectangle<int> leftSide, rightSide;
+            for (const auto& r : cache.inexact)
+            {
+                auto& side = r.getCentreX() < outer.getCentreX() ? leftSide : rightSide;
+                side = side.isEmpty() ? r : side.getUnion (r);
+            }
+            juce::RectangleList<int> sides;
+            sides.add (leftSide);
+            sides.add (rightSide);
+            sides.clipTo (outer);
+            ASSERT_FALSE (sides.isEmpty()) << name;
+
+            t.roll->timerCallback();
+            t.roll->timerCallback();   // the view rested for a tick
+            t.paintScaled (scale);
+            ASSERT_FALSE (t.roll->layerShifts->notes.approximate) << name;
+
+            auto fresh = t.freshRoll (addCutNotes);
+            fresh->roll->timerCallback();
+            fresh->paintScaled (scale);
+            fresh->paintScaled (scale);
+            const auto& freshNotes = fresh->roll->noteLayerCache->image;
+
+            // Each side is the fresh drawing, its last column to the level where the grid goes on.
+            for (const auto& side : sides)
+            {
+                EXPECT_LE (largestDifference (cache.image.getClippedImage (side), freshNotes.getClippedImage (side)), kRasterLevels) << name << ": " << side.toString();
+                if (side.getRight() < outer.getRight())
+                {
+                    const auto last = side.withLeft (side.getRight() - 1);
+                    EXPECT_EQ (largestDifference (cache.image.getClippedImage (last), freshNotes.getClippedImage (last)), 0)
+                        << name << ": the last column of " << side.toString() << ", " << firstDifference (cache.image.getClippedImage (last), freshNotes.getClippedImage (last));
+                }
+            }
+
+            // Everything else of the image is as the moves left it.
+            juce::RectangleList<int> rest (cache.image.getBounds());
+            rest.subtract (sides);
+            for (const auto& r : rest)
+                EXPECT_EQ (largestDifference (cache.image.getClippedImage (r), before.getClippedImage (r)), 0) << name << ": " << r.toString() << " was left";
+        }
+}
