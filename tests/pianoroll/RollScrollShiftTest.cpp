@@ -496,8 +496,200 @@ TEST (RollScrollShift, StripsDrawnAfterAScrollHoldTheShapesCrossingTheirRightSid
             const int moved = juce::roundToInt (-c.right * scale);
             const auto after = drawn.withX (drawn.getRight()).withWidth (1).getIntersection (grid.withTrimmedLeft (std::max (0, moved)));
             if (! after.isEmpty())
+            {
                 EXPECT_EQ (RollTestSupport::largestDifference (t.roll->noteLayerCache->image.getClippedImage (after),
                                                                notesBefore.getClippedImage (after - juce::Point<int> (moved, 0))), 0)
                     << name << ": the column after it";
+            }
+        }
+}
+
+TEST (RollScrollShift, EveryStripAMoveUncoversHoldsTheFreshDrawingAndTheMovedPixelsAreKeptAsTheyWere)
+{
+    // Notes that cross the sides of the strips moves uncover: the grid's left end (strips on the
+    // left after a move left), its right end in the top and bottom rows (bands that end where the
+    // strip on the right begins after a move both ways), a chopped note and a selected bent note
+    // with its markers across the left end.
+    const auto addCrossingNotes = [] (ScrolledSketch& s)
+    {
+        const std::vector<PitchPoint> bend { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.5), PitchPoint (1.0, -0.5) };
+        s.add (64, 2.0, 5.0, {}, false);      // from beat 2 to 7, straight, across the left end
+        s.add (70, 3.0, 3.0, bend, false);    // from beat 3 to 6, bent
+        s.add (52, 3.5, 1.0, {}, true);       // from beat 3.5 to 4.5, chopped
+        s.add (77, 18.5, 3.0, bend, false);   // the top row, across the right end
+        s.add (76, 3.9, 2.0, {}, false);      // the row below it, across the left end
+        s.add (47, 19.0, 2.0, bend, false);   // a bottom row, across the right end
+        s.add (48, 19.97, 0.2, {}, false);    // a short note just inside the right end
+    };
+
+    struct Case
+    {
+        const char* name;
+        float right, down;   // px the view scrolls
+    };
+    const Case cases[] {
+        { "4 px right", 4.0f, 0.0f },
+        { "8 px left", -8.0f, 0.0f },
+        { "1 px right: a strip one column wide", 1.0f, 0.0f },
+        { "1 px left", -1.0f, 0.0f },
+        { "5 px down", 0.0f, 5.0f },
+        { "7 px up", 0.0f, -7.0f },
+        { "4 px right and 5 px down", 4.0f, 5.0f },
+        { "6 px left and 3 px up", -6.0f, -3.0f },
+        { "3 px right and 2 px up", 3.0f, -2.0f },
+        { "2 px left and 9 px down", -2.0f, 9.0f },
+        { "a fraction of a beat and of a row", 0.37f * kBeatWidth, 0.37f * kRowPixels },
+        { "a fraction of a beat and of a row back", -0.37f * kBeatWidth, -0.37f * kRowPixels },
+    };
+
+    for (const float scale : { 1.0f, 1.5f, 2.0f })
+        for (const auto& c : cases)
+        {
+            const auto name = std::string (c.name) + ", scale " + std::to_string (scale);
+            ScrolledSketch t;
+            addCrossingNotes (t);
+            t.roll->noteSelection.selectedNoteIds = { t.ids[t.ids.size() - 6] };
+            t.roll->syncNotesFromModel();
+            t.roll->timerCallback();   // the tick's first pass sizes the expression strip under the grid
+            t.settle (scale);
+            t.paintScaled (scale);
+            const auto before = t.roll->noteLayerCache->image.createCopy();
+            const auto held = t.roll->layerShifts->notes;
+
+            t.roll->viewModel.scrollBeat += c.right / kBeatWidth;
+            t.roll->viewModel.scrollKey += c.down / kRowPixels;
+            const auto scrolled = t.paintScaled (scale);
+
+            // The move the layer made: the moving part is the grid's whole device pixels, the image's
+            // grid part the pixels it touches, and one column (row) along each moved side is drawn
+            // again, for the shapes the old picture's right end pinned.
+            const auto& image = t.roll->noteLayerCache->image;
+            const auto gridDevice = RollCoordinateSteps { *t.roll }.getGridArea().toFloat() * scale;
+            const auto outer = gridDevice.getSmallestIntegerContainer().getIntersection (image.getBounds());
+            const auto moving = juce::Rectangle<int>::leftTopRightBottom (static_cast<int> (std::ceil (gridDevice.getX())), static_cast<int> (std::ceil (gridDevice.getY())),
+                                                                        static_cast<int> (std::floor (gridDevice.getRight())), static_cast<int> (std::floor (gridDevice.getBottom())))
+                                    .getIntersection (image.getBounds());
+            RollLayerShift::Plan plan;
+            ASSERT_TRUE (held.plan (t.roll->viewOrigin(), scale, outer, moving, 1, plan)) << name;
+            ASSERT_EQ (t.roll->layerShifts->notes.heldOrigin, t.roll->viewOrigin()) << name << ": the layer followed the scroll";
+
+            auto fresh = t.freshRoll ([&] (ScrolledSketch& s)
+                                      {
+                                          addCrossingNotes (s);
+                                          s.roll->noteSelection.selectedNoteIds = { s.ids[s.ids.size() - 6] };
+                                      });
+            ShiftClock::passTheOverviewsThrottle();
+            fresh->roll->timerCallback();
+            fresh->paintScaled (scale);
+            const auto freshFrame = fresh->paintScaled (scale);
+            const auto& freshNotes = fresh->roll->noteLayerCache->image;
+
+            // Each uncovered strip is the layer drawn afresh at this view, in the note layer and in
+            // the frame laid from it, up to the renderer's rounding (a few edge pixels a level or
+            // so apart). Where the grid goes on after a strip, its last column is the whole
+            // drawing's to the level: there the renderer would pin the shapes crossing the clip's end.
+            for (const auto& strip : plan.redrawn)
+            {
+                EXPECT_LE (largestDifference (image.getClippedImage (strip), freshNotes.getClippedImage (strip)), kRasterLevels) << name << ": strip " << strip.toString();
+                EXPECT_LE (largestDifference (scrolled.getClippedImage (strip), freshFrame.getClippedImage (strip)), kRasterLevels) << name << ": the frame in strip " << strip.toString();
+                if (strip.getRight() < outer.getRight())
+                {
+                    const auto last = strip.withLeft (strip.getRight() - 1);
+                    EXPECT_EQ (largestDifference (image.getClippedImage (last), freshNotes.getClippedImage (last)), 0)
+                        << name << ": the last column of strip " << strip.toString() << ", " << firstDifference (image.getClippedImage (last), freshNotes.getClippedImage (last));
+                }
+            }
+
+            // The kept part holds the old picture's pixels, moved, untouched by the strips' drawing
+            // (a strip's drawing reaches the column after it, which must be put back).
+            EXPECT_EQ (largestDifference (image.getClippedImage (plan.kept), before.getClippedImage (plan.kept - plan.distance)), 0)
+                << name << ": the kept part, " << firstDifference (image.getClippedImage (plan.kept), before.getClippedImage (plan.kept - plan.distance));
+
+        }
+}
+
+TEST (RollScrollShift, OnceTheViewRestsOnlyTheInexactSidesAreDrawnAgainAsTheFreshDrawingAndTheRestIsLeftAsItWas)
+{
+    // Notes cut by the grid's left end (their labels kept in view) and by its right end; after
+    // moves by whole pixels the resting frame draws the inexact parts again, one strip on each side.
+    const auto addCutNotes = [] (ScrolledSketch& s)
+    {
+        const std::vector<PitchPoint> bend { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.5), PitchPoint (1.0, -0.5) };
+        s.add (64, 2.0, 4.5, {}, false);      // from beat 2 to 6.5, straight: its label held at the left end
+        s.add (70, 1.0, 4.0, bend, false);    // from beat 1 to 5, bent
+        s.add (66, 3.5, 2.0, {}, false);      // from beat 3.5 to 5.5, straight
+        s.add (58, 19.0, 3.0, bend, false);   // from beat 19 to 22: cut by the right end
+        s.add (52, 19.5, 2.0, {}, false);     // from beat 19.5 to 21.5, straight
+    };
+
+    const std::vector<std::pair<float, float>> cases[] {   // px right, px down, per step
+        { { 4.0f, 0.0f } },
+        { { -8.0f, 0.0f }, { -4.0f, 0.0f } },
+        { { kBeatWidth, 3.0f * kRowPixels }, { -2.0f, 0.0f } },
+        { { 1.0f, 0.0f }, { 1.0f, 0.0f } },
+    };
+
+    for (const float scale : { 1.0f, 1.5f, 2.0f })
+        for (const auto& steps : cases)
+        {
+            const auto name = std::to_string (steps.size()) + " steps from " + std::to_string (steps.front().first) + " px right, scale " + std::to_string (scale);
+            ScrolledSketch t;
+            addCutNotes (t);
+            t.roll->syncNotesFromModel();
+            t.roll->timerCallback();   // the tick's first pass sizes the expression strip under the grid
+            t.settle (scale);
+            for (const auto& [right, down] : steps)
+            {
+                t.roll->viewModel.scrollBeat += right / kBeatWidth;
+                t.roll->viewModel.scrollKey += down / kRowPixels;
+                t.paintScaled (scale);
+            }
+
+            auto& cache = *t.roll->noteLayerCache;
+            ASSERT_TRUE (cache.inexactKnown) << name;
+            const auto before = cache.image.createCopy();
+            const auto outer = (RollCoordinateSteps { *t.roll }.getGridArea().toFloat() * scale).getSmallestIntegerContainer().getIntersection (cache.image.getBounds());
+
+            // The parts drawn again: the inexact parts' bounds on each side of the grid's middle.
+            juce::Rectangle<int> leftSide, rightSide;
+            for (const auto& r : cache.inexact)
+            {
+                auto& side = r.getCentreX() < outer.getCentreX() ? leftSide : rightSide;
+                side = side.isEmpty() ? r : side.getUnion (r);
+            }
+            juce::RectangleList<int> sides;
+            sides.add (leftSide);
+            sides.add (rightSide);
+            sides.clipTo (outer);
+            ASSERT_FALSE (sides.isEmpty()) << name;
+
+            t.roll->timerCallback();
+            t.roll->timerCallback();   // the view rested for a tick
+            t.paintScaled (scale);
+            ASSERT_FALSE (t.roll->layerShifts->notes.approximate) << name;
+
+            auto fresh = t.freshRoll (addCutNotes);
+            fresh->roll->timerCallback();
+            fresh->paintScaled (scale);
+            fresh->paintScaled (scale);
+            const auto& freshNotes = fresh->roll->noteLayerCache->image;
+
+            // Each side is the fresh drawing, its last column to the level where the grid goes on.
+            for (const auto& side : sides)
+            {
+                EXPECT_LE (largestDifference (cache.image.getClippedImage (side), freshNotes.getClippedImage (side)), kRasterLevels) << name << ": " << side.toString();
+                if (side.getRight() < outer.getRight())
+                {
+                    const auto last = side.withLeft (side.getRight() - 1);
+                    EXPECT_EQ (largestDifference (cache.image.getClippedImage (last), freshNotes.getClippedImage (last)), 0)
+                        << name << ": the last column of " << side.toString() << ", " << firstDifference (cache.image.getClippedImage (last), freshNotes.getClippedImage (last));
+                }
+            }
+
+            // Everything else of the image is as the moves left it.
+            juce::RectangleList<int> rest (cache.image.getBounds());
+            rest.subtract (sides);
+            for (const auto& r : rest)
+                EXPECT_EQ (largestDifference (cache.image.getClippedImage (r), before.getClippedImage (r)), 0) << name << ": " << r.toString() << " was left";
         }
 }
