@@ -138,6 +138,16 @@ struct ScrolledSketch : RollFixture<ShiftRoll>
         paintScaled (scale);
     }
 
+    /** The notes `addNotes` adds taken in, the expression strip under the grid sized by the tick's
+        first pass, and two frames of the view. */
+    void settleWith (const std::function<void (ScrolledSketch&)>& addNotes, float scale)
+    {
+        addNotes (*this);
+        roll->syncNotesFromModel();
+        roll->timerCallback();
+        settle (scale);
+    }
+
     /** A roll at this sketch's view, with the notes it was made with and an edit. */
     std::unique_ptr<ScrolledSketch> freshRoll (const std::function<void (ScrolledSketch&)>& edit = {}) const
     {
@@ -388,10 +398,7 @@ TEST (RollScrollShift, AfterScrollsByWholePixelsTheRestingFrameRedrawsOnlyTheRow
         {
             const auto name = std::string (c.name) + ", scale " + std::to_string (scale);
             ScrolledSketch t;
-            addCutNotes (t);
-            t.roll->syncNotesFromModel();
-            t.roll->timerCallback();   // the tick's first pass sizes the expression strip under the grid
-            t.settle (scale);
+            t.settleWith (addCutNotes, scale);
 
             juce::Image scrolled;
             for (const auto& [right, down] : c.steps)
@@ -473,10 +480,7 @@ TEST (RollScrollShift, StripsDrawnAfterAScrollHoldTheShapesCrossingTheirRightSid
         {
             const auto name = std::string (c.name) + ", scale " + std::to_string (scale);
             ScrolledSketch t;
-            addCrossingNotes (t);
-            t.roll->syncNotesFromModel();
-            t.roll->timerCallback();   // the tick's first pass sizes the expression strip under the grid
-            t.settle (scale);
+            t.settleWith (addCrossingNotes, scale);
             t.paintScaled (scale);
             const auto notesBefore = t.roll->noteLayerCache->image.createCopy();
 
@@ -547,11 +551,12 @@ TEST (RollScrollShift, EveryStripAMoveUncoversHoldsTheFreshDrawingAndTheMovedPix
         {
             const auto name = std::string (c.name) + ", scale " + std::to_string (scale);
             ScrolledSketch t;
-            addCrossingNotes (t);
-            t.roll->noteSelection.selectedNoteIds = { t.ids[t.ids.size() - 6] };
-            t.roll->syncNotesFromModel();
-            t.roll->timerCallback();   // the tick's first pass sizes the expression strip under the grid
-            t.settle (scale);
+            t.settleWith ([&] (ScrolledSketch& s)
+                          {
+                              addCrossingNotes (s);
+                              s.roll->noteSelection.selectedNoteIds = { s.ids[s.ids.size() - 6] };
+                          },
+                          scale);
             t.paintScaled (scale);
             const auto before = t.roll->noteLayerCache->image.createCopy();
             const auto held = t.roll->layerShifts->notes;
@@ -634,10 +639,7 @@ TEST (RollScrollShift, OnceTheViewRestsOnlyTheInexactSidesAreDrawnAgainAsTheFres
         {
             const auto name = std::to_string (steps.size()) + " steps from " + std::to_string (steps.front().first) + " px right, scale " + std::to_string (scale);
             ScrolledSketch t;
-            addCutNotes (t);
-            t.roll->syncNotesFromModel();
-            t.roll->timerCallback();   // the tick's first pass sizes the expression strip under the grid
-            t.settle (scale);
+            t.settleWith (addCutNotes, scale);
             for (const auto& [right, down] : steps)
             {
                 t.roll->viewModel.scrollBeat += right / kBeatWidth;
