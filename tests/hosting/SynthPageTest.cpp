@@ -9,6 +9,7 @@
 #include "hosting/panels/MpeGuideDialog.h"
 #include "hosting/panels/PathCircularArc.h"
 #include "settings/UserSettings.h"
+#include "theme/UiFonts.h"
 
 using namespace scannertest;
 
@@ -188,6 +189,51 @@ TEST_F (SynthPage, aPaintedRowsBadgeOpensItsGuideAndTheRowChoosesItsPlugin)
 
     click (basic, basic.badgeRects.at (0).getCentre());
     EXPECT_TRUE (page.getGuideDialog()->pitchWheelGuide);
+}
+
+TEST_F (SynthPage, afterARepaintOfPartOfTheListEveryRowsBadgeStillOpensItsGuide)
+{
+    const juce::StringArray names { "Alto", "Bass", "Cello", "Drone", "Echo" };
+    juce::Array<ScannedPlugin> found;
+    for (const auto& name : names)
+        found.add (plugin (name, 1, "", fakeBundle (scanFolder, name + ".vst3").getFullPathName()));
+    scanner.appendToList (found);
+    page.refreshSynthList();
+
+    juce::StringArray loads;
+    page.onLoadPluginFile = [&loads] (const juce::File& f) { loads.add (f.getFileName()); };
+
+    auto& list = page.getTierPanel (1).getList();   // rows of 40 with names of 18 at 100 %
+    ASSERT_EQ (list.rows.size(), names.size());
+    const float rowH = list.rowHeight;
+    const auto badgeCentre = [&] (int row)
+    {
+        // The "?" badge of 18 sits 6 to the right of the name, which starts at 14, centred in the row.
+        const float nameEnd = 14.0f + makeUiFontSemiBold (list.nameFontHeight).getStringWidthFloat (list.rows[row].name);
+        return juce::Point<float> (nameEnd + 6.0f + 9.0f, list.rowTop (row) + rowH / 2.0f);
+    };
+
+    const struct
+    {
+        const char* what;
+        int firstRow, lastRow;
+    } repaints[] = { { "the first row", 0, 0 }, { "the last row", 4, 4 }, { "two rows in the middle", 1, 2 } };
+
+    for (const auto& r : repaints)
+    {
+        paint (page);
+        const juce::Rectangle<float> band (0.0f, list.rowTop (r.firstRow), (float) list.getWidth(), list.rowTop (r.lastRow) + rowH - list.rowTop (r.firstRow));
+        (void) list.createComponentSnapshot (band.getSmallestIntegerContainer());
+
+        for (int row = 0; row < names.size(); ++row)
+        {
+            click (list, badgeCentre (row));
+            ASSERT_NE (page.getGuideDialog(), nullptr) << r.what << ", row " << row;
+            EXPECT_EQ (page.getGuideDialog()->synthName, list.rows[row].name) << "after a repaint of " << r.what << ", row " << row;
+        }
+        EXPECT_TRUE (loads.isEmpty()) << "after a repaint of " << r.what << " a badge loaded " << loads.joinIntoString (", ");
+        loads.clear();
+    }
 }
 
 TEST_F (SynthPage, aLongNameGivesWayToItsGuideBadgeWhichStaysInsideTheRow)

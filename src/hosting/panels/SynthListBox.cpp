@@ -95,15 +95,24 @@ void SynthListBox::paint (juce::Graphics& g)
     for (int i = 0; i < rows.size(); ++i)
     {
         const float y = rowTop (i);
-
-        if (y > clip.getBottom())
-            break;
-
-        if (y + H < clip.getY())
-            continue;
-
         const auto& row = rows.getReference (i);
         const bool hovered = i == hoverRow;
+
+        // A long name gives way to its badges, so that they stay inside the row.
+        const float d = kBadgeDiameter * s;
+        const float badgesWidth = (row.isAU != 0 ? 4.0f + 26.0f * s : 0.0f) + 6.0f + d + 4.0f;
+        const float nameSpace = juce::jmax (0.0f, width - 18.0f - badgesWidth);
+        const float nameEnd = kNameX + juce::jmin (nameFont.getStringWidthFloat (row.name), nameSpace);
+        const juce::Rectangle<float> au (nameEnd + 4.0f, y + (H - 14.0f * s) / 2.0f, 26.0f * s, 14.0f * s);
+        const float anchor = row.isAU != 0 ? au.getRight() : nameEnd;
+        const juce::Rectangle<float> badge (anchor + 6.0f, y + (H - d) / 2.0f, d, d);
+
+        // Every row's badge is placed, also outside a partial repaint: a click on a badge that was
+        // not redrawn must still open the guide rather than load the plug-in.
+        badgeRects[i] = badge;
+
+        if (y > clip.getBottom() || y + H < clip.getY())
+            continue;
 
         if (hovered)
         {
@@ -114,29 +123,20 @@ void SynthListBox::paint (juce::Graphics& g)
         g.setColour (colour.withAlpha (hovered ? 0.9f : 0.4f));
         g.fillRoundedRectangle (4.0f, y + 4.0f, 3.0f, H - 8.0f, 1.5f);
 
-        // A long name gives way to its badges, so that they stay inside the row.
-        const float d = kBadgeDiameter * s;
-        const float badgesWidth = (row.isAU != 0 ? 4.0f + 26.0f * s : 0.0f) + 6.0f + d + 4.0f;
-        const float nameSpace = juce::jmax (0.0f, width - 18.0f - badgesWidth);
         g.setColour (kNameColour);
         g.setFont (nameFont);
         g.drawText (row.name, juce::Rectangle<float> (kNameX, y, nameSpace, H).toNearestInt(), juce::Justification::centredLeft, true);
-        const float nameEnd = kNameX + juce::jmin (nameFont.getStringWidthFloat (row.name), nameSpace);
-        float anchor = nameEnd;
 
         if (row.isAU != 0)
         {
-            const juce::Rectangle<float> au (nameEnd + 4.0f, y + (H - 14.0f * s) / 2.0f, 26.0f * s, 14.0f * s);
             g.setColour (kAuFill);
             g.fillRoundedRectangle (au, 3.0f);
             g.setColour (kAuText);
             g.setFont (makeUiFontSemiBold (8.0f));
             g.drawText ("AU", au, juce::Justification::centred, false);
-            anchor = au.getRight();
         }
 
         const auto noteColourOfRow = noteColour (row.setupNote);
-        const juce::Rectangle<float> badge (anchor + 6.0f, y + (H - d) / 2.0f, d, d);
         g.setColour (noteColourOfRow.withAlpha (hovered ? 0.7f : 0.25f));
         g.fillEllipse (badge);
         g.setColour (noteColourOfRow.withAlpha (hovered ? 1.0f : 0.6f));
@@ -144,7 +144,6 @@ void SynthListBox::paint (juce::Graphics& g)
         g.setColour (juce::Colours::white.withAlpha (hovered ? 1.0f : 0.7f));
         g.setFont (badgeFont);
         g.drawText ("?", badge, juce::Justification::centred, false);
-        badgeRects[i] = badge;
 
         if (row.name.contains (kBuiltInMark))
         {
