@@ -76,7 +76,7 @@ void VoiceSettingsComponent::paintCards (juce::Graphics& g)
 
     auto& rec = recorder();
     const bool inputLive = rec.isRunning() || rec.filePlaying.load();
-    const float level = rec.latestLevel.load();
+    const float level = rec.peakHold.load();
     const float levelDb = level > 1e-5f ? std::max (-100.0f, 20.0f * std::log10 (level)) : -100.0f;
     const bool audioLive = inputLive && levelDb > -99.0f;
     paintCardFrame (g, cardAreas[1], "Audio", audioLive ? juce::String (juce::roundToInt (levelDb)) + " dB" : juce::String ("--"),

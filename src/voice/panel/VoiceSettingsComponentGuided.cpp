@@ -608,7 +608,7 @@ void VoiceSettingsComponent::tickGuidedSetup()
 {
     if (guidedTakeSection < 0 || guidedTakeStep < 0)
         return;
-    const float level = recorder().latestLevel.load();
+    const float level = recorder().peakHold.load();
     pushStepLevel (level);
 
     if (guidedSection == CalibrationSection::vowels)

@@ -265,7 +265,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
                 }
                 else
                 {
-                    text = levelText (recorder().latestLevel.load());
+                    text = levelText (recorder().peakHold.load());
                 }
                 g.drawText (text, stepReadoutArea, juce::Justification::centredRight, true);
             }

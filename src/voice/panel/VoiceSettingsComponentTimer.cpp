@@ -417,7 +417,9 @@ void VoiceSettingsComponent::tickVoiceBusStatus()
 void VoiceSettingsComponent::tickClipHint()
 {
     auto& rec = recorder();
-    const float level = rec.latestLevel.load();
+    // The input level is the recorder's decaying block peak, what the gate compares with; an
+    // analysis frame's RMS would read a full-scale sine 3 dB low and never show a clip.
+    const float level = rec.peakHold.load();
     watches->meterLevel = level;
     if (level >= watches->clipHeldPeak)
     {

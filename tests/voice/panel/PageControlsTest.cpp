@@ -130,7 +130,7 @@ TEST_F (PageControls, fixLowersTheGainByTheAdviceAndHidesTheHint)
     auto& rec = processor->getRecorder();
     rec.autoGain = false;
     p.gainKnob.setValue (3.0, juce::dontSendNotification);
-    rec.latestLevel = 1.0f;
+    rec.peakHold = 1.0f;
     p.timerCallback();
     ASSERT_FLOAT_EQ (p.recommendedGainCutDb, 6.0f);
     ASSERT_TRUE (p.fixGainButton.isVisible());

@@ -58,7 +58,7 @@ protected:
         auto& p = openPanel();
         engine().gateOn.store (linear (-50.0f));
         engine().gateOff.store (linear (-55.0f));
-        processor->getRecorder().latestLevel.store (level);
+        processor->getRecorder().peakHold.store (level);
         p.timerCallback();
         return p;
     }
@@ -137,7 +137,7 @@ TEST_F (PanelMeters, aSilentInputReadsDashesAndAClippedTickRaisesTheClipMark)
         EXPECT_NE (painted.image.getPixelAt ((int) bar.getRight() - 2, p.gateMeterArea.getY()), juce::Colour (0xFFEF4444));
     }
 
-    processor->getRecorder().latestLevel.store (1.0f);
+    processor->getRecorder().peakHold.store (1.0f);
     p.timerCallback();
     PaintedPanel painted (p);
     const auto bar = p.gateMeterBar();
@@ -145,6 +145,50 @@ TEST_F (PanelMeters, aSilentInputReadsDashesAndAClippedTickRaisesTheClipMark)
         << "the clip bar spans the strip's full height at the meter's right end";
     const auto readout = painted.textIn (p.gateMeterArea.withLeft (p.gateMeterArea.getRight() - p.scaled (52)));
     EXPECT_TRUE (readout.startsWith ("0")) << readout;
+}
+
+TEST_F (PanelMeters, aFullScaleSineAtTheInputReadsItsPeakWhereverThePanelShowsTheLevel)
+{
+    auto& p = openPanel();
+    editor->previewMonitor = true;   // voice input counts as on: the guided setup arms nothing
+    p.setActiveTab (VoiceSettingsComponent::tabInput);
+    p.gainKnob.setValue (0.0, juce::dontSendNotification);
+    auto& rec = processor->getRecorder();
+    rec.autoGain = false;
+    if (! rec.isRunning())
+    {
+        ASSERT_TRUE (rec.prepare (kRate, false));
+    }
+    ASSERT_TRUE (rec.isHostFed());
+
+    p.guidedSection = CalibrationSection::volume;
+    p.toggleCalibrationStep (2);   // the loud note records
+    ASSERT_EQ (p.guidedTakeStep, 2);
+
+    // A tenth of a second of a 440 Hz sine at 0 dBFS, in blocks as the host hands them over.
+    std::vector<float> block (480);
+    int sample = 0;
+    for (int b = 0; b < 10; ++b)
+    {
+        for (auto& x : block)
+            x = (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (sample++) / kRate);
+        const float* channels[] = { block.data() };
+        rec.pushHostInput (channels, 1, (int) block.size());
+    }
+    p.timerCallback();
+
+    // The level is the input's decaying peak, so the sine reaches full scale and clips.
+    EXPECT_EQ (p.gainWarningLevel, 90);
+    EXPECT_EQ (p.inputAdviceLabel.getText(), juce::String ("Clipping - lower Gain by about 6 dB"));
+    EXPECT_TRUE (p.fixGainButton.isVisible());
+    ASSERT_EQ (p.calStepLevelCount[CalibrationSection::volume][2], 1);
+    EXPECT_GE (p.calStepLevels[CalibrationSection::volume][2][0], 0.999f) << "the loud note's level history";
+
+    PaintedPanel painted (p);
+    const auto card = painted.textIn (p.cardAreas[1].withHeight (p.scaled (17)));
+    EXPECT_TRUE (card.contains ("0dB") && ! card.contains ("-")) << "the AUDIO card reads 0 dB: " << card;
+    const auto readout = painted.textIn (p.gateMeterArea.withLeft (p.gateMeterArea.getRight() - p.scaled (52)));
+    EXPECT_TRUE (readout.startsWith ("0") || readout.startsWith ("-0")) << "the held peak: " << readout;
 }
 
 TEST_F (PanelMeters, aGateHandleLightsUnderTheMouseAndWhileDragged)

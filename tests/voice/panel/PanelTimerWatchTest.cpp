@@ -85,7 +85,7 @@ TEST_F (PanelTimerWatch, aClipAdvisesByHowFarTheGainCanGo)
     {
         rec.autoGain = c.autoGain;
         p.gainKnob.setValue (c.gain, juce::dontSendNotification);
-        rec.latestLevel = 1.0f;
+        rec.peakHold = 1.0f;
         p.timerCallback();
         EXPECT_EQ (p.inputAdviceLabel.getText(), c.text);
         EXPECT_FLOAT_EQ (p.recommendedGainCutDb, c.cut) << c.text;
@@ -96,14 +96,14 @@ TEST_F (PanelTimerWatch, aClipAdvisesByHowFarTheGainCanGo)
 
     // A held peak of -0.4 dB needs 5.6 dB of cut, which the advice rounds to 6 (not 5).
     p.gainKnob.setValue (0.0, juce::dontSendNotification);
-    rec.latestLevel = juce::Decibels::decibelsToGain (-0.4f);
+    rec.peakHold = juce::Decibels::decibelsToGain (-0.4f);
     for (int t = 0; t < 60; ++t)
         p.timerCallback();
     EXPECT_NEAR (p.recommendedGainCutDb, 5.6f, 0.01f);
     EXPECT_EQ (p.inputAdviceLabel.getText(), "Clipping - lower Gain by about 6 dB");
 
     // Quiet again: the hint stays while the held peak falls and for 90 ticks after its last refresh.
-    rec.latestLevel = 0.01f;
+    rec.peakHold = 0.01f;
     int ticks = 0;
     while (p.gainWarningLevel > 0 && ticks < 1000)
     {
