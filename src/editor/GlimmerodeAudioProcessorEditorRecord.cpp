@@ -299,7 +299,9 @@ void GlimmerodeAudioProcessorEditor::controllerPointStage()
         how.strength = settings.getRecordSimplifyStrengthExpr();
         how.reduce = [mode, strength = how.strength] (std::vector<PitchPoint>& points, bool lfo, double scale)
         {
-            reduceCapturedCurve (points, mode, std::clamp (strength, 0.0, 1.0), 0.0, 1.0, 0.25, lfo, mode != RecordSimplifyMode::musical, scale, 0.75);
+            // A lane takes the strength's tolerance in either mode: the high-sample tolerances
+            // belong to notes recorded in high-sample mode, and would keep nearly every point here.
+            reduceCapturedCurve (points, mode, std::clamp (strength, 0.0, 1.0), 0.0, 1.0, 0.25, lfo, false, scale, 0.75);
         };
         how.log = [] (const juce::String& text) { appendRecordDrainBreadcrumb (text); };
         if (const auto report = ccTake (take, sequence, how); ! report.aborted)

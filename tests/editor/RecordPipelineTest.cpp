@@ -316,6 +316,37 @@ TEST_F (RecordPipeline, aControllerTakeWhileTheHostRecordsEndsWhenRecordingStops
     processor->midiRecorder.midiRecordArmed.store (false);
 }
 
+TEST_F (RecordPipeline, aGeometricControllerTakeIsReducedWithTheStrengthsToleranceNotTheHighSampleOne)
+{
+    auto& settings = UserSettings::instance();
+    const auto savedMode = settings.recordSimplifyMode;
+    const auto savedStrength = settings.recordSimplifyStrengthExpr;
+    settings.recordSimplifyMode = 1;   // Geometric
+    settings.recordSimplifyStrengthExpr = 0.5f;
+
+    const int lane = sequence().addCCLane (11, "Expression");
+    Access::tick (*editor);
+
+    // A hundred values trembling 0.005 around 0.5: none lies further than 0.01 from the line
+    // between the first and the last, inside the tolerance (0.05 x 0.5 + 0.008) x (0.45 x 0.5 + 0.15)
+    // = 0.0124, so only the two ends stay.
+    for (int i = 0; i < 100; ++i)
+        recordController (11, 1, 1.0 + 0.02 * i, i % 2 == 0 ? 0.495 : 0.505);
+    Access::tick (*editor);
+    ASSERT_EQ (lanePoints (lane).size(), 100u);
+
+    Access::tick (*editor, 151);
+    EXPECT_FALSE (Access::controllerTake (*editor).active);
+    const auto points = lanePoints (lane);
+    ASSERT_EQ (points.size(), 2u);
+    EXPECT_DOUBLE_EQ (points[0].time, 1.0);
+    EXPECT_DOUBLE_EQ (points[1].time, 1.0 + 0.02 * 99);
+    EXPECT_EQ (statusText(), "CC take reduced: 100 -> 2 points (-98%)");
+
+    settings.recordSimplifyMode = savedMode;
+    settings.recordSimplifyStrengthExpr = savedStrength;
+}
+
 TEST_F (RecordPipeline, aLaneWaitingForLearnTakesTheNextMovedController)
 {
     auto& roll = *editor->getPianoRoll();
