@@ -129,9 +129,16 @@ void GlimmerodeAudioProcessor::applyDefaultParameterMappings (bool announce)
 
 void GlimmerodeAudioProcessor::resetParameterMappings()
 {
+    // A slot's mix counts as bound too: left in place, the host would go on listing it and its
+    // automation would go on moving that mix.
     for (auto* param : mappableParams)
-        if (param != nullptr && param->isMapped())
+    {
+        if (param != nullptr && param->getTargetParameterIndex() != MappableParameter::kTargetUnbound)
+        {
             param->clearMapping();
+            announceMappingChange (*param);
+        }
+    }
 
     applyDefaultParameterMappings (true);
 }

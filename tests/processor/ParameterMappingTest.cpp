@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -64,24 +65,52 @@ TEST_F (ParameterMapping, WithoutTheBuiltInSynthesizerTheInstrumentBindingReache
     EXPECT_DOUBLE_EQ (processor.getBuiltInSynth().getFilterCutoff(), before);
 }
 
-TEST_F (ParameterMapping, AnEffectMixBindingClampsAndSurvivesAReset)
+TEST_F (ParameterMapping, AnEffectMixBindingClampsAndAResetClearsEveryBindingAndAnnouncesIt)
 {
     GlimmerodeAudioProcessor processor;
     processor.setParameterMapping (40, MappableParameter::kTargetEffectMix, "FX 2 Mix", 1);
     processor.setParameterMapping (0, 3, "Something", MappableParameter::kSourceInstrument);
     processor.setParameterMapping (20, 9, "Other", MappableParameter::kSourceInstrument);
+    processor.setParameterMapping (30, 7, "Slot param", 2);
 
     processor.applyMappedParameter (40, 1.3);
     EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (1).mix.load(), 1.0f);
     processor.applyMappedParameter (40, 0.25);
     EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (1).mix.load(), 0.25f);
 
+    struct Announcements : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int index, float) override { heard.insert (index); }
+        void parameterGestureChanged (int, bool) override {}
+        std::set<int> heard;
+    } announcements;
+    for (const int index : { 0, 20, 30, 40 })
+        processor.getParameters()[index]->addListener (&announcements);
+
     processor.resetParameterMappings();
-    EXPECT_EQ (processor.getMappableParameter (40)->getTargetParameterIndex(), MappableParameter::kTargetEffectMix);
-    EXPECT_EQ (processor.getMappableParameter (0)->getTargetName(), "Cutoff");
-    EXPECT_EQ (processor.getMappableParameter (0)->getTargetParameterIndex(), 0);
-    EXPECT_FALSE (processor.getMappableParameter (20)->isMapped());
-    EXPECT_EQ (processor.getParameters()[20]->getName (64), "Param 21");
+
+    const struct
+    {
+        int index, target, source;
+        const char* hostName;
+    } cases[] = {
+        { 0, 0, MappableParameter::kSourceInstrument, "Cutoff" },   // the default binding again
+        { 20, MappableParameter::kTargetUnbound, -1, "Param 21" },
+        { 30, MappableParameter::kTargetUnbound, -1, "Param 31" },   // an effect parameter
+        { 40, MappableParameter::kTargetUnbound, -1, "Param 41" },   // a slot's mix
+    };
+    for (const auto& c : cases)
+    {
+        const auto* param = processor.getMappableParameter (c.index);
+        EXPECT_EQ (param->getTargetParameterIndex(), c.target) << c.index;
+        EXPECT_EQ (param->getTargetSource(), c.source) << c.index;
+        EXPECT_EQ (processor.getParameters()[c.index]->getName (64), juce::String (c.hostName)) << c.index;
+        EXPECT_EQ (announcements.heard.count (c.index), 1u) << "parameter " << c.index << " re-announces its value";
+        processor.getParameters()[c.index]->removeListener (&announcements);
+    }
+
+    automate (processor, 40, 0.75f);
+    EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (1).mix.load(), 0.25f) << "the cleared parameter no longer moves the slot's mix";
 }
 
 TEST_F (ParameterMapping, AnEffectParameterValueIsDroppedWhileALoaderHoldsTheChain)
