@@ -275,10 +275,6 @@ void VoiceSettingsComponent::refreshRouteRows()
     if (! slots.empty() && ! isListed (slots, selectedRoute))
         selectedRoute = slots.front();
 
-    // A sweep is stopped from its row's menu: once its route has no row, nothing could stop it.
-    if (sweepingRoute >= 0 && ! isListed (slots, sweepingRoute))
-        sweepingRoute = -1;
-
     for (int r = 0; r < kNumRoutes; ++r)
     {
         const bool listed = onRoutes && isListed (slots, r);

@@ -222,7 +222,7 @@ TEST_F (RoutesTab, theRowMenuOffersWhatTheDestinationAllows)
     EXPECT_TRUE (panel.buildRouteMenu (7).getNumItems() == 0) << "no menu for a row that is not listed";
 }
 
-TEST_F (RoutesTab, menuChoicesWriteTheRouteAndRemovingItStopsItsSweep)
+TEST_F (RoutesTab, menuChoicesWriteTheRouteAndRemovingItLeavesItsSweepRunningUntilTheTabIsLeft)
 {
     auto& panel = openRoutes ({ 0, 5 });
     const int pitch = VoiceEngine::routePitch;
@@ -246,16 +246,21 @@ TEST_F (RoutesTab, menuChoicesWriteTheRouteAndRemovingItStopsItsSweep)
     EXPECT_EQ (editor->routeSlots, (std::vector<int> { 0 }));
     EXPECT_FALSE (engine().pitchRouteOn.load());
     EXPECT_EQ (engine().pitchTarget.load(), 11) << "the route keeps its destination";
-    EXPECT_EQ (panel.sweepingRoute, -1) << "no row is left to stop it";
+    EXPECT_EQ (panel.sweepingRoute, pitch) << "removing the swept route does not stop its sweep";
     drainTimedMidi();
     panel.timerCallback();
-    EXPECT_TRUE (drainTimedMidi().empty());
+    const auto sent = drainTimedMidi();
+    ASSERT_EQ (sent.size(), 1u) << "the sweep goes on to the route's destination, on channel 1 only (scope 2)";
+    EXPECT_TRUE (sent[0].isController());
+    EXPECT_EQ (sent[0].getChannel(), 1);
+    EXPECT_EQ (sent[0].getControllerNumber(), 11);
+    EXPECT_EQ (sent[0].getControllerValue(), 4) << "the first step is 1/36 of the way up";
 
-    // Leaving the tab stops a sweep too.
-    panel.applyRouteMenuChoice (0, VoiceEngine::routeLoud, 1);
-    ASSERT_EQ (panel.sweepingRoute, VoiceEngine::routeLoud);
+    // Leaving the tab is what stops it.
     panel.setActiveTab (VoiceSettingsComponent::tabOut);
     EXPECT_EQ (panel.sweepingRoute, -1);
+    panel.timerCallback();
+    EXPECT_TRUE (drainTimedMidi().empty());
 }
 
 TEST_F (RoutesTab, twoRoutesOnOneDestinationLeaveTheSelectedOneOn)
