@@ -297,9 +297,9 @@ void GlimmerodeAudioProcessorEditor::controllerPointStage()
         ControllerTakeReduction how;
         how.keepRaw = mode == RecordSimplifyMode::off;
         how.strength = settings.getRecordSimplifyStrengthExpr();
-        how.reduce = [mode, strength = how.strength] (std::vector<PitchPoint>& points, bool lfo, double scale)
+        how.reduce = [mode, strength = how.strength] (std::vector<PitchPoint>& points, bool lfo, double pitchScale)
         {
-            reduceCapturedCurve (points, mode, std::clamp (strength, 0.0, 1.0), 0.0, 1.0, 0.25, lfo, mode != RecordSimplifyMode::musical, scale, 0.75);
+            reduceCapturedCurve (points, mode, std::clamp (strength, 0.0, 1.0), 0.0, 1.0, 0.25, lfo, mode != RecordSimplifyMode::musical, pitchScale, 0.75);
         };
         how.log = [] (const juce::String& text) { appendRecordDrainBreadcrumb (text); };
         if (const auto report = ccTake (take, sequence, how); ! report.aborted)
