@@ -210,11 +210,13 @@ void paintFrameWhileScrolling (benchmark::State& state)
                     + " %" + (wholeSketch ? ", whole sketch in view" : ", default view"));
 }
 
-/** The first frame after a sketch opens in a new roll: nothing is drawn yet, so every layer is. */
+/** The first frame after a sketch opens in a new roll: nothing is drawn yet, so every layer is.
+    The "second_frame_ms" counter is the frame after it, untimed by the benchmark itself. */
 void paintFirstFrameOfANewSketch (benchmark::State& state)
 {
     const int scale = static_cast<int> (state.range (0));
     std::unique_ptr<PaintedRoll> painted;
+    double secondFrameMs = 0.0;
 
     for (auto _ : state)
     {
@@ -224,8 +226,15 @@ void paintFirstFrameOfANewSketch (benchmark::State& state)
         state.ResumeTiming();
 
         painted->paintOnce();
+
+        state.PauseTiming();
+        const double started = juce::Time::getMillisecondCounterHiRes();
+        painted->paintOnce();
+        secondFrameMs += juce::Time::getMillisecondCounterHiRes() - started;
+        state.ResumeTiming();
     }
     painted.reset();
+    state.counters["second_frame_ms"] = secondFrameMs / static_cast<double> (std::max<benchmark::IterationCount> (1, state.iterations()));
 
     state.SetLabel ("the first frame of a newly opened sketch, 5000 notes x 32 points, UI scale " + std::to_string (scale) + " %");
 }

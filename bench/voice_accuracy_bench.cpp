@@ -305,10 +305,10 @@ bool meetsFloor (const char* name, double found, double floor)
 }
 
 /** The least share of the generated singing's notes that each mode finds when it works: well
-    below what each finds (Instant, Smooth and Melody about FIXME, Staccato FIXME, the take print
-    FIXME), far above what a mode that lost its notes finds. */
-constexpr double kFloors[] = { 0.0, 0.0, 0.0, 0.0 };
-constexpr double kTakePrintFloor = 0.0;
+    below what each finds (every live mode and the take print about 96 %), far above what a mode
+    that lost its notes finds. */
+constexpr double kFloors[] = { 0.8, 0.8, 0.8, 0.8 };
+constexpr double kTakePrintFloor = 0.8;
 
 /** Scores every mode on the generated singing; false when any falls below its floor. */
 bool scoreGeneratedSinging()
