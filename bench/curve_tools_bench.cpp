@@ -163,7 +163,9 @@ public:
 
 void BM_SimplifyPreviewOnALane10000 (benchmark::State& state)
 {
-    static juce::ScopedJuceInitialiser_GUI juceInit;
+    // Never shut down: at exit the framework's shutdown list is already gone, and deleting it crashes.
+    static auto* juceInit = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceInit);
     NoteSequence sequence;
     const int laneId = sequence.addCCLane (74, "Slide");
     sequence.addCCLanePoints (laneId, laneOf (10000));

@@ -17,7 +17,9 @@ constexpr int kPanelRows = 500;
 
 void initialiseJuceOnce()
 {
-    static juce::ScopedJuceInitialiser_GUI juceInit;
+    // Never shut down: at exit the framework's shutdown list is already gone, and deleting it crashes.
+    static auto* juceInit = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceInit);
 }
 
 /** A temporary tree with the collection and a product folder of its own; removed at exit. */

@@ -6,6 +6,8 @@
 // redrawn where that note lies.
 // paintFrameWhileScrolling is one frame per scroll step, as a continuous scroll paints them: the
 // layers' images move and only the strips they uncover are drawn.
+// paintFirstFrameOfANewSketch is the first frame of a roll that has just opened the sketch, when
+// every layer is drawn from nothing.
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "settings/UserSettings.h"
@@ -39,7 +41,7 @@ public:
     the whole sketch in view (zoom 1 both ways, scrolled to the top). */
 struct PaintedRoll
 {
-    explicit PaintedRoll (int scalePercent, bool wholeSketch = false)
+    explicit PaintedRoll (int scalePercent, bool wholeSketch = false, bool painted = true)
     {
         initialiseJuceOnce();
         auto& settings = UserSettings::instance();
@@ -53,7 +55,8 @@ struct PaintedRoll
                              static_cast<int> (kRollHeight * scalePercent / 100), true);
 
         // The first paint sizes the timeline; the whole sketch then fits at zoom 1.
-        paintOnce();
+        if (painted)
+            paintOnce();
         if (wholeSketch)
         {
             roll->viewModel.horizontalZoom = 1.0f;
@@ -159,6 +162,10 @@ void paintFramesAfterAScroll (benchmark::State& state)
     const float start = painted.roll->viewModel.scrollBeat;
     int step = 0;
 
+    // Two frames of the view, as any idle moment gives: both layers' images are drawn.
+    painted.paintOnce();
+    painted.paintOnce();
+
     for (auto _ : state)
     {
         step = 1 - step;
@@ -203,6 +210,35 @@ void paintFrameWhileScrolling (benchmark::State& state)
                     + " %" + (wholeSketch ? ", whole sketch in view" : ", default view"));
 }
 
+/** The first frame after a sketch opens in a new roll: nothing is drawn yet, so every layer is.
+    The "second_frame_ms" counter is the frame after it, untimed by the benchmark itself. */
+void paintFirstFrameOfANewSketch (benchmark::State& state)
+{
+    const int scale = static_cast<int> (state.range (0));
+    std::unique_ptr<PaintedRoll> painted;
+    double secondFrameMs = 0.0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        painted.reset();
+        painted = std::make_unique<PaintedRoll> (scale, false, false);
+        state.ResumeTiming();
+
+        painted->paintOnce();
+
+        state.PauseTiming();
+        const double started = juce::Time::getMillisecondCounterHiRes();
+        painted->paintOnce();
+        secondFrameMs += juce::Time::getMillisecondCounterHiRes() - started;
+        state.ResumeTiming();
+    }
+    painted.reset();
+    state.counters["second_frame_ms"] = secondFrameMs / static_cast<double> (std::max<benchmark::IterationCount> (1, state.iterations()));
+
+    state.SetLabel ("the first frame of a newly opened sketch, 5000 notes x 32 points, UI scale " + std::to_string (scale) + " %");
+}
+
 void syncAfterOneEdit (benchmark::State& state)
 {
     initialiseJuceOnce();
@@ -243,5 +279,6 @@ BENCHMARK (paintFramePlayHeadMoved)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->U
 BENCHMARK (paintFrameNoteLayerRedrawn)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (paintFramesAfterAScroll)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (paintFrameWhileScrolling)->ArgsProduct ({ { 100, 200 }, { 0, 1 }, { 0, 1, 2 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (paintFirstFrameOfANewSketch)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (syncAfterOneEdit)->Unit (benchmark::kMillisecond);
 BENCHMARK (syncWithoutAnEdit)->Unit (benchmark::kNanosecond);

@@ -13,7 +13,9 @@ namespace
 {
 void lfoPreviewAtThousandCycles (benchmark::State& state)
 {
-    static juce::ScopedJuceInitialiser_GUI gui;
+    // Never shut down: at exit the framework's shutdown list is already gone, and deleting it crashes.
+    static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (gui);
     const auto documents = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lfo-bench", "", false);
     PlatformFolders::setOverride (PlatformFolders::Kind::documents, documents);
     LFODialog dialog;
@@ -33,7 +35,9 @@ BENCHMARK (lfoPreviewAtThousandCycles)->Unit (benchmark::kMillisecond);
 
 void chopDialogWithTwoHundredRhythmFiles (benchmark::State& state)
 {
-    static juce::ScopedJuceInitialiser_GUI gui;
+    // Never shut down: at exit the framework's shutdown list is already gone, and deleting it crashes.
+    static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (gui);
     const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("chop-bench", "", false);
     PlatformFolders::setOverride (PlatformFolders::Kind::roamingAppData, root);
     const auto folder = root.getChildFile ("Glimmerode").getChildFile ("Rhythms");

@@ -4,7 +4,9 @@
 // noise) runs through the real recorder (host-fed, with its analysis thread and tracker) and the
 // voice engine in each note entry mode, and its take frames through the take printer; each is
 // scored against the sung notes. A note is found when a detected note has its number and starts
-// within 50 ms of it; the rest of the detected notes are extra.
+// within 50 ms of it; the rest of the detected notes are extra. This is a check as well: the program
+// exits with 1 when a mode finds less than its floor of the sung notes (a mode that prints nothing
+// fails it at once).
 //
 // With a folder of WAV files: voice_accuracy_bench FOLDER [--preset FILE.gvp] [--notes NOTES.csv]
 // [--frames FRAMES.csv]. The engine, recorder and capture settings come from the voice preset, as a
@@ -15,7 +17,8 @@
 // audio: the time in the file where the note starts and where it ends; the note-on latency is how
 // much later the live chain sent the note-on (empty for printed notes). The frames CSV
 // ("file,time_s,hz,confidence") holds the tracker's frames at the middle of their level window,
-// the point a take places them at.
+// the point a take places them at. The program exits with 1 when no file could be read or a mode
+// gave no note over all the files.
 #include "RollBenchSupport.h"
 
 #include "../tests/voice/TestSignals.h"
@@ -66,13 +69,16 @@ struct ChainResult
 };
 
 /** The editor of a processor that no host drives: its recorder, engine and take printer are the
-    plug-in's own, and nothing ticks it behind the bench's back. */
+    plug-in's own, and nothing ticks it behind the bench's back. Voice takes are armed, as the
+    musician arms them before singing a take: that turns voice mode on, without which the take
+    printer prints nothing. */
 struct Instrument
 {
     Instrument()
     {
         editor.reset (dynamic_cast<GlimmerodeAudioProcessorEditor*> (processor.createEditor()));
         processor.getOwnPlayHead().tempo = kTempo;
+        editor->setVoiceRecordArmed (true);
     }
 
     ~Instrument()
@@ -260,7 +266,8 @@ double median (std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void score (const char* name, const std::vector<testsignals::SungNote>& sung, const std::vector<Detected>& detected, bool live)
+/** Prints one mode's score and returns the share of the sung notes it found. */
+double score (const char* name, const std::vector<testsignals::SungNote>& sung, const std::vector<Detected>& detected, bool live)
 {
     std::vector<bool> used (detected.size(), false);
     std::vector<double> onsetErrors, latencies;
@@ -285,9 +292,26 @@ void score (const char* name, const std::vector<testsignals::SungNote>& sung, co
     if (live)
         std::printf ("  median note-on latency %5.1f ms", median (latencies));
     std::printf ("  (%d sung, %d detected)\n", (int) sung.size(), (int) detected.size());
+    return sung.empty() ? 0.0 : found / (double) sung.size();
 }
 
-void scoreGeneratedSinging()
+/** A mode's share of found notes against its floor; false, with the reason on stderr, below it. */
+bool meetsFloor (const char* name, double found, double floor)
+{
+    if (found >= floor)
+        return true;
+    std::fprintf (stderr, "%s found %.1f %% of the sung notes, below its floor of %.1f %%\n", name, 100.0 * found, 100.0 * floor);
+    return false;
+}
+
+/** The least share of the generated singing's notes that each mode finds when it works: well
+    below what each finds (every live mode and the take print about 96 %), far above what a mode
+    that lost its notes finds. */
+constexpr double kFloors[] = { 0.8, 0.8, 0.8, 0.8 };
+constexpr double kTakePrintFloor = 0.8;
+
+/** Scores every mode on the generated singing; false when any falls below its floor. */
+bool scoreGeneratedSinging()
 {
     constexpr double kRate = 48000.0;
     constexpr int kNotes = 200;
@@ -299,10 +323,15 @@ void scoreGeneratedSinging()
                  std::max_element (sung.begin(), sung.end(), [] (auto& a, auto& b) { return a.midi < b.midi; })->midi);
 
     Instrument instrument;
+    bool passed = true;
     for (int mode : { kModeInstant, kModeSmooth, kModeMelody, kModeStaccato })
-        score (kModeNames[mode], sung, runLiveChain (instrument, audio, kRate, mode, false).live, true);
+    {
+        const double found = score (kModeNames[mode], sung, runLiveChain (instrument, audio, kRate, mode, false).live, true);
+        passed = meetsFloor (kModeNames[mode], found, kFloors[mode]) && passed;
+    }
     runLiveChain (instrument, audio, kRate, kModeSmooth, true);
-    score ("Take print", sung, printTake (instrument), false);
+    const double printed = score ("Take print", sung, printTake (instrument), false);
+    return meetsFloor ("Take print", printed, kTakePrintFloor) && passed;
 }
 
 /** The preset's settings into the engine, the recorder and the editor's capture flags; a file too
@@ -366,6 +395,8 @@ int writeCsvForFolder (const juce::File& folder, const juce::File& preset, std::
 
     auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav;*.WAV");
     files.sort();
+    int filesRead = 0, printedNotes = 0;
+    int liveNotes[] = { 0, 0, 0, 0 };
     for (const auto& file : files)
     {
         std::vector<float> mono;
@@ -375,11 +406,13 @@ int writeCsvForFolder (const juce::File& folder, const juce::File& preset, std::
             std::cerr << "skipped (not readable, or longer than " << kMaxFileSeconds << " s): " << file.getFullPathName() << "\n";
             continue;
         }
+        ++filesRead;
         const auto name = file.getFileName();
         std::vector<Detected> printed;
         for (int mode : { kModeInstant, kModeSmooth, kModeMelody, kModeStaccato })
         {
             const auto chain = runLiveChain (instrument, mono, rate, mode, mode == presetMode);
+            liveNotes[mode] += (int) chain.live.size();
             for (const auto& n : chain.live)
                 notesOut << noteLine (name, kModeNames[mode], n) << "\n";
             if (mode == presetMode)
@@ -392,11 +425,31 @@ int writeCsvForFolder (const juce::File& folder, const juce::File& preset, std::
                                    << juce::String (f.confidence, 3) << "\n";
             }
         }
+        printedNotes += (int) printed.size();
         for (const auto& n : printed)
             notesOut << noteLine (name, "Take", n) << "\n";
     }
     instrument.editor->getVoiceEngine().noteEntryMode.store (presetMode);
-    return 0;
+
+    // A run that measured nothing is a failure, not an empty result.
+    if (filesRead == 0)
+    {
+        std::cerr << "No readable WAV file in " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+    int result = 0;
+    for (int mode : { kModeInstant, kModeSmooth, kModeMelody, kModeStaccato })
+        if (liveNotes[mode] == 0)
+        {
+            std::cerr << kModeNames[mode] << " gave no note for " << filesRead << " file(s)\n";
+            result = 1;
+        }
+    if (printedNotes == 0)
+    {
+        std::cerr << "The take printer printed no note for " << filesRead << " file(s)\n";
+        result = 1;
+    }
+    return result;
 }
 
 juce::File argumentFile (const char* text)
@@ -409,10 +462,7 @@ int main (int argc, char** argv)
 {
     RollBenchSupport::initialiseJuceOnce();
     if (argc <= 1)
-    {
-        scoreGeneratedSinging();
-        return 0;
-    }
+        return scoreGeneratedSinging() ? 0 : 1;
 
     const auto folder = argumentFile (argv[1]);
     if (! folder.isDirectory())

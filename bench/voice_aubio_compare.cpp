@@ -3,14 +3,18 @@
 // from 100 Hz to 950 Hz, with full, strong-second, missing-fundamental and odd-only spectra.
 // Counters: voiced share, mean absolute error in cents on voiced frames (after the best time
 // alignment of each tracker's frames), octave errors (frames off by more than 50 cents) and the
-// analysis speed as a multiple of real time. The aubio benchmark is skipped when aubiopitch is
-// not installed; its time includes starting the process and reading the file.
+// analysis speed as a multiple of real time. The aubio benchmark is left out when aubiopitch is
+// not installed; its time includes starting the process and reading the file. A tracker that finds
+// no voiced frame stops its benchmark with an error.
 #include "../tests/voice/TestAudioFiles.h"
 #include "../tests/voice/TestSignals.h"
+#include "BenchChecks.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <unistd.h>
 
 namespace
 {
@@ -111,6 +115,7 @@ void report (benchmark::State& state, const Score& s, double audioSeconds, doubl
     state.counters["mean_abs_cents"] = s.absCents / std::max (1.0, s.voiced - s.octaveErrors);
     state.counters["octave_errors"] = s.octaveErrors;
     state.counters["x_realtime"] = audioSeconds / std::max (1e-9, analysisSeconds);
+    BenchChecks::producedSome (state, s.voiced, "voiced frames");
 }
 
 void BM_GlimmerodeTracker (benchmark::State& state)
@@ -148,12 +153,6 @@ BENCHMARK (BM_GlimmerodeTracker)->Iterations (1)->UseManualTime()->Unit (benchma
 
 void BM_AubioYin (benchmark::State& state)
 {
-    if (! juce::File (kAubio).existsAsFile())
-    {
-        state.SkipWithError ("aubiopitch is not installed (Debian package aubio-tools)");
-        for (auto _ : state) {}
-        return;
-    }
     auto& c = corpus();
     for (auto _ : state)
     {
@@ -181,5 +180,15 @@ void BM_AubioYin (benchmark::State& state)
         report (state, total, kSeconds * (double) c.tones.size(), analysis);
     }
 }
-BENCHMARK (BM_AubioYin)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+// Without aubiopitch there is nothing to compare with: the benchmark is not registered at all.
+[[maybe_unused]] const bool aubioRegistered = []
+{
+    if (access (kAubio, X_OK) != 0)
+    {
+        std::fprintf (stderr, "%s is not installed (Debian package aubio-tools): BM_AubioYin is left out\n", kAubio);
+        return false;
+    }
+    benchmark::RegisterBenchmark ("BM_AubioYin", BM_AubioYin)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+    return true;
+}();
 } // namespace

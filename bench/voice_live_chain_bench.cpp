@@ -1,6 +1,7 @@
 // The live voice chain on one core: input conditioning (the recorder's audio-thread side), the
 // pitch tracker at the live hop of 128 and the voice engine with every route on, over sung notes
 // with vibrato and gaps at 48 kHz. The "realtime" counter is seconds of audio per second of work.
+#include "BenchChecks.h"
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"
 
@@ -69,6 +70,7 @@ static void liveChainConditioningTrackerEngine (benchmark::State& state)
         }
     }
     benchmark::DoNotOptimize (messages);
+    BenchChecks::producedSome (state, messages, "MIDI messages");
     state.counters["realtime"] = benchmark::Counter ((double) samples / kRate, benchmark::Counter::kIsRate);
 }
 BENCHMARK (liveChainConditioningTrackerEngine)->Unit (benchmark::kMillisecond);

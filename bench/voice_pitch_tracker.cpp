@@ -2,6 +2,7 @@
 // envelope, vowel match, formants, pitch, growl, punch) and the pitch search alone, as frames per
 // second and as a multiple of real time at 48 kHz for the live hop (128) and the default hop (256).
 #include "../tests/voice/TestSignals.h"
+#include "BenchChecks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +75,8 @@ void BM_FullFrameAnalysis (benchmark::State& state)
         benchmark::DoNotOptimize (frame);
     }
     reportRealTime (state, (double) produced / (double) std::max<std::int64_t> (1, state.iterations()));
+    if (BenchChecks::producedSome (state, (double) produced, "frames"))
+        BenchChecks::producedSome (state, frame.pitch, "pitch in the sung signal");
     state.SetLabel (late ? "with late shape" : "without late shape");
 }
 BENCHMARK (BM_FullFrameAnalysis)->Arg (0)->Arg (1);
@@ -94,6 +97,7 @@ void BM_PitchOnly (benchmark::State& state)
         benchmark::DoNotOptimize (frame);
     }
     reportRealTime (state, 1.0);
+    BenchChecks::producedSome (state, frame.pitch, "pitch in the sung signal");
 }
 BENCHMARK (BM_PitchOnly);
 
@@ -114,6 +118,7 @@ void BM_OfflineFeed (benchmark::State& state)
     }
     const double seconds = (double) signal.size() / kRate * (double) state.iterations();
     state.counters["x_realtime"] = benchmark::Counter (seconds, benchmark::Counter::kIsRate);
+    BenchChecks::producedSome (state, (double) frames.size(), "frames");
 }
 BENCHMARK (BM_OfflineFeed)->Unit (benchmark::kMillisecond);
 } // namespace

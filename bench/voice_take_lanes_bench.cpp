@@ -1,5 +1,6 @@
 // Printing a 10-minute voice take's controller routes into lanes (hop 128 at 48 kHz, 120 bpm:
 // 225,000 frames over 1,200 beats) with four lane routes on, through the editor as a take ends.
+#include "BenchChecks.h"
 #include "RollBenchSupport.h"
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
@@ -67,6 +68,7 @@ static void printTenMinuteTakeLanes (benchmark::State& state)
     }
     state.counters["frames"] = (double) take.size();
     state.counters["lanes"] = (double) processor.getNoteSequence().getCCLanes().size();
+    BenchChecks::producedSome (state, (double) processor.getNoteSequence().getCCLanes().size(), "lanes");
     editor.reset();
 }
 BENCHMARK (printTenMinuteTakeLanes)->Unit (benchmark::kMillisecond)->Iterations (3);

@@ -1,5 +1,6 @@
 // Printing a voice take as notes: a 500-note take (vibrato, expression curves) placed into a
 // 5,000-note sketch in one call, as the take printer does when a take ends.
+#include "BenchChecks.h"
 #include "RollBenchSupport.h"
 
 #include "pianoroll/core/PianoRollEditor.h"
@@ -62,5 +63,6 @@ static void placeFiveHundredNoteTakeIntoFiveThousandNotes (benchmark::State& sta
     }
     roll.reset();
     state.counters["notes"] = placed;
+    BenchChecks::producedSome (state, placed, "notes");
 }
 BENCHMARK (placeFiveHundredNoteTakeIntoFiveThousandNotes)->Unit (benchmark::kMillisecond)->Iterations (3);

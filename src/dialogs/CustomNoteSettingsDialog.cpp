@@ -266,9 +266,9 @@ void CustomNoteSettingsDialog::paint (juce::Graphics& g)
     g.drawText ("Cancel", cancel, juce::Justification::centred, false);
 }
 
-bool CustomNoteSettingsDialog::keyPressed (const juce::KeyPress& key)
+bool CustomNoteSettingsDialog::keyPressed (const juce::KeyPress& press)
 {
-    if (key != juce::KeyPress::escapeKey)
+    if (press != juce::KeyPress::escapeKey)
         return false;
 
     cancel();

@@ -124,13 +124,13 @@ void QuantizeDialog::paint (juce::Graphics& g)
         g.drawText (text, r, juce::Justification::centredLeft);
     };
 
-    const auto pills = [&g, accent] (const auto& cells, const juce::StringArray& labels, int selected, int hovered, int ringed)
+    const auto pills = [&g, accent] (const auto& cells, const juce::StringArray& labels, int selected, int hoveredCell, int ringed)
     {
         pdc::SegmentRow row;
         row.cells.assign (cells.begin(), cells.end());
         row.labels = labels;
         row.selected = selected;
-        row.hovered = hovered;
+        row.hovered = hoveredCell;
         row.ringed = ringed;
         row.lit = accent;
         row.idleTop = juce::Colour (0xF0040810);

@@ -218,11 +218,11 @@ void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
         paintState->logoColours = colours;
     }
 
-    const float scale = logoScale (s);
+    const float logoSize = logoScale (s);
     const float logoX = kLogoLeft * s;
     if (paintState->logoDrawable != nullptr)
-        paintState->logoDrawable->draw (g, 1.0f, juce::AffineTransform::scale (scale).translated (logoX - kLogoAnchorX * scale, H / 2.0f - kLogoAnchorY * scale));
-    paintState->logoBounds = { logoX, H / 2.0f - 0.9f * kLogoLineHeight * s, kLogoWidthUnits * scale, 1.8f * kLogoLineHeight * s };
+        paintState->logoDrawable->draw (g, 1.0f, juce::AffineTransform::scale (logoSize).translated (logoX - kLogoAnchorX * logoSize, H / 2.0f - kLogoAnchorY * logoSize));
+    paintState->logoBounds = { logoX, H / 2.0f - 0.9f * kLogoLineHeight * s, kLogoWidthUnits * logoSize, 1.8f * kLogoLineHeight * s };
 
     // Version and wrapper badge.
     const auto textColour = lettering.withAlpha (0.85f);

@@ -297,11 +297,11 @@ void GlimmerodeAudioProcessorEditor::controllerPointStage()
         ControllerTakeReduction how;
         how.keepRaw = mode == RecordSimplifyMode::off;
         how.strength = settings.getRecordSimplifyStrengthExpr();
-        how.reduce = [mode, strength = how.strength] (std::vector<PitchPoint>& points, bool lfo, double scale)
+        how.reduce = [mode, strength = how.strength] (std::vector<PitchPoint>& points, bool lfo, double pitchScale)
         {
             // A lane takes the strength's tolerance in either mode: the high-sample tolerances
             // belong to notes recorded in high-sample mode, and would keep nearly every point here.
-            reduceCapturedCurve (points, mode, std::clamp (strength, 0.0, 1.0), 0.0, 1.0, 0.25, lfo, false, scale, 0.75);
+            reduceCapturedCurve (points, mode, std::clamp (strength, 0.0, 1.0), 0.0, 1.0, 0.25, lfo, false, pitchScale, 0.75);
         };
         how.log = [] (const juce::String& text) { appendRecordDrainBreadcrumb (text); };
         if (const auto report = ccTake (take, sequence, how); ! report.aborted)

@@ -324,7 +324,11 @@ void GlimmerodeAudioProcessorEditor::onceASecondStage()
                 log.writeString ("MIDI-IN " + juce::String (holder->deviceManager.isMidiInputDeviceEnabled (device.identifier) ? "[ON ] " : "[off] ")
                                  + device.name);
 
-            const auto output = holder->deviceManager.getDefaultMidiOutputName();
+            const auto outputId = holder->deviceManager.getDefaultMidiOutputIdentifier();
+            auto output = outputId;
+            for (const auto& device : juce::MidiOutput::getAvailableDevices())
+                if (device.identifier == outputId)
+                    output = device.name;
             log.writeString (output.isNotEmpty() ? "MIDI-OUT " + output : juce::String ("MIDI-OUT (none)"));
         }
     }

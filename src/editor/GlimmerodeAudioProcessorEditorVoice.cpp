@@ -402,21 +402,21 @@ void GlimmerodeAudioProcessorEditor::showAudioSettingsDialog (const juce::String
     constexpr int kMaxChannels = 8, kScreenMargin = 80;
     auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (*devices, 0, kMaxChannels, 0, kMaxChannels,
                                                                            false, false, true, false);
-    const double scale = juce::jlimit (1.0, 2.0, (double) currentUiScaleFactor());
-    selector->setItemHeight ((int) std::lround (24.0 * scale));
+    const double dialogScale = juce::jlimit (1.0, 2.0, (double) currentUiScaleFactor());
+    selector->setItemHeight ((int) std::lround (24.0 * dialogScale));
     auto& look = VoiceStyle::AudioSetupLnF::shared();
     selector->setLookAndFeel (&look);
 
     auto area = juce::Rectangle<int> (1920, 1080);
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         area = display->userArea;
-    selector->setSize (juce::jmin ((int) std::lround (640.0 * scale), area.getWidth() - kScreenMargin),
-                       juce::jmin ((int) std::lround (560.0 * scale), area.getHeight() - kScreenMargin));
+    selector->setSize (juce::jmin ((int) std::lround (640.0 * dialogScale), area.getWidth() - kScreenMargin),
+                       juce::jmin ((int) std::lround (560.0 * dialogScale), area.getHeight() - kScreenMargin));
 
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Audio Settings  (MIDI: gear > MIDI Settings)";
     options.dialogBackgroundColour = look.findColour (juce::ResizableWindow::backgroundColourId);
-    auto panel = std::make_unique<AudioSettingsWithReason> (std::move (selector), (float) scale);
+    auto panel = std::make_unique<AudioSettingsWithReason> (std::move (selector), (float) dialogScale);
     panel->setReason (reasonTitle, reasonLine);
     options.content.setOwned (panel.release());
     options.escapeKeyTriggersCloseButton = true;

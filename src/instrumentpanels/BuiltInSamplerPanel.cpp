@@ -377,9 +377,9 @@ void BuiltInSamplerPanel::drawKnob (juce::Graphics& g, float cx, float top, cons
     drawPanelKnobPointer (g, centre, kKnobGeometry, angle, hovered);
 
     // On a canvas scaled far down (a small window) the caption keeps a readable size on screen.
-    const float designHeight = hovered ? kValueTextHeight : kLabelTextHeight;
-    const float textHeight = readableCaptionHeight (designHeight, scale);
-    const auto text = knobCaptionBox (cx, centre.y + 22.0f, 64.0f, 13.0f, textHeight, designHeight, kNarrowestKnobSpacing);
+    const float captionHeight = hovered ? kValueTextHeight : kLabelTextHeight;
+    const float textHeight = readableCaptionHeight (captionHeight, scale);
+    const auto text = knobCaptionBox (cx, centre.y + 22.0f, 64.0f, 13.0f, textHeight, captionHeight, kNarrowestKnobSpacing);
     if (hovered)
     {
         g.setColour (colour);

@@ -209,10 +209,10 @@ void GlimmerodeAudioProcessor::feedRecorderFromVoiceBus (int numSamples) noexcep
 
 bool GlimmerodeAudioProcessor::updateSuspension() noexcept
 {
-    const bool suspended = isSuspended();
-    hostSuspended.store (suspended, std::memory_order_release);
+    const bool isHostSuspended = isSuspended();
+    hostSuspended.store (isHostSuspended, std::memory_order_release);
 
-    if (! suspended)
+    if (! isHostSuspended)
     {
         suspendHandled = false;
         return false;

@@ -137,7 +137,7 @@ AudioSetupLnF::AudioSetupLnF()
 {
     const auto accent = juce::Colour (ThemeManager::instance().getCurrentTheme().accent);
     const juce::Colour text (0xFFCBD5E1), field (0xFF0F0F14), outline (0xFF252530), list (0xFF07070C), dim (0xFF555568);
-    const std::pair<int, juce::Colour> colours[] = {
+    const std::pair<int, juce::Colour> colourIds[] = {
         { juce::ResizableWindow::backgroundColourId, juce::Colour (0xFF0A0A10) },
         { juce::Label::textColourId, text },
         { juce::ComboBox::backgroundColourId, field },
@@ -162,7 +162,7 @@ AudioSetupLnF::AudioSetupLnF()
         { juce::ScrollBar::thumbColourId, juce::Colour (0xFF3A3A48) },
         { juce::ScrollBar::trackColourId, list },
     };
-    for (const auto& [id, colour] : colours)
+    for (const auto& [id, colour] : colourIds)
         setColour (id, colour);
 }
 

@@ -305,7 +305,7 @@ void VoiceEngine::matchTriggerFrame (const PitchTracker::Frame& frame) noexcept
     }
 }
 
-void VoiceEngine::stepGuardMeasurement (double framePeriodMs) noexcept
+void VoiceEngine::stepGuardMeasurement (double periodMs) noexcept
 {
     const int state = guardMeasureState.load (std::memory_order_relaxed);
     if (state == kGuardMeasureAsked)
@@ -319,14 +319,14 @@ void VoiceEngine::stepGuardMeasurement (double framePeriodMs) noexcept
     // The singer gets a while to start, but the second hit has to follow the first closely: the
     // guard is meant for the fastest roll they play, and anything slower only reaches the cap.
     const double limitMs = state == kGuardMeasureFirstHit ? kGuardFirstHitWaitMs : kGuardSecondHitWaitMs;
-    if (++guardMeasureFrames * juce::jmax (framePeriodMs, 0.01) > limitMs)
+    if (++guardMeasureFrames * juce::jmax (periodMs, 0.01) > limitMs)
     {
         guardMeasureResult.store (-2.0f);
         guardMeasureState.store (0);
     }
 }
 
-void VoiceEngine::noteGuardMeasurementOnset (double framePeriodMs) noexcept
+void VoiceEngine::noteGuardMeasurementOnset (double periodMs) noexcept
 {
     const int state = guardMeasureState.load (std::memory_order_relaxed);
     if (state == kGuardMeasureFirstHit)
@@ -337,7 +337,7 @@ void VoiceEngine::noteGuardMeasurementOnset (double framePeriodMs) noexcept
     else if (state == kGuardMeasureSecondHit)
     {
         // The result first: the panel reads the state only to see whether a measurement runs.
-        guardMeasureResult.store ((float) (guardMeasureFrames * framePeriodMs));
+        guardMeasureResult.store ((float) (guardMeasureFrames * periodMs));
         guardMeasureState.store (0);
     }
 }

@@ -218,7 +218,7 @@ float VoiceEngine::getRouteOutputForCc (int controller) const noexcept
 }
 
 float VoiceEngine::routeValueForTakeFrame (int route, const VoiceFrameIn& frame, float& first, float& second,
-                                          double tempo) const noexcept
+                                          double takeTempo) const noexcept
 {
     const auto unit = [] (float v) { return juce::jlimit (0.0f, 1.0f, v); };
     route = juce::jlimit (0, numRoutes - 1, route);
@@ -268,7 +268,7 @@ float VoiceEngine::routeValueForTakeFrame (int route, const VoiceFrameIn& frame,
         case routePunch:
         default:
         {
-            const double elapsedMs = second >= 0.0f ? juce::jlimit (1.0, 200.0, (frame.beat - second) * 60000.0 / juce::jmax (tempo, 1.0)) : 0.0;
+            const double elapsedMs = second >= 0.0f ? juce::jlimit (1.0, 200.0, (frame.beat - second) * 60000.0 / juce::jmax (takeTempo, 1.0)) : 0.0;
             second = (float) frame.beat;
             first = juce::jmax (first * (float) std::exp (-elapsedMs / (punchSmooth.load (std::memory_order_relaxed) * 380.0 + 20.0)), frame.punch);
             raw = unit (first);

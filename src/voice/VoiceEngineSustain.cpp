@@ -177,23 +177,23 @@ void VoiceEngine::sustainPath (const PitchTracker::Frame& frame, int transpose) 
     }
 
     const float off = gateOff.load (std::memory_order_relaxed);
-    double bendTarget = frame.peak < 1.6f * off ? currentBend : outputPitch - held;
+    double targetBend = frame.peak < 1.6f * off ? currentBend : outputPitch - held;
     if (mode == 3)
     {
         if (stacPreviewBend.load (std::memory_order_relaxed))
         {
             if (juce::jmax (holdMs, 20) > period * framesSinceOnset)
                 previewBend = juce::jlimit (-2.0, 2.0, outputPitch - held);
-            bendTarget = previewBend;
+            targetBend = previewBend;
         }
         else
         {
-            bendTarget = 0.0;
+            targetBend = 0.0;
         }
     }
     else if (bendPolicy.load (std::memory_order_relaxed) == 0)
     {
-        if (std::abs (bendTarget) > kBendRangeShare * bendRange)
+        if (std::abs (targetBend) > kBendRangeShare * bendRange)
         {
             sendNoteOff (held);
             heldNote.store (-1, std::memory_order_release);
@@ -255,9 +255,9 @@ void VoiceEngine::sustainPath (const PitchTracker::Frame& frame, int transpose) 
             }
             return;
         }
-        bendTarget = 0.0;
+        targetBend = 0.0;
     }
 
-    sendPitchBendLimited (bendTarget);
+    sendPitchBendLimited (targetBend);
     runRoutes (frame, transpose);
 }

@@ -174,7 +174,9 @@ TEST_F (EditorLayout, atEverySizeTheWindowAllowsEveryHeaderControlShowsWholeAndA
 
         const int header = shell.getHeaderHeight();
         if (c.headerHeight != 0)
+        {
             EXPECT_EQ (header, c.headerHeight);
+        }
         EXPECT_EQ (shell.getPianoRoll()->getY(), header) << "the content starts under the header";
 
         const auto brand = juce::Rectangle<float> (0.0f, 0.0f, Access::brandBlockRight (shell), 48.0f * (float) c.scale / 100.0f).toNearestInt();
@@ -185,21 +187,27 @@ TEST_F (EditorLayout, atEverySizeTheWindowAllowsEveryHeaderControlShowsWholeAndA
             SCOPED_TRACE (name);
             ASSERT_NE (control, nullptr);
             if (name != "follow" && name != "reveal")
+            {
                 EXPECT_TRUE (control->isVisible());
+            }
             if (! control->isVisible())
                 continue;
             EXPECT_TRUE (juce::Rectangle<int> (0, 0, c.width, header).contains (control->getBounds())) << control->getBounds().toString();
             EXPECT_FALSE (control->getBounds().intersects (brand)) << "over the logo: " << control->getBounds().toString();
             for (size_t j = i + 1; j < controls.size(); ++j)
                 if (controls[j].second->isVisible())
+                {
                     EXPECT_FALSE (control->getBounds().intersects (controls[j].second->getBounds()))
                         << "covers " << controls[j].first << ": " << control->getBounds().toString() << " / "
                         << controls[j].second->getBounds().toString();
+                }
         }
 
         // With a row of its own the block has room for follow and reveal.
         if (header > (int) (48.0f * (float) c.scale / 100.0f))
+        {
             EXPECT_TRUE (findChild<FollowButton> (shell)->isVisible() && findChild<RevealButton> (shell)->isVisible());
+        }
     }
     UserSettings::instance().uiScale = 100;
 }

@@ -30,7 +30,9 @@ TEST_F (EditorRollRequests, theRollCanCloseTheHostedWindowEverywhereButGoFullScr
         ASSERT_EQ ((bool) roll.onToggleFullscreen, standalone);
         ASSERT_EQ ((bool) roll.isFullscreenActive, standalone);
         if (standalone)
+        {
             EXPECT_EQ (roll.isFullscreenActive(), shell.isFullscreenNow());
+        }
 
         // The request tears down the plug-in page's editor; with nothing loaded that is a no-op.
         roll.onCloseHostedWindow();

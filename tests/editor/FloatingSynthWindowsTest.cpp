@@ -181,13 +181,13 @@ TEST_F (FloatingSynthWindows, inNativeWindowModeTheEditorIsAChildWindowOfTheEdit
     ASSERT_TRUE (runUntil ([&] { return processor->getSynthHost().isPluginLoaded() && ! page.isBusy(); }));
     pump (100);
 
-    auto* editor = page.getPluginEditor();
-    ASSERT_NE (editor, nullptr);
+    auto* pluginEditor = page.getPluginEditor();
+    ASSERT_NE (pluginEditor, nullptr);
     ASSERT_TRUE (page.isNativeChild());
-    const auto child = nativeHandleOf (*editor);
+    const auto child = nativeHandleOf (*pluginEditor);
     ASSERT_NE (child, 0u);
     EXPECT_EQ (NativeWindows::outermostOf (child), NativeWindows::outermostOf (nativeHandleOf (*window)));
-    EXPECT_EQ (editor->getPosition(), window->getLocalPoint (&page, page.embeddedEditorBounds().getPosition()));
+    EXPECT_EQ (pluginEditor->getPosition(), window->getLocalPoint (&page, page.embeddedEditorBounds().getPosition()));
 
     page.hidePluginWindow();
     EXPECT_FALSE (NativeWindows::isShown (child));

@@ -44,7 +44,9 @@ protected:
     void SetUp() override
     {
         if (display().ok())
+        {
             ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
+        }
         EditorFixture::SetUp();
     }
 

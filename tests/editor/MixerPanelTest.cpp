@@ -187,10 +187,10 @@ TEST_F (MixerPanel, aStripDraggedOverTheNextOntoTheThirdEndsThereWithItsDockedEd
     const auto dragged = chain.getSlot (0).name;
     const auto second = chain.getSlot (1).name;
 
-    auto editor = std::make_unique<juce::Component>();
-    editor->setSize (200, 100);
-    auto* editorComponent = editor.get();
-    panel->openSlotEditor (0, std::move (editor));
+    auto slotEditor = std::make_unique<juce::Component>();
+    slotEditor->setSize (200, 100);
+    auto* editorComponent = slotEditor.get();
+    panel->openSlotEditor (0, std::move (slotEditor));
     ASSERT_NE (panel->getDockedFrame (0), nullptr);
 
     paintOf (*panel);
@@ -353,9 +353,9 @@ TEST_F (MixerPanel, aFrameLandsOnTheCascadeAvoidsObstaclesAndClosesBeforeItsPlug
     load (2, kGainEffectVariant);
     const auto openPlain = [&]
     {
-        auto editor = std::make_unique<juce::Component>();
-        editor->setSize (300, 200);
-        panel->openSlotEditor (2, std::move (editor));
+        auto slotEditor = std::make_unique<juce::Component>();
+        slotEditor->setSize (300, 200);
+        panel->openSlotEditor (2, std::move (slotEditor));
         return panel->getDockedFrame (2);
     };
 
@@ -383,9 +383,9 @@ TEST_F (MixerPanel, aFrameLandsOnTheCascadeAvoidsObstaclesAndClosesBeforeItsPlug
 TEST_F (MixerPanel, theFramesMidiBadgeTogglesTheSlotsMidiAndItsCloseButtonPostsTheClose)
 {
     load (0, kGainEffectVariant);
-    auto editor = std::make_unique<juce::Component>();
-    editor->setSize (300, 200);
-    panel->openSlotEditor (0, std::move (editor));
+    auto slotEditor = std::make_unique<juce::Component>();
+    slotEditor->setSize (300, 200);
+    panel->openSlotEditor (0, std::move (slotEditor));
     auto* frame = panel->getDockedFrame (0);
     ASSERT_NE (frame, nullptr);
     paintOf (*frame);
@@ -422,10 +422,10 @@ protected:
 TEST_F (MixerPanelWindows, floatingAndRedockingKeepTheSameEditorComponent)
 {
     load (1, kGainEffectVariant);
-    auto editor = std::make_unique<juce::Component>();
-    editor->setSize (300, 200);
-    auto* editorComponent = editor.get();
-    panel->openSlotEditor (1, std::move (editor));
+    auto slotEditor = std::make_unique<juce::Component>();
+    slotEditor->setSize (300, 200);
+    auto* editorComponent = slotEditor.get();
+    panel->openSlotEditor (1, std::move (slotEditor));
 
     panel->floatSlotEditor (1);
     EXPECT_EQ (panel->getDockedFrame (1), nullptr);

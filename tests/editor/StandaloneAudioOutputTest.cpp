@@ -28,7 +28,9 @@ protected:
         // The audio settings dialog is a window: the display is there before the framework first
         // looks for one.
         if (display().ok())
+        {
             ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
+        }
         wrapper = std::make_unique<glimmerode::testing::StandaloneWrapper>();
         EditorFixture::SetUp();
     }

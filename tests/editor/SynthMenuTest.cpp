@@ -128,7 +128,9 @@ TEST_F (SynthMenu, itemsAndTicksFollowTheSoundSourceAndTheScannersList)
                    c.withList ? 1 : 0);
 
         if (c.withList)
+        {
             EXPECT_EQ (textOf (rows, 101), "Beta");
+        }
     }
 }
 

@@ -180,7 +180,9 @@ TEST_F (VoiceFiles, withoutDefaultPresetTheFirstEditorListsNoRoutesAndALaterOneL
         const auto defaultPreset = voicePresetsFolder().getChildFile ("Default.gvp");
         defaultPreset.deleteFile();
         if (*preset != 0)
+        {
             ASSERT_TRUE (defaultPreset.replaceWithText (preset));
+        }
         processor = std::make_unique<GlimmerodeAudioProcessor>();
         auto& engine = processor->getVoiceEngine();
         engine.pressureEnabled.store (true);

@@ -165,9 +165,13 @@ TEST_F (WhatsNewTest, theTickOpensItOnceAfterTheDelayUnlessTurnedOffOrOnAFirstRu
         GlimmerodeAudioProcessorEditorTestAccess::tick (fresh);
         ASSERT_EQ (panel() != nullptr, c.opens) << c.name;
         if (c.opens)
+        {
             EXPECT_EQ (panel()->getActiveTab(), c.tab) << c.name;
+        }
         if (c.showOnStartup)
+        {
             EXPECT_EQ (settings.lastSeenWhatsNewVersion, "0.9.9.4") << c.name;
+        }
 
         if (auto* p = panel())
         {

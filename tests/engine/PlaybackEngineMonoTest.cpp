@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P (Offsets, PitchWheelGlide,
                                              GlideCase { "tooEarlyToRamp", 1, { bend (0, 1, 16383), on (1, 1, 60, 100) } },
                                              GlideCase { "twoSamplesOfRoom", 3, { bend (0, 1, 8192 + 8191 / 3), bend (1, 1, 8192 + (int) (2 / 3.0 * 8191)),
                                                                                    bend (2, 1, 16383), on (3, 1, 60, 100) } }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (PitchWheelEngine, SmallJumpsAreNotRamped)
 {

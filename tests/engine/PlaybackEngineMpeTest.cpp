@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P (Offsets, MpeNoteOnPlacement,
                                              NoteOnCase { "blockStart", 1.0, 1.5, 512, 0, 1 },
                                              NoteOnCase { "lastSample", 1.4995, 1.5, 512, 510, 511 },
                                              NoteOnCase { "oneSampleBlock", 1.0, 1.0 + 0.5 / 512.0, 1, 0, 0 }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (MpeEngine, TheFifteenthSimultaneousNoteStealsTheEarliestStartedVoice)
 {

@@ -139,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P (ModesAndBlocks, SnapshotRunsPlayback,
                                              Case { PlaybackEngine::kOutputModeMpe, 64 },
                                              Case { PlaybackEngine::kOutputModePitchWheel, 512 },
                                              Case { PlaybackEngine::kOutputModePitchWheel, 64 }),
-                          [] (const auto& info)
+                          [] (const auto& testInfo)
                           {
-                              return std::string (info.param.outputMode == PlaybackEngine::kOutputModeMpe ? "Mpe" : "PitchWheel")
-                                     + std::to_string (info.param.blockSize);
+                              return std::string (testInfo.param.outputMode == PlaybackEngine::kOutputModeMpe ? "Mpe" : "PitchWheel")
+                                     + std::to_string (testInfo.param.blockSize);
                           });

@@ -178,7 +178,9 @@ TEST_F (AudioRenderTest, WavAndFlacFilesHoldTheRangeAndTheTailAtTheirDepth)
         EXPECT_EQ (AudioTools::soxi (file, "-b"), c.soxiDepth);
         EXPECT_EQ (AudioTools::soxi (file, "-e"), c.encoding);
         if (c.flac)
+        {
             EXPECT_TRUE (AudioTools::flacTestPasses (file));
+        }
         EXPECT_GT (events, 8);
         EXPECT_GT (peak, 0.01f);
         EXPECT_NEAR (AudioTools::maximumAmplitude (file), peak, c.depth == 16 ? 1.0e-4 : 1.0e-5);
@@ -280,7 +282,9 @@ TEST_F (AudioRenderTest, ACancelledOrEmptyRenderEndsAsItShould)
     EXPECT_EQ (events, 0);
     EXPECT_EQ (peak, 0.0f);
     if (AudioTools::available())
+    {
         EXPECT_EQ (AudioTools::soxi (emptyFile, "-s"), "0");
+    }
 }
 
 TEST_F (AudioRenderTest, DescriptionsNameDepthRateFormatAndOptions)

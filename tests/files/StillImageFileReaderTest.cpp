@@ -138,7 +138,9 @@ TEST (StillImageFileReader, OnlyAPictureWithinTheBudgetIsDecodedAndARefusalSaysW
         EXPECT_EQ (refusal, c.refusal) << c.name;
         EXPECT_EQ (image.isValid(), c.read) << c.name;
         if (c.read)
+        {
             EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, c.w, c.h)) << c.name;
+        }
     }
 }
 

@@ -96,7 +96,9 @@ TEST_F (SamplerFixture, forwardAndPingPongLoopsKeepANoteSoundingPastTheSampleEnd
         }
         EXPECT_NEAR (late, 0.5, 0.02) << mode;
         if (mode == 1) // a ping-pong turn mirrors the wave, which changes its zero crossings
+        {
             EXPECT_NEAR (pitchOf (out, 36000, 12000), 441.0, 1.0);
+        }
     }
 }
 

@@ -70,9 +70,13 @@ TEST (BuiltInSynthFilter, everyModeMatchesItsAnalogPrototypeAtProbeFrequencies)
             const auto expected = prototypeGain (mode, f);
             const auto measured = measuredGain (mode, f);
             if (expected > 1.0e-3)
+            {
                 EXPECT_NEAR (decibels (measured), decibels (expected), 0.05) << "mode " << mode << " at " << f << " Hz";
+            }
             else
+            {
                 EXPECT_LT (measured, 2.0e-3) << "mode " << mode << " at " << f << " Hz";
+            }
         }
     }
 }

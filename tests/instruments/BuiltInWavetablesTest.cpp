@@ -88,6 +88,8 @@ TEST (BuiltInWavetables, levelForIncrementKeepsEveryHarmonicBelowNyquist)
         const auto level = W::levelForIncrement (increment);
         EXPECT_EQ (level, c.level) << c.fundamental << " Hz";
         if (level < W::numLevels - 1 && increment > 0.0)
+        {
             EXPECT_LE (W::harmonicLimit (level) * c.fundamental, c.rate / 2.0) << c.fundamental << " Hz";
+        }
     }
 }

@@ -69,7 +69,9 @@ TEST (GamepadInput, StartsAndStopsOnThisMachine)
     const bool padAttached = manager.getState().connected;
 
     if (! padAttached)
+    {
         EXPECT_EQ (readings, 0) << "no controller: no reading is delivered";
+    }
 
     manager.stop();
     EXPECT_FALSE (manager.isStarted());

@@ -179,9 +179,13 @@ TEST (ChopBake, SlicesOfAVibratoFollowItOrGoStraightWithoutTheCurveFlag)
         {
             EXPECT_TRUE (n.lfoSpans.empty()) << "rendered into the curve";
             if (curve)
+            {
                 EXPECT_GT (n.pitchPoints.size(), 8u);
+            }
             else
+            {
                 EXPECT_EQ (n.pitchPoints.size(), 2u);
+            }
             EXPECT_LE (n.pitchPoints.size(), 1025u);
         }
 

@@ -36,7 +36,9 @@ TEST (SavedShapeDelete, GoesToTheTrashWhenThereIsOneElseIsDeleted)
         ScopedHome scopedHome;
         const auto trash = scopedHome.home.getFile().getChildFile (".local/share/Trash/files");
         if (withTrash)
+        {
             ASSERT_TRUE (trash.createDirectory());
+        }
 
         const auto shape = scopedHome.home.getFile().getChildFile ("shapes/Wobble.json");
         ASSERT_TRUE (shape.create());

@@ -209,7 +209,9 @@ TEST (RollGridComposite, AfterTheNotesOrTheViewChangeTheComposedGridShowsTheNewF
 
                 EXPECT_LE (largestDifference (direct, resting), kCompositingTolerance) << name;
                 if (t.gridComposed())
+                {
                     EXPECT_LE (largestDifference (direct, next), kCompositingTolerance) << name << ": the first frame";
+                }
             }
 }
 
@@ -410,7 +412,9 @@ TEST (RollGridCompositeProbe, AfterScrollsAndAnEditOrTheSoftwareRendererSwitched
                 t.paintScaled (scale);
                 const auto frames = h.run (t, scale);
                 if (h.composedAtTheEnd)
+                {
                     EXPECT_TRUE (t.gridComposed()) << name;
+                }
 
                 Sketch fresh;
                 s.set (fresh);

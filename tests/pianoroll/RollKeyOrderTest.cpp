@@ -214,7 +214,9 @@ TEST_F (RollKeyOrder, EscapeWithTheQuantizeOrGrooveDialogOpenStopsEverySoundAndL
         EXPECT_EQ (roll->keyboardState->heldKeyNotes.empty(), c.stops) << "stopping forgets the held computer keys";
         for (const auto& name : c.open)
             if (name == "Quantize" || name == "Groove")
+            {
                 EXPECT_NE (name == "Quantize" ? (void*) state.quantizeDialog.get() : (void*) state.grooveDialog.get(), nullptr) << name << " stays open";
+            }
     }
 
     roll->getNoteToolState().quantizeDialog.reset();

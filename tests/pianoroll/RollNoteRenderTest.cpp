@@ -431,7 +431,9 @@ TEST_F (RollNoteRender, BelowFourDevicePixelsOfRowHeightACurvedNoteFollowsItsCur
 
             // Where the curve lies well above the row, the row itself is left bare.
             if (value * geo.keyHeight > 6.0f)
+            {
                 EXPECT_FALSE (inked (image, dx, static_cast<int> (geo.rowCentre * c.scale))) << c.name << ": the row is drawn at t " << t;
+            }
         }
 
         // Selected, with its bent point's handle selected: the handle's disc is drawn at its end.

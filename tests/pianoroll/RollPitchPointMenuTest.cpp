@@ -123,7 +123,9 @@ TEST_F (PitchPointMenu, ItemsFollowTheSelectionAndTheCopiedPitch)
         EXPECT_EQ (items[3].enabled, c.pasteEnabled);
         EXPECT_EQ (items[4].text, "Tune Points...");
         if (c.addLfo)
+        {
             EXPECT_EQ (items[5].text, "Add LFO...");
+        }
     }
 }
 

@@ -217,7 +217,9 @@ TEST_F (RollRightButtonPress, APitchPointPressArmsThePointMenuOrInQuickDeleteMod
         EXPECT_EQ (requests.deferredPointMenuIndex, mode == 1 ? 1 : -1);
         EXPECT_EQ (requests.deferredPointMenuMs, mode == 1 ? 5000 : 0);
         if (mode == 1)   // the press lands on whole pixels
+        {
             EXPECT_LT (juce::Point<float> (requests.deferredPointMenuX, requests.deferredPointMenuY).getDistanceFrom (at), 1.0f);
+        }
     }
 
     EXPECT_TRUE (shownMenus.empty());

@@ -98,7 +98,9 @@ TEST_F (RollLiveTake, AHeldPressStartsTheTakeOnceTheTransportRunsAndEachTickSamp
         HeldModifiers held (c.modifiers);
         tickAt (beat, c.mousePitch);
         if (c.expected < 0.0)
+        {
             ASSERT_NE (RollSnapSteps { *roll }.snapPitchToScale (61), 61) << "C# lies outside the scale";
+        }
         const double expected = c.expected < 0.0 ? RollSnapSteps { *roll }.snapPitchToScale (61) : c.expected;
         EXPECT_NEAR (roll->performTake->pitchPaintTrail.back().pitch, expected, 1.0e-4);
         EXPECT_DOUBLE_EQ (roll->performTake->pitchPaintTrail.back().beat, beat);

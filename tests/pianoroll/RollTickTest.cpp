@@ -157,7 +157,9 @@ TEST_F (RollTick, APencilClickOrDragOnACurvedNoteEndsItsHoldAndOnlyAStillHoldGra
         EXPECT_FALSE (roll->paintOverlays->holdRingActive);
 
         if (c.before == Before::dragTenPixels)
+        {
             EXPECT_TRUE (roll->paintOverlays->holdSegmentActive) << "the dragged segment keeps its end-point markers";
+        }
 
         roll->mouseUp (mouse (c.before == Before::dragTenPixels ? at.translated (0.0f, 10.0f) : at, at));
         EXPECT_FALSE (roll->tickState->wholeNoteGrab) << "the release ends the grab: the Pencil is the Pencil again";

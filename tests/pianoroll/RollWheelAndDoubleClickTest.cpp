@@ -274,7 +274,7 @@ TEST_F (ViewGestures, aDoubleClickInTheRulerClearsTheTimeRange)
 
 TEST_F (ViewGestures, theLfoWindowStaysShutForASpanOnANoteWithoutPitchPoints)
 {
-    const int id = addSelectedNoteWithOneSpan();
+    addSelectedNoteWithOneSpan();
 
     float bx = 0.0f, top = 0.0f, bottom = 0.0f;
     ASSERT_TRUE (RollLfoGeometry { *roll }.getLfoBadgePosition (roll->getLocalNotes().front(), 0, bx, top, bottom));

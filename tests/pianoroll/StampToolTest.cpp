@@ -691,21 +691,21 @@ TEST_F (StampTool, aStampedChordBecomesTheSelectionWithItsRootPrimaryAndTakesThe
     leftDrag (press, end);
 
     std::set<int> placed;
-    int root = -1;
+    int rootId = -1;
     for (const auto& note : sequence.getNotes())
     {
         if (note.id == old)
             continue;
         placed.insert (note.id);
         if (note.noteNumber == 60)
-            root = note.id;
+            rootId = note.id;
         ASSERT_FALSE (note.pressurePoints.empty()) << note.noteNumber;
         for (const auto& point : note.pressurePoints)
             EXPECT_DOUBLE_EQ (point.value, 0.7) << note.noteNumber;
     }
     EXPECT_EQ (placed.size(), 3u);
     EXPECT_EQ (roll->noteSelection.selectedNoteIds, placed);
-    EXPECT_EQ (roll->noteSelection.primaryNoteId, root);
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, rootId);
     EXPECT_DOUBLE_EQ (roll->stamp->stampDefaultLength, 2.0);
     EXPECT_DOUBLE_EQ (roll->quickSettings.lastNoteLength, 2.0);
 }

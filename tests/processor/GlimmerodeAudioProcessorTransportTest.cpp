@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P (
                        PlacementCase { "regionWinsOverLoopEnd", 4, 4, 1.0, 8, 2, 0, LoopRegion { true, 4.0, 6.0 }, 9.0, 5.0 },
                        PlacementCase { "disabledRegionIsIgnored", 4, 4, 1.0, 0, 0, 0, LoopRegion { false, 4.0, 6.0 }, 9.0, 9.0 },
                        PlacementCase { "wrapStartKeptBeforeTheEnd", 4, 4, 1.0, 8, 20, 0, noRegion, 8.0, 7.999 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (Transport, ANoteAtBeatZeroSoundsWhenTheHostReachesTheStartBar)
 {

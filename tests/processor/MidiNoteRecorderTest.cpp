@@ -158,7 +158,9 @@ TEST (MidiNoteRecorder, ManagerWheelBendsEveryNoteOnlyWhenEnabled)
         ASSERT_EQ (notes.size(), 1u);
         EXPECT_EQ (notes[0].pitchPoints.empty(), ! wheel);
         if (wheel)
+        {
             EXPECT_DOUBLE_EQ (notes[0].pitchPoints.back().value, -2.0);
+        }
         EXPECT_EQ (f.recorder.getControllerEventRing().getNumWaiting(), wheel ? 1 : 0);
     }
 }

@@ -65,7 +65,7 @@ TEST_P (SteadyPlayback, ProcessBlockAllocatesNothingWhileNotesSound)
 }
 
 INSTANTIATE_TEST_SUITE_P (OutputModes, SteadyPlayback, ::testing::Values (0, 1),
-                          [] (const auto& info) { return info.param == 0 ? std::string ("Mpe") : std::string ("PitchWheel"); });
+                          [] (const auto& testInfo) { return testInfo.param == 0 ? std::string ("Mpe") : std::string ("PitchWheel"); });
 
 // The block that first sees an edit allocates nothing either: the snapshot arrives with its
 // chop-expanded notes built, in both output modes, played by the host or by a held MONO trigger cue.
@@ -180,4 +180,4 @@ TEST_P (BlockAfterAnEdit, AllocatesNothing)
 INSTANTIATE_TEST_SUITE_P (ModesAndPlayers, BlockAfterAnEdit,
                           ::testing::Values (EditCase { 0, Player::host }, EditCase { 1, Player::host },
                                              EditCase { 0, Player::monoCue }, EditCase { 1, Player::monoCue }),
-                          [] (const auto& info) { return caseName (info.param); });
+                          [] (const auto& testInfo) { return caseName (testInfo.param); });

@@ -238,6 +238,8 @@ TEST_F (ProcessorPlayback, ControllerLanesPlayEverySixtyFourSamplesOnlyWhilePlay
         EXPECT_EQ (values[i].channel, 3);
         EXPECT_EQ ((values[i].sample - 1024) % 64, 0) << values[i];
         if (i > 0)
+        {
             EXPECT_GT (values[i].value, values[i - 1].value);
+        }
     }
 }

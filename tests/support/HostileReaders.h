@@ -200,7 +200,7 @@ namespace HostileReaders
                 pending.push_back (child);
         }
         // Kept, so that no read is optimised away.
-        static volatile double sink = 0.0;
+        [[maybe_unused]] static volatile double sink = 0.0;
         sink = sum;
     }
 

@@ -107,9 +107,13 @@ TEST (TraceRaster, linesCoverWhatTheFrameworksLinesCover)
                 const auto mine = ours.getPixelAt (x, y), theirs = framework.getPixelAt (x, y);
                 worst = std::max (worst, std::abs ((int) mine.getAlpha() - (int) theirs.getAlpha()));
                 if (mine.getAlpha() > 0)
+                {
                     EXPECT_TRUE (touched.contains (x, y)) << "drawn outside the reported rectangle at " << x << ", " << y;
+                }
                 if (mine.getAlpha() > 64)
+                {
                     EXPECT_NEAR (mine.getGreen(), colour.getGreen(), 3);
+                }
             }
         EXPECT_LE (worst, 24) << "width " << c.width;
     }

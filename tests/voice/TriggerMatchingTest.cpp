@@ -105,7 +105,6 @@ TEST (TriggerMatching, eachRefusalIsPublishedWithItsCodeAndNothingFires)
     auto quiet = hitFrame (0.025f);         // -32 dB: above the 0.02 onset, under the level low
     auto tonal = hitFrame();
     tonal.confidence = 0.85f;
-    auto decaying = hitFrame();
     const Case cases[] = {
         { "too quiet", [] (TriggerKitPad& p) { p.levelMinDb = -30.0f; p.levelSlackDb = 0.0f; }, quiet, 4 },
         { "too tonal", [] (TriggerKitPad& p) { p.maxConfidence = 0.8f; }, tonal, 5 },

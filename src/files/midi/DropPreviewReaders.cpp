@@ -40,7 +40,7 @@ std::vector<NoteData> readDropPreviewMidi (const juce::File& file)
     size_t noteOns = 0;
     for (int t = 0; t < read->file.getNumTracks(); ++t)
         for (const auto* holder : *read->file.getTrack (t))
-            noteOns += holder->message.isNoteOn() ? 1 : 0;
+            noteOns += holder->message.isNoteOn() ? 1u : 0u;
     notes.reserve (noteOns);   // not regrown for every note of a large file
 
     for (int t = 0; t < read->file.getNumTracks(); ++t)

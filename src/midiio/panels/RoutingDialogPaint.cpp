@@ -203,7 +203,7 @@ void RoutingDialog::paintInputSection (juce::Graphics& g, float& y, float s, juc
     y += 18.0f * s;
 }
 
-void RoutingDialog::paintInputRow (juce::Graphics& g, int row, float y, float s, juce::Colour accent, juce::Point<float> mouse)
+void RoutingDialog::paintInputRow (juce::Graphics& g, int row, float /*y*/, float s, juce::Colour accent, juce::Point<float> mouse)
 {
     const float L = contentLeft(), W = (float) (kPanelWidth - 48) * s;
     const int index = inputScroll + row;

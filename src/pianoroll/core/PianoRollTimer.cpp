@@ -283,14 +283,14 @@ void PianoRollEditor::timerCallback()
     if (processor != nullptr)
     {
         auto& scanner = processor->getSpectrogramScanner();
-        auto& scanPanels = ScanPanelsState::of (*this);
+        auto& scanState = ScanPanelsState::of (*this);
 
         if (scanner.isScanning())
         {
-            scanPanels.scanWasRunning = true;
+            scanState.scanWasRunning = true;
             repaint();
         }
-        else if (std::exchange (scanPanels.scanWasRunning, false))
+        else if (std::exchange (scanState.scanWasRunning, false))
         {
             // A click on the overlay may have started the tick faster; the scan is over, so back
             // to the roll's own period.

@@ -62,22 +62,22 @@ juce::PopupMenu RollMouseHandlers::buildGhostNoteMenu (int ghostId)
         if (safe == nullptr)
             return;
 
-        auto& roll = *safe;
+        auto& target = *safe;
 
         if (unghost)
         {
-            roll.sequence->pushUndoSnapshot();
-            roll.sequence->setNoteGhosted (ghostId, false);
-            roll.noteSelection.primaryNoteId = ghostId;
-            roll.noteSelection.selectedNoteIds = { ghostId };
+            target.sequence->pushUndoSnapshot();
+            target.sequence->setNoteGhosted (ghostId, false);
+            target.noteSelection.primaryNoteId = ghostId;
+            target.noteSelection.selectedNoteIds = { ghostId };
         }
         else
         {
-            removeNoteAsOneStep (*roll.sequence, ghostId, roll.noteSelection.primaryNoteId, roll.noteSelection.selectedNoteIds);
+            removeNoteAsOneStep (*target.sequence, ghostId, target.noteSelection.primaryNoteId, target.noteSelection.selectedNoteIds);
         }
 
-        roll.syncNotesFromModel();
-        roll.repaint();
+        target.syncNotesFromModel();
+        target.repaint();
     };
 
     juce::PopupMenu menu;

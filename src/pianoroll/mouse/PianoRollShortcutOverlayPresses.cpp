@@ -33,7 +33,9 @@ ModifierChoice nextModifierChoice (ModifierChoice choice)
     {
         case ModifierChoice::ctrl:  return ModifierChoice::alt;
         case ModifierChoice::alt:   return ModifierChoice::shift;
-        default:                    return ModifierChoice::ctrl;   // shift, and rawctrl
+        case ModifierChoice::shift:
+        case ModifierChoice::rawctrl:
+        default:                    return ModifierChoice::ctrl;
     }
 }
 } // namespace

@@ -201,17 +201,17 @@ bool RollStampTool::customChordEditorMouseDown (float x, float y)
 
     if (inside (l.nameBox, x, y))
     {
-        juce::Component::SafePointer<PianoRollEditor> roll (&this->roll);
+        juce::Component::SafePointer<PianoRollEditor> safeRoll (&this->roll);
         stampPrompter.askText ("Chord Name", "Enter a name for your custom chord:", "name", "Name", customChordEditName,
-                               [roll] (bool ok, const juce::String& text)
+                               [safeRoll] (bool ok, const juce::String& text)
                                {
-                                   if (roll == nullptr)
+                                   if (safeRoll == nullptr)
                                        return;
 
                                    if (ok)
-                                       roll->stamp->customChordEditName = text;
+                                       safeRoll->stamp->customChordEditName = text;
 
-                                   roll->repaint();
+                                   safeRoll->repaint();
                                });
         return true;
     }

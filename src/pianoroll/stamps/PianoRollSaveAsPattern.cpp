@@ -47,8 +47,8 @@ void RollStampTool::openSaveAsPatternPanel()
     field.onReturnKey = [this]
     {
         // The field is deleted when the panel closes; never inside its own key handler.
-        juce::Component::SafePointer<PianoRollEditor> roll (&this->roll);
-        juce::MessageManager::callAsync ([roll] { if (roll != nullptr && roll->panelFlags.saveAsPatternOpen) roll->stamp->commitSaveAsPattern(); });
+        juce::Component::SafePointer<PianoRollEditor> safeRoll (&this->roll);
+        juce::MessageManager::callAsync ([safeRoll] { if (safeRoll != nullptr && safeRoll->panelFlags.saveAsPatternOpen) safeRoll->stamp->commitSaveAsPattern(); });
     };
     roll.addAndMakeVisible (field);
     roll.repaint();

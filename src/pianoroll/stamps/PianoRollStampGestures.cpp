@@ -137,20 +137,20 @@ bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
             // A right press asks for a tag name in the library's own form (lower case); a left press
             // keeps the tag as typed.
             const bool lowerCase = e.mods.isPopupMenu();
-            juce::Component::SafePointer<PianoRollEditor> roll (&this->roll);
+            juce::Component::SafePointer<PianoRollEditor> safeRoll (&this->roll);
             stampPrompter.askText ("Add Tag", lowerCase ? "Enter tag name:" : "Enter a new tag:", "tag", lowerCase ? "" : "Tag", {},
-                                   [roll, lowerCase] (bool ok, const juce::String& text)
+                                   [safeRoll, lowerCase] (bool ok, const juce::String& text)
             {
-                if (roll == nullptr)
+                if (safeRoll == nullptr)
                     return;
 
                 const auto tag = lowerCase ? text.trim().toLowerCase() : text.trim();
 
                 if (ok && tag.isNotEmpty())
-                    roll->stamp->pendingPatternTags.push_back (tag);
+                    safeRoll->stamp->pendingPatternTags.push_back (tag);
 
                 if (! lowerCase || (ok && tag.isNotEmpty()))
-                    roll->repaint();
+                    safeRoll->repaint();
             });
         }
         else if (saveAsPatternCancelBounds.contains (at))
@@ -277,31 +277,31 @@ bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
             juce::PopupMenu menu;
             menu.addItem (1, "Edit \"" + name + "\"");
             menu.addItem (2, "Delete \"" + name + "\"");
-            juce::Component::SafePointer<PianoRollEditor> roll (&this->roll);
-            roll->showRollMenu (std::move (menu), e.getPosition(), 0, [roll, chip, name] (int id)
+            juce::Component::SafePointer<PianoRollEditor> safeRoll (&this->roll);
+            safeRoll->showRollMenu (std::move (menu), e.getPosition(), 0, [safeRoll, chip, name] (int id)
             {
                 // The list may have changed while the menu was open: act only on the same chord.
-                if (roll == nullptr || chip >= (int) roll->stamp->customChords.size() || roll->stamp->customChords[(size_t) chip].name != name)
+                if (safeRoll == nullptr || chip >= (int) safeRoll->stamp->customChords.size() || safeRoll->stamp->customChords[(size_t) chip].name != name)
                     return;
 
                 if (id == 1)
                 {
-                    const auto& chord = roll->stamp->customChords[(size_t) chip];
-                    roll->stamp->customChordEditName = chord.name;
-                    roll->stamp->customChordEditIntervals = chord.intervals;
-                    roll->stamp->customChordEditAllowInversions = chord.allowInversions;
-                    roll->stamp->editingCustomChordIndex = chip;
-                    roll->stamp->editingChordFamily = ChordFamilies::custom;
-                    roll->stamp->customChordEditorOffset = {};
-                    roll->stamp->customChordEditorDragging = false;
-                    roll->stamp->customChordEditorOpen = true;
+                    const auto& chord = safeRoll->stamp->customChords[(size_t) chip];
+                    safeRoll->stamp->customChordEditName = chord.name;
+                    safeRoll->stamp->customChordEditIntervals = chord.intervals;
+                    safeRoll->stamp->customChordEditAllowInversions = chord.allowInversions;
+                    safeRoll->stamp->editingCustomChordIndex = chip;
+                    safeRoll->stamp->editingChordFamily = ChordFamilies::custom;
+                    safeRoll->stamp->customChordEditorOffset = {};
+                    safeRoll->stamp->customChordEditorDragging = false;
+                    safeRoll->stamp->customChordEditorOpen = true;
                 }
                 else if (id == 2)
                 {
-                    roll->stamp->deleteCustomChord (chip);
+                    safeRoll->stamp->deleteCustomChord (chip);
                 }
 
-                roll->repaint();
+                safeRoll->repaint();
             });
         }
         else
@@ -366,7 +366,7 @@ void RollStampTool::applyPatternMenuResult (int itemId, const juce::File& patter
     if (find() < 0)
         return;
 
-    juce::Component::SafePointer<PianoRollEditor> roll (&this->roll);
+    juce::Component::SafePointer<PianoRollEditor> safeRoll (&this->roll);
 
     if (itemId == 1 || itemId == 2)
     {
@@ -381,12 +381,12 @@ void RollStampTool::applyPatternMenuResult (int itemId, const juce::File& patter
                                renaming ? "Enter a new name:" : "Enter tags (comma-separated):",
                                renaming ? "name" : "tags", renaming ? "Name" : "Tags",
                                renaming ? pattern.name : tags.joinIntoString (", "),
-                               [roll, renaming, find] (bool ok, const juce::String& text)
+                               [safeRoll, renaming, find] (bool ok, const juce::String& text)
         {
             auto& lib = StampLibrary::getInstance();
             const auto index = find();
 
-            if (roll == nullptr || ! ok || index < 0)
+            if (safeRoll == nullptr || ! ok || index < 0)
                 return;
 
             auto& target = lib.patterns[(size_t) index];
@@ -410,9 +410,9 @@ void RollStampTool::applyPatternMenuResult (int itemId, const juce::File& patter
             }
 
             if (! target.isFactory && ! StampLibrary::writePatternFile (target))
-                roll->showToast ("Failed to write file:", target.file.getFullPathName());
+                safeRoll->showToast ("Failed to write file:", target.file.getFullPathName());
 
-            roll->repaint();
+            safeRoll->repaint();
         });
         return;
     }

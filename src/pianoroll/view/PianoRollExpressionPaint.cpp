@@ -46,7 +46,7 @@ juce::Colour textByBackground()
     return juce::Colour (ThemeManager::instance().getBackgroundColour().getBrightness() > 0.5f ? 0xE6111111u : 0xE6F1F5F9u);
 }
 
-juce::Colour rgb (std::uint32_t rgbValue, int alpha) { return juce::Colour ((std::uint32_t) ((alpha << 24) | (rgbValue & 0xFFFFFF))); }
+juce::Colour rgb (std::uint32_t rgbValue, int alpha) { return juce::Colour (((std::uint32_t) alpha << 24) | (rgbValue & 0xFFFFFF)); }
 
 void outline (juce::Graphics& g, juce::Rectangle<float> r, float corner, juce::Colour c, float thickness = 1.0f)
 {

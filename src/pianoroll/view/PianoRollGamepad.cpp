@@ -59,7 +59,7 @@ double RollGamepad::gamepadGridStep (float pixelsPerBeat) noexcept
 
 void PianoRollEditor::handleGamepadInput (const GamepadState& state, const ButtonEdges& edges)
 {
-    auto& cursor = gamepad->gamepadCursor;
+    auto& padCursor = gamepad->gamepadCursor;
     if (! state.connected)
     {
         if (gamepad->gamepadActive)
@@ -88,29 +88,29 @@ void PianoRollEditor::handleGamepadInput (const GamepadState& state, const Butto
     {
         const double leftBeat = (0.0f - (float) viewModel.keyColumnWidth) / pixelsPerBeat + viewModel.scrollBeat;
         const double rightBeat = (float) (getWidth() - viewModel.keyColumnWidth) / pixelsPerBeat + viewModel.scrollBeat;
-        cursor.update (state, leftBeat, rightBeat, topPitch, bottomPitch, GamepadManager::instance().getSensitivity());
+        padCursor.update (state, leftBeat, rightBeat, topPitch, bottomPitch, GamepadManager::instance().getSensitivity());
 
         if (edges.dpadUpPressed)
-            cursor.pitch = std::min (cursor.pitch + 1.0, 127.0);
+            padCursor.pitch = std::min (padCursor.pitch + 1.0, 127.0);
         if (edges.dpadDownPressed)
-            cursor.pitch = std::max (cursor.pitch - 1.0, 0.0);
+            padCursor.pitch = std::max (padCursor.pitch - 1.0, 0.0);
         if (edges.dpadRightPressed)
-            cursor.beat += step;
+            padCursor.beat += step;
         if (edges.dpadLeftPressed)
-            cursor.beat = std::max (cursor.beat - step, 0.0);
+            padCursor.beat = std::max (padCursor.beat - step, 0.0);
         if (edges.dpadUpPressed || edges.dpadDownPressed || edges.dpadRightPressed || edges.dpadLeftPressed)
         {
-            cursor.note = std::clamp ((int) std::lround (cursor.pitch), 0, 127);
-            cursor.snappedBeat = snapToStep (cursor.beat);
-            cursor.active = true;
-            cursor.lastMoveMs = cursor.wallClockMs ? cursor.wallClockMs() : juce::Time::currentTimeMillis();
+            padCursor.note = std::clamp ((int) std::lround (padCursor.pitch), 0, 127);
+            padCursor.snappedBeat = snapToStep (padCursor.beat);
+            padCursor.active = true;
+            padCursor.lastMoveMs = padCursor.wallClockMs ? padCursor.wallClockMs() : juce::Time::currentTimeMillis();
         }
     }
-    cursor.snappedBeat = snapToStep (cursor.beat);
+    padCursor.snappedBeat = snapToStep (padCursor.beat);
 
-    if (cursor.active)
+    if (padCursor.active)
     {
-        const float x = beatToX (cursor.snappedBeat), y = RollCoordinateSteps { *this }.pitchToY (cursor.note);
+        const float x = beatToX (padCursor.snappedBeat), y = RollCoordinateSteps { *this }.pitchToY (padCursor.note);
         if (x < kEdgeBand)
             viewModel.scrollBeat = std::max (viewModel.scrollBeat - (float) kEdgeScrollBeats, -RollCoordinateSteps { *this }.getScrollMarginBeats());
         else if (x > (float) getWidth() - kEdgeBand)
@@ -154,8 +154,8 @@ void PianoRollEditor::handleGamepadInput (const GamepadState& state, const Butto
         if (! gamepad->gamepadBoxSelecting)
         {
             gamepad->gamepadBoxSelecting = true;
-            gamepad->gamepadBoxAnchorBeat = cursor.snappedBeat;
-            gamepad->gamepadBoxAnchorPitch = cursor.note;
+            gamepad->gamepadBoxAnchorBeat = padCursor.snappedBeat;
+            gamepad->gamepadBoxAnchorPitch = padCursor.note;
             noteSelection.selectedNoteIds.clear();
             noteSelection.primaryNoteId = -1;
         }

@@ -297,22 +297,22 @@ bool RollNavigationView::navigationMouseDrag (const juce::MouseEvent& e)
 
     if (navDraggingEdge)
     {
-        const float e = std::clamp ((at.x - area.getX()) / std::max (1.0f, area.getWidth()), 0.0f, 1.0f) * timeline;
+        const float edgeBeat = std::clamp ((at.x - area.getX()) / std::max (1.0f, area.getWidth()), 0.0f, 1.0f) * timeline;
         const float ceiling = std::max (timeline, 128.0f);
         const bool left = navEdge == edgeLeft || navEdge == edgeTopLeft || navEdge == edgeBottomLeft;
         const bool right = navEdge == edgeRight || navEdge == edgeTopRight || navEdge == edgeBottomRight;
         if (left)
         {
-            const float span = timeline / roll.viewModel.horizontalZoom + roll.viewModel.scrollBeat - e;
+            const float span = timeline / roll.viewModel.horizontalZoom + roll.viewModel.scrollBeat - edgeBeat;
             if (span > kMinSpanBeats)
             {
-                roll.viewModel.scrollBeat = e;
+                roll.viewModel.scrollBeat = edgeBeat;
                 roll.viewModel.horizontalZoom = std::clamp (timeline / span, 1.0f, ceiling);
             }
         }
         else if (right)
         {
-            const float span = e - roll.viewModel.scrollBeat;
+            const float span = edgeBeat - roll.viewModel.scrollBeat;
             if (span > kMinSpanBeats)
                 roll.viewModel.horizontalZoom = std::clamp (timeline / span, 1.0f, ceiling);
         }

@@ -43,6 +43,10 @@ float defaultGuardMsForType (TriggerPadType type) noexcept
     {
         case TriggerPadType::kick:  return 45.0f;
         case TriggerPadType::snare: return 40.0f;
+        case TriggerPadType::automatic:
+        case TriggerPadType::hiHat:
+        case TriggerPadType::click:
+        case TriggerPadType::reject:
         default:                    return TriggerPad::kDefaultGuardMs;
     }
 }

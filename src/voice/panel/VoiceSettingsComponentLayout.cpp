@@ -179,13 +179,13 @@ void VoiceSettingsComponent::layoutHeader (juce::Rectangle<int>& area)
 
     auto input = area.removeFromTop (scaled (20));
     inputRowArea = input;
-    const bool fileInput = recorder().fileMode.load();
+    const bool fromFile = recorder().fileMode.load();
     const bool standalone = ! isPlugin();
     fileOverviewArea = {};
     busStatusArea = {};
     hideAll (playButton, monitorButton, printFileButton, fileLabel, inputDeviceButton, busBox);
 
-    if (fileInput)
+    if (fromFile)
     {
         playButton.setBounds (input.removeFromLeft (scaled (26)));
         input.removeFromLeft (scaled (4));
@@ -208,10 +208,10 @@ void VoiceSettingsComponent::layoutHeader (juce::Rectangle<int>& area)
         busStatusArea = input;
     }
 
-    inputDeviceButton.setVisible (standalone && ! fileInput);
-    busBox.setVisible (! standalone && ! fileInput);
+    inputDeviceButton.setVisible (standalone && ! fromFile);
+    busBox.setVisible (! standalone && ! fromFile);
     for (juce::Component* c : std::initializer_list<juce::Component*> { &playButton, &monitorButton, &printFileButton, &fileLabel })
-        c->setVisible (fileInput);
+        c->setVisible (fromFile);
 
     area.removeFromTop (2 * scaled (4));
 }

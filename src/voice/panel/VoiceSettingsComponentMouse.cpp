@@ -460,15 +460,15 @@ void VoiceSettingsComponent::mouseMove (const juce::MouseEvent& e)
         hoveredSplitter = splitter;
     }
 
-    const auto cursor = hoveredSplitter >= 0                ? juce::MouseCursor::LeftRightResizeCursor
+    const auto wanted = hoveredSplitter >= 0                ? juce::MouseCursor::LeftRightResizeCursor
                         : gripHovered                       ? juce::MouseCursor::UpDownResizeCursor
                         : gateDragArea.contains (position) ? juce::MouseCursor::UpDownResizeCursor
                         : pointing                          ? juce::MouseCursor::PointingHandCursor
                                                             : juce::MouseCursor::NormalCursor;
-    if (cursor != shownCursor)
+    if (wanted != shownCursor)
     {
-        shownCursor = cursor;
-        setMouseCursor (cursor);
+        shownCursor = wanted;
+        setMouseCursor (wanted);
     }
 }
 

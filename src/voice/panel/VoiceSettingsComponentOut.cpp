@@ -89,8 +89,8 @@ juce::PopupMenu VoiceSettingsComponent::buildCaptureFlagsMenu (bool monitorSet) 
     juce::PopupMenu menu;
     for (int row = 0; row < 3; ++row)
     {
-        const auto flags = captureRow (editor, row);
-        menu.addItem (row + 1, kCaptureRowNames[row], true, monitorSet ? *flags.monitor : *flags.record);
+        const auto rowFlags = captureRow (editor, row);
+        menu.addItem (row + 1, kCaptureRowNames[row], true, monitorSet ? *rowFlags.monitor : *rowFlags.record);
     }
     return menu;
 }
@@ -114,8 +114,8 @@ void VoiceSettingsComponent::applyCaptureMenuChoice (bool monitorSet, int itemId
 {
     if (itemId < 1 || itemId > 3)
         return;
-    const auto flags = captureRow (editor, itemId - 1);
-    bool& flag = monitorSet ? *flags.monitor : *flags.record;
+    const auto rowFlags = captureRow (editor, itemId - 1);
+    bool& flag = monitorSet ? *rowFlags.monitor : *rowFlags.record;
     flag = ! flag;
     if (monitorSet)
         applyMonitorSwitches();
@@ -126,11 +126,11 @@ void VoiceSettingsComponent::applyCaptureMenuChoice (bool monitorSet, int itemId
 
 void VoiceSettingsComponent::stepCaptureRow (int row)
 {
-    const auto flags = captureRow (editor, juce::jlimit (0, 2, row));
+    const auto rowFlags = captureRow (editor, juce::jlimit (0, 2, row));
     // off -> monitor only -> record only -> both -> off, counting record as 2 and monitor as 1
-    const int state = ((*flags.record ? 2 : 0) + (*flags.monitor ? 1 : 0) + 1) % 4;
-    *flags.record = (state & 2) != 0;
-    *flags.monitor = (state & 1) != 0;
+    const int state = ((*rowFlags.record ? 2 : 0) + (*rowFlags.monitor ? 1 : 0) + 1) % 4;
+    *rowFlags.record = (state & 2) != 0;
+    *rowFlags.monitor = (state & 1) != 0;
     if (row == 0)
         editor.recNotesOff = ! editor.recNotes;
     applyMonitorSwitches();

@@ -29,7 +29,8 @@ VoiceSettingsWindow::VoiceSettingsWindow (GlimmerodeAudioProcessorEditor& owner)
         // The window's bounds are its content area; a native frame adds its title bar above it.
         // The frame is known only once the window manager has framed the window, so until then a
         // typical title bar's height is kept free.
-        const int knownFrameTop = getPeer() != nullptr ? getPeer()->getFrameSize().getTop() : 0;
+        const auto frame = getPeer() != nullptr ? getPeer()->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
+        const int knownFrameTop = frame ? frame->getTop() : 0;
         const int frameTop = knownFrameTop > 0 ? knownFrameTop : kTitleBarAllowance;
         const auto place = placeBesideEditor (editorOnScreen, owner.getHeaderHeight() + frameTop, { getWidth(), getHeight() },
                                               display->userArea);

@@ -50,12 +50,12 @@ void VoiceVowelMap::mouseDown (const juce::MouseEvent& e)
 {
     if (engine == nullptr)
         return;
-    std::atomic<bool>* flags[] = { &engine->mapShowOut, &engine->mapShowMeas, &engine->mapShowTmpl };
+    std::atomic<bool>* toggles[] = { &engine->mapShowOut, &engine->mapShowMeas, &engine->mapShowTmpl };
     for (int i = 0; i < 3; ++i)
     {
         if (toggleAreas[(size_t) i].contains (e.getPosition()))
         {
-            flags[i]->store (! flags[i]->load());
+            toggles[i]->store (! toggles[i]->load());
             repaint();
             return;
         }
@@ -155,12 +155,12 @@ void VoiceVowelMap::paint (juce::Graphics& g)
     const float stripHeight = juce::jmax (0.0f, juce::jmin (h, kToggleStrip)), stripTop = h - stripHeight;
     const float column = juce::jmax (0.0f, w - 6.0f) / 3.0f;
     const juce::Colour toggleColours[] = { kOutDot, kMeasured, kTemplate };
-    const bool flags[] = { showOut, showMeas, showTmpl && matched >= 0 };
+    const bool shown[] = { showOut, showMeas, showTmpl && matched >= 0 };
     for (int i = 0; i < 3; ++i)
     {
         const float x = 3.0f + (float) i * column;
         toggleAreas[(size_t) i] = juce::Rectangle<float> (x, stripTop, column, stripHeight).toNearestInt();
-        const bool lit = flags[i];
+        const bool lit = shown[i];
         g.setColour (toggleColours[i].withAlpha (lit ? 1.0f : 0.25f));
         g.fillEllipse (x, stripTop + stripHeight / 2.0f - 2.5f, 5.0f, 5.0f);
         g.setColour (juce::Colours::white.withAlpha (lit ? 0.8f : 0.28f));

@@ -177,6 +177,17 @@ void readEntry (const juce::XmlElement& x, const Entry& e, Context c)
         case Kind::routeSlots:
             c.editor.routeSlots = x.getStringAttribute (key);
             return;
+        case Kind::number:
+        case Kind::wideNumber:
+        case Kind::integer:
+        case Kind::flag:
+        case Kind::mask16:
+        case Kind::releaseList:
+        case Kind::invertList:
+        case Kind::scopeList:
+        case Kind::scopeFallback:
+        case Kind::routeSpacing:
+        case Kind::templateLock:
         default:
             break;
     }
@@ -228,6 +239,10 @@ void readEntry (const juce::XmlElement& x, const Entry& e, Context c)
             c.recorder.tracker.vowelLean.exchange (lock);
             break;
         }
+        case Kind::trigWait:      // read above, present or not
+        case Kind::levelWindow:
+        case Kind::exprSpacing:
+        case Kind::routeSlots:
         default:
             break;
     }

@@ -109,10 +109,14 @@ TEST_F (PanelMeters, theGateMeterFillsTheZonesUpToTheLevelAndReadsTheHeldPeak)
     {
         const auto pixel = meterPixel (painted.image, p, c.db);
         if (c.lit)
+        {
             EXPECT_EQ (pixel, juce::Colour (c.full)) << c.db << " dB";
+        }
         else
+        {
             EXPECT_TRUE (nearlyEqual (pixel, juce::Colour (0xFF05050A).overlaidWith (juce::Colour (c.full).withAlpha (0.16f))))
                 << c.db << " dB: " << pixel.toDisplayString (true);
+        }
     }
 
     const auto ticks = painted.textIn (p.gateMeterArea.withTrimmedRight (p.scaled (52)));

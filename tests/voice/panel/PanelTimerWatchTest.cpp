@@ -120,9 +120,13 @@ TEST_F (PanelTimerWatch, theInputCaptionSaysWhereTheVoiceComesFrom)
     auto& p = openPanel();
     p.timerCallback();
     if (editor->isRunningAsPlugin())
+    {
         EXPECT_EQ (p.inputDeviceButton.getButtonText(), "No audio - add Glimmerode FX on bus " + voiceBusLetter (processor->getVoiceBus().getSelectedIndex()));
+    }
     else
+    {
         EXPECT_EQ (p.inputDeviceButton.getButtonText(), "No mic detected - click to select");
+    }
     EXPECT_EQ (p.inputDeviceButton.findColour (juce::TextButton::textColourOffId), juce::Colour (0xffef4444));
 }
 

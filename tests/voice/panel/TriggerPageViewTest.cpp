@@ -127,11 +127,17 @@ TEST_F (TriggerPageView, theAddCellsFollowThePadsAndTheRejectCellOnlyWhileNoPadR
             const auto spot = quietSpotOf (p, k);
             const auto colour = image.getPixelAt (spot.x, spot.y);
             if (k == c.addCell)
+            {
                 EXPECT_TRUE (near (colour, addFill, 2)) << c.pads << " pads: cell " << k << " is the add cell";
+            }
             else if (k == c.rejectCell)
+            {
                 EXPECT_TRUE (near (colour, rejectFill, 2)) << c.pads << " pads: cell " << k << " is the Reject cell";
+            }
             else
+            {
                 EXPECT_FALSE (near (colour, addFill, 2) || near (colour, rejectFill, 2)) << c.pads << " pads: cell " << k << " stays empty";
+            }
         }
         editor->closeVoiceSettingsWindow();
         pumpMessages (5);
