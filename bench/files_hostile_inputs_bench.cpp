@@ -172,6 +172,40 @@ namespace
             processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
     }
 
+    /** A state whose root holds one attribute of `bytes` bytes of base-64 characters. */
+    juce::MemoryBlock stateWithOneAttributeOf (size_t bytes)
+    {
+        return binaryState ("<Glimmerode editorW=\"1\" name=\"" + std::string (bytes, 'A') + "\"/>");
+    }
+
+    void hugeAttributeStateRefused (benchmark::State& state)
+    {
+        // Past the 32 MB that encoded data may hold: the reader stops at the attribute.
+        const auto bytes = stateWithOneAttributeOf ((size_t) 50 << 20);
+        auto& processor = *Product::get().processor;
+        for (auto _ : state)
+            processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
+    }
+
+    void largestEncodedAttributeStateRead (benchmark::State& state)
+    {
+        // The largest encoded value accepted: what a huge plug-in state costs to restore.
+        const auto bytes = stateWithOneAttributeOf ((size_t) 32 << 20);
+        auto& processor = *Product::get().processor;
+        for (auto _ : state)
+            processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
+    }
+
+    void hugeJsonStringRefused (benchmark::State& state)
+    {
+        const juce::String text ("{\"name\": \"" + std::string ((size_t) 50 << 20, 'A') + "\"}");
+        for (auto _ : state)
+        {
+            juce::var parsed;
+            benchmark::DoNotOptimize (BoundedDocuments::parseJson (text, parsed));
+        }
+    }
+
     const bool registered = []
     {
         const std::pair<const char*, void (*) (benchmark::State&)> cases[] = {
@@ -184,6 +218,9 @@ namespace
             { "60 KB of '[' (nesting 60,000), JSON reader refuses", deepJsonRefused },
             { "90 KB of <a> (nesting 30,000), XML reader refuses", deepXmlRefused },
             { "90 KB of <a> (nesting 30,000), host state refused", deepXmlStateRefused },
+            { "one attribute of 50 MB, host state refused", hugeAttributeStateRefused },
+            { "one attribute of 32 MB (encoded data), host state read", largestEncodedAttributeStateRead },
+            { "one string of 50 MB, JSON reader refuses", hugeJsonStringRefused },
         };
         for (const auto& [name, run] : cases)
             benchmark::RegisterBenchmark (name, run)->Unit (benchmark::kMillisecond);

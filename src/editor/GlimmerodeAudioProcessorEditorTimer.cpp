@@ -22,6 +22,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "tuning/TuningFiles.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
@@ -79,6 +80,9 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
         pianoRoll->showToast ("The saved sketch was damaged", juce::String (unread) + " note(s) could not be read.");
     if (const auto notice = DamagedSettingsNotice::take(); notice.isNotEmpty())
         pianoRoll->showToast (DamagedSettingsNotice::kTitle, notice);
+    if (const auto skipped = takeSkippedTuningFileNotices(); ! skipped.isEmpty())
+        pianoRoll->showToast (skipped.size() == 1 ? "A tuning file was skipped" : "Tuning files were skipped",
+                              skipped.joinIntoString ("\n"));
 
     // The tick's own time goes into the overlay's figures on every way out of it.
     const StageTimer tickTime (p.loadFigures.editorTickPeakMs, true);

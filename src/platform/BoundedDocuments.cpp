@@ -72,6 +72,9 @@ namespace
         XmlDepthScan (const juce::String& text, int maxDepth, bool checkNumbers)
             : input (text.getCharPointer()), limit (maxDepth), numbersChecked (checkNumbers) {}
 
+        /** Why run() refused the text; empty when it did not. */
+        juce::String refusal;
+
         /** False when the document nests deeper than the limit or holds a construct the framework
             would read differently from this scan (an unknown entity, a document type). */
         bool run()
@@ -87,17 +90,17 @@ namespace
             }
 
             if (input.compareUpTo (juce::CharPointer_ASCII ("<!DOCTYPE"), 9) == 0)
-                return false;
+                return refuse ("The document declares a document type");
 
             if (readTag() != Tag::opened)
-                return accepted;
+                return finish (accepted);
 
             int depth = 1;
 
             while (depth > 0 && accepted && ! outOfData)
             {
                 if (depth > limit)
-                    return false;
+                    return refuseDepth();
 
                 const auto beforeWhiteSpace = input;
                 skipWhiteSpace();
@@ -146,11 +149,33 @@ namespace
                 }
             }
 
-            return accepted && depth <= limit;
+            if (depth > limit)
+                return refuseDepth();
+            return finish (accepted);
         }
 
     private:
         enum class Tag { opened, closed, missing };
+
+        bool refuse (const juce::String& why)
+        {
+            accepted = false;
+            if (refusal.isEmpty())
+                refusal = why;
+            return false;
+        }
+
+        bool refuseDepth()
+        {
+            return refuse ("The document nests deeper than " + juce::String (limit) + " levels");
+        }
+
+        bool finish (bool ok)
+        {
+            if (! ok && refusal.isEmpty())
+                refusal = "The document holds a construct the reader does not accept";
+            return ok;
+        }
 
         // The attribute check reads a value's bytes in place.
         static_assert (std::is_same_v<juce::String::CharPointerType, juce::CharPointer_UTF8>);
@@ -362,15 +387,30 @@ namespace
 
                 // Past the closing quote, or at the end of a text that never closes the value.
                 const auto valueEnd = outOfData ? input : input - 1;
+                const auto valueBytes = (size_t) (valueEnd.getAddress() - valueStart.getAddress());
+                if (numbersChecked && ! BoundedDocuments::valueSizeWithin (valueStart.getAddress(), valueBytes))
+                {
+                    refuse ("An attribute value is too large: " + BoundedDocuments::describeOversizedValue (valueBytes));
+                    return Tag::closed;
+                }
                 if (numbersChecked && ! BoundedDocuments::xmlAttributeNumbersWithinParser (valueStart.getAddress(), valueEnd.getAddress()))
                 {
-                    accepted = false;
+                    refuse ("An attribute holds a number beyond what the parser reads safely");
                     return Tag::closed;
                 }
             }
         }
 
         void readTextBlock()
+        {
+            const auto start = input;
+            readTextRun();
+            const auto bytes = (size_t) (input.getAddress() - start.getAddress());
+            if (numbersChecked && accepted && ! BoundedDocuments::valueSizeWithin (start.getAddress(), bytes))
+                refuse ("A text between elements is too large: " + BoundedDocuments::describeOversizedValue (bytes));
+        }
+
+        void readTextRun()
         {
             while (accepted)
             {
@@ -783,9 +823,57 @@ namespace BoundedDocuments
         return XmlDepthScan (text, maxDepth, false).run();
     }
 
-    bool xmlWithinParser (const juce::String& text, int maxDepth)
+    bool xmlWithinParser (const juce::String& text, int maxDepth, juce::String* refusal)
     {
-        return XmlDepthScan (text, maxDepth, true).run();
+        XmlDepthScan scan (text, maxDepth, true);
+        const bool within = scan.run();
+        if (refusal != nullptr)
+            *refusal = within ? juce::String() : scan.refusal;
+        return within;
+    }
+
+    bool valueSizeWithin (const char* value, size_t numBytes)
+    {
+        if (numBytes <= kMaxPlainValueBytes)
+            return true;
+        if (numBytes > kMaxEncodedValueBytes)
+            return false;
+
+        // The framework's and the common base-64 alphabets, with their padding and the framework's
+        // "size." prefix.
+        const auto isEncodingCharacter = [] (char c)
+        {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                   || c == '+' || c == '/' || c == '=' || c == '.' || c == '-' || c == '_';
+        };
+        return std::all_of (value, value + numBytes, isEncodingCharacter);
+    }
+
+    juce::String describeOversizedValue (size_t numBytes)
+    {
+        const auto megabytes = [] (size_t bytes) { return juce::String ((double) bytes / (1024.0 * 1024.0), 1) + " MB"; };
+        return megabytes (numBytes) + ", where text may hold " + megabytes (kMaxPlainValueBytes)
+               + " and encoded data " + megabytes (kMaxEncodedValueBytes);
+    }
+
+    bool jsonStringsWithin (const juce::String& text)
+    {
+        const auto* bytes = text.toRawUTF8();
+        const auto* end = bytes + text.getNumBytesAsUTF8();
+        for (const auto* p = bytes; p < end; ++p)
+        {
+            if (*p != '"' && *p != '\'')
+                continue;
+
+            // As skipJsonString reads it: a backslash takes the next character with it.
+            const auto quote = *p++;
+            const auto* start = p;
+            while (p < end && *p != quote)
+                p += (*p == '\\' && p + 1 < end) ? 2 : 1;
+            if (! valueSizeWithin (start, (size_t) (p - start)))
+                return false;
+        }
+        return true;
     }
 
     juce::Result parseJson (const juce::String& text, juce::var& result)
@@ -797,6 +885,9 @@ namespace BoundedDocuments
             return juce::Result::fail ("The document nests deeper than " + juce::String (kMaxNestingDepth) + " levels");
         if (! jsonNumbersWithinParser (clean))
             return juce::Result::fail ("The document holds a number beyond what the parser reads safely");
+        if (! jsonStringsWithin (clean))
+            return juce::Result::fail ("The document holds a text larger than " + juce::String ((int) (kMaxPlainValueBytes >> 20))
+                                       + " MB (encoded data: " + juce::String ((int) (kMaxEncodedValueBytes >> 20)) + " MB)");
 
         const auto parsed = juce::JSON::parse (clean, result);
         if (parsed.failed())
@@ -813,8 +904,15 @@ namespace BoundedDocuments
 
     std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
     {
+        juce::String refusal;
+        return parseXml (text, refusal);
+    }
+
+    std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, juce::String& refusal)
+    {
+        refusal.clear();
         const auto clean = textFromUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        if (clean.isEmpty() || ! xmlWithinParser (clean))
+        if (clean.isEmpty() || ! xmlWithinParser (clean, kMaxNestingDepth, &refusal))
             return {};
 
         auto document = juce::parseXML (clean);

@@ -23,6 +23,21 @@ namespace BoundedDocuments
     /** Sketches, templates and the host's state grow with the notes (about 1 KB each). */
     constexpr juce::int64 kMaxSketchBytes = 512 * 1024 * 1024;
 
+    /** The largest attribute value, run of element text or JSON string a document may hold. Names,
+        paths and lists the program writes are far shorter; only encoded binary data (a hosted
+        plug-in's state, a recorded take) grows beyond, and such a value holds nothing but the
+        characters of a base-64 form, so it may reach kMaxEncodedValueBytes. Sizes are counted in
+        bytes of the document's text, references and escapes as written. */
+    constexpr size_t kMaxPlainValueBytes = 1 << 20;
+    constexpr size_t kMaxEncodedValueBytes = 32 << 20;
+
+    /** True when the value of `numBytes` bytes at `value` (text as it stands in the document) is
+        within the two caps above. Linear, and only values beyond the first cap are looked at. */
+    bool valueSizeWithin (const char* value, size_t numBytes);
+
+    /** Why a value failed valueSizeWithin, for the reader's refusal. */
+    juce::String describeOversizedValue (size_t numBytes);
+
     /** The text of UTF-8 bytes. Each byte that does not belong to a well-formed UTF-8 sequence
         (a stray continuation byte, a cut or overlong sequence, a surrogate) becomes U+FFFD, so the
         framework's decoder never meets a sequence it could read past or decode into a delimiter.
@@ -61,11 +76,16 @@ namespace BoundedDocuments
         attribute values skipped). Linear, no recursion. */
     bool xmlDepthWithin (const juce::String& text, int maxDepth = kMaxNestingDepth);
 
-    /** xmlDepthWithin, and every attribute value of the document passes
-        xmlAttributeNumbersWithinParser. One linear scan. */
-    bool xmlWithinParser (const juce::String& text, int maxDepth = kMaxNestingDepth);
+    /** xmlDepthWithin, every attribute value of the document passes
+        xmlAttributeNumbersWithinParser, and every attribute value and run of text between
+        elements passes valueSizeWithin. One linear scan. When refused, `refusal` (if given)
+        says why. */
+    bool xmlWithinParser (const juce::String& text, int maxDepth = kMaxNestingDepth, juce::String* refusal = nullptr);
 
-    /** Parses JSON text after the encoding, depth and whole-number checks; a refusal is a failed result with
+    /** True when every string of the JSON text (keys included) passes valueSizeWithin. Linear. */
+    bool jsonStringsWithin (const juce::String& text);
+
+    /** Parses JSON text after the encoding, depth, string size and whole-number checks; a refusal is a failed result with
         the reason, and `result` is then void. */
     juce::Result parseJson (const juce::String& text, juce::var& result);
 
@@ -79,6 +99,10 @@ namespace BoundedDocuments
         and the framework's single-line writer crashes on such an element. nullptr when refused
         or not well formed. */
     std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
+
+    /** parseXml, with the reason of a refusal by the checks in `refusal` (empty when the text was
+        accepted by them, even if it then is not well formed). */
+    std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, juce::String& refusal);
 
     /** The document of the framework's binary XML form (juce::AudioProcessor::copyXmlToBinary),
         read with the same checks; nullptr when the bytes are not that form. */

@@ -181,18 +181,18 @@ void GlimmerodeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.setAttribute ("uiNoteLen", savedView->uiNoteLen);
     root.setAttribute ("uiKbOctave", savedView->uiKbOctave);
 
-    if (! savedView->savedDesigns.empty())
-        root.addChildElement (StateRollElements::writeDesigns (savedView->savedDesigns).release());
+    // These lists are written even when empty: a restore keeps the lists of the instance where
+    // the document has none (older documents), so only an element that is always there brings
+    // back exactly what the project held.
+    root.addChildElement (StateRollElements::writeDesigns (savedView->savedDesigns).release());
     setFlag (root, "autoColor", savedView->autoColor);
     setFlag (root, "exprPitchGlobal", savedView->exprPitchGlobal);
 
-    if (! savedView->savedExprGradients.empty())
-        root.addChildElement (StateRollElements::writeGradients (savedView->savedExprGradients).release());
+    root.addChildElement (StateRollElements::writeGradients (savedView->savedExprGradients).release());
 
     const auto lanes = noteSequence.getCCLanes();
-    if (! lanes.empty())
-        textSections.push_back ({ root.createNewChildElement ("CCLanes"),
-                                  [&lanes] (StateTextWriter& w) { StateLaneElement::write (w, lanes); } });
+    textSections.push_back ({ root.createNewChildElement ("CCLanes"),
+                              [&lanes] (StateTextWriter& w) { StateLaneElement::write (w, lanes); } });
 
     if (! savedView->customNoteSettings.empty())
         root.addChildElement (StateRollElements::writeKeySettings (savedView->customNoteSettings).release());

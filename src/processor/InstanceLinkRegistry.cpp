@@ -49,7 +49,7 @@ void InstanceLinkRegistry::updateInstance (Instance inst, const juce::String& ne
 
 juce::String InstanceLinkRegistry::tidyName (const juce::String& typed)
 {
-    const auto trimmed = typed.trim();
+    const auto trimmed = typed.trimStart().substring (0, kMaxNameLength).trimEnd();
     return trimmed.isEmpty() ? juce::String (kDefaultInstanceName) : trimmed;
 }
 

@@ -39,7 +39,10 @@ public:
     void registerInstance (Instance inst, VersionSource versionSource, NotesSource notesSource);
     /** Renames the instance ("Glimmerode" for an empty name); unknown instances are ignored. */
     void updateInstance (Instance inst, const juce::String& newName);
-    /** A typed or stored name as the instance keeps it: trimmed, "Glimmerode" when blank. */
+    /** The longest name an instance keeps, in characters: what the Link panel's rename field takes. */
+    static constexpr int kMaxNameLength = 32;
+    /** A typed or stored name as the instance keeps it: trimmed, cut to kMaxNameLength characters
+        (a stored name may come from a hand-edited or damaged document), "Glimmerode" when blank. */
     static juce::String tidyName (const juce::String& typed);
     bool isRegistered (Instance inst) const;
     /** The display name, empty when the instance is not registered. */

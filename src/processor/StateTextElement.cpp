@@ -300,9 +300,11 @@ bool StateTextTree::parseAttributes (const char*& p, StateTextElement& element, 
         if (p == textEnd)
             return false;
 
-        // The framework's double reader would overflow on such a value; the document goes to the
-        // framework's parser, whose check refuses it.
-        if (! BoundedDocuments::xmlAttributeNumbersWithinParser (value, p))
+        // The framework's double reader would overflow on such a value, or the value is larger
+        // than a document may hold; the document goes to the framework's parser, whose check
+        // refuses it.
+        if (! BoundedDocuments::valueSizeWithin (value, (size_t) (p - value))
+            || ! BoundedDocuments::xmlAttributeNumbersWithinParser (value, p))
             return false;
 
         // Field by field: a whole record built on the stack first would be copied with loads

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 namespace
 {
@@ -41,44 +43,123 @@ std::optional<double> centsOfRatio (double numerator, double denominator)
     return std::nullopt;
 }
 
-/** One Scala degree read from its word. */
+/** One Scala degree read from its word: its cents, or why it cannot be used. */
 struct ScalaDegree
 {
     std::optional<double> cents;   // nothing: the degree moves nothing
-    bool finite = true;            // false: a number of the word is infinite or not a number
+    juce::String refusal;          // not empty: the word is no value a tuning can use
 };
 
+/** The words of a degree line begin with their number: digits, or a sign or a point before one. */
+bool startsWithNumber (const juce::String& word)
+{
+    auto p = word.getCharPointer();
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (*p == '.')
+        ++p;
+    return juce::CharacterFunctions::isDigit (*p);
+}
+
+bool isWholeNumber (const juce::String& word)
+{
+    const auto digits = word.startsWithChar ('+') || word.startsWithChar ('-') ? word.substring (1) : word;
+    return digits.isNotEmpty() && digits.containsOnly ("0123456789");
+}
+
 /** One Scala degree: "a/b" a ratio, a word with a point cents, a bare integer n the ratio n/1.
-    No cents for a ratio that is not positive, or for an exponent too long for the framework's
-    reader. A number that reads as infinite or as no number at all ("9/inf", "1e999") makes the
-    degree not finite: it would retune notes to pitches that do not exist. */
+    No cents for a ratio that is not positive (it moves nothing). A word that is no number ("inf",
+    "nan.0", "9/inf"), or whose number reads as infinite ("100.0e999"), is refused: it would
+    retune notes to pitches that do not exist. */
 ScalaDegree scalaDegreeCents (const juce::String& word)
 {
+    const ScalaDegree notANumber { std::nullopt, "is not a number" };
     if (! BoundedDocuments::exponentWithinParser (word))
-        return {};
+        return notANumber;
 
-    const auto checked = [] (std::initializer_list<double> read, std::optional<double> cents)
+    const auto checked = [&notANumber] (std::initializer_list<double> read, std::optional<double> cents)
     {
-        bool finite = ! cents || std::isfinite (*cents);
         for (auto value : read)
-            finite = finite && std::isfinite (value);
-        return ScalaDegree { cents, finite };
+            if (! std::isfinite (value))
+                return notANumber;
+        if (cents && ! std::isfinite (*cents))
+            return notANumber;
+        return ScalaDegree { cents, {} };
     };
 
     if (word.containsChar ('/'))
     {
         auto tokens = juce::StringArray::fromTokens (word, "/", "");
+        if (! startsWithNumber (tokens[0]) || ! startsWithNumber (tokens[1]))
+            return notANumber;
         const auto numerator = tokens[0].getDoubleValue();
         const auto denominator = tokens[1].getDoubleValue();
         return checked ({ numerator, denominator }, centsOfRatio (numerator, denominator));
     }
     if (word.containsChar ('.'))
     {
+        if (! startsWithNumber (word))
+            return notANumber;
         const auto cents = word.getDoubleValue();
         return checked ({ cents }, cents);
     }
+    if (! isWholeNumber (word))
+        return ScalaDegree { std::nullopt, "is neither a ratio, a whole number nor cents" };
     return checked ({}, centsOfRatio ((double) word.getLargeIntValue(), 1.0));
 }
+
+/** Where degree `degree` (1 = the first listed value) of a `count`-degree table sits when it
+    moves nothing, in cents above the root. */
+double nominalCents (int degree, int count)
+{
+    return count == 12 ? 100.0 * degree : 1200.0 * degree / count;
+}
+
+bool offsetIsMeaningful (double cents) { return std::abs (cents) <= kMaxTuningOffsetCents; }
+
+juce::String centsText (double cents) { return juce::String (cents, 3) + " cents"; }
+
+juce::String beyondRange (double cents)
+{
+    return centsText (cents) + " lies more than " + juce::String ((int) kMaxTuningOffsetCents) + " cents from its degree";
+}
+
+/** Why the files of the tunings folder were skipped, each file's reason given once. */
+class SkippedTuningFiles
+{
+public:
+    void report (const juce::File& file, const juce::String& reason)
+    {
+        const auto key = file.getFullPathName();
+        const auto stamp = reason + "|" + juce::String (file.getLastModificationTime().toMilliseconds()) + "|"
+                           + juce::String (file.getSize());
+        const std::lock_guard<std::mutex> lock (mutex);
+        auto& told = toldFor[key];
+        if (told == stamp)
+            return;
+        told = stamp;
+        pending.add (file.getFileName() + ": " + reason);
+    }
+
+    juce::StringArray take()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        auto notices = pending;
+        pending.clear();
+        return notices;
+    }
+
+    static SkippedTuningFiles& instance()
+    {
+        static SkippedTuningFiles skipped;
+        return skipped;
+    }
+
+private:
+    std::mutex mutex;
+    std::map<juce::String, juce::String> toldFor;
+    juce::StringArray pending;
+};
 
 juce::String failedToRead (const juce::File& file)
 {
@@ -128,28 +209,64 @@ std::vector<Tuning> loadCustomTunings()
     std::vector<Tuning> tunings;
     for (const auto& file : tuningsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + kTuningExtension))
     {
+        auto& skipped = SkippedTuningFiles::instance();
         juce::String text;
         juce::var parsed;
-        if (! BoundedDocuments::readTextFile (file, text) || BoundedDocuments::parseJson (text, parsed).failed())
+        if (! BoundedDocuments::readTextFile (file, text))
+        {
+            skipped.report (file, "the file cannot be read or is larger than "
+                                      + juce::String ((int) (BoundedDocuments::kMaxSmallFileBytes >> 20)) + " MB");
             continue;
+        }
+        if (const auto json = BoundedDocuments::parseJson (text, parsed); json.failed())
+        {
+            skipped.report (file, "it is not JSON (" + json.getErrorMessage() + ")");
+            continue;
+        }
 
         auto t = userTuning();
         t.name = parsed.getProperty (kName, "Custom").toString();
         t.rootDependent = (bool) parsed.getProperty (kRootDependent, true);
         const auto count = (double) parsed.getProperty (kNumIntervals, 12);
         if (! countIsAllowed (count))
+        {
+            skipped.report (file, "its degree count " + parsed.getProperty (kNumIntervals, 12).toString() + " lies outside 1 to "
+                                      + juce::String (kMaxTuningDegrees));
             continue;
+        }
         t.numIntervals = (std::int32_t) count;
+
+        // An offset that is no number, or lies beyond any pitch a degree can mean, would retune
+        // notes to no pitch at all.
+        juce::String refusal;
         if (const auto* offsets = parsed.getProperty (kCentOffsets, {}).getArray())
-            for (const auto& offset : *offsets)
-                t.centOffsets.push_back ((double) offset);
-        // An offset of "-1e999" reads as an infinity, which would retune notes to no pitch at all.
-        if (! std::all_of (t.centOffsets.begin(), t.centOffsets.end(), [] (double c) { return std::isfinite (c); }))
+        {
+            for (int degree = 0; degree < offsets->size() && refusal.isEmpty(); ++degree)
+            {
+                const auto& offset = offsets->getReference (degree);
+                const auto cents = (double) offset;
+                if (! (offset.isDouble() || offset.isInt() || offset.isInt64()) || ! std::isfinite (cents))
+                    refusal = "the offset of degree " + juce::String (degree) + " (" + offset.toString() + ") is not a number";
+                else if (! offsetIsMeaningful (cents))
+                    refusal = "the offset of degree " + juce::String (degree) + ", " + beyondRange (cents);
+                else
+                    t.centOffsets.push_back (cents);
+            }
+        }
+        if (refusal.isNotEmpty())
+        {
+            skipped.report (file, refusal);
             continue;
+        }
         t.sourcePath = parsed.getProperty (kSourcePath, "").toString();
         tunings.push_back (std::move (t));
     }
     return tunings;
+}
+
+juce::StringArray takeSkippedTuningFileNotices()
+{
+    return SkippedTuningFiles::instance().take();
 }
 
 void deleteCustomTuning (const Tuning& tuning)
@@ -176,11 +293,13 @@ std::optional<Tuning> parseScalaTuning (const juce::File& file, juce::String& er
     t.sourcePath = file.getFullPathName();
     int count = 0;
     std::vector<std::optional<double>> values;
-    bool allFinite = true;
+    std::vector<int> valueLines;
+    juce::String degreeRefusal;
 
-    for (auto line : juce::StringArray::fromLines (text))
+    const auto lines = juce::StringArray::fromLines (text);
+    for (int lineIndex = 0; lineIndex < lines.size() && degreeRefusal.isEmpty(); ++lineIndex)
     {
-        line = line.trim();
+        const auto line = lines[lineIndex].trim();
         if (line.startsWithChar ('!'))
             continue;
         if (state == State::description)
@@ -198,15 +317,27 @@ std::optional<Tuning> parseScalaTuning (const juce::File& file, juce::String& er
         }
         else if (line.isNotEmpty() && (int) values.size() < count)
         {
-            const auto degree = scalaDegreeCents (firstWord (line));
-            allFinite = allFinite && degree.finite;
+            const auto word = firstWord (line);
+            const auto degree = scalaDegreeCents (word);
+            const int degreeNumber = (int) values.size() + 1;
+            const auto where = "line " + juce::String (lineIndex + 1) + ", degree " + juce::String (degreeNumber) + ": \""
+                               + word.substring (0, 40) + "\" ";
+            if (degree.refusal.isNotEmpty())
+                degreeRefusal = where + degree.refusal;
+            else if (degree.cents && ! offsetIsMeaningful (*degree.cents - nominalCents (degreeNumber, count)))
+                degreeRefusal = where + "gives " + beyondRange (*degree.cents - nominalCents (degreeNumber, count));
             values.push_back (degree.cents);
         }
     }
 
-    if (! countIsAllowed (count) || ! allFinite)
+    if (! countIsAllowed (count))
     {
         error = failedToRead (file);
+        return std::nullopt;
+    }
+    if (degreeRefusal.isNotEmpty())
+    {
+        error = failedToRead (file) + "\nAt " + degreeRefusal + ".";
         return std::nullopt;
     }
 

@@ -20,17 +20,28 @@ juce::String customTuningJson (const Tuning& tuning);
 /** Replaces the tuning's file whole; false (the old file kept) when it could not be written. */
 bool saveCustomTuning (const Tuning& tuning);
 
+/** The farthest a degree may move a note, in cents either way: eight octaves, beyond any tuning
+    (the harmonic series of the built-in list reaches about 3200). */
+constexpr double kMaxTuningOffsetCents = 9600.0;
+
 /** Every "*.gltune" directly in the tunings folder, in the file system's order, as user tunings
-    (category "Custom"). A file that is not JSON, or whose degree count lies outside 1 to
-    4096, is skipped. */
+    (category "Custom"). A file that is not JSON, whose degree count lies outside 1 to 4096, or
+    with an offset that is no number or lies beyond kMaxTuningOffsetCents, is skipped, and the
+    reason kept for takeSkippedTuningFileNotices. */
 std::vector<Tuning> loadCustomTunings();
+
+/** One line per tuning file that a listing skipped since the last call, naming the file and why;
+    each file's reason is given once, until the file changes. Any thread. */
+juce::StringArray takeSkippedTuningFileNotices();
 
 /** Removes a user tuning's file; nothing for a built-in tuning or when no such file exists. */
 void deleteCustomTuning (const Tuning& tuning);
 
 /** A Scala scale file as a user tuning. Each line counts by its first word only, so a trailing
     comment or label never changes a value. Nothing when the file cannot be read or its degree count
-    lies outside 1 to 4096; the error then reads "Failed to read file:" and the path. */
+    lies outside 1 to 4096; the error then reads "Failed to read file:" and the path. A degree that
+    is no number, or lies more than kMaxTuningOffsetCents from its place, refuses the file too; the
+    error then adds a line naming the line and degree and why. */
 std::optional<Tuning> parseScalaTuning (const juce::File& file, juce::String& error);
 
 /** Reads a Scala file and saves it as a user tuning (replacing one of the same file name). Nothing

@@ -176,6 +176,34 @@ TEST_F (DamagedInputCorpus, NestingThatWouldExhaustTheStackIsRefusedByEveryDocum
     EXPECT_EQ (BoundedDocuments::parseXmlFromBinary (state.getData(), state.getSize()), nullptr);
 }
 
+TEST_F (DamagedInputCorpus, ValuesBeyondTheSizeCapsAreRefusedByEveryDocumentReader)
+{
+    // One attribute of 50 MB took 4.5 s to restore, and a megabyte of name stayed in every later
+    // state. Text may hold a megabyte, encoded data (plug-in states) 32 MB; 40 MB of base-64
+    // characters, and two megabytes of text, are refused by every reader before it parses.
+    const auto encoded = repeatedText ("QUJD", 10 * 1024 * 1024);
+    const auto text = repeatedText ("ab ", 700000);
+    for (const auto& value : { encoded, text })
+    {
+        const auto xml = "<Glimmerode editorW=\"1\" name=\"" + value + "\"/>";
+        const auto json = "{\"name\": \"" + value + "\", \"notes\": []}";
+        for (const auto* reader : { "json", "settings", "theme", "tuning", "lfo", "mpe", "stamp", "chords" })
+            expectRefusedOrRead (reader, bytesOf (json), "a huge string");
+        for (const auto* reader : { "xml", "preset", "kit", "profile", "template" })
+            expectRefusedOrRead (reader, bytesOf (xml), "a huge attribute");
+        for (const auto* reader : { "state", "sketch" })
+            expectRefusedOrRead (reader, binaryState (xml), "a huge attribute");
+
+        juce::String refusal;
+        EXPECT_EQ (BoundedDocuments::parseXml (juce::String (xml), refusal), nullptr);
+        EXPECT_TRUE (refusal.startsWith ("An attribute value is too large")) << refusal;
+        const auto state = binaryState (xml);
+        EXPECT_EQ (BoundedDocuments::parseXmlFromBinary (state.getData(), state.getSize()), nullptr);
+        juce::var parsed;
+        EXPECT_TRUE (BoundedDocuments::parseJson (juce::String (json), parsed).failed());
+    }
+}
+
 TEST_F (DamagedInputCorpus, ASketchWithManyTopLevelElementsIsSortedInOnePass)
 {
     // 80,000 top-level elements took 15 s when each removal searched the list from its start.

@@ -44,12 +44,13 @@ TEST_F (DropPreviewReadersTest, MpeFilesPreviewTheNotesADropWouldAddWithPitchCur
         {"noteNumber":32,"startBeat":1,"lengthBeats":1e308},
         7]})"));
 
-    // Notes without length, or ending past a million beats, are not imported by a drop, so they are
-    // not previewed either: the earliest previewed note is the one at 4.5.
+    // Notes ending past a million beats are not imported by a drop, so they are not previewed
+    // either; notes without length come in at the shortest length, so they are, and the earliest
+    // previewed notes are the two at beat 1.
     const auto notes = readDropPreviewJson (file);
-    ASSERT_EQ (notes.size(), 2u);
+    ASSERT_EQ (notes.size(), 4u);
     EXPECT_EQ (notes[0].noteNumber, 62);
-    EXPECT_DOUBLE_EQ (notes[0].startBeat, 0.5);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 4.0);
     EXPECT_EQ (notes[0].velocity, 70);
     ASSERT_EQ (notes[0].pitchPoints.size(), 2u);
     EXPECT_DOUBLE_EQ (notes[0].pitchPoints[1].value, -2.0);
@@ -58,9 +59,15 @@ TEST_F (DropPreviewReadersTest, MpeFilesPreviewTheNotesADropWouldAddWithPitchCur
     EXPECT_EQ (notes[0].releaseVelocity, 64);
     EXPECT_FALSE (notes[0].ghosted);
     EXPECT_EQ (notes[1].noteNumber, 60);
-    EXPECT_DOUBLE_EQ (notes[1].startBeat, 0.0);
+    EXPECT_DOUBLE_EQ (notes[1].startBeat, 3.5);
     EXPECT_DOUBLE_EQ (notes[1].lengthBeats, 0.5);
     EXPECT_EQ (notes[1].velocity, 100);
+    for (size_t i : { 2u, 3u })
+    {
+        EXPECT_EQ (notes[i].noteNumber, (int) (28 + i));
+        EXPECT_DOUBLE_EQ (notes[i].startBeat, 0.0);
+        EXPECT_DOUBLE_EQ (notes[i].lengthBeats, NoteData::minLengthBeats);
+    }
 }
 
 TEST_F (DropPreviewReadersTest, UnreadableFilesPreviewNothing)

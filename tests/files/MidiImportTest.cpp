@@ -366,3 +366,49 @@ TEST_F (MidiImportTest, TheExtensionDecidesInAnyLetterCase)
     ASSERT_EQ (notes.size(), 1u);
     EXPECT_EQ (notes[0].noteNumber, 61);
 }
+
+TEST_F (MidiImportTest, AnMpeNoteWithoutLengthComesInAtTheShortestLengthAndRefusedNotesAreCounted)
+{
+    // A missing or zero length is mended to the note store's shortest note; a start or length that
+    // is no number cannot be mended, and the message says how many such notes were left out.
+    const auto file = temp.getChildFile ("hand_edited.mpe");
+    ASSERT_TRUE (file.replaceWithText (R"({"notes":[
+        {"noteNumber":60,"startBeat":0,"lengthBeats":1},
+        {"noteNumber":62,"startBeat":1},
+        {"noteNumber":64,"startBeat":2,"lengthBeats":0},
+        {"noteNumber":65,"startBeat":1e999,"lengthBeats":1},
+        {"noteNumber":67,"startBeat":3,"lengthBeats":-1e999}]})"));
+    const auto allRefused = temp.getChildFile ("all_refused.mpe");
+    ASSERT_TRUE (allRefused.replaceWithText (R"({"notes":[{"noteNumber":65,"startBeat":1e999,"lengthBeats":1}]})"));
+
+    struct Case { bool merge; const char* title; };
+    for (const auto& c : { Case { false, "Import" }, Case { true, "Merge" } })
+    {
+        NoteSequence sequence;
+        ImportEditor editor (sequence);
+        EXPECT_TRUE (c.merge ? editor.commands.mergeFile (file) : editor.commands.importFile (file));
+
+        const auto notes = sequence.getNotes();
+        ASSERT_EQ (notes.size(), 3u) << c.title;
+        EXPECT_EQ (notes[1].noteNumber, 62);
+        EXPECT_DOUBLE_EQ (notes[1].lengthBeats, NoteData::minLengthBeats);
+        EXPECT_EQ (notes[2].noteNumber, 64);
+        EXPECT_DOUBLE_EQ (notes[2].lengthBeats, NoteData::minLengthBeats);
+
+        ASSERT_EQ (editor.messages.all.size(), 1u) << c.title << ": the two refused notes went silently";
+        EXPECT_EQ (editor.messages.all[0].title, c.title);
+        EXPECT_TRUE (editor.messages.all[0].text.contains ("2 note(s)")) << editor.messages.all[0].text;
+
+        NoteSequence untouched;
+        ImportEditor nothingRead (untouched);
+        EXPECT_FALSE (c.merge ? nothingRead.commands.mergeFile (allRefused) : nothingRead.commands.importFile (allRefused));
+        ASSERT_EQ (nothingRead.messages.all.size(), 1u);
+        EXPECT_TRUE (nothingRead.messages.all[0].text.startsWith ("No notes found in: all_refused.mpe"));
+        EXPECT_TRUE (nothingRead.messages.all[0].text.contains ("1 note(s)")) << nothingRead.messages.all[0].text;
+    }
+
+    // The drop preview shows the notes the import brings, the mended ones among them.
+    const auto preview = readDropPreviewJson (file);
+    ASSERT_EQ (preview.size(), 3u);
+    EXPECT_DOUBLE_EQ (preview[1].lengthBeats, NoteData::minLengthBeats);
+}

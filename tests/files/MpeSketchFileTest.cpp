@@ -149,12 +149,23 @@ TEST_F (MpeSketchFile, ReadingAHandEditedFileKeepsEveryNotePlayableAndCountsWhat
         {"noteNumber": 64, "startBeat": 4, "lengthBeats": 0},
         {"noteNumber": 64, "startBeat": 4, "lengthBeats": -2},
         "not a note",
-        {"noteNumber": 1e30, "startBeat": 5, "lengthBeats": 1e-3}
+        {"noteNumber": 1e30, "startBeat": 5, "lengthBeats": 1e-3},
+        {"noteNumber": 64, "startBeat": -1e999, "lengthBeats": 1},
+        {"noteNumber": 64, "startBeat": 4, "lengthBeats": 1e999}
     ]})");
 
-    ASSERT_EQ (result.notes.size(), 4u);
-    EXPECT_EQ (result.skippedNotes, 4);
-    EXPECT_TRUE (result.describeSkippedNotes().startsWith ("4 note(s) skipped"));
+    // A missing, zero or negative length is mended to the shortest note; what is no number, or no
+    // note at all, is refused and counted.
+    ASSERT_EQ (result.notes.size(), 7u);
+    EXPECT_EQ (result.skippedNotes, 3);
+    EXPECT_TRUE (result.describeSkippedNotes().startsWith ("3 note(s) skipped"));
+    for (size_t i : { 3u, 4u, 5u })
+    {
+        EXPECT_EQ (result.notes[i].noteNumber, 64) << i;
+        EXPECT_DOUBLE_EQ (result.notes[i].startBeat, 4.0) << i;
+        EXPECT_DOUBLE_EQ (result.notes[i].lengthBeats, NoteData::minLengthBeats) << i;
+    }
+    EXPECT_DOUBLE_EQ (result.notes[6].lengthBeats, 1e-3) << "a short positive length stays as the file gives it";
 
     EXPECT_EQ (result.notes[0].noteNumber, 127);
     EXPECT_EQ (result.notes[0].velocity, 100) << "missing velocity keeps the default";
@@ -163,7 +174,7 @@ TEST_F (MpeSketchFile, ReadingAHandEditedFileKeepsEveryNotePlayableAndCountsWhat
     EXPECT_EQ (result.notes[1].velocity, 127);
     EXPECT_EQ (result.notes[1].releaseVelocity, 0);
     EXPECT_EQ (result.notes[2].noteNumber, 60) << "a fraction is cut toward zero";
-    EXPECT_EQ (result.notes[3].noteNumber, 127);
+    EXPECT_EQ (result.notes[6].noteNumber, 127);
 
     const auto& pitch = result.notes[2].pitchPoints;
     ASSERT_EQ (pitch.size(), 3u);

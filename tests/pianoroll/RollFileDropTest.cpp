@@ -143,21 +143,30 @@ TEST_F (RollFileDropTest, AnImageTakesTheDropAloneAndAnAnimatedGifKeepsItsFrames
     EXPECT_TRUE (roll.imageOverlay->overlayImage.isValid());
 }
 
-TEST_F (RollFileDropTest, AnMpeDropSkipsNotesWithoutLengthOrEndingPastAMillionBeats)
+TEST_F (RollFileDropTest, AnMpeDropMendsNotesWithoutLengthAndSaysWhatItLeavesOut)
 {
+    // A note without length comes in at the shortest length; notes ending past a million beats or
+    // whose start is no number are left out, and the toast counts them.
     const auto file = documents.getChildFile ("odd.mpe");
     ASSERT_TRUE (file.replaceWithText (R"({"notes":[{"noteNumber":64,"startBeat":2,"lengthBeats":1},)"
                                        R"({"noteNumber":65,"startBeat":999999.5,"lengthBeats":1},)"
                                        R"({"noteNumber":66,"startBeat":3,"lengthBeats":0},)"
+                                       R"({"noteNumber":67,"startBeat":-1e999,"lengthBeats":1},)"
                                        R"({"noteNumber":68,"startBeat":4,"lengthBeats":1e308}]})"));
     auto& roll = *fixture.roll;
     const auto there = at (8.0, 64);
     roll.filesDropped ({ file.getFullPathName() }, there.x, there.y);
 
     const auto notes = fixture.sequence.getNotes();
-    ASSERT_EQ (notes.size(), 1u);
+    ASSERT_EQ (notes.size(), 2u);
     EXPECT_EQ (notes[0].noteNumber, 64);
     EXPECT_DOUBLE_EQ (notes[0].startBeat, 8.0);
+    EXPECT_EQ (notes[1].noteNumber, 66);
+    EXPECT_DOUBLE_EQ (notes[1].startBeat, 9.0);
+    EXPECT_DOUBLE_EQ (notes[1].lengthBeats, NoteData::minLengthBeats);
+    EXPECT_EQ (roll.getToastTitle(), "3 note(s) of odd.mpe left out");
+    EXPECT_TRUE (roll.getToastMessage().contains ("1 could not be read")) << roll.getToastMessage();
+    EXPECT_TRUE (roll.getToastMessage().contains ("2 end past beat 1000000")) << roll.getToastMessage();
 }
 
 TEST_F (RollFileDropTest, AGifTheDecoderRefusesIsNotLoadedAndTheToastSaysWhy)
@@ -256,10 +265,10 @@ TEST_F (RollFileDropTest, ARepeatedNoteOnOfOneKeyClosesTheOpenNoteInThePreviewAn
 
 TEST_F (RollFileDropTest, TheMpePreviewShowsOnlyTheNotesTheDropAddsAndTakesItsOctaveFromThem)
 {
-    // Only note 64 is imported: 40 has no length and 41 ends past a million beats.
+    // Only note 64 is imported: 40 has a start that is no number and 41 ends past a million beats.
     const auto file = documents.getChildFile ("low.mpe");
     ASSERT_TRUE (file.replaceWithText (R"({"notes":[{"noteNumber":64,"startBeat":2,"lengthBeats":1},)"
-                                       R"({"noteNumber":40,"startBeat":0,"lengthBeats":0},)"
+                                       R"({"noteNumber":40,"startBeat":-1e999,"lengthBeats":1},)"
                                        R"({"noteNumber":41,"startBeat":1,"lengthBeats":1e308}]})"));
     auto& roll = *fixture.roll;
     const juce::StringArray files { file.getFullPathName() };

@@ -209,3 +209,42 @@ TEST (BoundedDocuments, ChildrenAreRemovedAndCopiedInOrder)
     BoundedDocuments::removeChildrenWhere (*document, isA);
     EXPECT_EQ (document->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), "<r><b/><c/></r>");
 }
+
+TEST (BoundedDocuments, AttributeValuesTextsAndJsonStringsAreCappedAndTheRefusalSaysSo)
+{
+    // Text may hold a megabyte; only encoded binary data (nothing but base-64 characters) may grow
+    // to 32 MB.
+    constexpr size_t megabyte = 1 << 20;
+    const auto plain = [] (size_t bytes) { return std::string (bytes, 'x').replace (0, 1, " "); };
+    const auto encoded = [] (size_t bytes) { return std::string (bytes, 'A'); };
+
+    struct Case { const char* name; std::string value; bool within; };
+    const Case cases[] = {
+        { "a megabyte of text", plain (megabyte), true },
+        { "a byte more of text", plain (megabyte + 1), false },
+        { "two megabytes of encoded data", encoded (2 * megabyte), true },
+        { "encoded data with one space", plain (2 * megabyte), false },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (BoundedDocuments::valueSizeWithin (c.value.data(), c.value.size()), c.within) << c.name;
+
+        juce::String refusal;
+        const auto attribute = BoundedDocuments::parseXml ("<R a=\"" + juce::String (c.value) + "\"/>", refusal);
+        EXPECT_EQ (attribute != nullptr, c.within) << c.name;
+        EXPECT_EQ (refusal.startsWith ("An attribute value is too large"), ! c.within) << c.name << ": " << refusal;
+
+        const auto text = BoundedDocuments::parseXml ("<R><S/><T>" + juce::String (c.value) + "</T></R>", refusal);
+        EXPECT_EQ (text != nullptr, c.within) << c.name;
+        EXPECT_EQ (refusal.startsWith ("A text between elements is too large"), ! c.within) << c.name << ": " << refusal;
+
+        juce::var json;
+        const auto parsed = BoundedDocuments::parseJson ("{\"k\": \"" + juce::String (c.value) + "\"}", json);
+        EXPECT_EQ (parsed.wasOk(), c.within) << c.name;
+        EXPECT_EQ (parsed.getErrorMessage().contains ("larger than 1 MB"), ! c.within) << c.name << ": " << parsed.getErrorMessage();
+    }
+
+    const std::vector<char> tooMuchEncoded ((size_t) (32 * megabyte) + 1, 'A');
+    EXPECT_FALSE (BoundedDocuments::valueSizeWithin (tooMuchEncoded.data(), tooMuchEncoded.size()));
+    EXPECT_TRUE (BoundedDocuments::valueSizeWithin (tooMuchEncoded.data(), tooMuchEncoded.size() - 1));
+}

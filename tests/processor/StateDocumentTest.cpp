@@ -87,8 +87,12 @@ TEST_F (StateTest, AFreshInstanceWritesExactlyTheSpecifiedElements)
     ASSERT_NE (doc, nullptr);
 
     EXPECT_EQ (childTags (*doc).joinIntoString (" "),
-               "HostedPlugin ParamMappings FxChain MidiGenerator VoiceRoutes Notes Theme BisModRoutes");
-    EXPECT_EQ (doc->getChildByName ("Notes")->getNumChildElements(), 0);
+               "HostedPlugin ParamMappings FxChain MidiGenerator VoiceRoutes Notes Theme BisModRoutes SavedDesigns "
+               "SavedExprGrads CCLanes");
+    // The lists stand in every document, empty when there is nothing in them: a restore keeps the
+    // instance's own lists where a document has no element.
+    for (const char* list : { "Notes", "SavedDesigns", "SavedExprGrads", "CCLanes" })
+        EXPECT_EQ (doc->getChildByName (list)->getNumChildElements(), 0) << list;
     EXPECT_EQ (doc->getChildByName ("BisModRoutes")->getNumChildElements(), (int) processor.getBuiltInSynth().getModRoutes().size());
 
     const auto* mappings = doc->getChildByName ("ParamMappings");

@@ -2,10 +2,13 @@
 // key sets of the trigger modulation routes, and what a restore always resets.
 #include "StateTestSupport.h"
 #include "fx/MappableParameter.h"
+#include "processor/InstanceLinkRegistry.h"
 #include "processor/SavedViewSettings.h"
 
 #include "settings/UserSettings.h"
 #include "tuning/TuningFiles.h"
+
+#include <functional>
 
 using namespace StateTestSupport;
 
@@ -424,4 +427,82 @@ TEST_F (StateTest, ATuningSnapIndexPastTheListTakesTheLastUserTuning)
     GlimmerodeAudioProcessor processor;
     restore (processor, "<Glimmerode tuneSnapIdx=\"999\"/>");
     EXPECT_EQ (documentOf (processor)->getIntAttribute ("tuneSnapIdx"), 23);
+}
+
+TEST_F (StateTest, AProjectSavedWithoutListsRestoresWithoutThemOnAnInstanceThatHasThem)
+{
+    // A host reopening a project, recalling a preset or undoing to an earlier state hands an
+    // instance a document saved when these lists were empty: the instance's own lists must go.
+    struct Case
+    {
+        const char* list;
+        std::function<size_t (GlimmerodeAudioProcessor&)> count;
+    };
+    const Case cases[] = {
+        { "controller lanes", [] (GlimmerodeAudioProcessor& p) { return p.getNoteSequence().getCCLanes().size(); } },
+        { "saved designs", [] (GlimmerodeAudioProcessor& p) { return p.savedView->savedDesigns.size(); } },
+        { "saved expression gradients", [] (GlimmerodeAudioProcessor& p) { return p.savedView->savedExprGradients.size(); } },
+    };
+
+    GlimmerodeAudioProcessor withLists, withoutLists, instance;
+    fillWithSketch (withLists, 2);
+    const auto full = stateBytes (withLists);
+    const auto empty = stateBytes (withoutLists);
+
+    restore (instance, full);
+    for (const auto& c : cases)
+        ASSERT_GT (c.count (instance), 0u) << c.list;
+
+    restore (instance, empty);
+    for (const auto& c : cases)
+        EXPECT_EQ (c.count (instance), 0u) << c.list << " outlived the project";
+
+    // Documents written before the lists were always written restore as they did: without the
+    // element, the instance's lists stay.
+    restore (instance, full);
+    restore (instance, "<Glimmerode editorW=\"900\"/>");
+    for (const auto& c : cases)
+        EXPECT_GT (c.count (instance), 0u) << c.list;
+}
+
+TEST_F (StateTest, ADocumentWithAValueLargerThanAnyTheProgramWritesIsRefusedWhole)
+{
+    // Text values hold at most a megabyte, encoded plug-in states 32 MB; a document holding more
+    // changes nothing, wherever the value stands.
+    const juce::String text = juce::String::repeatedString ("ab ", 700000);           // 2.1 MB of text
+    const juce::String encoded = juce::String::repeatedString ("QUJD", 600000);       // 2.4 MB of base 64
+
+    struct Case { const char* name; juce::String document; bool accepted; };
+    const Case cases[] = {
+        { "root attribute", "<Glimmerode editorW=\"777\" midiInDev=\"" + text + "\"/>", false },
+        { "note attribute", "<Glimmerode editorW=\"777\"><Notes><Note nn=\"61\" name=\"" + text + "\"/></Notes></Glimmerode>", false },
+        { "lane name", "<Glimmerode editorW=\"777\"><CCLanes><CCLane id=\"2\" name=\"" + text + "\"/></CCLanes></Glimmerode>", false },
+        { "element text", "<Glimmerode editorW=\"777\"><HostedPlugin><RecentPaths><Path>" + text
+                              + "</Path></RecentPaths></HostedPlugin></Glimmerode>", false },
+        { "effect state", "<Glimmerode editorW=\"777\"><FxChain><Slot index=\"0\" file=\"/nowhere/fx.so\" state=\"" + encoded
+                              + "\"/></FxChain></Glimmerode>", true },
+    };
+    for (const auto& c : cases)
+    {
+        GlimmerodeAudioProcessor processor;
+        restore (processor, withNotes ("Glimmerode", 3));
+        ASSERT_EQ (processor.savedView->editorW, 900);
+
+        restore (processor, c.document);
+        EXPECT_EQ (processor.savedView->editorW, c.accepted ? 777 : 900) << c.name;
+        EXPECT_EQ (noteNumbers (processor).size(), 3u) << c.name;
+    }
+}
+
+TEST_F (StateTest, AnInstanceNameIsKeptToTheLengthTheRenameFieldTakes)
+{
+    GlimmerodeAudioProcessor processor;
+    const auto longName = juce::String::repeatedString ("Lead ", 200000);   // a megabyte of name
+    juce::XmlElement stored ("Glimmerode");
+    stored.setAttribute ("instanceName", "  " + longName);
+    restore (processor, binaryOf (stored));
+
+    const auto kept = longName.substring (0, 32).trimEnd();
+    EXPECT_EQ (InstanceLinkRegistry::instance().getInstanceName (&processor), kept);
+    EXPECT_EQ (documentOf (processor)->getStringAttribute ("instanceName"), kept) << "every later state carries it";
 }

@@ -83,7 +83,7 @@ TEST_F (TuningFiles, anEmptyDescriptionTakesTheFileNameAndASevenStepScaleFollows
     EXPECT_TRUE (customTuningFile ("my.scale.v2").existsAsFile());
 }
 
-TEST_F (TuningFiles, unreadableFilesCountsOutsideTheAllowedRangeAndNonFiniteDegreesAreRefusedWritingNothing)
+TEST_F (TuningFiles, unreadableFilesAndCountsOutsideTheAllowedRangeAreRefusedWritingNothing)
 {
     const juce::File cases[] = {
         root.getChildFile ("missing.scl"),
@@ -94,12 +94,6 @@ TEST_F (TuningFiles, unreadableFilesCountsOutsideTheAllowedRangeAndNonFiniteDegr
         writeScala ("negative.scl", "Negative\n-12\n"),
         writeScala ("nocount.scl", "! only a description\nNo count\n"),
         writeScala ("empty.scl", ""),
-        // A degree that reads as an infinity or as no number would retune notes to no pitch.
-        writeScala ("inf-denominator.scl", twelveDegrees ("9/inf")),
-        writeScala ("inf-numerator.scl", twelveDegrees ("Infinity/4")),
-        writeScala ("inf-cents.scl", twelveDegrees ("100.0e999")),
-        writeScala ("nan-ratio.scl", twelveDegrees ("9/nan")),
-        writeScala ("overflowing-ratio.scl", twelveDegrees ("1e300/1e-300")),
     };
     for (const auto& file : cases)
     {
@@ -182,4 +176,76 @@ TEST_F (TuningFiles, loadingSkipsFilesThatAreNotJsonOrHoldABadCountOrANonFiniteO
     }
     names.sort (false);
     EXPECT_EQ (names.joinIntoString (","), "Custom,Custom");   // the array and the key-less object
+}
+
+TEST_F (TuningFiles, aScalaDegreeThatIsNoNumberOrMovesBeyondEightOctavesIsRefusedNamingItsLineAndDegree)
+{
+    // The seventh degree (the fifth) stands on line 10 of the file.
+    const char* refused[] = {
+        "9/inf", "Infinity/4", "100.0e999", "nan.0", "NaN", "inf", "9/nan", "1e300/1e-300", "1e300",
+        "1.0e300",      // cents far beyond any pitch
+        "10300.001",    // 9600.001 cents above its semitone
+        "-8900.001",    // 9600.001 cents below it
+    };
+    for (const auto* word : refused)
+    {
+        const auto file = writeScala ("degree.scl", twelveDegrees (word));
+        juce::String error;
+        EXPECT_FALSE (importScalaTuning (file, error).has_value()) << word;
+        EXPECT_TRUE (error.startsWith ("Failed to read file:\n" + file.getFullPathName() + "\n")) << error;
+        EXPECT_TRUE (error.contains ("line 10, degree 7")) << word << ": " << error;
+        EXPECT_TRUE (error.contains (word)) << error;
+    }
+    EXPECT_TRUE (tunings().findChildFiles (juce::File::findFilesAndDirectories, false, "*").isEmpty());
+
+    // Eight octaves either way are still a tuning.
+    EXPECT_NEAR (importOk (writeScala ("high.scl", twelveDegrees ("10300.0"))).centOffsets[7], 9600.0, 1e-9);
+    EXPECT_NEAR (importOk (writeScala ("low.scl", twelveDegrees ("-8900.0"))).centOffsets[7], -9600.0, 1e-9);
+}
+
+TEST_F (TuningFiles, aTuningFileWithAnOffsetThatIsNoNumberOrTooFarIsSkippedAndSaysWhyOnce)
+{
+    ASSERT_TRUE (tunings().createDirectory().wasOk());
+    takeSkippedTuningFileNotices();
+
+    struct Case { const char* file; const char* offsets; const char* why; };
+    const Case cases[] = {
+        { "nan.gltune",       "[0, 5, NaN]",       "not JSON" },
+        { "infinity.gltune",  "[0, 5, Infinity]",  "not JSON" },
+        { "minus_inf.gltune", "[0, 5, -1e999]",    "degree 2" },
+        { "huge.gltune",      "[0, 5, 1e308]",     "degree 2" },
+        { "far.gltune",       "[0, 5, -9600.5]",   "degree 2" },
+        { "text.gltune",      "[0, 5, \"7\"]",     "degree 2" },
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE (tunings().getChildFile (c.file).replaceWithText (
+            juce::String ("{\"name\":\"") + c.file + "\",\"numIntervals\":3,\"centOffsets\":" + c.offsets + "}"));
+    ASSERT_TRUE (tunings().getChildFile ("edge.gltune").replaceWithText (
+        "{\"name\":\"Edge\",\"numIntervals\":3,\"centOffsets\":[0, 9600, -9600]}"));
+
+    const auto loaded = loadCustomTunings();
+    ASSERT_EQ (loaded.size(), 1u);
+    EXPECT_EQ (loaded[0].name, "Edge");
+
+    const auto notices = takeSkippedTuningFileNotices();
+    EXPECT_EQ (notices.size(), (int) std::size (cases)) << notices.joinIntoString ("\n");
+    for (const auto& c : cases)
+    {
+        int found = -1;
+        for (int i = 0; i < notices.size(); ++i)
+            if (notices[i].startsWith (juce::String (c.file) + ": "))
+                found = i;
+        ASSERT_GE (found, 0) << c.file << " skipped without a word";
+        EXPECT_TRUE (notices[found].contains (c.why)) << notices[found];
+    }
+
+    // Listed again, the same files say nothing more; a file that changes says why again.
+    loadCustomTunings();
+    EXPECT_TRUE (takeSkippedTuningFileNotices().isEmpty());
+    ASSERT_TRUE (tunings().getChildFile ("huge.gltune").replaceWithText (
+        "{\"name\":\"huge\",\"numIntervals\":3,\"centOffsets\":[0, 5, 12345, 1]}"));
+    loadCustomTunings();
+    const auto again = takeSkippedTuningFileNotices();
+    ASSERT_EQ (again.size(), 1);
+    EXPECT_TRUE (again[0].startsWith ("huge.gltune: ")) << again[0];
 }

@@ -180,8 +180,19 @@ std::optional<MidiFileInBeats> readMidiFileInBeats (const juce::File& file)
 
 std::vector<NoteData> readMpeOrMidiFile (const juce::File& file)
 {
+    int skippedNotes = 0;
+    return readMpeOrMidiFile (file, skippedNotes);
+}
+
+std::vector<NoteData> readMpeOrMidiFile (const juce::File& file, int& skippedNotes)
+{
+    skippedNotes = 0;
     if (file.getFileExtension().equalsIgnoreCase (kMpeExtension))
-        return readMpeSketchFile (file).notes;
+    {
+        auto read = readMpeSketchFile (file);
+        skippedNotes = read.skippedNotes;
+        return std::move (read.notes);
+    }
 
     if (const auto read = readMidiFileInBeats (file))
         return midiEventsToNotes (read->file).notes;

@@ -50,3 +50,7 @@ std::optional<MidiFileInBeats> readMidiFileInBeats (const juce::File& file);
 /** The notes of a ".mpe" file (any letter case) or of a Standard MIDI File (any other name); empty
     when nothing could be read. */
 std::vector<NoteData> readMpeOrMidiFile (const juce::File& file);
+
+/** The same, with the count of the file's notes that were refused (notes of a ".mpe" file whose
+    start or length is no number) in `skippedNotes`. */
+std::vector<NoteData> readMpeOrMidiFile (const juce::File& file, int& skippedNotes);

@@ -49,11 +49,16 @@ bool MidiImportCommands::bringIn (const juce::File& chosen, bool replace)
         return false;
 
     UserSettings::instance().setMidiDirectory (chosen);
-    const auto notes = readMpeOrMidiFile (chosen);
+    int skippedNotes = 0;
+    const auto notes = readMpeOrMidiFile (chosen, skippedNotes);
+    const auto title = replace ? kImportTitle : kMergeTitle;
+
+    // Notes the file holds but that could not be read are never left out silently.
+    const auto skippedText = juce::String (skippedNotes) + " note(s) in the file could not be read (a start or length that is no number)";
 
     if (notes.empty())
     {
-        messages.inform (replace ? kImportTitle : kMergeTitle, kNoNotesFound + chosen.getFileName());
+        messages.inform (title, kNoNotesFound + chosen.getFileName() + (skippedNotes > 0 ? "\n" + skippedText + "." : juce::String()));
         return false;
     }
 
@@ -70,5 +75,9 @@ bool MidiImportCommands::bringIn (const juce::File& chosen, bool replace)
 
     if (repaintEditor)
         repaintEditor();
+
+    if (skippedNotes > 0)
+        messages.warn (title, juce::String ((int) notes.size()) + " note(s) of " + chosen.getFileName() + " were brought in; "
+                                  + skippedText + " and were left out.");
     return true;
 }

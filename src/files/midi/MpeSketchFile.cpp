@@ -143,15 +143,19 @@ namespace
         }
     }
 
-    /** False for a note that cannot be played: no positive, finite length or a start that is no number. */
+    /** False for a note that cannot be played: a start or a length that is no number. A missing,
+        zero or negative length becomes the shortest length the note store's edits leave a note
+        with; a positive one stays as the file gives it. */
     bool readNote (const juce::var& object, NoteData& note)
     {
         note.noteNumber = clampedInt (object.getProperty (Keys::noteNumber, {}), NoteSequence::minNoteNumber,
                                       NoteSequence::maxNoteNumber);
         note.startBeat = object.getProperty (Keys::startBeat, {});
         note.lengthBeats = object.getProperty (Keys::lengthBeats, {});
-        if (! std::isfinite (note.startBeat) || ! std::isfinite (note.lengthBeats) || ! (note.lengthBeats > 0.0))
+        if (! std::isfinite (note.startBeat) || ! std::isfinite (note.lengthBeats))
             return false;
+        if (! (note.lengthBeats > 0.0))
+            note.lengthBeats = NoteData::minLengthBeats;
 
         if (object.hasProperty (Keys::velocity))
             note.velocity = clampedInt (object.getProperty (Keys::velocity, {}), NoteSequence::minVelocity,
@@ -180,7 +184,7 @@ juce::String MpeFileReadResult::describeSkippedNotes() const
 {
     if (skippedNotes <= 0)
         return {};
-    return juce::String (skippedNotes) + " note(s) skipped - not readable or without length";
+    return juce::String (skippedNotes) + " note(s) skipped - not readable, or a start or length that is no number";
 }
 
 juce::var makeMpeSketchObject (const std::vector<NoteData>& notes, const MpeLoopValues& loop)

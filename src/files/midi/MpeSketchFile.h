@@ -23,7 +23,8 @@ struct MpeFileReadResult
     std::vector<NoteData> notes;
     int skippedNotes = 0;
 
-    /** "" when nothing was skipped, else e.g. "2 note(s) skipped - not readable or without length". */
+    /** "" when nothing was skipped, else e.g. "2 note(s) skipped - not readable, or a start or
+        length that is no number". */
     juce::String describeSkippedNotes() const;
 };
 
@@ -45,8 +46,9 @@ juce::String makeMpeSketchText (const std::vector<NoteData>& notes, const MpeLoo
 bool writeMpeSketchText (const juce::File& target, const juce::String& text);
 
 /** Reads the notes of a ".mpe" file. Unreadable text, a root that is no object or no "notes" array
-    give no notes. Note numbers are clamped to 0..127 and velocities to their MIDI ranges; notes
-    without a positive, finite length or with a start that is no number are skipped and counted;
+    give no notes. Note numbers are clamped to 0..127 and velocities to their MIDI ranges; a
+    missing, zero or negative length becomes NoteData::minLengthBeats; notes whose start or length
+    is no number (or infinite), and entries that are no objects, are skipped and counted;
     point times are kept in 0..1 and sorted, and points whose time or value is no number dropped. */
 MpeFileReadResult readMpeSketchFile (const juce::File& file);
 

@@ -180,10 +180,25 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
 
         // Through the checked reader: size, nesting, lengths, starts and point times are validated
         // there, and a note ending absurdly late would stretch the timeline past anything playable.
-        imported.notes = readMpeSketchFile (file).notes;
+        auto read = readMpeSketchFile (file);
+        imported.notes = std::move (read.notes);
+        const auto before = imported.notes.size();
         imported.notes.erase (std::remove_if (imported.notes.begin(), imported.notes.end(),
                                               [] (const NoteData& n) { return ! (n.endBeat() <= kLatestDroppedNoteEnd); }),
                               imported.notes.end());
+
+        // What the file holds and the drop leaves out is said, never dropped silently.
+        const auto unread = read.skippedNotes;
+        const auto tooLate = (int) (before - imported.notes.size());
+        if (unread > 0 || tooLate > 0)
+        {
+            juce::StringArray why;
+            if (unread > 0)
+                why.add (juce::String (unread) + " could not be read (a start or length that is no number)");
+            if (tooLate > 0)
+                why.add (juce::String (tooLate) + " end past beat " + juce::String ((int) kLatestDroppedNoteEnd));
+            showToast (juce::String (unread + tooLate) + " note(s) of " + file.getFileName() + " left out", why.joinIntoString ("; "));
+        }
     }
     else if (const auto read = readMidiFileInBeats (file))
     {
