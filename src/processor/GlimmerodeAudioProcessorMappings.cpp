@@ -129,11 +129,11 @@ void GlimmerodeAudioProcessor::applyDefaultParameterMappings (bool announce)
 
 void GlimmerodeAudioProcessor::resetParameterMappings()
 {
-    // A slot's mix counts as bound too: left in place, the host would go on listing it and its
-    // automation would go on moving that mix.
+    // The instrument changed, the effect slots did not: a slot's mix binding stays, so the lane or
+    // host automation that moves that mix keeps moving it.
     for (auto* param : mappableParams)
     {
-        if (param != nullptr && param->getTargetParameterIndex() != MappableParameter::kTargetUnbound)
+        if (param != nullptr && param->isMapped())
         {
             param->clearMapping();
             announceMappingChange (*param);

@@ -454,3 +454,48 @@ TEST_F (HostVoiceTake, closingATakeWithVoiceInputOffEndsTheNoteTheVoiceHolds)
     ASSERT_FALSE (sent.empty());
     EXPECT_EQ (sent.front(), (std::vector<juce::uint8> { 0x8F, 62, 0 })) << "note-off on the voice channel 16";
 }
+
+TEST_F (RecordPipeline, aControllerTakeIsReducedWithTheStrengthsToleranceInEveryModeAndKeptWhole)
+{
+    auto& settings = UserSettings::instance();
+    const auto savedMode = settings.recordSimplifyMode;
+    const auto savedStrength = settings.recordSimplifyStrengthExpr;
+    const auto savedHighSample = settings.mpeHighSampleRecording;
+    settings.mpeHighSampleRecording = true;   // a note setting: lanes never take its finer tolerance
+
+    // A hundred values trembling 0.005 around 0.5. The tolerance is (0.05 s + 0.008) x (0.45 s + 0.15):
+    // 0.0124 at strength 0.5 keeps the two ends; 0.0012 at strength 0 keeps every point.
+    const struct
+    {
+        int mode;
+        float strength;
+        std::size_t points;
+        const char* status;
+    } cases[] = {
+        { 1, 0.5f, 2, "CC take reduced: 100 -> 2 points (-98%)" },
+        { 1, 0.0f, 100, "CC take reduced: 100 -> 100 points (-0%)" },
+        { 2, 0.5f, 100, nullptr },   // the take stays as recorded and nothing is reported
+    };
+
+    int controller = 20;
+    for (const auto& c : cases)
+    {
+        settings.recordSimplifyMode = c.mode;
+        settings.recordSimplifyStrengthExpr = c.strength;
+        const int lane = sequence().addCCLane (controller, "Take " + juce::String (controller));
+        Access::tick (*editor);
+        for (int i = 0; i < 100; ++i)
+            recordController (controller, 1, 1.0 + 0.02 * i, i % 2 == 0 ? 0.495 : 0.505);
+        Access::tick (*editor);
+        const auto before = statusText();
+        Access::tick (*editor, 151);
+        EXPECT_FALSE (Access::controllerTake (*editor).active) << "mode " << c.mode;
+        EXPECT_EQ (lanePoints (lane).size(), c.points) << "mode " << c.mode << ", strength " << c.strength;
+        EXPECT_EQ (statusText(), c.status != nullptr ? juce::String (c.status) : before) << "mode " << c.mode << ", strength " << c.strength;
+        ++controller;
+    }
+
+    settings.recordSimplifyMode = savedMode;
+    settings.recordSimplifyStrengthExpr = savedStrength;
+    settings.mpeHighSampleRecording = savedHighSample;
+}

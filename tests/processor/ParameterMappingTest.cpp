@@ -65,7 +65,7 @@ TEST_F (ParameterMapping, WithoutTheBuiltInSynthesizerTheInstrumentBindingReache
     EXPECT_DOUBLE_EQ (processor.getBuiltInSynth().getFilterCutoff(), before);
 }
 
-TEST_F (ParameterMapping, AnEffectMixBindingClampsAndAResetClearsEveryBindingAndAnnouncesIt)
+TEST_F (ParameterMapping, AnEffectMixBindingClampsAndAResetClearsEveryOtherBindingAndAnnouncesIt)
 {
     GlimmerodeAudioProcessor processor;
     processor.setParameterMapping (40, MappableParameter::kTargetEffectMix, "FX 2 Mix", 1);
@@ -93,11 +93,12 @@ TEST_F (ParameterMapping, AnEffectMixBindingClampsAndAResetClearsEveryBindingAnd
     {
         int index, target, source;
         const char* hostName;
+        bool announced;
     } cases[] = {
-        { 0, 0, MappableParameter::kSourceInstrument, "Cutoff" },   // the default binding again
-        { 20, MappableParameter::kTargetUnbound, -1, "Param 21" },
-        { 30, MappableParameter::kTargetUnbound, -1, "Param 31" },   // an effect parameter
-        { 40, MappableParameter::kTargetUnbound, -1, "Param 41" },   // a slot's mix
+        { 0, 0, MappableParameter::kSourceInstrument, "Cutoff", true },   // the default binding again
+        { 20, MappableParameter::kTargetUnbound, -1, "Param 21", true },
+        { 30, MappableParameter::kTargetUnbound, -1, "Param 31", true },   // an effect parameter
+        { 40, MappableParameter::kTargetEffectMix, 1, "FX 2 Mix", false },   // a slot's mix stays
     };
     for (const auto& c : cases)
     {
@@ -105,12 +106,12 @@ TEST_F (ParameterMapping, AnEffectMixBindingClampsAndAResetClearsEveryBindingAnd
         EXPECT_EQ (param->getTargetParameterIndex(), c.target) << c.index;
         EXPECT_EQ (param->getTargetSource(), c.source) << c.index;
         EXPECT_EQ (processor.getParameters()[c.index]->getName (64), juce::String (c.hostName)) << c.index;
-        EXPECT_EQ (announcements.heard.count (c.index), 1u) << "parameter " << c.index << " re-announces its value";
+        EXPECT_EQ (announcements.heard.count (c.index), c.announced ? 1u : 0u) << "parameter " << c.index;
         processor.getParameters()[c.index]->removeListener (&announcements);
     }
 
     automate (processor, 40, 0.75f);
-    EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (1).mix.load(), 0.25f) << "the cleared parameter no longer moves the slot's mix";
+    EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (1).mix.load(), 0.75f) << "the kept binding still moves the slot's mix";
 }
 
 TEST_F (ParameterMapping, AnEffectParameterValueIsDroppedWhileALoaderHoldsTheChain)
@@ -166,4 +167,27 @@ TEST_F (ParameterMapping, AutomatingAnEffectMixBindsOneFreeParameterPerSlotThatD
     EXPECT_EQ (binding.targetParameterIndex, MappableParameter::kTargetEffectMix);
     EXPECT_EQ (binding.targetSource, 2);
     EXPECT_EQ (reopened.getParameters()[index]->getName (64), "Shimmer Mix");
+}
+
+TEST_F (ParameterMapping, AChangeOfInstrumentKeepsTheSlotMixBindingsSoTheirAutomationStillMovesTheMix)
+{
+    GlimmerodeAudioProcessor processor;
+    const int mixParam = processor.mapFxSlotMix (2, "Reverb");
+    ASSERT_EQ (mixParam, 15) << "the first parameter the defaults leave free";
+    processor.setParameterMapping (20, 4, "Drive", 1);   // an effect parameter is cleared by the reset
+    automate (processor, mixParam, 0.25f);
+    EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (2).mix.load(), 0.25f);
+
+    processor.resetParameterMappings();   // what the editor does when the instrument changes
+
+    const auto* param = processor.getMappableParameter (mixParam);
+    EXPECT_EQ (param->getTargetParameterIndex(), MappableParameter::kTargetEffectMix);
+    EXPECT_EQ (param->getTargetSource(), 2);
+    EXPECT_EQ (processor.getParameters()[mixParam]->getName (64), juce::String ("Reverb Mix"));
+    EXPECT_EQ (processor.getMappableParameter (20)->getTargetParameterIndex(), MappableParameter::kTargetUnbound);
+    EXPECT_EQ (processor.getParameters()[20]->getName (64), juce::String ("Param 21"));
+
+    automate (processor, mixParam, 0.6f);
+    EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (2).mix.load(), 0.6f) << "the mix lane still moves the slot's mix";
+    EXPECT_EQ (processor.mapFxSlotMix (2, "Reverb"), mixParam) << "the binding is found again, not made twice";
 }

@@ -320,3 +320,38 @@ TEST_F (RoutesTab, theWheelScrollsTheRouteListByOneRowAndNeverPastItsEnds)
         wheel (1.0f);
     EXPECT_EQ (panel.routeListScroll, 0) << "and at the top";
 }
+
+TEST_F (RoutesTab, aRemovedRoutesSweepGoesOnUntilAnotherRowStartsOneWhichRestartsThePhase)
+{
+    auto& panel = openRoutes ({ 5, 2 });   // PITCH sends CC11, JAW CC76
+    const int pitch = VoiceEngine::routePitch, jaw = VoiceEngine::routeJaw;
+    engine().routeCcScope[pitch] = 2;
+    engine().routeCcScope[jaw] = 2;
+    drainTimedMidi();
+
+    panel.applyRouteMenuChoice (0, pitch, 1);
+    for (int t = 0; t < 10; ++t)
+        panel.timerCallback();
+    panel.applyRouteMenuChoice (0, pitch, 3);   // "Remove this route"
+    ASSERT_EQ (editor->routeSlots, (std::vector<int> { 2 }));
+    drainTimedMidi();
+
+    panel.timerCallback();
+    auto sent = drainTimedMidi();
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].getControllerNumber(), 11);
+    EXPECT_EQ (sent[0].getControllerValue(), juce::roundToInt (11.0f / 36.0f * 127.0f)) << "the eleventh step of the climb";
+
+    const auto jawMenu = entriesOf (panel.buildRouteMenu (0));
+    ASSERT_EQ (jawMenu.count ("MIDI Learn - sweep this CC"), 1u);
+    EXPECT_FALSE (jawMenu.at ("MIDI Learn - sweep this CC").ticked);
+
+    panel.applyRouteMenuChoice (0, jaw, 1);   // JAW's row starts its own sweep
+    EXPECT_EQ (panel.sweepingRoute, jaw);
+    EXPECT_EQ (panel.selectedRoute, jaw);
+    panel.timerCallback();
+    sent = drainTimedMidi();
+    ASSERT_EQ (sent.size(), 1u) << "only the new route is swept";
+    EXPECT_EQ (sent[0].getControllerNumber(), 76);
+    EXPECT_EQ (sent[0].getControllerValue(), 4) << "its phase starts again at 0";
+}
