@@ -10,6 +10,7 @@
 #include "pianoroll/view/RollExpressionEditor.h"
 
 #include <gtest/gtest.h>
+#include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/core/RollLayoutUpdates.h"
 #include "pianoroll/paint/RollPaintCommands.h"
@@ -50,6 +51,9 @@ TEST_F (RollToolbars, ToolButtonsScaleWithTheUiButKeepTheirGapAndRightEdge)
         pinned.settings.uiScale = percent;
         RollLayoutUpdates { *roll }.updateHeaderLayout();
         const float s = static_cast<float> (percent) / 100.0f;
+        // A roll with room for the whole row at that scale (the editor is at least 600 x s wide);
+        // on a narrower one the buttons narrow (tested below).
+        roll->setSize (std::max (roll->getWidth(), juce::roundToInt (700.0f * s)), roll->getHeight());
         const auto image = paintFrame();
 
         const auto last = RollPaintSteps { *roll }.getToolButtonBounds (6);
@@ -263,6 +267,10 @@ TEST_F (RollToolbars, AFoldedColumnsChevronOffersTheRowsThatDoNotFitGreyedWithou
     EXPECT_EQ (roll->hoverHints->hoverHint, "More actions  |  Detuned Unison, Arpeggiate, Quantize, Flip  |  Collapse toolbar");
     RollMouseHandlers { *roll }.runFoldedAction (kFoldedCollapseItem);
     EXPECT_TRUE (roll->toolbarState->actionToolbarCollapsed);
+    EXPECT_TRUE (UserSettings::instance().quickBarCollapsed) << "remembered, as the chevron's own collapse is";
+
+    // The next roll of this process starts expanded again.
+    UserSettings::instance().setQuickBarCollapsed (false);
 }
 
 TEST_F (RollToolbars, OnANarrowRollTheToolButtonsNarrowAndThePlaybackGroupMovesSoThatNoControlOfTheRowCoversAnother)

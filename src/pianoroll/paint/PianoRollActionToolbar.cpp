@@ -403,10 +403,11 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
     int shownRows = kFlipRow + 1;
     if (kMinShrinkHeight < available && available < kFullColumnHeight * s)
         sp = s * std::max (available / (kFullColumnHeight * s), kMinShrink);
-    if (available < kFullColumnHeight * s * kMinShrink)
+    // (Above the Help card the column keeps the size the card leaves it, drawn under the card.)
+    if (gridBottom - (grid.getY() + kTopGap * s) - kBottomGap < kFullColumnHeight * s * kMinShrink)
     {
         sp = s * kMinShrink;
-        const float room = bottom - grid.getY();
+        const float room = gridBottom - grid.getY();
         const float rows = std::floor ((room - (kTopGap + kChevronHeight) * sp) / ((kButtonHeight + kButtonGap) * sp));
         shownRows = std::clamp (static_cast<int> (rows), 0, kFlipRow);
     }
