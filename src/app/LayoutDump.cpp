@@ -98,6 +98,7 @@ juce::String LayoutDump::describeEditorState (juce::Component& component)
         out << "pitchname " << note << " \"" << roll->getKeyLabel (note) << "\" \"" << noteNameWithOctave (note) << "\"\n";
 
     out << "panels " << (roll->panelFlags.helpPanelOpen ? 1 : 0) << ' ' << roll->expressionPanel.expressionTab << '\n';
+    out << "tooltip \"" << editor->getShownTooltip() << "\"\n";
     describeRollControls (*roll, out);
     return out;
 }

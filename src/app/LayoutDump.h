@@ -26,7 +26,8 @@ juce::String classNameOf (const juce::Component& component);
     zoom, its left beat and its top row; "expression" with 1 or 0 for the expression panel open
     and its slide (0 closed to 1 open); "pitchname" with a note number and, in double quotes, the
     key column's and the chord ghost's names of it (notes 58 and 60); "panels" with 1 or 0 for the
-    Help panel open and the expression panel's tab; "grid" with the note grid's bounds in the window
+    Help panel open and the expression panel's tab; "tooltip" with the text of the tooltip the
+    editor's window shows, in double quotes (empty when none shows); "grid" with the note grid's bounds in the window
     (its height may be negative when nothing is left of it); and one "rollcontrol" line for each
     control the roll paints itself, its name in double quotes and its bounds in the window. */
 juce::String describeEditorState (juce::Component& editor);

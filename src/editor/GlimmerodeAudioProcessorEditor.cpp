@@ -573,3 +573,12 @@ void GlimmerodeAudioProcessorEditor::restoreSavedViewState()
     if (processorRef.savedView->uiTab == 1)
         setActiveTab (Tab::synthView);
 }
+
+juce::String GlimmerodeAudioProcessorEditor::getShownTooltip()
+{
+    if (! tooltipWindow.isVisible())
+        return {};
+
+    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    return under != nullptr && isParentOf (under) ? tooltipWindow.getTipFor (*under) : juce::String();
+}

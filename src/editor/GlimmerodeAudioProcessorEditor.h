@@ -316,6 +316,10 @@ public:
     bool isPlayButtonShowingPlaying() const noexcept { return playButton.playing && playButton.audioRunning; }
     /** Where the header painted the transport chip; empty when it did not fit. */
     juce::Rectangle<float> getTransportChipBounds() const noexcept;
+    /** The tooltip the editor's window shows now, empty when none shows. */
+    juce::String getShownTooltip();
+    static constexpr int kTooltipDelayMs = 700;
+
     /** The header's height: one row, or two when the centre block does not fit beside the others. */
     int getHeaderHeight() const noexcept { return headerHeight; }
 
@@ -724,6 +728,11 @@ private:
     std::unique_ptr<GlassCallOutLookAndFeel> callOutLook;   // the editor's call-out boxes, made on first use
     juce::Component::SafePointer<juce::CallOutBox> metronomeCallOut;
     std::unique_ptr<EditorPaintState> paintState;
+    // The header's buttons and the editor's other controls carry tooltips; the framework shows
+    // them only through a tooltip window. A child of the editor, so that it exists wherever the
+    // editor is shown, in a host's window as in the stand-alone app, and shows only the tips of
+    // the editor's own window (a panel window keeps its own).
+    juce::TooltipWindow tooltipWindow { this, kTooltipDelayMs };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlimmerodeAudioProcessorEditor)
 };

@@ -113,6 +113,7 @@ struct EditorState
     std::vector<std::tuple<int, std::string, std::string>> pitchNames;   // note, key column, chord ghost
     bool helpOpen = false;
     int expressionTab = 0;
+    std::string tooltip;         // the tooltip the editor's window shows, empty when none
     juce::Rectangle<int> grid;   // in the window; its height may be negative when nothing is left of it
     std::vector<std::pair<std::string, juce::Rectangle<int>>> rollControls;   // the roll's painted controls, in the window
 
@@ -178,6 +179,10 @@ inline EditorState parseEditorState (const juce::String& text)
                 state.helpOpen = numbers[0] == "1";
                 state.expressionTab = numbers[1].getIntValue();
             }
+        }
+        else if (line.startsWith ("tooltip \""))
+        {
+            state.tooltip = line.fromFirstOccurrenceOf ("\"", false, false).upToLastOccurrenceOf ("\"", false, false).toStdString();
         }
         else if (line.startsWith ("grid "))
         {

@@ -385,20 +385,48 @@ protected:
         return controls;
     }
 
-    /** The voice window, with room for a window manager's title bar above its content, covers
-        none of the header's controls (it stays on top of them). */
+    /** The voice window, with room for a window manager's title bar above its content, comes to
+        cover none of the header's controls (it stays on top of them). A window manager frames a
+        new window first where it was made and moves it after; the window is looked at once it
+        is viewable, until it is clear of the header, and the last place seen is reported when it
+        never is. */
     void expectVoiceWindowClearOfTheHeader()
     {
         constexpr int titleBarAllowance = 32;
-        const auto voice = voiceWindow();
-        ASSERT_TRUE (voice.has_value());
-        const auto covered = voice->screenBounds.withTop (voice->screenBounds.getY() - titleBarAllowance);
-        const auto controls = headerControls();
-        EXPECT_GE (controls.size(), 10u) << readFile (dumpFile());
+        std::string lastSeen = "the voice window never showed";
+        const auto clear = [&]
+        {
+            const auto xWindow = x->windowTitled (app->pid, kVoiceWindowTitle);
+            const auto voice = voiceWindow();
 
-        for (const auto& [name, bounds] : controls)
-            EXPECT_FALSE (covered.intersects (bounds)) << "the voice window " << covered.toString() << " covers " << name << " "
-                                                       << bounds.toString();
+            if (! xWindow.has_value() || ! x->isViewable (*xWindow) || ! voice.has_value())
+            {
+                lastSeen = "the voice window is not viewable";
+                return false;
+            }
+
+            const auto covered = voice->screenBounds.withTop (voice->screenBounds.getY() - titleBarAllowance);
+            const auto controls = headerControls();
+
+            if (controls.size() < 10)
+            {
+                lastSeen = "only " + std::to_string (controls.size()) + " header controls found\n" + readFile (dumpFile());
+                return false;
+            }
+
+            for (const auto& [name, bounds] : controls)
+            {
+                if (covered.intersects (bounds))
+                {
+                    lastSeen = "the voice window " + covered.toString().toStdString() + " covers " + name + " " + bounds.toString().toStdString();
+                    return false;
+                }
+            }
+
+            return true;
+        };
+
+        EXPECT_TRUE (poll (clear, stepTimeout)) << lastSeen;
     }
 
     void clickHeaderButton (const std::string& className, unsigned int button = 1)
@@ -645,15 +673,9 @@ TEST_F (StandaloneEndToEnd, SketchSavedThroughTheFileMenuAndTheLastStateSurviveA
     ASSERT_FALSE (HasFatalFailure());
     ASSERT_TRUE (waitFor ([this] { return mainWindow().has_value() && mainWindow()->find ("SketchOpenDialog") != nullptr; },
                           stepTimeout, "the sketch's open card"));
-    {
-        // The card's first row, "Everything": a card of 390 x 287 px at 100 %, 45 % down the
-        // editor; its rows start 65 px below the card's top and are 48 px high.
-        const auto w = *mainWindow();
-        const auto& card = *w.find ("SketchOpenDialog");
-        const int cardX = card.bounds.getX() + (card.bounds.getWidth() - 390) / 2;
-        const int cardY = card.bounds.getY() + (int) ((card.bounds.getHeight() - 287) * 0.45);
-        x->click (w.screenBounds.getX() + cardX + 195, w.screenBounds.getY() + cardY + 65 + 24);
-    }
+    // Return answers "Everything": the card has the keys while it is open, though the window got
+    // them back from the closed chooser.
+    x->tap (XK_Return);
     ASSERT_TRUE (waitFor ([this] { return mainWindow().has_value() && mainWindow()->find ("SketchOpenDialog") == nullptr; },
                           stepTimeout, "the open card to close"));
     quitApp();
@@ -836,7 +858,8 @@ TEST_F (StandaloneEndToEnd, VoiceSettingsWindowClosesEveryWayAndTheAppQuitsClean
 // At the editor's minimum size every control still has a place of its own, with the Expression
 // panel closed and open on each of its tabs: the header's components and the controls the roll
 // paints itself (its toolbar row, the action column, the corner buttons, the snap toolbar and the
-// expression strip), each inside the window, and some of the note grid stays in sight.
+// expression strip), each inside the window and clear of every other, the open lane's body whole
+// in the window, and some of the note grid stays in sight.
 TEST_F (StandaloneEndToEnd, NoControlCoversAnotherAtTheMinimumSizeWithTheExpressionPanelClosedOrOpen)
 {
     startApp ("minimum-size");
@@ -863,15 +886,6 @@ TEST_F (StandaloneEndToEnd, NoControlCoversAnotherAtTheMinimumSizeWithTheExpress
     clickInWindow (*editorState().rollControl ("card: Help close"));
     ASSERT_TRUE (waitFor ([this] { return ! editorState().helpOpen; }, stepTimeout, "the Help panel to close"));
 
-    // The playback group of the roll's toolbar row is centred and never hidden, even where it
-    // reaches under the tool buttons on a narrow roll: the one overlap the layout means to have.
-    const auto allowed = [] (const std::string& a, const std::string& b)
-    {
-        const auto isPlayback = [] (const std::string& n) { return n == "AUTO" || n == "TRIGGER" || n == "OFF" || n == "gear" || n == "Space"; };
-        const auto isTool = [] (const std::string& n) { return n.rfind ("tool ", 0) == 0; };
-        return (isPlayback (a) && isTool (b)) || (isTool (a) && isPlayback (b));
-    };
-
     const auto expectNoOverlap = [&] (bool panelOpen)
     {
         const auto header = headerControls();
@@ -889,8 +903,13 @@ TEST_F (StandaloneEndToEnd, NoControlCoversAnotherAtTheMinimumSizeWithTheExpress
             if (name.rfind ("card: ", 0) != 0)
                 controls.emplace_back (name, bounds);
 
-        for (const char* expected : { "tool 1", "AUTO", "TRIGGER", "OFF", "link", "corner help", "time snap" })
-            EXPECT_TRUE (state.rollControl (expected).has_value() || (panelOpen && std::string (expected) == "time snap"))
+        // Every action of the column at the grid's right edge stays reachable: its chevron shows
+        // (folded on a short grid, it offers the rows that do not fit), and with the panel open
+        // the lane's body lies whole in the window, so is every value it can take.
+        for (const char* expected : { "tool 1", "tool 7", "AUTO", "TRIGGER", "OFF", "gear", "link", "corner help", "time snap",
+                                      "action chevron", "lane body" })
+            EXPECT_TRUE (state.rollControl (expected).has_value() || (panelOpen && std::string (expected) == "time snap")
+                         || (! panelOpen && std::string (expected) == "lane body"))
                 << "no " << expected << " drawn\n" << readFile (dumpFile());
 
         const juce::Rectangle<int> inside (0, 0, kMinEditorWidth, kMinEditorHeight);
@@ -901,14 +920,9 @@ TEST_F (StandaloneEndToEnd, NoControlCoversAnotherAtTheMinimumSizeWithTheExpress
                                                                << " reaches out of the window";
 
             for (size_t j = i + 1; j < controls.size(); ++j)
-            {
-                if (! allowed (controls[i].first, controls[j].first))
-                {
-                    EXPECT_FALSE (controls[i].second.intersects (controls[j].second))
-                        << controls[i].first << " " << controls[i].second.toString() << " overlaps " << controls[j].first << " "
-                        << controls[j].second.toString();
-                }
-            }
+                EXPECT_FALSE (controls[i].second.intersects (controls[j].second))
+                    << controls[i].first << " " << controls[i].second.toString() << " overlaps " << controls[j].first << " "
+                    << controls[j].second.toString();
         }
 
         EXPECT_GT (state.grid.getHeight(), 0) << "nothing is left of the note grid";
@@ -1206,4 +1220,49 @@ TEST_F (StandaloneEndToEnd, WindowBoundsAndTheRollsViewComeBackExactlyAfterTwoRe
         quitApp();
         ASSERT_FALSE (HasFatalFailure());
     }
+}
+
+// The header's buttons show their tooltips when the pointer rests on them, in the stand-alone
+// app's window as a user meets it.
+TEST_F (StandaloneEndToEnd, HeaderButtonsShowTheirTooltipsWhenThePointerRestsOnThem)
+{
+    // As on a desktop: the framework shows tips only while one of the app's windows has the focus,
+    // which a window manager gives it.
+    startWindowManagerIfInstalled();
+    startApp ("tooltips");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionWithPitchWheel();
+    ASSERT_FALSE (HasFatalFailure());
+
+    const struct
+    {
+        const char* button;
+        size_t index;   // among the buttons of its class, left to right
+        const char* tip;
+    } cases[] = {
+        { "FileButton", 0, "File menu" },
+        { "UndoRedoButton", 0, "Undo (Ctrl+Z)" },
+        { "MixerNavButton", 0, "Mixer" },
+        { "MicButton", 0, "Voice / audio recording - click to enable, right-click for settings" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.button);
+        const auto w = mainWindow();
+        ASSERT_TRUE (w.has_value());
+        auto buttons = w->findAll (c.button);
+        ASSERT_GT (buttons.size(), c.index) << readFile (dumpFile());
+        std::sort (buttons.begin(), buttons.end(), [] (auto* a, auto* b) { return a->bounds.getX() < b->bounds.getX(); });
+        const auto at = centreOf (*w, *buttons[c.index]);
+
+        // Away first, so that the tip of the last button is gone, then onto the button and still.
+        x->moveTo (at.x, at.y + 200);
+        ASSERT_TRUE (waitFor ([this] { return editorState().tooltip.empty(); }, stepTimeout, "the last tooltip to go"));
+        x->moveTo (at.x, at.y);
+        x->moveTo (at.x + 1, at.y);
+        EXPECT_TRUE (waitFor ([&] { return editorState().tooltip == c.tip; }, stepTimeout, std::string ("the tooltip \"") + c.tip + "\""));
+    }
+
+    quitApp();
 }

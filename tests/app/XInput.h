@@ -1,6 +1,7 @@
 // A test's hands on a private X server: synthesized pointer and key events (XTest), the windows the
 // app shows, their position on the screen, and what a window manager does (close and resize
-// requests). Xlib is included here and nowhere else in the test, so its macros stay in this file.
+// requests). The one place the stand-alone app's tests talk X; Xlib is included here and nowhere
+// else in them, so its macros stay in this file.
 #pragma once
 
 #include <X11/Xatom.h>
@@ -140,6 +141,31 @@ public:
     {
         XWindowAttributes attributes {};
         return XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+
+    /** True when the window takes a window manager's close request (WM_DELETE_WINDOW among its
+        WM_PROTOCOLS); without it a close button could only kill the client. */
+    bool acceptsDeleteRequests (Window w)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        bool accepts = false;
+
+        if (XGetWindowProperty (display, w, wmProtocols, 0, 32, False, XA_ATOM, &type, &format, &items, &remaining, &data) == Success
+            && data != nullptr && format == 32)
+        {
+            const auto* atoms = reinterpret_cast<const Atom*> (data);
+
+            for (unsigned long i = 0; i < items; ++i)
+                accepts = accepts || atoms[i] == wmDeleteWindow;
+        }
+
+        if (data != nullptr)
+            XFree (data);
+
+        return accepts;
     }
 
     /** What a window manager sends when the user presses the window's close button. */

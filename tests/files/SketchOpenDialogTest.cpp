@@ -71,3 +71,31 @@ TEST (SketchOpenDialog, PaintsWithoutAnAnswerAndWantsTheKeyboard)
     EXPECT_TRUE (d.answers.empty());
     EXPECT_NE (image.getPixelAt (5, 5).getAlpha(), 0) << "the editor behind is dimmed";
 }
+
+TEST (SketchOpenDialog, ItsHintLineUnderCancelSaysThatEscapeAndAClickOutsideCancel)
+{
+    // A click on the dimmed area cancels the card; the card says so, or the click would look like
+    // a sketch that silently failed to open.
+    AnsweredDialog d;
+    EXPECT_STREQ (SketchOpenDialog::kCancelHint, "Esc or a click outside the card: Cancel");
+
+    const auto card = d.dialog.getCardBounds(), hint = d.dialog.getHintBounds();
+    EXPECT_GE (hint.getY(), d.dialog.getCancelBounds().getBottom());
+    EXPECT_TRUE (card.contains (hint)) << hint.toString() << " in " << card.toString();
+
+    juce::Image image (juce::Image::ARGB, 1400, 850, true);
+    {
+        juce::Graphics g (image);
+        d.dialog.paint (g);
+    }
+
+    // The line's text lights pixels that the card's plain background (its left margin, level
+    // with the line) does not have.
+    const int y = juce::roundToInt (hint.getCentreY());
+    const auto background = image.getPixelAt (juce::roundToInt (card.getX() + 8.0f), y);
+    int lit = 0;
+    for (int x = (int) hint.getX(); x < (int) hint.getRight(); ++x)
+        for (int dy = -3; dy <= 3; ++dy)
+            lit += image.getPixelAt (x, y + dy).getBrightness() > background.getBrightness() + 0.15f ? 1 : 0;
+    EXPECT_GT (lit, 20) << "no text on the hint line";
+}

@@ -4,11 +4,13 @@
 #include "PaintRecorder.h"
 #include "RollTestSupport.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "pianoroll/paint/RollPaintSteps.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 
 #include <gtest/gtest.h>
+#include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/core/RollLayoutUpdates.h"
 #include "pianoroll/paint/RollPaintCommands.h"
@@ -49,6 +51,9 @@ TEST_F (RollToolbars, ToolButtonsScaleWithTheUiButKeepTheirGapAndRightEdge)
         pinned.settings.uiScale = percent;
         RollLayoutUpdates { *roll }.updateHeaderLayout();
         const float s = static_cast<float> (percent) / 100.0f;
+        // A roll with room for the whole row at that scale (the editor is at least 600 x s wide);
+        // on a narrower one the buttons narrow (tested below).
+        roll->setSize (std::max (roll->getWidth(), juce::roundToInt (700.0f * s)), roll->getHeight());
         const auto image = paintFrame();
 
         const auto last = RollPaintSteps { *roll }.getToolButtonBounds (6);
@@ -185,21 +190,125 @@ TEST_F (RollToolbars, HiddenControlsStoreEmptyRectangles)
     EXPECT_FLOAT_EQ (roll->toolbarState->actionToolbarToggleBounds.getY(), firstButton.getY());
 }
 
-TEST_F (RollToolbars, AShortGridShrinksTheActionColumnButNeverBelow55PercentAndOneTooShortToShrinkIntoShowsNone)
+TEST_F (RollToolbars, AShortGridShrinksTheActionColumnToNoLessThan55PercentAndFoldsTheRowsThatStillDoNotFitIntoItsChevron)
 {
     // Grid 100 .. 560 px: the column fits at full size.
     paintFrame();
     EXPECT_FLOAT_EQ (roll->toolbarState->actionButtonBounds[0].getHeight(), 33.0f);
+    EXPECT_EQ (roll->toolbarState->actionToolbarFoldedFrom, -1);
 
-    // At 330 px 120 px or less are left for the column (330 - 40 - 60 - 4 - 108 - 6 = 112): a
-    // full-size column there would cover the corner buttons and run past the roll, so none shows.
-    struct Case { int rollHeight; float scale; };
-    for (const auto& c : { Case { 440, (440.0f - 40.0f - 60.0f - 4.0f - 108.0f - 6.0f) / 359.0f }, Case { 370, 0.55f },
-                           Case { 330, 0.0f } })
+    // The column's room runs from the grid's top (100) to 4 px above the 60 px the corner buttons
+    // keep over the 40 px strip. At 440 px that leaves 440 - 40 - 60 - 4 - 108 - 6 = 222 px below
+    // its first button, room for the column at 222 / 359. From 197 px (55 % of 359) down the
+    // column keeps 55 % and shows the rows that fit with the chevron under them: at 370 px the
+    // room is 166 px, (166 - 26 x 0.55) / (38 x 0.55) = 7.3 rows; at 330 px 126 px, 5.3 rows; at
+    // 250 px 46 px, 1.5 rows. The rest are the chevron's (a full-size column there, or none at
+    // all, was what a short grid had before: either covered the corner buttons or hid every action).
+    struct Case { int rollHeight; float scale; int rowsShown; };
+    for (const auto& c : { Case { 440, 222.0f / 359.0f, 9 }, Case { 370, 0.55f, 7 }, Case { 330, 0.55f, 5 }, Case { 250, 0.55f, 1 } })
     {
+        SCOPED_TRACE (c.rollHeight);
         roll->setSize (roll->getWidth(), c.rollHeight);
         paintFrame();
-        EXPECT_NEAR (roll->toolbarState->actionButtonBounds[0].getHeight(), 33.0f * c.scale, 0.01f) << c.rollHeight;
-        EXPECT_EQ (roll->toolbarState->actionToolbarToggleBounds.isEmpty(), c.scale == 0.0f) << c.rollHeight;
+        const auto& toolbar = *roll->toolbarState;
+        const float bottom = static_cast<float> (c.rollHeight - 40 - 60 - 4);
+
+        EXPECT_EQ (toolbar.actionToolbarFoldedFrom, c.rowsShown < 9 ? c.rowsShown : -1);
+        for (int i = 0; i < kNumActionButtons; ++i)
+        {
+            const auto& r = toolbar.actionButtonBounds[(size_t) i];
+            EXPECT_EQ (! r.isEmpty(), i < c.rowsShown) << "action " << i;
+            if (r.isEmpty())
+                continue;
+            EXPECT_NEAR (r.getHeight(), 33.0f * c.scale, 0.01f) << "action " << i;
+            EXPECT_LE (r.getBottom(), bottom) << "action " << i;
+        }
+        EXPECT_EQ (! toolbar.flipButtonBounds.isEmpty(), c.rowsShown == 9);
+
+        const auto chevron = toolbar.actionToolbarToggleBounds;
+        ASSERT_FALSE (chevron.isEmpty());
+        EXPECT_LE (chevron.getBottom(), bottom);
+        if (c.rowsShown < 9)
+            EXPECT_NEAR (chevron.getY(), 100.0f + 8.0f * 0.55f + static_cast<float> (c.rowsShown) * 38.0f * 0.55f, 0.01f)
+                << "the chevron takes the first folded row's place";
+    }
+}
+
+TEST_F (RollToolbars, AFoldedColumnsChevronOffersTheRowsThatDoNotFitGreyedWithoutASelectionAndCollapsing)
+{
+    const auto itemsOf = [] (const juce::PopupMenu& menu)
+    {
+        std::vector<std::tuple<int, std::string, bool>> items;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (! it.getItem().isSeparator)
+                items.emplace_back (it.getItem().itemID, it.getItem().text.toStdString(), it.getItem().isEnabled);
+        return items;
+    };
+    using Items = std::vector<std::tuple<int, std::string, bool>>;
+
+    EXPECT_EQ (itemsOf (foldedActionMenu (5, false)), (Items { { 6, "Detuned Unison", false }, { 7, "Arpeggiate", false }, { 8, "Quantize", false },
+                                                               { kFoldedFlipVerticalItem, "Flip Vertical", false },
+                                                               { kFoldedFlipHorizontalItem, "Flip Horizontal", false },
+                                                               { kFoldedCollapseItem, "Collapse toolbar", true } }));
+    EXPECT_EQ (itemsOf (foldedActionMenu (8, true)), (Items { { kFoldedFlipVerticalItem, "Flip Vertical", true },
+                                                              { kFoldedFlipHorizontalItem, "Flip Horizontal", true },
+                                                              { kFoldedCollapseItem, "Collapse toolbar", true } }));
+    EXPECT_EQ (std::get<1> (itemsOf (foldedActionMenu (0, true)).front()), "Ramp");
+    EXPECT_EQ (foldedActionNames (6), "Arpeggiate, Quantize, Flip");
+
+    // The chevron's hint names them; its collapse item collapses the column as the chevron does.
+    roll->setSize (roll->getWidth(), 330);
+    paintFrame();
+    ASSERT_EQ (roll->toolbarState->actionToolbarFoldedFrom, 5);
+    const auto chevron = roll->toolbarState->actionToolbarToggleBounds.getCentre();
+    const auto now = juce::Time::getCurrentTime();
+    roll->mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(), chevron, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, roll.get(), roll.get(), now,
+                       chevron, now, 0, false });
+    EXPECT_EQ (roll->hoverHints->hoverHint, "More actions  |  Detuned Unison, Arpeggiate, Quantize, Flip  |  Collapse toolbar");
+    RollMouseHandlers { *roll }.runFoldedAction (kFoldedCollapseItem);
+    EXPECT_TRUE (roll->toolbarState->actionToolbarCollapsed);
+    EXPECT_TRUE (UserSettings::instance().quickBarCollapsed) << "remembered, as the chevron's own collapse is";
+
+    // The next roll of this process starts expanded again.
+    UserSettings::instance().setQuickBarCollapsed (false);
+}
+
+TEST_F (RollToolbars, OnANarrowRollTheToolButtonsNarrowAndThePlaybackGroupMovesSoThatNoControlOfTheRowCoversAnother)
+{
+    // 588 px is the roll of the editor's smallest window (600 px less its two 6 px insets). The
+    // glyphs on the left end at 16 + 102 = 118 px; the group's controls are 186 px wide with 8 px
+    // on each side, so the tool buttons keep 36 px while they start at 320 px or later (a roll of
+    // 320 + 7 x 36 + 36 = 608 px) and narrow below that: (588 - 36 - 320) / 7 = 33.1 px at 588.
+    struct Case { int width; bool keyLabel; float toolWidth; };
+    for (const auto& c : { Case { 588, false, (588.0f - 36.0f - 320.0f) / 7.0f }, Case { 588, true, (588.0f - 36.0f - 320.0f) / 7.0f },
+                           Case { 608, false, 36.0f }, Case { 700, true, 36.0f }, Case { 1388, true, 36.0f } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + (c.keyLabel ? " with the key label" : ""));
+        roll->gridState.scaleHighlight = c.keyLabel;
+        roll->setSize (c.width, roll->getHeight());
+        paintFrame();
+
+        const auto& strip = roll->toolbarState->playbackStripBounds;
+        std::vector<std::pair<std::string, juce::Rectangle<float>>> controls { { "snapping", strip.snappingButton }, { "scale", strip.scaleButton },
+                                                                              { "groove", strip.grooveButton }, { "AUTO", strip.autoButton },
+                                                                              { "TRIGGER", strip.triggerButton }, { "OFF", strip.offButton },
+                                                                              { "gear", strip.gearButton } };
+        for (int i = 0; i < 7; ++i)
+        {
+            const auto r = RollPaintSteps { *roll }.getToolButtonBounds (i);
+            EXPECT_NEAR (r.getWidth(), c.toolWidth, 0.01f);
+            controls.emplace_back ("tool " + std::to_string (i + 1), r);
+        }
+        EXPECT_FLOAT_EQ (RollPaintSteps { *roll }.getToolButtonBounds (6).getRight(), static_cast<float> (c.width) - 6.0f);
+
+        for (size_t i = 0; i < controls.size(); ++i)
+        {
+            EXPECT_FALSE (controls[i].second.isEmpty()) << controls[i].first;
+            EXPECT_GE (controls[i].second.getX(), 0.0f) << controls[i].first;
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE (controls[i].second.intersects (controls[j].second))
+                    << controls[i].first << " " << controls[i].second.toString() << " covers " << controls[j].first << " "
+                    << controls[j].second.toString();
+        }
     }
 }

@@ -23,6 +23,7 @@ namespace
     constexpr float kRowTitleTop = 7.0f, kRowTitleHeight = 18.0f;
     constexpr float kRowDescriptionTop = 25.0f, kRowDescriptionHeight = 15.0f;
     constexpr float kEnterRightInset = 12.0f;
+    constexpr float kHintGap = 2.0f, kHintHeight = 14.0f;
 
     constexpr float kCardRadius = 6.0f;
     constexpr float kRowRadius = 5.0f;
@@ -61,9 +62,24 @@ SketchOpenDialog::SketchOpenDialog (const juce::String& nameOfSketch)
     : sketchName (nameOfSketch)
 {
     setWantsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
-SketchOpenDialog::~SketchOpenDialog() = default;
+SketchOpenDialog::~SketchOpenDialog()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void SketchOpenDialog::globalFocusChanged (juce::Component* focused)
+{
+    // Only a component of the card's own window: focus that left for another window (or
+    // another application) stays there.
+    if (answered || focused == nullptr || focused == this || ! isShowing()
+        || focused->getTopLevelComponent() != getTopLevelComponent())
+        return;
+
+    grabKeyboardFocus();
+}
 
 juce::Rectangle<float> SketchOpenDialog::getCardBounds() const
 {
@@ -78,6 +94,14 @@ juce::Rectangle<float> SketchOpenDialog::getCancelBounds() const
     const auto card = getCardBounds();
     return { card.getX() + (card.getWidth() - kCancelWidth * s) * 0.5f, card.getY() + (kRowsTop + kRowsHeight + kCancelGap) * s,
              kCancelWidth * s, kCancelHeight * s };
+}
+
+juce::Rectangle<float> SketchOpenDialog::getHintBounds() const
+{
+    const float s = uiScale();
+    const auto card = getCardBounds();
+    const auto cancel = getCancelBounds();
+    return { card.getX() + kSideMargin * s, cancel.getBottom() + kHintGap * s, card.getWidth() - 2.0f * kSideMargin * s, kHintHeight * s };
 }
 
 juce::Rectangle<float> SketchOpenDialog::getRowBounds (int row) const
@@ -187,6 +211,11 @@ void SketchOpenDialog::paint (juce::Graphics& g)
     g.setColour (hoverIndex == kCancelHover ? juce::Colours::white : kHint);
     g.setFont (makeUiFont (12.5f));
     g.drawText ("Cancel", textBox (getCancelBounds()), juce::Justification::centred, true);
+
+    // A click on the dimmed area cancels too; without this line the card would just vanish.
+    g.setColour (kHint);
+    g.setFont (makeUiFont (10.0f));
+    g.drawText (kCancelHint, textBox (getHintBounds()), juce::Justification::centred, true);
 }
 
 void SketchOpenDialog::paintRow (juce::Graphics& g, int row, float s) const

@@ -6,7 +6,8 @@
 
 #include <functional>
 
-class SketchOpenDialog : public juce::Component
+class SketchOpenDialog : public juce::Component,
+                         private juce::FocusChangeListener
 {
 public:
     /** The values passed to onResult. */
@@ -35,6 +36,9 @@ public:
     juce::Rectangle<float> getCardBounds() const;
     juce::Rectangle<float> getCancelBounds() const;
     juce::Rectangle<float> getRowBounds (int row) const;
+    /** The line under Cancel that says what else cancels. */
+    juce::Rectangle<float> getHintBounds() const;
+    static constexpr const char* kCancelHint = "Esc or a click outside the card: Cancel";
 
     /** What a click at this point answers: a Choice, or -1 for a click on the card's empty space. */
     int choiceForClick (juce::Point<float> position) const;
@@ -52,6 +56,10 @@ public:
     bool hasAnswered() const noexcept { return answered; }
 
 private:
+    /** The card owns the keys while it is open: when its window hands the focus to another of
+        its components (the window gets the focus back from a closed file chooser, say, and
+        gives it to the component that had it before), the card takes it back. */
+    void globalFocusChanged (juce::Component* focused) override;
     void paintRow (juce::Graphics& g, int row, float scale) const;
 
     int hoverIndex = kNoHover;

@@ -395,8 +395,12 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         }
         if (overToggle)
         {
-            hoverHints->hoverHint = toolbarState->actionToolbarCollapsed ? "Expand toolbar  |  Show RAMP / LFO / STRUM / JOIN / CHOP / UNISON"
-                                               : "Collapse toolbar  |  Hide action buttons";
+            if (toolbarState->actionToolbarCollapsed)
+                hoverHints->hoverHint = "Expand toolbar  |  Show RAMP / LFO / STRUM / JOIN / CHOP / UNISON";
+            else if (toolbarState->actionToolbarFoldedFrom >= 0)
+                hoverHints->hoverHint = "More actions  |  " + foldedActionNames (toolbarState->actionToolbarFoldedFrom) + "  |  Collapse toolbar";
+            else
+                hoverHints->hoverHint = "Collapse toolbar  |  Hide action buttons";
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
             return true;
         }

@@ -38,8 +38,26 @@ bool RollMouseHandlers::pressNoteToolStrip (const juce::MouseEvent& e)
         return false;
     const bool onHelpPanel = roll.panelFlags.helpPanelOpen && roll.helpOverlay->helpPanelTop > 0 && p.y >= static_cast<float> (roll.helpOverlay->helpPanelTop);
 
+    const bool anyNote = ! roll.noteSelection.selectedNoteIds.empty() || roll.noteSelection.primaryNoteId >= 0;
+
     if (! onHelpPanel && roll.toolbarState->actionToolbarToggleBounds.contains (at))
     {
+        // A folded column's chevron offers the rows that do not fit (and collapsing).
+        if (roll.toolbarState->actionToolbarFoldedFrom >= 0 && ! roll.toolbarState->actionToolbarCollapsed)
+        {
+            juce::Component::SafePointer<PianoRollEditor> safeRoll (&roll);
+            foldedActionMenu (roll.toolbarState->actionToolbarFoldedFrom, anyNote)
+                .showMenuAsync (juce::PopupMenu::Options()
+                                    .withTargetComponent (&roll)
+                                    .withTargetScreenArea (roll.localAreaToGlobal (roll.toolbarState->actionToolbarToggleBounds.toNearestInt())),
+                                [safeRoll] (int result)
+                                {
+                                    if (auto* r = safeRoll.getComponent())
+                                        RollMouseHandlers { *r }.runFoldedAction (result);
+                                });
+            return true;
+        }
+
         roll.toolbarState->actionToolbarCollapsed = ! roll.toolbarState->actionToolbarCollapsed;
         roll.panelFlags.quickBarCollapsed = roll.toolbarState->actionToolbarCollapsed;
         roll.toolbarState->actionToolbarToggleHovered = false;
@@ -53,8 +71,6 @@ bool RollMouseHandlers::pressNoteToolStrip (const juce::MouseEvent& e)
         RollPaintCommands { roll }.stepJoinLength (roll.toolbarState->joinStepDownBounds.contains (at) ? -1 : 1);
         return true;
     }
-
-    const bool anyNote = ! roll.noteSelection.selectedNoteIds.empty() || roll.noteSelection.primaryNoteId >= 0;
 
     for (int i = 0; i < kNumActionButtons; ++i)
     {
@@ -89,6 +105,33 @@ bool RollMouseHandlers::pressNoteToolStrip (const juce::MouseEvent& e)
     }
 
     return false;
+}
+
+void RollMouseHandlers::runFoldedAction (int item)
+{
+    auto& toolbar = *roll.toolbarState;
+    if (item == kFoldedCollapseItem)
+    {
+        toolbar.actionToolbarCollapsed = true;
+        roll.panelFlags.quickBarCollapsed = true;
+        UserSettings::instance().setQuickBarCollapsed (true);
+    }
+    else if (item == kFoldedFlipVerticalItem || item == kFoldedFlipHorizontalItem)
+    {
+        // As the fly-out does: the flip chosen becomes the button's.
+        toolbar.flipVerticalMode = item == kFoldedFlipVerticalItem;
+        flipSelection (toolbar.flipVerticalMode);
+    }
+    else if (item >= 1 && item <= kNumActionButtons)
+    {
+        roll.runNoteToolButton (item - 1, false);
+    }
+    else
+    {
+        return;
+    }
+
+    roll.repaint();
 }
 
 void PianoRollEditor::runNoteToolButton (int index, bool shift)

@@ -262,6 +262,8 @@ struct RollMouseHandlers
 
     // The note-tool strip and the side panels.
     void flipSelection (bool vertical);
+    /** Runs an item of a folded action column's menu (foldedActionMenu); 0 (dismissed) does nothing. */
+    void runFoldedAction (int item);
     /** The LFO dialog for the first selected note (the primary note, or the notes of selected
         points, when no note is selected), over its first selected segment run. */
     void openLfoDialogForSelection();

@@ -2,7 +2,7 @@
 // animation of its two fly-outs.
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 
@@ -24,6 +24,16 @@ enum ActionButton
 
 /** The status-bar hint of each action button, by ActionButton. */
 extern const std::array<const char*, kNumActionButtons> actionButtonHints;
+
+/** The menu of a folded column (a grid too short for every row): the rows from `firstFolded` on
+    (an ActionButton, or kNumActionButtons for the flip row, which offers both flips), then the
+    collapse item. The actions are greyed without a selection, as their buttons are. Item ids are
+    the ActionButton plus 1, then the two flips and the collapse item below. */
+juce::PopupMenu foldedActionMenu (int firstFolded, bool anySelection);
+inline constexpr int kFoldedFlipVerticalItem = 101, kFoldedFlipHorizontalItem = 102, kFoldedCollapseItem = 103;
+
+/** The names of the rows from `firstFolded` on, for the hint of the chevron that offers them. */
+juce::String foldedActionNames (int firstFolded);
 
 /** The join lengths (beats) the fly-out's arrows step through. */
 inline constexpr std::array<double, 8> joinLengthLadder { 0.01, 0.0625, 0.125, 0.25, 0.5, 1.0, 2.0, 4.0 };

@@ -73,6 +73,7 @@ constexpr float kChevronCorner = 3.0f, kChevronEdge = 0.7f;
 const juce::Colour kChevronColour { 0xFFCBD5E1 };
 constexpr float kChevronHoverAlpha = 0.85f, kChevronAlpha = 0.22f;
 constexpr float kChevronHalfWidth = 9.0f, kChevronUp = 2.4f, kChevronDown = 3.6f, kChevronStroke = 2.0f;
+constexpr float kMoreDot = 3.0f;
 
 // Join length.
 constexpr double kInstant = 0.02;
@@ -234,6 +235,39 @@ void drawFlipIcon (juce::Graphics& g, juce::Rectangle<float> r, float side, bool
 } // namespace
 
 //==================================================================================================
+namespace
+{
+// The rows' names as the menu and the hint show them: each button's hint up to its bar.
+juce::String actionName (int i)
+{
+    return juce::String (actionButtonHints[(size_t) i]).upToFirstOccurrenceOf ("|", false, false).trim();
+}
+} // namespace
+
+juce::PopupMenu foldedActionMenu (int firstFolded, bool anySelection)
+{
+    juce::PopupMenu menu;
+    for (int i = std::max (firstFolded, 0); i < kNumActionButtons; ++i)
+        menu.addItem (i + 1, actionName (i), anySelection);
+    if (firstFolded <= kNumActionButtons)
+    {
+        menu.addItem (kFoldedFlipVerticalItem, "Flip Vertical", anySelection);
+        menu.addItem (kFoldedFlipHorizontalItem, "Flip Horizontal", anySelection);
+    }
+    menu.addSeparator();
+    menu.addItem (kFoldedCollapseItem, "Collapse toolbar");
+    return menu;
+}
+
+juce::String foldedActionNames (int firstFolded)
+{
+    juce::StringArray names;
+    for (int i = std::max (firstFolded, 0); i < kNumActionButtons; ++i)
+        names.add (actionName (i));
+    names.add ("Flip");
+    return names.joinIntoString (", ");
+}
+
 juce::String joinLengthName (double lengthBeats, double barLengthBeats)
 {
     if (lengthBeats < kInstant)
@@ -361,22 +395,24 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
         toolbarState->joinStepUpBounds = {};
     };
 
-    // A grid too short for the column to shrink into (the window's smallest heights, or an open
-    // expression panel on a short roll) shows none of it, rather than a full-size column drawn
-    // over the corner buttons, the expression strip and past the window's edge. (Above the Help
-    // card the column keeps its full size, drawn under the card.)
-    if (gridBottom - (grid.getY() + kTopGap * s) - kBottomGap <= kMinShrinkHeight)
-    {
-        clearButtonBounds();
-        toolbarState->actionToolbarToggleBounds = {};
-        toolbarState->actionToolbarToggleHovered = false;
-        toolbarState->hoveredActionButton = -1;
-        return;
-    }
-
+    // A grid too short for the column even at its smallest (the window's smallest heights, or an
+    // open expression panel on a short roll) folds the column: the rows that fit stay, and the
+    // chevron's place below them offers the rest in a menu. A full-size column there would run
+    // over the corner buttons, the expression strip and past the window's edge.
     float sp = s;
+    int shownRows = kFlipRow + 1;
     if (kMinShrinkHeight < available && available < kFullColumnHeight * s)
         sp = s * std::max (available / (kFullColumnHeight * s), kMinShrink);
+    // (Above the Help card the column keeps the size the card leaves it, drawn under the card.)
+    if (gridBottom - (grid.getY() + kTopGap * s) - kBottomGap < kFullColumnHeight * s * kMinShrink)
+    {
+        sp = s * kMinShrink;
+        const float room = gridBottom - grid.getY();
+        const float rows = std::floor ((room - (kTopGap + kChevronHeight) * sp) / ((kButtonHeight + kButtonGap) * sp));
+        shownRows = std::clamp (static_cast<int> (rows), 0, kFlipRow);
+    }
+    toolbarState->actionToolbarFoldedFrom = shownRows <= kFlipRow ? shownRows : -1;
+    const bool folded = toolbarState->actionToolbarFoldedFrom >= 0;
 
     const float bw = kButtonWidth * sp, bh = kButtonHeight * sp, gap = kButtonGap * sp, corner = kButtonGap * sp;
     const float columnX = width - bw - kRightGap * sp;
@@ -392,7 +428,8 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
     }
     else
     {
-        for (int i = 0; i < kNumActionButtons; ++i)
+        clearButtonBounds();
+        for (int i = 0; i < std::min (shownRows, static_cast<int> (kNumActionButtons)); ++i)
         {
             const juce::Rectangle<float> r (columnX, buttonY (i), bw, bh);
             toolbarState->actionButtonBounds[(size_t) i] = r;
@@ -429,54 +466,57 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
 
         // The flip button; the other flip slides out to its left.
         const juce::Rectangle<float> flip (columnX, buttonY (kFlipRow), bw, bh);
-        toolbarState->flipButtonBounds = flip;
-        if (toolbarState->flipFlyout.advance (now))
-            repaint();
-
-        const bool flipHovered = toolbarState->flipFlyout.hovered;
-        const float d = (selected ? 1.0f : kUnselectedStrength) * (flipHovered ? level : level * kUnhoveredShare);
-        if (const ScopedDrawingArea drawingArea (g, flip.expanded (kDrawnReach)); drawingArea.isShown())
+        if (! folded)
         {
-            if (flipHovered && selected)
+            toolbarState->flipButtonBounds = flip;
+            if (toolbarState->flipFlyout.advance (now))
+                repaint();
+
+            const bool flipHovered = toolbarState->flipFlyout.hovered;
+            const float d = (selected ? 1.0f : kUnselectedStrength) * (flipHovered ? level : level * kUnhoveredShare);
+            if (const ScopedDrawingArea drawingArea (g, flip.expanded (kDrawnReach)); drawingArea.isShown())
             {
-                fillLitBody (g, flip, corner, sp, accent, false);
-                g.setColour (light ? kLitIconOnLight : juce::Colours::white);
+                if (flipHovered && selected)
+                {
+                    fillLitBody (g, flip, corner, sp, accent, false);
+                    g.setColour (light ? kLitIconOnLight : juce::Colours::white);
+                }
+                else
+                {
+                    fillUnlitBody (g, flip, corner, light, d);
+                    drawUnlitOutline (g, flip, corner, light, d);
+                    g.setColour (faintIcon.withAlpha (flipHovered ? 1.0f : (selected ? kIconSelectedAlpha : kIconFaintAlpha)));
+                }
+                drawFlipIcon (g, flip, iconSide, toolbarState->flipVerticalMode);
+            }
+
+            const float flipOpen = toolbarState->flipFlyout.progress;
+            if (flipOpen > kOpenThreshold)
+            {
+                const juce::Rectangle<float> flyout (columnX - (bw + gap) * flipOpen, flip.getY(), bw, bh);
+                toolbarState->flipFlyoutBounds = flyout;
+                const float a = flipOpen * d;
+                if (const ScopedDrawingArea drawingArea (g, flyout.expanded (kDrawnReach)); drawingArea.isShown())
+                {
+                    drawFlyoutShadow (g, flyout, corner, a);
+                    fillUnlitBody (g, flyout, corner, light, a);
+                    drawUnlitOutline (g, flyout, corner, light, a);
+                    g.setColour (faintIcon.withAlpha (flipOpen * kIconSelectedAlpha));
+                    drawFlipIcon (g, flyout, iconSide, ! toolbarState->flipVerticalMode);
+                }
             }
             else
             {
-                fillUnlitBody (g, flip, corner, light, d);
-                drawUnlitOutline (g, flip, corner, light, d);
-                g.setColour (faintIcon.withAlpha (flipHovered ? 1.0f : (selected ? kIconSelectedAlpha : kIconFaintAlpha)));
-            }
-            drawFlipIcon (g, flip, iconSide, toolbarState->flipVerticalMode);
-        }
-
-        const float flipOpen = toolbarState->flipFlyout.progress;
-        if (flipOpen > kOpenThreshold)
-        {
-            const juce::Rectangle<float> flyout (columnX - (bw + gap) * flipOpen, flip.getY(), bw, bh);
-            toolbarState->flipFlyoutBounds = flyout;
-            const float a = flipOpen * d;
-            if (const ScopedDrawingArea drawingArea (g, flyout.expanded (kDrawnReach)); drawingArea.isShown())
-            {
-                drawFlyoutShadow (g, flyout, corner, a);
-                fillUnlitBody (g, flyout, corner, light, a);
-                drawUnlitOutline (g, flyout, corner, light, a);
-                g.setColour (faintIcon.withAlpha (flipOpen * kIconSelectedAlpha));
-                drawFlipIcon (g, flyout, iconSide, ! toolbarState->flipVerticalMode);
+                toolbarState->flipFlyoutBounds = {};
             }
         }
-        else
-        {
-            toolbarState->flipFlyoutBounds = {};
-        }
 
-        // The join length beside the Join button, with arrows that step it.
+        // The join length beside the Join button, with arrows that step it (while it shows).
         if (toolbarState->joinFlyout.advance (now))
             repaint();
 
         const float joinOpen = toolbarState->joinFlyout.progress;
-        if (joinOpen > kOpenThreshold)
+        if (joinOpen > kOpenThreshold && shownRows > actionJoin)
         {
             const float w = kJoinFlyoutWidth * sp;
             const juce::Rectangle<float> flyout (columnX - (w + gap) * joinOpen, buttonY (actionJoin), w, bh);
@@ -512,18 +552,28 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
 
     // The chevron that collapses the column; collapsed, it takes the first button's place.
     const float chevronW = kChevronWidth * sp, chevronH = kChevronHeight * sp;
-    const float chevronY = toolbarState->actionToolbarCollapsed
-                               ? grid.getY() + kTopGap * sp
-                               : grid.getY() + kTopGap * sp + (kNumActionButtons + 1) * bh + kNumActionButtons * gap + kChevronGap;
+    const float chevronY = toolbarState->actionToolbarCollapsed ? grid.getY() + kTopGap * sp
+                           : folded                                 ? buttonY (shownRows)
+                                                                    : grid.getY() + kTopGap * sp + (kNumActionButtons + 1) * bh + kNumActionButtons * gap + kChevronGap;
     const juce::Rectangle<float> chevron (width - chevronW - kRightGap * sp - (bw - chevronW) / 2.0f, chevronY, chevronW, chevronH);
     toolbarState->actionToolbarToggleBounds = chevron;
 
     const float cx = chevron.getCentreX(), cy = chevron.getCentreY();
+    // Folded, the expanded column's chevron offers the rows that do not fit: three dots.
+    const bool offersMore = folded && ! toolbarState->actionToolbarCollapsed;
     const float tipDirection = toolbarState->actionToolbarCollapsed ? 1.0f : -1.0f;   // down while collapsed
     juce::Path mark;
-    mark.startNewSubPath (cx - kChevronHalfWidth, cy - tipDirection * kChevronUp);
-    mark.lineTo (cx, cy + tipDirection * kChevronDown);
-    mark.lineTo (cx + kChevronHalfWidth, cy - tipDirection * kChevronUp);
+    if (offersMore)
+    {
+        for (const float dx : { -kChevronHalfWidth * 0.6f, 0.0f, kChevronHalfWidth * 0.6f })
+            mark.addEllipse (cx + dx - kMoreDot / 2.0f, cy - kMoreDot / 2.0f, kMoreDot, kMoreDot);
+    }
+    else
+    {
+        mark.startNewSubPath (cx - kChevronHalfWidth, cy - tipDirection * kChevronUp);
+        mark.lineTo (cx, cy + tipDirection * kChevronDown);
+        mark.lineTo (cx + kChevronHalfWidth, cy - tipDirection * kChevronUp);
+    }
 
     const ScopedDrawingArea drawingArea (g, chevron.getUnion (mark.getBounds()).expanded (kChevronStroke + 2.0f));
     if (! drawingArea.isShown())
@@ -538,5 +588,8 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
     }
 
     g.setColour (kChevronColour.withAlpha (toolbarState->actionToolbarToggleHovered ? kChevronHoverAlpha : kChevronAlpha));
-    g.strokePath (mark, juce::PathStrokeType (kChevronStroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    if (offersMore)
+        g.fillPath (mark);
+    else
+        g.strokePath (mark, juce::PathStrokeType (kChevronStroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }

@@ -4,6 +4,10 @@
 
 #include "pianoroll/core/RollSteps.h"
 
+/** The tool-button row for a roll of that width: full-size buttons right-aligned, narrowed on a roll
+    too narrow for them beside the glyph buttons and the playback group. */
+ToolButtonRow layoutToolButtonRow (float width, float scale, int toolbarHeight);
+
 struct RollPaintCommands : RollSteps
 {
     using RollSteps::RollSteps;

@@ -58,6 +58,9 @@ struct RollToolbarState
     int hoveredActionButton = -1;
     float actionToolbarHoverLevel = 0.5f;
     bool actionToolbarCollapsed = false;
+    // On a grid too short for the whole column: the first row (an ActionButton, or kNumActionButtons
+    // for the flip button) that is folded into the chevron's menu; -1 while every row shows.
+    int actionToolbarFoldedFrom = -1;
     bool actionToolbarToggleHovered = false;
     bool flipVerticalMode = false;        // the button flips vertically, its fly-out horizontally
     FlyoutAnimation flipFlyout, joinFlyout;

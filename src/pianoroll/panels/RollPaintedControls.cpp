@@ -68,6 +68,8 @@ std::vector<std::pair<juce::String, juce::Rectangle<float>>> RollPanelCommands::
         add ("Snap", bar.snap);
         add ("Lock", bar.lock);
         add ("Simp", bar.simplify);
+        // Not a button, but a control all the same: a press anywhere in it sets a value.
+        add ("lane body", RollExpressionGeometry { roll }.getExpressionPanelBounds());
     }
 
     return controls;

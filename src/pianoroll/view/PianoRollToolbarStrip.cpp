@@ -5,6 +5,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 #include "dialogs/GrooveSettings.h"
 
+#include "pianoroll/view/PlaybackGroupFit.h"
 #include "pianoroll/view/RollViewSteps.h"
 #include "pianoroll/view/SvgArc.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -25,8 +26,6 @@ namespace
 constexpr float kGridButtonX = 6.0f, kGridButtonWidth = 27.0f, kGridButtonHeight = 18.0f;
 constexpr float kGlyphWidth = 25.0f, kGlyphHeight = 24.0f, kSegmentHeight = 24.0f;
 constexpr float kAutoWidth = 50.0f, kTriggerWidth = 64.0f, kOffWidth = 40.0f, kGearSize = 22.0f;
-constexpr float kToolButtonPitch = 36.0f;
-constexpr int kToolButtons = 7;
 constexpr std::uint32_t kUnlitTop = 0xe0080c14, kUnlitBottom = 0xf0040810, kUnlitOutline = 0xff475569;
 constexpr std::uint32_t kSlate = 0xff64748b, kAmber = 0xfffbbf24;
 const char* const kPitchClasses[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
@@ -133,6 +132,50 @@ void addSvgArcTo (juce::Path& path, juce::Point<float> to, float radius, bool sw
         }
     }
     path.lineTo (to);
+}
+
+PlaybackGroupFit fitPlaybackGroup (const PlaybackGroupRoom& room)
+{
+    const float s = room.scale;
+    const float gap = kPlaybackGroupGap * s;
+    const float controlsW = kPlaybackControlsWidth * s;   // the three segments, the gap and the gear
+    const float groupW = kPlaybackGroupWidth * s + room.labelWidth;
+
+    // As the row is laid out with room to spare: centred (with the Space switch when it fits),
+    // shifted left by 31 x s.
+    PlaybackGroupFit fit;
+    fit.labelWidth = room.labelWidth;
+    fit.keyLabelShown = room.keyLabelWidth > 0.0f;
+    const float spaceStart = (room.width - (groupW + room.spaceWidth)) / 2.0f - 31.0f * s + groupW;
+    fit.spaceShown = room.spaceWidth > 0.0f && spaceStart + room.spaceWidth + 30.0f <= room.toolRowLeft;
+    fit.x0 = (room.width - groupW - (fit.spaceShown ? room.spaceWidth : 0.0f)) / 2.0f - 31.0f * s;
+
+    const auto leftLimit = [&] { return room.scaleButtonRight + 2.0f + (fit.keyLabelShown ? room.keyLabelWidth + 2.0f : 0.0f) + kGlyphWidth * s + gap; };
+    const float rightLimit = room.toolRowLeft - gap;
+    const auto extent = [&] { return fit.labelWidth + controlsW + (fit.spaceShown ? kSpaceSwitchGap * s + room.spaceWidth : 0.0f); };
+    if (fit.x0 >= leftLimit() && fit.x0 + extent() <= rightLimit)
+        return fit;
+
+    // Off centre: as near to it as the glyphs on the left and the tool buttons on the right allow.
+    fit.spaceShown = false;
+    for (int step = 0; step < 3; ++step)
+    {
+        if (step == 1)
+            fit.labelWidth = 0.0f;
+        else if (step == 2)
+            fit.keyLabelShown = false;
+
+        if (leftLimit() + extent() <= rightLimit)
+        {
+            fit.x0 = std::clamp (fit.x0, leftLimit(), rightLimit - extent());
+            return fit;
+        }
+    }
+
+    // Narrower than any row the editor's smallest window gives the roll: the group keeps its
+    // left place beside the glyphs.
+    fit.x0 = leftLimit();
+    return fit;
 }
 
 bool RollViewSteps::isSpaceSwitchAvailable() const
@@ -263,13 +306,26 @@ void RollViewSteps::paintToolbarStrip (juce::Graphics& g)
         }
     }
 
+    // The playback group's place, worked out before the key label is drawn: on a roll too narrow
+    // for the whole row (the window's smallest widths) the group moves off centre, between the
+    // groove glyph and the tool buttons, and it never reaches under them. Where even that leaves
+    // too little room the "Playback:" label goes first, then the scale's key label (the scale
+    // button still shows the highlight's state and opens its settings).
+    const auto labelFont = makeUiFontSemiBold (15.0f);
+    const auto keyFont = makeUiFontSemiBold (11.0f);
+    const juce::String key = roll.gridState.scaleHighlight
+                                 ? juce::String (kPitchClasses[((roll.gridState.scaleRoot % 12) + 12) % 12]) + " " + getBuiltInScale (roll.gridState.scaleMode).name
+                                 : juce::String();
+    const auto toolRow = RollPaintCommands { roll }.getToolButtonRow();
+    const auto fit = fitPlaybackGroup ({ W, s, strip.scaleButton.getRight(), key.isEmpty() ? 0.0f : keyFont.getStringWidthFloat (key) + 4.0f,
+                                         labelFont.getStringWidthFloat ("Playback:") + 8.0f, isSpaceSwitchAvailable() ? 126.0f * s + 25.0f : 0.0f,
+                                         toolRow.x0 });
+
     float grooveLeft = strip.scaleButton.getRight() + 2.0f;
-    if (roll.gridState.scaleHighlight)
+    if (fit.keyLabelShown)
     {
-        const auto font = makeUiFontSemiBold (11.0f);
-        const juce::String key = juce::String (kPitchClasses[((roll.gridState.scaleRoot % 12) + 12) % 12]) + " " + getBuiltInScale (roll.gridState.scaleMode).name;
-        const juce::Rectangle<float> label (strip.scaleButton.getRight() + 2.0f, glyphTop, font.getStringWidthFloat (key) + 4.0f, kGlyphHeight * s);
-        g.setFont (font);
+        const juce::Rectangle<float> label (strip.scaleButton.getRight() + 2.0f, glyphTop, keyFont.getStringWidthFloat (key) + 4.0f, kGlyphHeight * s);
+        g.setFont (keyFont);
         shadowedText (g, key, label, roll.gridState.scaleLock ? juce::Colour (kAmber) : accent, juce::Justification::centredLeft);
         grooveLeft = label.getRight() + 2.0f;
     }
@@ -296,17 +352,15 @@ void RollViewSteps::paintToolbarStrip (juce::Graphics& g)
     }
 
     // The playback group, centred with the Space switch when that is shown.
-    const auto labelFont = makeUiFontSemiBold (15.0f);
-    const float labelW = labelFont.getStringWidthFloat ("Playback:") + 8.0f;
-    const float groupW = 196.0f * s + labelW;
-    const float rightLimit = W - 6.0f - kToolButtonPitch * s * (float) kToolButtons - 30.0f;
-    const float spaceW = isSpaceSwitchAvailable() ? 126.0f * s + 25.0f : 0.0f;
-    const float spaceStart = (W - (groupW + spaceW)) / 2.0f - 31.0f * s + groupW;
-    const bool spaceShown = spaceW > 0.0f && spaceStart + spaceW + 30.0f <= rightLimit;
-    const float x0 = (W - groupW - (spaceShown ? spaceW : 0.0f)) / 2.0f - 31.0f * s;
-    g.setFont (labelFont);
-    g.setColour (labelColour);
-    g.drawText ("Playback:", juce::Rectangle<float> (x0, 0.0f, labelW, T), juce::Justification::centredLeft, false);
+    const float labelW = fit.labelWidth;
+    const bool spaceShown = fit.spaceShown;
+    const float x0 = fit.x0;
+    if (labelW > 0.0f)
+    {
+        g.setFont (labelFont);
+        g.setColour (labelColour);
+        g.drawText ("Playback:", juce::Rectangle<float> (x0, 0.0f, labelW, T), juce::Justification::centredLeft, false);
+    }
 
     const bool outputOn = roll.processor == nullptr || roll.processor->outputEnabled.load (std::memory_order_acquire);
     const float segTop = (T - kSegmentHeight * s) / 2.0f, segH = kSegmentHeight * s;

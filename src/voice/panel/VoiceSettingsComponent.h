@@ -567,7 +567,8 @@ public:
 
     // 11
     VoiceLnF lookAndFeel;
-    juce::TooltipWindow tooltipWindow { nullptr, VoiceLnF::kTooltipDelayMs };
+    // A child of the panel: it shows the panel's tips only, the editor's window has its own.
+    juce::TooltipWindow tooltipWindow { this, VoiceLnF::kTooltipDelayMs };
 
     // 12
     int activeTab = tabInput;

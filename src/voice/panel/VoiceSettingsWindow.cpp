@@ -7,6 +7,9 @@ namespace
 {
 // Room kept above the content for a native title bar whose height is not known yet (px).
 constexpr int kTitleBarAllowance = 32;
+// How often and how long the window looks for the frame a window manager gives it: a busy machine
+// may frame it late.
+constexpr int kFrameWatchMs = 50, kFrameWatchTicks = 400;
 } // namespace
 
 VoiceSettingsWindow::VoiceSettingsWindow (GlimmerodeAudioProcessorEditor& owner)
@@ -22,21 +25,45 @@ VoiceSettingsWindow::VoiceSettingsWindow (GlimmerodeAudioProcessorEditor& owner)
     setConstrainer (&sizeLimits);
 
     setAlwaysOnTop (true);
+    placeBesideTheEditor();
+    setVisible (true);
+    startTimer (kFrameWatchMs);
+}
+
+void VoiceSettingsWindow::placeBesideTheEditor()
+{
+    auto* owner = editor.getComponent();
+    if (owner == nullptr)
+        return;
+
     // Without any display there is nothing to place it on; the window keeps the framework's place.
-    const auto editorOnScreen = owner.getScreenBounds();
+    const auto editorOnScreen = owner->getScreenBounds();
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editorOnScreen))
     {
         // The window's bounds are its content area; a native frame adds its title bar above it.
-        // The frame is known only once the window manager has framed the window, so until then a
-        // typical title bar's height is kept free.
+        // The frame is known only once the window manager has framed the window; a typical title
+        // bar's height is kept free at least.
         const auto frame = getPeer() != nullptr ? getPeer()->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
-        const int knownFrameTop = frame ? frame->getTop() : 0;
-        const int frameTop = knownFrameTop > 0 ? knownFrameTop : kTitleBarAllowance;
-        const auto place = placeBesideEditor (editorOnScreen, owner.getHeaderHeight() + frameTop, { getWidth(), getHeight() },
+        const int frameTop = juce::jmax (kTitleBarAllowance, frame ? frame->getTop() : 0);
+        const auto place = placeBesideEditor (editorOnScreen, owner->getHeaderHeight() + frameTop, { getWidth(), getHeight() },
                                               display->userArea);
         setTopLeftPosition (place.getPosition());
     }
-    setVisible (true);
+}
+
+void VoiceSettingsWindow::timerCallback()
+{
+    auto* peer = getPeer();
+    if (peer != nullptr && peer->getFrameSizeIfPresent())
+    {
+        stopTimer();
+        placeBesideTheEditor();
+        return;
+    }
+
+    // A window manager that never frames it (or none at all) leaves the first place standing.
+    if (++ticksWithoutFrame >= kFrameWatchTicks)
+        stopTimer();
 }
 
 juce::Rectangle<int> VoiceSettingsWindow::placeBesideEditor (juce::Rectangle<int> editor, int headerHeight, juce::Point<int> size,

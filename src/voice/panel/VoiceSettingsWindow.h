@@ -11,7 +11,8 @@
 class GlimmerodeAudioProcessorEditor;
 class VoiceSettingsComponent;
 
-class VoiceSettingsWindow : public juce::DocumentWindow
+class VoiceSettingsWindow : public juce::DocumentWindow,
+                            private juce::Timer
 {
 public:
     static constexpr int kMinWidth = 440, kMaxWidth = 1000;
@@ -38,7 +39,16 @@ public:
     VoiceSettingsComponent* getPanel() const;
 
 private:
+    /** The place beside the editor for the window's size, with the frame's top as far as it is
+        known (a typical title bar's until the window manager has framed the window). */
+    void placeBesideTheEditor();
+    /** Watches for the frame: once the window manager has framed the window the place is asserted
+        again, once. Framing a window, the framework rewrites its size hints without the requested
+        position, and a window manager that reads them late places the window by itself. */
+    void timerCallback() override;
+
     juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> editor;
+    int ticksWithoutFrame = 0;
     juce::ComponentBoundsConstrainer sizeLimits;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceSettingsWindow)
