@@ -50,6 +50,7 @@ CustomNoteSettingsDialog::CustomNoteSettingsDialog (int keyIn, const juce::Strin
     nameField.setTextToShowWhenEmpty ("leave empty for default", juce::Colour (0xFF475569));
     nameField.setText (currentName, false);
     nameField.onEscapeKey = [this] { cancel(); };
+    nameField.onReturnKey = [this] { apply(); };
     addAndMakeVisible (nameField);
 }
 
@@ -161,8 +162,7 @@ void CustomNoteSettingsDialog::mouseDown (const juce::MouseEvent& e)
 
     if (getApplyBounds().contains (p))
     {
-        if (onResult)
-            onResult ({ nameField.getText().trim(), autoColour, colour, false });
+        apply();
         return;
     }
 
@@ -268,11 +268,25 @@ void CustomNoteSettingsDialog::paint (juce::Graphics& g)
 
 bool CustomNoteSettingsDialog::keyPressed (const juce::KeyPress& press)
 {
-    if (press != juce::KeyPress::escapeKey)
-        return false;
+    if (press == juce::KeyPress::escapeKey)
+    {
+        cancel();
+        return true;
+    }
 
-    cancel();
-    return true;
+    if (press == juce::KeyPress::returnKey)
+    {
+        apply();
+        return true;
+    }
+
+    return false;
+}
+
+void CustomNoteSettingsDialog::apply()
+{
+    if (onResult)
+        onResult ({ nameField.getText().trim(), autoColour, colour, false });
 }
 
 void CustomNoteSettingsDialog::cancel()

@@ -36,7 +36,7 @@ public:
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
-    /** Escape is Cancel, in the name field as on the dialog. */
+    /** Escape is Cancel and Return is Apply, in the name field as on the dialog. */
     bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -58,6 +58,7 @@ public:
 
 private:
     void cancel();
+    void apply();
     float scale() const;
     bool overControl (juce::Point<float>) const;
 

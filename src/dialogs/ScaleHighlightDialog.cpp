@@ -23,6 +23,9 @@ constexpr float kButtonGap = 2.0f;
 constexpr float kPredictorY = 216.0f, kLockY = 248.0f, kNameRowsY = 280.0f;
 constexpr float kDoneWidth = 96.0f, kDoneHeight = 30.0f, kDoneBottom = 42.0f;
 constexpr int kRootsPerRow = 12, kScalesPerRow = 6;
+constexpr float kSeparatorInset = 14.0f;
+constexpr float kShineInset = 3.0f;              // from the left; the shine is twice this narrower than its button
+constexpr juce::juce_wchar kCloseCross = 0x2715;
 
 const juce::Colour kFrameTop { 0xf20e1220 };
 const juce::Colour kFrameBottom { 0xf2060a12 };
@@ -110,12 +113,13 @@ void ScaleHighlightDialog::layout()
     doneBounds = { (w - kDoneWidth * s) / 2.0f, h - kDoneBottom * s, kDoneWidth * s, kDoneHeight * s };
 }
 
-void ScaleHighlightDialog::drawSeparator (juce::Graphics& g, juce::Colour colour, float y, float width, float) const
+void ScaleHighlightDialog::drawSeparator (juce::Graphics& g, juce::Colour colour, float y, float width, float s) const
 {
-    if (14.0f >= width - 14.0f)
+    const float inset = kSeparatorInset * s;
+    if (inset >= width - inset)
         return;
     g.setColour (colour.withAlpha ((juce::uint8) 0x2e));
-    g.fillRect (14.0f, std::floor (y), width - 28.0f, 1.0f);
+    g.fillRect (inset, std::floor (y), width - 2.0f * inset, 1.0f);
 }
 
 void ScaleHighlightDialog::drawToggleRow (juce::Graphics& g, float x, float y, float labelWidth, const juce::String& text,
@@ -172,11 +176,10 @@ void ScaleHighlightDialog::paint (juce::Graphics& g)
         for (const float dy : { 8.0f, 14.0f })
             g.fillEllipse (w / 2.0f + dx * s, dy * s, 3.0f * s, 3.0f * s);
 
-    // The cross is drawn: the interface typeface has no glyph for it.
-    const auto cross = juce::Rectangle<float> (9.0f * s, 9.0f * s).withCentre (closeBounds.getCentre());
+    // The interface typeface has no cross: it comes from the symbol face.
     g.setColour (closeHover ? juce::Colours::white : kDim);
-    g.drawLine ({ cross.getTopLeft(), cross.getBottomRight() }, 1.6f * s);
-    g.drawLine ({ cross.getBottomLeft(), cross.getTopRight() }, 1.6f * s);
+    g.setFont (makeSymbolFont (14.0f).boldened());   // the nearest the symbol face has to semibold
+    g.drawText (juce::String::charToString (kCloseCross), whole (closeBounds), juce::Justification::centred, false);
 
     g.setColour (accent);
     g.setFont (makeUiFont (10.5f));
@@ -217,7 +220,7 @@ void ScaleHighlightDialog::paint (juce::Graphics& g)
             if (selected || hovered)
             {
                 g.setColour (juce::Colours::white.withAlpha (selected ? 0.15f : 0.06f));
-                g.fillRect (r.getX() + 3.0f, r.getY(), r.getWidth() - 6.0f, 1.0f);
+                g.fillRect (r.getX() + kShineInset * s, r.getY(), r.getWidth() - 2.0f * kShineInset * s, 1.0f);
             }
             g.setColour (textColour);
             g.setFont (selected ? makeUiFontSemiBold (10.0f) : makeUiFont (10.0f));

@@ -74,3 +74,45 @@ TEST_F (NoteSettingsDialogTest, TheNameFieldIsScaledOnceAtDoubleSize)
     EXPECT_FLOAT_EQ (dialog->getNameField().getFont().getHeight(), makeUiFont (12.0f).getHeight());
     EXPECT_EQ (dialog->getNameField().getBounds(), juce::Rectangle<int> (32, 144, 600 - 64, 48));
 }
+
+TEST_F (NoteSettingsDialogTest, ReturnAppliesAndEscapeCancelsInTheNameFieldAndOnTheDialog)
+{
+    struct Case
+    {
+        const char* where;
+        bool inField;
+        juce::KeyPress key;
+        int results, cancels;
+    };
+    const Case cases[] = {
+        { "Return in the name field", true, juce::KeyPress (juce::KeyPress::returnKey), 1, 0 },
+        { "Escape in the name field", true, juce::KeyPress (juce::KeyPress::escapeKey), 0, 1 },
+        { "Return on the dialog", false, juce::KeyPress (juce::KeyPress::returnKey), 1, 0 },
+        { "Escape on the dialog", false, juce::KeyPress (juce::KeyPress::escapeKey), 0, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        open (100);
+        int cancels = 0;
+        dialog->onCancel = [&cancels] { ++cancels; };
+        dialog->getNameField().setText ("  Kick ");
+
+        if (c.inField)
+        {
+            dialog->getNameField().keyPressed (c.key);
+            runMessageLoop();   // the field answers its keys in a later message
+        }
+        else
+            dialog->keyPressed (c.key);
+
+        ASSERT_EQ ((int) results.size(), c.results) << c.where;
+        EXPECT_EQ (cancels, c.cancels) << c.where;
+        if (c.results == 1)
+        {
+            EXPECT_EQ (results[0].name, "Kick") << c.where;
+            EXPECT_FALSE (results[0].clear) << c.where;
+        }
+        results.clear();
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "dialogs/ScaleHighlightDialog.h"
 #include "theme/UiFonts.h"
+#include "voice/panel/GlyphRecorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,4 +131,60 @@ TEST_F (ScaleHighlightAtDoubleScale, EveryScaledLengthDoubles)
     EXPECT_FALSE (dialog.scaleOn);
     click ({ column + 2.0f, dialog.scaleToggleBounds.getCentreY() });
     EXPECT_TRUE (dialog.scaleOn);
+}
+
+namespace
+{
+int brightness (juce::Colour c)
+{
+    return (int) c.getRed() + (int) c.getGreen() + (int) c.getBlue();
+}
+
+bool sameColour (juce::Colour a, juce::Colour b)
+{
+    return std::abs ((int) a.getRed() - (int) b.getRed()) <= 2 && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= 2
+           && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= 2;
+}
+} // namespace
+
+TEST_F (ScaleHighlightAtDoubleScale, TheSeparatorsEndsAndTheButtonShineAreScaledToo)
+{
+    dialog.scaleOn = true;
+    dialog.rootNote = 0;
+    const auto image = paintInto (dialog);
+
+    // The separator under the "Scale" row lies at y 160, from x 14 x 2 to the width less 14 x 2;
+    // the row above it shows the background alone.
+    const int w = dialog.getWidth();
+    struct Column { int x; bool separator; };
+    for (const auto& c : { Column { 20, false }, Column { 30, true }, Column { w - 30, true }, Column { w - 20, false } })
+        EXPECT_EQ (! sameColour (image.getPixelAt (c.x, 160), image.getPixelAt (c.x, 159)), c.separator) << "x " << c.x;
+
+    // The selected root button (36, 208, 50, 52): its shine runs from 3 x 2 in from the left to
+    // 3 x 2 in from the right, along its top row.
+    const auto button = dialog.rootButtonBounds (0);
+    ASSERT_EQ (button, juce::Rectangle<float> (36.0f, 208.0f, 50.0f, 52.0f));
+    EXPECT_LT (brightness (image.getPixelAt (41, 208)), brightness (image.getPixelAt (45, 208))) << "left of the shine";
+    EXPECT_LT (brightness (image.getPixelAt (81, 208)), brightness (image.getPixelAt (77, 208))) << "right of the shine";
+}
+
+TEST_F (ScaleHighlightDialogTest, TheCloseCrossIsTheSymbolFacesCrossCharacter)
+{
+    juce::Image image (juce::Image::ARGB, dialog.getWidth(), dialog.getHeight(), true);
+    paneltest::GlyphRecorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        dialog.paintEntireComponent (g, true);
+    }
+
+    const auto drawn = recorder.glyphsIn (dialog.closeBounds);
+    ASSERT_EQ (drawn.size(), 1u) << "one character in the close box";
+    EXPECT_EQ (drawn[0].font.getTypefaceName(), makeSymbolFont (14.0f).getTypefaceName());
+
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    drawn[0].font.getGlyphPositions (juce::String::charToString ((juce::juce_wchar) 0x2715), glyphs, offsets);
+    ASSERT_EQ (glyphs.size(), 1);
+    EXPECT_NE (glyphs[0], 0) << "the face has the cross";
+    EXPECT_EQ (drawn[0].glyph, glyphs[0]);
 }

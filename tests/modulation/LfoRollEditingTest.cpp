@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 #include "pianoroll/tools/RollLfoCommands.h"
+#include "pianoroll/tools/RollToolSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -281,4 +283,48 @@ TEST (LfoRollEditing, aLaneDeletedUnderItsDialogLeavesApplyWithoutEffectAndExpre
     ASSERT_TRUE (f.sequence.canUndo());
     f.sequence.undo();
     EXPECT_EQ (noteIn (f.sequence, id).expressionLfoSpans.size(), 1u);
+}
+
+TEST (LfoRollEditing, aLanesDeleteLfoPushesItsUndoStepFirstEvenForASpanAlreadyGone)
+{
+    struct Case
+    {
+        const char* what;
+        int spanIndex;
+        bool laneRemoved;
+        size_t spansLeft;
+    };
+    const Case cases[] = {
+        { "the span", 0, false, 0 },
+        { "a span index past the list", 3, false, 1 },
+        { "a lane removed meanwhile", 0, true, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScopedDocuments documents;
+        Fixture f;
+        const int laneId = f.sequence.addCCLane (11, "Expression");
+        f.sequence.addCCLanePoints (laneId, { PitchPoint (0.0, 0.2), PitchPoint (2.0, 0.8) });
+        LfoSpan span;
+        span.t0 = 0.0;
+        span.t1 = 2.0;
+        span.ai0 = 0;
+        span.ai1 = 1;
+        f.sequence.editCCLane (laneId)->lfoSpans.push_back (span);
+        if (c.laneRemoved)
+            f.sequence.removeCCLane (laneId);
+        RollNoteEditSteps { *f.roll }.refreshLocalCCLanes();
+        f.sequence.clearUndoHistory();
+
+        RollToolSteps { *f.roll }.handleCcLaneLfoMenuResult (laneId, c.spanIndex, 3);
+
+        EXPECT_EQ (f.sequence.getUndoCount(), 1u) << c.what;
+        if (! c.laneRemoved)
+        {
+            ASSERT_EQ (f.sequence.getCCLanes().size(), 1u) << c.what;
+            EXPECT_EQ (f.sequence.getCCLanes()[0].lfoSpans.size(), c.spansLeft) << c.what;
+            EXPECT_EQ (f.sequence.getCCLanes()[0].points.size(), 2u) << c.what << ": deleting leaves the points";
+        }
+    }
 }

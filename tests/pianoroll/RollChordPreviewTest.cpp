@@ -346,3 +346,27 @@ TEST_F (RollChordPreview, LosingFocusWhileTheArpeggiatedGhostSoundsStopsItsNoteA
     EXPECT_FALSE (preview.previewSounding);
     EXPECT_TRUE (preview.heldPreviewNotes.empty());
 }
+
+TEST_F (RollChordPreview, AWheelStepRevoicesAtTheRowNowUnderThePlaceOfThePreview)
+{
+    EXPECT_TRUE (space (true));
+    ASSERT_EQ (roll->stamp->chordPreview.previewRow, 60);
+    queued();
+
+    // The view scrolls two rows down the keyboard with no mouse move: the place of the preview now
+    // lies over note 58. A wheel step then sounds the next chord there.
+    roll->viewModel.scrollKey += 2.0f;
+    const auto at = roll->stamp->stampHoverPosition;
+    juce::MouseWheelDetails details {};
+    details.deltaY = 0.2f;
+    const auto now = juce::Time::getCurrentTime();
+    roll->mouseWheelMove ({ juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, roll.get(), roll.get(),
+                            now, at, now, 1, false },
+                          details);
+
+    EXPECT_EQ (roll->stamp->chordPreview.previewRow, 58);
+    const auto ons = noteOns();
+    ASSERT_FALSE (ons.empty());
+    const auto lowest = std::min_element (ons.begin(), ons.end(), [] (const Sounded& a, const Sounded& b) { return a.note < b.note; });
+    EXPECT_EQ (lowest->note, 58) << "the chord's root";
+}

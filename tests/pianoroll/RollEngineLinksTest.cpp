@@ -19,7 +19,7 @@ TEST_F (RollDragMode, onlyMovingAndDrawingNotesKeepDraggedVoicesSoundingUntilThe
                                                        { 5, false }, { 12, false }, { 15, false }, { kDragIdle, false } };
     for (const auto& [mode, held] : cases)
     {
-        RollMouseHandlers { roll }.setDragMode (mode);
+        EXPECT_EQ (RollMouseHandlers { roll }.setDragMode (mode), held) << "the answer for " << mode;
         EXPECT_EQ (dragging.load(), held) << mode;
     }
 

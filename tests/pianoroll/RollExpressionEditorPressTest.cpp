@@ -289,7 +289,7 @@ TEST_F (ExpressionPresses, curvePointMenusDeleteDownToTwoPointsAndCopyOneValue)
     }
 }
 
-TEST_F (ExpressionPresses, pointMenusSetOnlyAddLfoApartWithALine)
+TEST_F (ExpressionPresses, pointMenusSetDeleteApartWithALineAndAddLfoWithAnother)
 {
     const auto layoutOf = [] (const juce::PopupMenu& menu)
     {
@@ -304,20 +304,20 @@ TEST_F (ExpressionPresses, pointMenusSetOnlyAddLfoApartWithALine)
     roll->noteSelection.primaryNoteId = id;
     roll->noteSelection.selectedNoteIds = { id };
     {
-        SCOPED_TRACE ("one curve point: Delete and Copy value, nothing between them");
+        SCOPED_TRACE ("one curve point: Delete, the line, Copy value");
         rightPress ({ xOfBeat (0.0), yOfValue (0.2) });
         ASSERT_EQ (roll->opened, 1);
-        EXPECT_EQ (layoutOf (roll->shown), juce::StringArray ({ "Delete 1 point", "Copy value (25)" }));
+        EXPECT_EQ (layoutOf (roll->shown), juce::StringArray ({ "Delete 1 point", "---", "Copy value (25)" }));
         roll->answer (2);
     }
     {
-        SCOPED_TRACE ("three curve points with a copied value: the line comes only before Add LFO...");
+        SCOPED_TRACE ("three curve points with a copied value: a line after Delete and one before Add LFO...");
         roll->expressionEditor->selectedExpressionPoints = { 0, 1, 2 };
         roll->expressionEditor->selectedExpressionPointsNoteId = id;
         rightPress ({ xOfBeat (4.0), yOfValue (0.9) });
         ASSERT_EQ (roll->opened, 2);
         EXPECT_EQ (layoutOf (roll->shown),
-                   juce::StringArray ({ "Delete 3 points", "Paste value (25) to 3 points", "---", "Add LFO...", "Simplify 3 points  (Ctrl+Q)" }));
+                   juce::StringArray ({ "Delete 3 points", "---", "Paste value (25) to 3 points", "---", "Add LFO...", "Simplify 3 points  (Ctrl+Q)" }));
     }
     {
         SCOPED_TRACE ("two lane points, nothing copied: Delete, the line, Add LFO...");

@@ -23,6 +23,8 @@
 #include "pianoroll/panels/RollPanelCommands.h"
 #include "processor/InstanceLinkRegistry.h"
 
+#include <algorithm>
+
 using namespace RollTestSupport;
 
 namespace
@@ -624,5 +626,52 @@ TEST_F (HoverChain, theCameraToolKeepsItsCrosshairAfterAGestureAndAPanReturnsToT
         roll->mouseUp (middle);
         EXPECT_TRUE (cursorIs (c.cursor)) << static_cast<int> (c.tool);
         EXPECT_TRUE (RollPanelCommands { *roll }.cursorForCurrentTool() == c.cursor) << static_cast<int> (c.tool);
+    }
+}
+
+TEST_F (HoverChain, theSnapChipsAnswerInTheClosedStripAndItsBarePlacesGoOnToTheTool)
+{
+    roll->gridState.scaleHighlight = roll->gridState.scaleLock = true;
+    paintOnce();
+    const juce::Rectangle<float> chips[] = { roll->toolbarState->timeSnapButtonBounds, roll->toolbarState->pitchSnapButtonBounds,
+                                             roll->toolbarState->scaleLockButtonBounds };
+    const juce::String chipHints[] = { "Time Snap  |  Click to toggle snapping options", "Pitch Snap  |  Click to toggle snapping options",
+                                       "Scale Lock  |  Click: key & scale settings" };
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_FALSE (chips[i].isEmpty()) << chipHints[i];
+        move (chips[i].getCentre());
+        EXPECT_EQ (roll->hoverHints->itemHint, chipHints[i]) << "closed";
+    }
+
+    // A point of the strip on none of its controls, open and closed: the Camera's crosshair, the
+    // Pencil's empty-grid hint.
+    for (const bool open : { true, false })
+    {
+        roll->expressionPanel.expressionPanelOpen = open;
+        roll->expressionPanel.expressionPanelSlide = open ? 1.0f : 0.0f;
+        paintOnce();
+        const auto bar = RollExpressionGeometry { *roll }.layoutExpressionBar();
+        std::vector<juce::Rectangle<float>> taken { bar.strike, bar.release, bar.record, bar.snap, bar.lock, bar.simplify, bar.handle,
+                                                    bar.addChip, roll->toolbarState->timeSnapButtonBounds,
+                                                    roll->toolbarState->pitchSnapButtonBounds, roll->toolbarState->scaleLockButtonBounds };
+        taken.insert (taken.end(), bar.tabs.begin(), bar.tabs.end());
+        taken.insert (taken.end(), bar.chips.begin(), bar.chips.end());
+        const float stripTop = static_cast<float> (RollCoordinateSteps { *roll }.getGridArea().getBottom());
+        const float y = stripTop + roll->expressionPanel.expressionStripHeight / 2.0f;
+        float x = static_cast<float> (roll->getWidth()) - 2.0f;
+        while (x > 0.0f && std::any_of (taken.begin(), taken.end(), [&] (const auto& r) { return r.expanded (2.0f).contains (juce::Point<float> (x, y)); }))
+            x -= 2.0f;
+        ASSERT_GT (x, 0.0f) << "a bare place in the strip";
+
+        roll->tool = PianoRollTool::camera;
+        roll->setMouseCursor (juce::MouseCursor::NormalCursor);
+        move ({ x, y });
+        EXPECT_TRUE (cursorIs (juce::MouseCursor::CrosshairCursor)) << "open " << open << " at x " << x;
+
+        roll->tool = PianoRollTool::pencil;
+        move ({ x, y });
+        EXPECT_TRUE (cursorIs (roll->cursors->pencilCursor)) << "open " << open << " at x " << x;
+        EXPECT_EQ (roll->hoverHints->itemHint, pencilKey() + "Click: Place note  |  DblClick note: Add pitch point") << "open " << open;
     }
 }

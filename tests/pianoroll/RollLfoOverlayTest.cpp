@@ -2,12 +2,14 @@
 // for 4 beats (x 108.5 to 233.5) on note 60's row (centre y 350, 20 px per semitone); its span
 // covers 0.2..0.6 of it.
 #include "RollGestureSupport.h"
+#include "SystemPointer.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/core/RollNoteQueries.h"
 #include "pianoroll/mouse/RollLfoGeometry.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 using namespace RollTestSupport;
 
@@ -342,4 +344,39 @@ TEST_F (LfoOverlay, aDepthPointDraggedAboveTheSpansTopRaisesItsDepth)
         EXPECT_NEAR (storedSpan().depthEnv[1].value, c.value, 1.0e-6) << c.semitonesUp;
         EXPECT_NEAR (storedSpan().depth, c.depth, 1.0e-6) << c.semitonesUp << " semitones above the curve";
     }
+}
+
+TEST_F (LfoOverlay, theButtonsLightUnderThePointerWhereverTheLastMouseMoveWas)
+{
+    addSpan();
+    paintOverlay();
+    const auto phase = roll->lfoOverlay->lfoPhaseButtonBounds;
+    ASSERT_FALSE (phase.isEmpty());
+
+    // The light of the icon and the frame, summed over the button.
+    const auto lightOf = [&phase] (const juce::Image& image)
+    {
+        long sum = 0;
+        const auto area = phase.getSmallestIntegerContainer();
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                sum += (long) c.getAlpha() * ((long) c.getRed() + c.getGreen() + c.getBlue());
+            }
+        return sum;
+    };
+
+    // During a drag the last mouse move stays behind: the pointer over the button lights it, the
+    // last move on it without the pointer does not.
+    const juce::Point<int> away (600, 20);
+    roll->hoverHints->lastMousePosition = away.toFloat();
+    placeUnderPointer (*roll, phase.getCentre().roundToInt());
+    const auto pointerOver = lightOf (paintOverlay());
+
+    roll->hoverHints->lastMousePosition = phase.getCentre();
+    placeUnderPointer (*roll, away);
+    const auto lastMoveOver = lightOf (paintOverlay());
+
+    EXPECT_GT (pointerOver, lastMoveOver);
 }

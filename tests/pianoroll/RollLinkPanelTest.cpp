@@ -438,3 +438,19 @@ TEST_F (LinkPanel, aRenameCommitsTrimmedBlankGivesTheProductNameAndEscapeKeepsTh
     EXPECT_EQ (xml->getStringAttribute ("instanceName"), "Glimmerode") << "the state keeps the name";
 }
 } // namespace
+
+TEST_F (LinkPanel, theRollTakesWhichInstancesItHidesAgainOnlyWhenTheNumberOfOtherInstancesChanges)
+{
+    // The other instance's note sits at beat 0 on note 60's row; it starts hidden.
+    addInstance ({ 60 });
+    const juce::Point<float> spot (xOfBeat (0.5), yOfPitch (60));
+    EXPECT_EQ (ghostAt (spot).getAlpha(), 0) << "a new instance starts hidden";
+
+    // The stored set changes behind the roll's back: while the count of other instances stays, the
+    // roll keeps the set it took.
+    InstanceLinkRegistry::instance().setHiddenInstances (processor.get(), {});
+    EXPECT_EQ (ghostAt (spot).getAlpha(), 0) << "the same number of other instances";
+
+    addInstance ({ 72 });
+    EXPECT_GT (ghostAt (spot).getAlpha(), 0) << "one more instance: the stored set is taken again";
+}

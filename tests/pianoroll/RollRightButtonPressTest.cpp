@@ -24,6 +24,7 @@ struct MenuRow
     juce::String text;
     bool enabled;
     std::function<void()> action;
+    int id = 0;
 };
 
 std::vector<MenuRow> rowsOf (const juce::PopupMenu& menu)
@@ -32,7 +33,7 @@ std::vector<MenuRow> rowsOf (const juce::PopupMenu& menu)
 
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         if (! it.getItem().isSeparator)
-            rows.push_back ({ it.getItem().text, it.getItem().isEnabled, it.getItem().action });
+            rows.push_back ({ it.getItem().text, it.getItem().isEnabled, it.getItem().action, it.getItem().itemID });
 
     return rows;
 }
@@ -113,6 +114,43 @@ TEST_F (RollRightButtonPress, OnOneOfThreeSelectedNotesTheSelectionMenuDeletesTh
     EXPECT_EQ (store().getNotes().front().id, other);
     EXPECT_TRUE (roll->noteSelection.selectedNoteIds.empty());
     EXPECT_EQ (undoSteps(), 1);
+}
+
+TEST_F (RollRightButtonPress, TheSelectionMenusItemsCarryTheirOwnIdsAndDeleteLeavesNoPrimaryNote)
+{
+    NoteData curved = makeNote (64, 3.0, 1.0);
+    curved.pitchPoints = { PitchPoint (0.0, 0.0), PitchPoint (1.0, 1.0) };
+    const int a = add (makeNote (60, 1.0, 1.0));
+    const int b = add (makeNote (62, 2.0, 1.0));
+    const int c = add (curved);
+    const int other = add (makeNote (70, 8.0, 1.0));
+    roll->noteSelection.selectedNoteIds = { a, b, c };
+    roll->noteSelection.primaryNoteId = other;   // primary, but not among the selected
+    roll->expressionPanel.expressionTab = 1;
+
+    press ({ xOfBeat (2.5), yOfPitch (62) });
+    ASSERT_EQ (shownMenus.size(), 1u);
+
+    const auto key = [] (ShortcutAction action) { return ShortcutRegistry::instance().getKeyLabel (action); };
+    const std::vector<std::pair<int, juce::String>> expected {
+        { 1, "Delete 3 notes" }, { 14, "Copy  (Ctrl+C)" }, { 15, "Cut  (Ctrl+X)" }, { 16, "Paste  (Ctrl+V)" },
+        { 2, "Arpeggiate 3 notes" }, { 13, "Strum 3 notes  (Ctrl+" + key (ShortcutAction::strum) + ")" },
+        { 3, "Join 3 notes  (" + key (ShortcutAction::quickJoin) + ")" },
+        { 4, "Tune 3 notes  (" + key (ShortcutAction::tune) + " / Ctrl+" + key (ShortcutAction::tune) + ")" },
+        { 5, "Ghost 3 notes" }, { 6, "Simplify Pitch Points  (Ctrl+Q)" }, { 21, "Simplify Pressure Points  (Ctrl+Q)" },
+        { 9, "Set Pitch..." }, { 7, "Change Design (3 notes)..." }, { 8, "Reset Color" },
+        { 10, "Detuned Unison...  (" + key (ShortcutAction::unison) + ")" }, { 11, "Flip Vertical" },
+        { 12, "Flip Horizontal (Reverse)" }, { 26, "Time-Stretch (BPM match)..." },
+        { 20, "Chop...  (" + key (ShortcutAction::chop) + ")" }, { 25, "Save as Pattern..." }, { 21, "Convert to Standard MIDI" },
+    };
+    std::vector<std::pair<int, juce::String>> shown;
+    for (const auto& row : shownMenus.front())
+        shown.emplace_back (row.id, row.text);
+    EXPECT_EQ (shown, expected);
+
+    findRow (shownMenus.front(), "Delete 3 notes")->action();
+    ASSERT_EQ (store().getNotes().size(), 1u);
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, -1) << "Delete clears the primary note whichever it was";
 }
 
 TEST_F (RollRightButtonPress, CopyThenPasteLandsTheNotesAtThePlayheadAndSelectsThem)

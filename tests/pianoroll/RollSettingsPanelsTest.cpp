@@ -1,12 +1,17 @@
 // Presses on the settings panels over the roll, after a paint into an image: Help, Preferences,
 // Camera, Tuning Snap, Stretch and Playback Settings, and the UI scale change they share.
 #include "RollGestureSupport.h"
+#include "SystemPointer.h"
 
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/panels/RollPanelCommands.h"
+#include "theme/UiFonts.h"
+#include "voice/panel/GlyphRecorder.h"
+
+#include <algorithm>
 
 using namespace RollTestSupport;
 
@@ -235,4 +240,67 @@ TEST_F (SettingsPanels, playbackSettingsApplyTheStartBarAndReadAnEmptyLoopCountA
         EXPECT_FALSE (roll->panelFlags.playbackSettingsPanelOpen);
         EXPECT_EQ (roll->settingsPanels->playbackBarField, nullptr);
     }
+}
+
+TEST_F (SettingsPanels, tuningSnapsCheckMarksComeFromTheSymbolFace)
+{
+    roll->tuningState.tuneSnapOn = true;
+    roll->tuningState.tuneSnapIndex = 0;
+    roll->panelFlags.tuningSnapPanelOpen = true;
+    paintOnce();
+
+    juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+    paneltest::GlyphRecorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        roll->paint (g);
+    }
+
+    const auto l = roll->settingsPanels->layoutTuningSnapPanel();
+    ASSERT_FALSE (l.presets.empty());
+    const auto& firstRow = l.presets[0];
+    ASSERT_FALSE (firstRow.isEmpty());
+    // "Enabled  " and the check mark on the enable row; the check mark alone left of the chosen row's
+    // name. In each the mark is the last glyph drawn (the ruler's numbers lie under the panel).
+    struct Case { const char* where; juce::Rectangle<float> area; };
+    for (const auto& c : { Case { "enable row", l.enable },
+                           Case { "chosen row", { l.panel.getX() + 28.0f, firstRow.getY(), 18.0f, firstRow.getHeight() } } })
+    {
+        auto drawn = recorder.glyphsIn (c.area);
+        ASSERT_FALSE (drawn.empty()) << c.where;
+        const auto mark = drawn.back();
+        EXPECT_EQ (mark.font.getTypefaceName(), makeSymbolFont (12.0f).getTypefaceName()) << c.where;
+
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        mark.font.getGlyphPositions (juce::String::charToString ((juce::juce_wchar) 0x2713), glyphs, offsets);
+        ASSERT_EQ (glyphs.size(), 1) << c.where;
+        EXPECT_NE (glyphs[0], 0) << c.where << ": the face has the check mark";
+        EXPECT_EQ (mark.glyph, glyphs[0]) << c.where;
+    }
+}
+
+TEST_F (SettingsPanels, theStretchPanelsPlainCancelKeepsItsGreyTextUnderTheMouse)
+{
+    roll->openStretchPanel();
+    paintOnce();
+    const auto cancel = roll->settingsPanels->layoutStretchPanel().buttons[0];
+    placeUnderPointer (*roll, cancel.getCentre().roundToInt());
+
+    juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        roll->paint (g);
+    }
+
+    // Under the mouse the fill turns 0xff1e2939; the text stays 0xff94a3b8, so no pixel of the
+    // button is lighter than that.
+    const auto inside = cancel.reduced (2.0f).toNearestInt();
+    EXPECT_EQ (image.getPixelAt (inside.getX() + 1, inside.getY() + 1), juce::Colour (0xff1e2939)) << "the hovered fill";
+    int lightest = 0;
+    for (int y = inside.getY(); y < inside.getBottom(); ++y)
+        for (int x = inside.getX(); x < inside.getRight(); ++x)
+            lightest = std::max (lightest, (int) image.getPixelAt (x, y).getRed());
+    EXPECT_GT (lightest, 0x60) << "the text is drawn";
+    EXPECT_LE (lightest, 0x94);
 }

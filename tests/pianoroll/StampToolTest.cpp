@@ -528,7 +528,7 @@ TEST_F (StampTool, aGateDragWhoseTrackWentAwayLeavesTheGateAsItWas)
     roll->mouseUp (event ({ 300.0f, track.getCentreY() }, press, {}));
 }
 
-TEST_F (StampTool, theSaveAsPatternPanelsAddChipTakesATagAsTypedOrWithARightPressInLowerCase)
+TEST_F (StampTool, theSaveAsPatternPanelsAddChipTakesATagAsTypedWithEitherButton)
 {
     makeRoll();
     for (const auto& n : { makeNote (60, 4.0, 1.0), makeNote (64, 4.5, 1.0) })
@@ -547,21 +547,21 @@ TEST_F (StampTool, theSaveAsPatternPanelsAddChipTakesATagAsTypedOrWithARightPres
         done (true, "  LoFi ");
     };
 
-    roll->mouseDown (event (add, add, juce::ModifierKeys::leftButtonModifier));
-    roll->mouseUp (event (add, add, {}));
-    roll->mouseDown (event (add, add, juce::ModifierKeys::rightButtonModifier));
-    roll->mouseUp (event (add, add, {}));
+    for (const auto button : { juce::ModifierKeys::leftButtonModifier, juce::ModifierKeys::rightButtonModifier })
+    {
+        roll->mouseDown (event (add, add, button));
+        roll->mouseUp (event (add, add, {}));
+    }
 
     ASSERT_EQ (asked.size(), 2u);
-    EXPECT_EQ (asked[0].title, "Add Tag");
-    EXPECT_EQ (asked[0].message, "Enter a new tag:");
-    EXPECT_EQ (asked[0].field, "tag");
-    EXPECT_EQ (asked[0].label, "Tag");
-    EXPECT_EQ (asked[1].title, "Add Tag");
-    EXPECT_EQ (asked[1].message, "Enter tag name:");
-    EXPECT_EQ (asked[1].field, "tag");
-    EXPECT_EQ (asked[1].label, "");
-    EXPECT_EQ (roll->stamp->pendingPatternTags, (std::vector<juce::String> { "LoFi", "lofi" }));
+    for (const auto& a : asked)
+    {
+        EXPECT_EQ (a.title, "Add Tag");
+        EXPECT_EQ (a.message, "Enter a new tag:");
+        EXPECT_EQ (a.field, "tag");
+        EXPECT_EQ (a.label, "Tag");
+    }
+    EXPECT_EQ (roll->stamp->pendingPatternTags, (std::vector<juce::String> { "LoFi", "LoFi" }));
     EXPECT_TRUE (roll->panelFlags.saveAsPatternOpen);
 }
 

@@ -290,3 +290,34 @@ TEST (RecordedTakeCleanup, ASungVibratoTakeEndsAsOneSineSpanThatRendersWithinThe
     EXPECT_LT (stored.pitchPoints.size(), 12u);
     EXPECT_LT (stored.pressurePoints.size(), 200u);
 }
+
+TEST (TakePolish, ANearFlatCurveGoesOnlyWithoutHandlesAndSpans)
+{
+    struct Case
+    {
+        const char* what;
+        int handlePoint;   // -1 none
+        bool span;
+        bool emptied;
+    };
+    const Case cases[] = {
+        { "plain", -1, false, true },
+        { "a handle on the middle point", 1, false, false },
+        { "a handle on the first point", 0, false, false },
+        { "an LFO span", -1, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        NoteData note;
+        note.lengthBeats = 4.0;
+        note.pitchPoints = { PitchPoint (0.0, 0.01), PitchPoint (0.5, -0.02), PitchPoint (1.0, 0.0) };
+        if (c.handlePoint >= 0)
+            note.pitchPoints[(size_t) c.handlePoint].handleOutX = 0.1;
+        if (c.span)
+            note.lfoSpans.emplace_back();
+
+        polishNotePitchCurve (note, 0.25, {});
+        EXPECT_EQ (note.pitchPoints.empty(), c.emptied) << c.what;
+    }
+}

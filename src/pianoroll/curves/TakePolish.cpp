@@ -68,6 +68,10 @@ bool polishNotePitchCurve (NoteData& note, double gridBeats, const TakePolishSet
     if (clearFlatPitchCurve (note))
         return true;
 
+    // A curve kept for its handles stays a curve, even when the polish leaves it flat and plain.
+    const bool keptForHandles = std::any_of (note.pitchPoints.begin(), note.pitchPoints.end(),
+                                             [] (const PitchPoint& p) { return p.hasHandles(); });
+
     auto pts = note.pitchPoints;
     const int n = (int) pts.size();
 
@@ -194,6 +198,7 @@ bool polishNotePitchCurve (NoteData& note, double gridBeats, const TakePolishSet
         span.ai1 = nearestAnchor (note.pitchPoints, span.t1, span.ai1);
     }
 
-    clearFlatPitchCurve (note);
+    if (! keptForHandles)
+        clearFlatPitchCurve (note);
     return true;
 }

@@ -15,7 +15,7 @@ namespace
     }
 }
 
-void RollMouseHandlers::setDragMode (PianoRollDragMode mode)
+bool RollMouseHandlers::setDragMode (PianoRollDragMode mode)
 {
     roll.gesture->dragMode = mode;
 
@@ -26,7 +26,9 @@ void RollMouseHandlers::setDragMode (PianoRollDragMode mode)
         roll.gesture->boxRestoreScroll = roll.playbackState.followMode == followOff;
     }
 
-    setEngineNoteDrag (roll.processor, mode == kDragNoteMove || mode == kDragNoteDraw);
+    const bool notesDragged = mode == kDragNoteMove || mode == kDragNoteDraw;
+    setEngineNoteDrag (roll.processor, notesDragged);
+    return notesDragged;
 }
 
 void RollMouseHandlers::clearDragMode()

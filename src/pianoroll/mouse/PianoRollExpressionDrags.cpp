@@ -54,7 +54,8 @@ bool RollExpressionEditor::dragExpressionEditor (const PianoRollEditor::DragPoin
 {
     if (expressionResizing)
     {
-        const int height = std::clamp (expressionResizeStartHeight + (int) std::lround (expressionResizeStartY - p.y), kMinBodyHeight, kMaxBodyHeight);
+        // The distance is truncated toward zero, as whole pixels the mouse has passed.
+        const int height = std::clamp (static_cast<int> (expressionResizeStartY - p.y) + expressionResizeStartHeight, kMinBodyHeight, kMaxBodyHeight);
         if (height != roll.expressionPanel.expressionPanelHeight)
         {
             roll.expressionPanel.expressionPanelHeight = height;

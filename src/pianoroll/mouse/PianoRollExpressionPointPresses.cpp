@@ -676,6 +676,7 @@ juce::PopupMenu RollMouseHandlers::buildCurvePointMenu (double pressedValue) con
     const int n = (int) roll.expressionEditor->selectedExpressionPoints.size();
     juce::PopupMenu menu;
     menu.addItem (pointMenuDelete, "Delete " + plural (n, "point"));
+    menu.addSeparator();
     if (n == 1)
         menu.addItem (pointMenuCopy, "Copy value (" + juce::String (juce::roundToInt (pressedValue * 127.0)) + ")");
     if (roll.expressionEditor->expressionValueClipboard >= 0.0)

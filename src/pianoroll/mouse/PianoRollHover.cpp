@@ -832,19 +832,21 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         if (inStrip)
         {
-            if (toolbarState->timeSnapButtonBounds.contains (at))
-                return hand ("Time Snap  |  Click to toggle snapping options");
-            if (toolbarState->pitchSnapButtonBounds.contains (at))
-                return hand ("Pitch Snap  |  Click to toggle snapping options");
-            if (toolbarState->scaleLockButtonBounds.contains (at))
-                return hand ("Scale Lock  |  Click: key & scale settings");
+            // The snap chips sit in the collapsed row only; the open editor's tab row covers them.
+            if (! open)
+            {
+                if (toolbarState->timeSnapButtonBounds.contains (at))
+                    return hand ("Time Snap  |  Click to toggle snapping options");
+                if (toolbarState->pitchSnapButtonBounds.contains (at))
+                    return hand ("Pitch Snap  |  Click to toggle snapping options");
+                if (toolbarState->scaleLockButtonBounds.contains (at))
+                    return hand ("Scale Lock  |  Click: key & scale settings");
+            }
             if (bar.handle.contains (at))
                 return hand (open ? "Expression  |  Click to collapse the panel" : "Expression  |  Click to expand the panel");
 
-            // The strip's bare background offers nothing to the Pencil below it.
-            setMouseCursor (juce::MouseCursor::NormalCursor);
-            hoverHints->itemHint.clear();
-            return true;
+            // The strip's bare background: the Camera and the Pencil answer as everywhere else.
+            return false;
         }
 
         if (! open || at.y < stripBottom)
@@ -939,6 +941,11 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         repaint();
         return true;
     };
+    const auto overExpressionStrip = [this] (juce::Point<float> at)
+    {
+        const float stripTop = static_cast<float> (RollCoordinateSteps { *this }.getGridArea().getBottom());
+        return at.y >= stripTop && at.y < stripTop + expressionPanel.expressionStripHeight;
+    };
     const auto hoverExpressionAndPencil = [&]
     {
         const auto at = e.position;
@@ -947,7 +954,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (hoverExpressionEditor (at))
             return;
 
-        if (! overToolArea (at))
+        if (! overToolArea (at) && ! overExpressionStrip (at))
         {
             setMouseCursor (juce::MouseCursor::NormalCursor);
             return;

@@ -74,12 +74,26 @@ bool RollLinkPanel::pressLinkPrompt (juce::Point<float> at)
 
 void RollLinkPanel::toggleShownInstance (GlimmerodeAudioProcessor* instance)
 {
-    auto& registry = InstanceLinkRegistry::instance();
-    auto hidden = registry.refreshViewerState (roll.processor);
-    if (hidden.erase (instance) == 0)
-        hidden.insert (instance);
-    registry.setHiddenInstances (roll.processor, hidden);
+    refreshLinkVisibility();
+    if (hiddenLinkInstances.erase (instance) == 0)
+        hiddenLinkInstances.insert (instance);
+    InstanceLinkRegistry::instance().setHiddenInstances (roll.processor, hiddenLinkInstances);
     roll.repaint();
+}
+
+void RollLinkPanel::refreshLinkVisibility()
+{
+    if (roll.processor == nullptr)
+        return;
+
+    auto& registry = InstanceLinkRegistry::instance();
+    const int others = registry.countOtherInstances (roll.processor);
+    if (linkStateSeeded && others == lastOtherInstanceCount)
+        return;
+
+    linkStateSeeded = true;
+    lastOtherInstanceCount = others;
+    hiddenLinkInstances = registry.refreshViewerState (roll.processor);
 }
 
 bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)

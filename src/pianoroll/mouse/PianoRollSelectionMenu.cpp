@@ -121,46 +121,53 @@ juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int targetNote)
     }
 
     juce::PopupMenu menu;
-    int id = 0;
-    const auto add = [&menu, &id] (const juce::String& text, std::function<void()> action, bool enabled = true)
-    { addAction (menu, ++id, text, enabled, std::move (action)); };
+    const auto add = [&menu] (int id, const juce::String& text, std::function<void()> action, bool enabled = true)
+    { addAction (menu, id, text, enabled, std::move (action)); };
 
-    add ("Delete " + n + " notes", command (&RollNoteEditSteps::deleteSelectedNotes));
-    add ("Copy  (Ctrl+C)", command (&RollNoteEditSteps::copySelectedNotes));
-    add ("Cut  (Ctrl+X)", handlerCommand (&RollMouseHandlers::cutSelectedNotes));
-    add ("Paste  (Ctrl+V)", handlerCommand (&RollMouseHandlers::pasteClipboardNotes), ! roll.clipboards->noteClipboard.empty());
+    add (1, "Delete " + n + " notes", [safe]
+    {
+        if (safe == nullptr)
+            return;
+
+        // The primary note goes with the selection's menu even when it was not among the deleted.
+        RollNoteEditSteps { *safe.getComponent() }.deleteSelectedNotes();
+        safe->noteSelection.primaryNoteId = -1;
+    });
+    add (14, "Copy  (Ctrl+C)", command (&RollNoteEditSteps::copySelectedNotes));
+    add (15, "Cut  (Ctrl+X)", handlerCommand (&RollMouseHandlers::cutSelectedNotes));
+    add (16, "Paste  (Ctrl+V)", handlerCommand (&RollMouseHandlers::pasteClipboardNotes), ! roll.clipboards->noteClipboard.empty());
     menu.addSeparator();
-    add ("Arpeggiate " + n + " notes", command (&RollToolCommands::showArpDialog));
-    add ("Strum " + n + " notes  (Ctrl+" + keyOf (ShortcutAction::strum) + ")", command (&RollToolCommands::showStrumDialog));
-    add ("Join " + n + " notes  (" + keyOf (ShortcutAction::quickJoin) + ")", command (&RollToolCommands::applyJoinTransitions));
-    add ("Tune " + n + " notes  (" + keyOf (ShortcutAction::tune) + " / Ctrl+" + keyOf (ShortcutAction::tune) + ")",
+    add (2, "Arpeggiate " + n + " notes", command (&RollToolCommands::showArpDialog));
+    add (13, "Strum " + n + " notes  (Ctrl+" + keyOf (ShortcutAction::strum) + ")", command (&RollToolCommands::showStrumDialog));
+    add (3, "Join " + n + " notes  (" + keyOf (ShortcutAction::quickJoin) + ")", command (&RollToolCommands::applyJoinTransitions));
+    add (4, "Tune " + n + " notes  (" + keyOf (ShortcutAction::tune) + " / Ctrl+" + keyOf (ShortcutAction::tune) + ")",
          command (&RollToolCommands::showTuneDialog));
     menu.addSeparator();
-    add ((anyGhosted ? "Unghost " : "Ghost ") + n + " notes", command (&RollNoteEditSteps::toggleSelectionGhosted));
+    add (5, (anyGhosted ? "Unghost " : "Ghost ") + n + " notes", command (&RollNoteEditSteps::toggleSelectionGhosted));
     menu.addSeparator();
-    add ("Simplify Pitch Points  (Ctrl+Q)", command (&RollCurveCommands::openPitchSimplify));
+    add (6, "Simplify Pitch Points  (Ctrl+Q)", command (&RollCurveCommands::openPitchSimplify));
 
     if (roll.expressionPanel.expressionTab >= 1 && roll.expressionPanel.expressionTab <= 3)
     {
         static const char* const curveNames[] = { "Pressure", "Slide", "Pan" };
-        add ("Simplify " + juce::String (curveNames[roll.expressionPanel.expressionTab - 1]) + " Points  (Ctrl+Q)",
+        add (21, "Simplify " + juce::String (curveNames[roll.expressionPanel.expressionTab - 1]) + " Points  (Ctrl+Q)",
              command (&RollCurveCommands::openExpressionSimplify));
     }
 
-    add ("Set Pitch...", [safe]
+    add (9, "Set Pitch...", [safe]
     {
         if (safe != nullptr)
             NoteTools::showSetPitchPrompt (*safe);
     });
     menu.addSeparator();
-    add ("Change Design (" + n + " notes)...", [safe, targetNote]
+    add (7, "Change Design (" + n + " notes)...", [safe, targetNote]
     {
         if (safe == nullptr)
             return;
 
         RollToolCommands { *safe }.openNoteDesignFor (targetNote);
     });
-    add ("Reset Color", [safe]
+    add (8, "Reset Color", [safe]
     {
         if (safe == nullptr)
             return;
@@ -176,18 +183,18 @@ juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int targetNote)
         safe->repaint();
     });
     menu.addSeparator();
-    add ("Detuned Unison...  (" + keyOf (ShortcutAction::unison) + ")", command (&RollToolCommands::showUnisonDialog));
+    add (10, "Detuned Unison...  (" + keyOf (ShortcutAction::unison) + ")", command (&RollToolCommands::showUnisonDialog));
     menu.addSeparator();
-    add ("Flip Vertical", command (&RollToolCommands::invertSelectedNotes));
-    add ("Flip Horizontal (Reverse)", command (&RollToolCommands::reverseSelectedNotes));
-    add ("Time-Stretch (BPM match)...", command (&RollToolCommands::showTimeStretchPrompt));
-    add ("Chop...  (" + keyOf (ShortcutAction::chop) + ")", [safe]
+    add (11, "Flip Vertical", command (&RollToolCommands::invertSelectedNotes));
+    add (12, "Flip Horizontal (Reverse)", command (&RollToolCommands::reverseSelectedNotes));
+    add (26, "Time-Stretch (BPM match)...", command (&RollToolCommands::showTimeStretchPrompt));
+    add (20, "Chop...  (" + keyOf (ShortcutAction::chop) + ")", [safe]
     {
         if (safe != nullptr)
             RollToolCommands { *safe }.showChopDialog (-1, -1);
     });
     menu.addSeparator();
-    add ("Save as Pattern...", [safe]
+    add (25, "Save as Pattern...", [safe]
     {
         if (safe != nullptr)
             safe->stamp->openSaveAsPatternPanel();
@@ -196,7 +203,7 @@ juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int targetNote)
     if (anyCurved)
     {
         menu.addSeparator();
-        add ("Convert to Standard MIDI", command (&RollToolCommands::convertSelectionToStandardMidi));
+        add (21, "Convert to Standard MIDI", command (&RollToolCommands::convertSelectionToStandardMidi));
     }
 
     return menu;

@@ -101,8 +101,10 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
     if (tool == PianoRollTool::stamp && vertical && ! e.mods.isAltDown())
     {
         // Only a whole step re-voices the held chord: smaller wheel events would retrigger it unchanged.
+        // It sounds at the row now under the place the preview was last shown, which a scroll since
+        // the last move may have changed.
         if (stamp->stampWheelMove (wheel, e.mods))
-            stamp->revoiceChordPreview (stamp->chordPreview.previewRow, true);
+            stamp->revoiceChordPreview (RollCoordinateSteps { *this }.yToPitch (stamp->stampHoverPosition.y), true);
         repaint();
         return;
     }

@@ -290,9 +290,9 @@ struct RollMouseHandlers
     void takeLanesFromStore();
 
     // The gesture kind.
-    /** Stores the gesture kind; while notes are resized or moved the engine keeps their voices
-        sounding. clearDragMode returns to idle. */
-    void setDragMode (PianoRollDragMode mode);
+    /** Stores the gesture kind; while notes are moved or drawn the engine keeps their voices
+        sounding, and the answer is true for exactly those two kinds. clearDragMode returns to idle. */
+    bool setDragMode (PianoRollDragMode mode);
     void clearDragMode();
 
     // Hit tests of notes and pitch curves. Read-only; x and y in component

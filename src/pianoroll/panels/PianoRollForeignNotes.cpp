@@ -7,6 +7,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/panels/RollLinkPanel.h"
 
 namespace
 {
@@ -30,7 +31,8 @@ void PianoRollEditor::paintForeignNotes (juce::Graphics& g)
 
     // Seeding the viewer here hides every instance this roll has not been told about yet.
     auto& registry = InstanceLinkRegistry::instance();
-    const auto hidden = registry.refreshViewerState (processor);
+    linkPanelState->refreshLinkVisibility();
+    const auto& hidden = linkPanelState->hiddenLinkInstances;
     const auto sets = registry.collectForeignNoteSets (processor, hidden);
 
     std::vector<GhostLayer> layers;

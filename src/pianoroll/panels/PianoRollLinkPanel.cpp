@@ -186,7 +186,8 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
               juce::Justification::centredLeft);
     PanelLook::paintCloseBox (g, l.close, false);
 
-    const auto hidden = InstanceLinkRegistry::instance().refreshViewerState (processor);
+    linkPanelState->refreshLinkVisibility();
+    const auto& hidden = linkPanelState->hiddenLinkInstances;
 
     // This instance's own row.
     auto* const linkTarget = processor->getNoteLinkTarget();

@@ -51,9 +51,11 @@ void paintAccentLabel (juce::Graphics& g, const juce::String& text, juce::Rectan
     g.drawText (text, box, juce::Justification::centredLeft, true);
 }
 
-/** "Cancel" and the like: plain; "Apply" and the stretch buttons: the accent gradient. */
+/** "Cancel" and the like: plain; "Apply" and the stretch buttons: the accent gradient. A plain
+    button's text turns white under the mouse only where `plainTextLightens` asks for it. */
 void paintPanelButton (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, bool primary, bool hovered,
-                       juce::uint32 plainFill, juce::uint32 plainHoverFill, juce::uint32 plainOutline, float fontHeight)
+                       juce::uint32 plainFill, juce::uint32 plainHoverFill, juce::uint32 plainOutline, float fontHeight,
+                       bool plainTextLightens = true)
 {
     const auto accent = ThemeManager::instance().getAccentColour();
     if (primary)
@@ -71,7 +73,7 @@ void paintPanelButton (juce::Graphics& g, juce::Rectangle<float> r, const juce::
     }
     g.drawRoundedRectangle (r.reduced (0.5f), kButtonRadius, 1.0f);
 
-    g.setColour (primary || hovered ? juce::Colours::white : juce::Colour (PanelLook::bodyTextColour));
+    g.setColour (primary || (hovered && plainTextLightens) ? juce::Colours::white : juce::Colour (PanelLook::bodyTextColour));
     g.setFont (makeUiFontSemiBold (fontHeight));
     g.drawFittedText (text, r.toNearestInt().reduced (4, 2), juce::Justification::centred, 2);
 }
@@ -96,7 +98,7 @@ void paintStretchTempoRow (juce::Graphics& g, const juce::String& label, juce::T
 
 void paintStretchButton (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, bool primary, juce::Point<float> mouse)
 {
-    paintPanelButton (g, r, text, primary, r.contains (mouse), 0xff141c28, 0xff1e2939, PanelLook::controlBorder, 12.0f);
+    paintPanelButton (g, r, text, primary, r.contains (mouse), 0xff141c28, 0xff1e2939, PanelLook::controlBorder, 12.0f, false);
 }
 } // namespace
 

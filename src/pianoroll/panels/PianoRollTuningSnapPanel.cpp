@@ -33,6 +33,14 @@ juce::Font fixedFont (float height, bool bold)
     return bold ? makeUiFontBold (h) : makeUiFont (h);
 }
 
+/** The check mark, from the symbol face (the interface face has none), at the panel's fixed size. */
+juce::Font fixedSymbolFont (float height)
+{
+    return makeSymbolFont (height / currentUiScaleFactor());
+}
+
+constexpr juce::juce_wchar kCheckMark = 0x2713;
+
 /** Draws the text in one line, shrunk to fit the box when it is too wide. */
 void drawFitted (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, juce::Justification j)
 {
@@ -145,9 +153,20 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
         g.drawRoundedRectangle (l.enable.reduced (0.5f), 4.0f, 1.0f);
         g.setColour (juce::Colour (PanelLook::bodyTextColour));
     }
-    g.setFont (fixedFont (12.0f, true));
-    g.drawText (tuningState.tuneSnapOn ? juce::String ("Enabled  ") + juce::String::fromUTF8 ("\xe2\x9c\x93") : juce::String ("Enable Tuning Snap"),
-                l.enable, juce::Justification::centred, false);
+    if (tuningState.tuneSnapOn)
+    {
+        juce::AttributedString text;
+        text.append ("Enabled  ", fixedFont (12.0f, true), juce::Colours::white);
+        text.append (juce::String::charToString (kCheckMark), fixedSymbolFont (12.0f), juce::Colours::white);
+        text.setJustification (juce::Justification::centred);
+        text.setWordWrap (juce::AttributedString::none);
+        text.draw (g, l.enable);
+    }
+    else
+    {
+        g.setFont (fixedFont (12.0f, true));
+        g.drawText ("Enable Tuning Snap", l.enable, juce::Justification::centred, false);
+    }
 
     if (! l.notice.isEmpty())
     {
@@ -200,8 +219,8 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
                 g.setColour (accent.withAlpha ((juce::uint8) 0x26));
                 g.fillRoundedRectangle (row, 4.0f);
                 g.setColour (accent);
-                g.setFont (fixedFont (13.0f, false));
-                g.drawText (juce::String::fromUTF8 ("\xe2\x9c\x93"), juce::Rectangle<float> { x + 28.0f, row.getY(), 18.0f, row.getHeight() },
+                g.setFont (fixedSymbolFont (13.0f));
+                g.drawText (juce::String::charToString (kCheckMark), juce::Rectangle<float> { x + 28.0f, row.getY(), 18.0f, row.getHeight() },
                             juce::Justification::centredLeft, false);
             }
             else if (l.presets[i].contains (mouse))

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class PianoRollEditor;
@@ -25,6 +26,13 @@ struct RollLinkPanel
     bool pressLinkPrompt (juce::Point<float> at);
     bool pressLinkPanel (juce::Point<float> at);
     void toggleShownInstance (GlimmerodeAudioProcessor* instance);
+    /** Takes the instances this roll hides from the registry, hiding the ones it has not been told
+        about yet; only when the number of other instances changed since the last time, since every
+        instance's roll asks on every paint. */
+    void refreshLinkVisibility();
+    std::set<GlimmerodeAudioProcessor*> hiddenLinkInstances;
+    bool linkStateSeeded = false;
+    int lastOtherInstanceCount = 0;
     // The user's drag of the card, kept as a distance from its default place so that the card keeps
     // its distance from the right edge when the roll is resized.
     juce::Point<float> linkPanelOffset;

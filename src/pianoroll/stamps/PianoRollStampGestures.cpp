@@ -134,23 +134,16 @@ bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
 
         if (saveAsPatternAddTagBounds.contains (at))
         {
-            // A right press asks for a tag name in the library's own form (lower case); a left press
-            // keeps the tag as typed.
-            const bool lowerCase = e.mods.isPopupMenu();
             juce::Component::SafePointer<PianoRollEditor> safeRoll (&this->roll);
-            stampPrompter.askText ("Add Tag", lowerCase ? "Enter tag name:" : "Enter a new tag:", "tag", lowerCase ? "" : "Tag", {},
-                                   [safeRoll, lowerCase] (bool ok, const juce::String& text)
+            stampPrompter.askText ("Add Tag", "Enter a new tag:", "tag", "Tag", {}, [safeRoll] (bool ok, const juce::String& text)
             {
                 if (safeRoll == nullptr)
                     return;
 
-                const auto tag = lowerCase ? text.trim().toLowerCase() : text.trim();
-
-                if (ok && tag.isNotEmpty())
+                if (const auto tag = text.trim(); ok && tag.isNotEmpty())
                     safeRoll->stamp->pendingPatternTags.push_back (tag);
 
-                if (! lowerCase || (ok && tag.isNotEmpty()))
-                    safeRoll->repaint();
+                safeRoll->repaint();
             });
         }
         else if (saveAsPatternCancelBounds.contains (at))

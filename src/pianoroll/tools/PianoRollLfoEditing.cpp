@@ -835,18 +835,21 @@ void RollToolSteps::handleCcLaneLfoMenuResult (int laneId, int spanIndex, int re
         RollLfoCommands { roll }.bakeCcLaneLfo (laneId, spanIndex);
         return;
     }
-    auto* lane = roll.sequence->editCCLane (laneId);
-    if (lane == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (lane->lfoSpans.size()))
-        return;
     if (result == 3)
     {
+        // The undo step comes first, whether or not the lane still holds the span.
         roll.sequence->pushUndoSnapshot();
-        if ((lane = roll.sequence->editCCLane (laneId)) != nullptr)
+        if (auto* lane = roll.sequence->editCCLane (laneId); lane != nullptr && spanIndex >= 0 && spanIndex < static_cast<int> (lane->lfoSpans.size()))
+        {
             lane->lfoSpans.erase (lane->lfoSpans.begin() + spanIndex);
-        RollNoteEditSteps { roll }.refreshLocalCCLanes();
+            RollNoteEditSteps { roll }.refreshLocalCCLanes();
+        }
         roll.repaint();
         return;
     }
+    auto* lane = roll.sequence->editCCLane (laneId);
+    if (lane == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (lane->lfoSpans.size()))
+        return;
     if (result != 1)
         return;
     const auto span = lane->lfoSpans[static_cast<size_t> (spanIndex)];
