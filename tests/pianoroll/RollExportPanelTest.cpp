@@ -4,6 +4,7 @@
 #include "RollTestSupport.h"
 #include "settings/RedirectedFolders.h"
 #include "support/IndependentMidiReader.h"
+#include "support/VirtualDisplay.h"
 
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/view/RollExportPanel.h"
@@ -27,7 +28,13 @@ namespace
         std::vector<juce::File> dragged;
 
     protected:
-        void startExternalFileDrag (const juce::File& file) override { dragged.push_back (file); }
+        /** The drag is over at once, as if dropped where it began. */
+        void startExternalFileDrag (const juce::File& file, std::function<void()> whenDone) override
+        {
+            dragged.push_back (file);
+            if (whenDone != nullptr)
+                whenDone();
+        }
     };
 
     juce::MouseEvent eventAt (juce::Component& c, juce::Point<int> where, juce::Point<int> pressedAt, juce::ModifierKeys mods = {})
@@ -335,4 +342,77 @@ TEST_F (RollExportPanelTest, TheLoopEndAndTheSelectionSpanFollowTheirRules)
     r.noteSelection.selectedNoteIds = { 777 };
     EXPECT_FALSE (r.getSelectionBeatRange (start, end));
     EXPECT_EQ (start, 1.0) << "outputs left alone";
+}
+
+namespace
+{
+/** The roll in a window of its own on a virtual display, so that keyboard focus can move. */
+class RollExportDragFocus : public RedirectedFolders
+{
+protected:
+    static bool runUntil (const std::function<bool()>& condition)
+    {
+        const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > giveUp)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+        return true;
+    }
+
+    /** One X server for the process, started before anything opens a window and kept to its end. */
+    static glimmerode::testing::ProcessDisplay& display()
+    {
+        static glimmerode::testing::ProcessDisplay server;
+        return server;
+    }
+};
+} // namespace
+
+TEST_F (RollExportDragFocus, AfterTheMidiDragOutTheRollsWindowTakesTheKeyboardFocus)
+{
+    if (! display().ok())
+        GTEST_SKIP() << "no X server for this test: " << display().failure;
+    ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
+    redirectTempFolder();
+
+    GlimmerodeAudioProcessor processor;
+    RollFixture<ExportRoll> fixture;
+    auto& roll = *fixture.roll;
+    roll.setProcessor (&processor);
+    NoteData note;
+    note.noteNumber = 60;
+    note.lengthBeats = 1.0;
+    fixture.sequence.addNote (note);
+
+    juce::Component window;
+    window.setWantsKeyboardFocus (true);
+    window.setSize (kDefaultRollWidth, kDefaultRollHeight + 30);
+    window.addAndMakeVisible (roll);
+    roll.setTopLeftPosition (0, 0);
+    juce::TextEditor field;
+    window.addAndMakeVisible (field);
+    field.setBounds (0, kDefaultRollHeight, 200, 30);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    if (window.getPeer() == nullptr)
+        GTEST_SKIP() << "this process has no display connection (run the test on its own)";
+
+    // The keys were typing into another control of the window.
+    ASSERT_TRUE (runUntil ([&] { field.grabKeyboardFocus(); return field.hasKeyboardFocus (false); }));
+
+    RollExportSteps { roll }.exportPanelKeyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
+    roll.exportPanelState->exportTab = PianoRollEditor::kExportTabMidi;
+    fixture.paintFrame();
+    const auto panel = RollViewSteps { roll }.getExportPanelBounds();
+    const juce::Point<int> dragArea (panel.getX() + 120, panel.getY() + 347);
+    roll.mouseDown (eventAt (roll, dragArea, dragArea, leftButton));
+    roll.mouseDrag (eventAt (roll, dragArea + juce::Point<int> (40, 0), dragArea, leftButton));
+    ASSERT_EQ (roll.dragged.size(), 1u);
+
+    EXPECT_TRUE (window.hasKeyboardFocus (false)) << "the roll's top-level component takes the keys once the drag is over";
+    roll.mouseUp (eventAt (roll, dragArea + juce::Point<int> (40, 0), dragArea));
+    window.removeFromDesktop();
 }

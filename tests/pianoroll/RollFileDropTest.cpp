@@ -337,3 +337,53 @@ TEST_F (RollFileDropTest, AStillPictureWhoseHeaderClaimsMoreThan4096Square4096Is
     EXPECT_EQ (roll.imageOverlay->overlayImage.getBounds(), juce::Rectangle<int> (0, 0, 3, 2));
     EXPECT_EQ (roll.imageOverlay->overlayImage.getPixelAt (2, 1), juce::Colour (0xFFFF0000));
 }
+
+TEST_F (RollFileDropTest, DroppedNotesAreRetunedLikeDrawnOnesWhenTuningSnapIsOn)
+{
+    // A C major chord dropped with tuning snap on a 5-limit table: C, the root of the chord, stays;
+    // E, a just major third above it, sounds 13.7 cents low. One undo takes the whole drop back.
+    struct JiRootSource
+    {
+        int saved = UserSettings::instance().jiRootSource;
+        JiRootSource() { UserSettings::instance().jiRootSource = 0; }
+        ~JiRootSource() { UserSettings::instance().jiRootSource = saved; }
+    } rootFromTheNotes;
+
+    const auto mpe = documents.getChildFile ("chord.mpe");
+    ASSERT_TRUE (mpe.replaceWithText (R"({"notes":[{"noteNumber":60,"startBeat":0,"lengthBeats":1},{"noteNumber":64,"startBeat":0,"lengthBeats":1}]})"));
+    const auto mid = documents.getChildFile ("chord.mid");
+    const bool haveMidi = IndependentMidiReader::findInterpreter().isNotEmpty()
+                       && Mido::write (mid, { { Mido::noteOn (0, 1, 60), Mido::noteOn (0, 1, 64),
+                                                Mido::noteOff (480, 1, 60), Mido::noteOff (480, 1, 64) } });
+
+    auto& roll = *fixture.roll;
+    roll.setTuningSnap ({ true, 0, 440.0 });   // the first built-in table: 5-Limit Major
+
+    for (const auto& file : { mpe, mid })
+    {
+        if (file == mid && ! haveMidi)
+            continue;
+        SCOPED_TRACE (file.getFileName().toStdString());
+        const auto there = at (2.0, 60);
+        roll.filesDropped ({ file.getFullPathName() }, there.x, there.y);
+
+        const auto notes = fixture.sequence.getNotes();
+        ASSERT_EQ (notes.size(), 2u);
+        for (const auto& note : notes)
+        {
+            if (note.noteNumber == 60)
+            {
+                EXPECT_TRUE (note.pitchPoints.empty()) << "the root keeps its pitch";
+                continue;
+            }
+            ASSERT_EQ (note.noteNumber, 64);
+            ASSERT_EQ (note.pitchPoints.size(), 2u);
+            for (const auto& point : note.pitchPoints)
+                EXPECT_NEAR (point.value, -0.137, 1e-9);
+        }
+
+        fixture.sequence.undo();
+        EXPECT_EQ (fixture.sequence.getNoteCount(), 0) << "one undo step";
+        roll.syncNotesFromModel();
+    }
+}

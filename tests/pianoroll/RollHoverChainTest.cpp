@@ -674,4 +674,42 @@ TEST_F (HoverChain, theSnapChipsAnswerInTheClosedStripAndItsBarePlacesGoOnToTheT
         EXPECT_TRUE (cursorIs (roll->cursors->pencilCursor)) << "open " << open << " at x " << x;
         EXPECT_EQ (roll->hoverHints->itemHint, pencilKey() + "Click: Place note  |  DblClick note: Add pitch point") << "open " << open;
     }
+
+TEST_F (HoverChain, afterAPencilBoxSelectionTheNoteBoxShowsItsHandlesAndTheHoverPointsAtThem)
+{
+    addNote (makeNote (60, 1.0, 2.0));
+    addNote (makeNote (64, 2.0, 2.0));
+    paintOnce();
+
+    // Ctrl+drag over empty grid with the Pencil draws a rubber band around both notes.
+    const juce::Point<float> from (xOfBeat (0.5), yOfPitch (67.0)), to (xOfBeat (5.0), yOfPitch (57.0));
+    const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    const auto now = juce::Time::getCurrentTime();
+    const auto gestureEvent = [&] (juce::Point<float> at)
+    {
+        return juce::MouseEvent { juce::Desktop::getInstance().getMainMouseSource(), at, ctrl, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  roll.get(), roll.get(), now, from, now, 1, at != from };
+    };
+    roll->mouseDown (gestureEvent (from));
+    roll->mouseDrag (gestureEvent (to));
+    roll->mouseUp (gestureEvent (to));
+    ASSERT_EQ (roll->noteSelection.selectedNoteIds.size(), 2u);
+
+    // The box spans beats 1 to 4, from 15 % into row 64 down to 85 % into row 60; its bottom-right
+    // handle is where the press would start scaling.
+    const juce::Point<float> bottomRight (xOfBeat (4.0), yOfPitch (60.0) - kRowHeight / 2.0f + 0.85f * kRowHeight);
+    move (bottomRight);
+    EXPECT_TRUE (cursorIs (juce::MouseCursor::PointingHandCursor));
+
+    juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        roll->paint (g);
+    }
+    EXPECT_EQ (image.getPixelAt (juce::roundToInt (bottomRight.x), juce::roundToInt (bottomRight.y)).getARGB(), 0xffffffffu)
+        << "the handle's white square";
+
+    // Off the handles the Pencil hovers as the Pencil again.
+    move ({ xOfBeat (20.0), yOfPitch (52.0) });
+    EXPECT_TRUE (cursorIs (roll->cursors->pencilCursor));
 }

@@ -92,6 +92,7 @@ TEST_F (RollKeys, TriggerSlotsLightTheKeysOfTheNotesTheyPlay)
     note.lengthBeats = 1.0;
     sequence().addNote (note);
     roll().viewModel.scrollKey = 55.0f;
+    processor->playbackMode = GlimmerodeAudioProcessor::kPlaybackModeTrigger;
     processor->triggerPolyMode = 1;
     roll().isPlaying = true;
     roll().playheadBeat = 3.5;
@@ -113,6 +114,7 @@ TEST_F (RollKeys, PolyphonicTriggerPlaybackLightsOnlyTheKeysItsSoundingSlotsPlay
     note.lengthBeats = 1.0;
     sequence().addNote (note);
     roll().viewModel.scrollKey = 55.0f;
+    processor->playbackMode = GlimmerodeAudioProcessor::kPlaybackModeTrigger;
     processor->triggerPolyMode = 1;
     roll().playheadBeat = 3.5;
     const auto stopped = fixture->paintFrame();
@@ -123,7 +125,39 @@ TEST_F (RollKeys, PolyphonicTriggerPlaybackLightsOnlyTheKeysItsSoundingSlotsPlay
     activateSlot (0, 5.0, 20.0, 4.0, 0.0, 0);   // fired after the play head: not sounding yet
     EXPECT_EQ (keyPixel (fixture->paintFrame(), 64), keyPixel (stopped, 64));
 
-    // Without polyphonic trigger playback the play head lights the key it covers.
-    processor->triggerPolyMode = 0;
+    // Without trigger playback the play head lights the key it covers.
+    processor->playbackMode = GlimmerodeAudioProcessor::kPlaybackModeAuto;
     EXPECT_NE (keyPixel (fixture->paintFrame(), 64), keyPixel (stopped, 64));
+}
+
+TEST_F (RollKeys, OnlyTriggerPlaybackLightsKeysBySlotsOtherwiseThePlayHeadDoes)
+{
+    // Note 64 lies under the play head; a sounding slot plays note 67 elsewhere in the sketch.
+    for (const auto& [number, start] : { std::pair { 64, 3.0 }, std::pair { 67, 21.0 } })
+    {
+        NoteData note;
+        note.noteNumber = number;
+        note.startBeat = start;
+        note.lengthBeats = 1.0;
+        sequence().addNote (note);
+    }
+    roll().viewModel.scrollKey = 55.0f;
+    roll().playheadBeat = 3.5;
+    const auto stopped = fixture->paintFrame();
+    roll().isPlaying = true;
+    activateSlot (0, 2.0, 20.0, 4.0, 0.0, 0);   // 1.5 beats in: sketch beat 21.5
+
+    struct Case { int playbackMode, polyMode; bool headLit, slotLit; };
+    constexpr int automatic = GlimmerodeAudioProcessor::kPlaybackModeAuto, trigger = GlimmerodeAudioProcessor::kPlaybackModeTrigger;
+    for (const auto& c : { Case { automatic, 0, true, false },
+                           Case { automatic, 1, true, false },    // the saved polyphony alone is no trigger playback
+                           Case { trigger, 0, true, false },      // one cue at a time moves the play head itself
+                           Case { trigger, 1, false, true } })
+    {
+        processor->playbackMode = c.playbackMode;
+        processor->triggerPolyMode = c.polyMode;
+        const auto frame = fixture->paintFrame();
+        EXPECT_EQ (keyPixel (frame, 64) != keyPixel (stopped, 64), c.headLit) << c.playbackMode << "/" << c.polyMode;
+        EXPECT_EQ (keyPixel (frame, 67) != keyPixel (stopped, 67), c.slotLit) << c.playbackMode << "/" << c.polyMode;
+    }
 }

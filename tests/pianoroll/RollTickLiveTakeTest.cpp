@@ -5,6 +5,7 @@
 
 #include "pianoroll/core/PerformTake.h"
 #include "tuning/panels/Oscilloscope.h"
+#include "dialogs/ToolDialogTestSupport.h"
 #include "pianoroll/mouse/RollPerformTake.h"
 #include "pianoroll/mouse/RollGesture.h"
 
@@ -262,24 +263,34 @@ TEST_F (RollLiveTake, ATakeKeepsTheTickAliveUntilTheMouseUpAndAnotherToolDropsAR
     EXPECT_FALSE (roll->isTimerRunning());
 }
 
-TEST_F (RollLiveTake, VisualizersInFollowShowTheNoteBeingEdited)
+TEST_F (RollLiveTake, VisualizersOnTheMidiSourceFollowTheNoteBeingEdited)
 {
     roll->showVisualizer();
     roll->showVisualizer();
     ASSERT_EQ (roll->visualizerWindows.size(), 2u);
     auto& following = *dynamic_cast<Oscilloscope*> (roll->visualizerWindows[0].get());
-    auto& locked = *dynamic_cast<Oscilloscope*> (roll->visualizerWindows[1].get());
-    following.frequencySource = Oscilloscope::follow;
-    locked.frequencySource = Oscilloscope::midi;
-    locked.setLockedNoteId (3);
+    auto& midi = *dynamic_cast<Oscilloscope*> (roll->visualizerWindows[1].get());
+
+    // The user picks the "MIDI" pill on the second window; the first stays on "Follow".
+    paintInto (midi);
+    const auto pill = midi.sourcePillBounds[Oscilloscope::midi].getCentre();
+    midi.mouseDown (mouseEventAt (midi, pill));
+    midi.mouseUp (mouseEventAt (midi, pill));
+    ASSERT_EQ (midi.frequencySource, Oscilloscope::midi);
+    ASSERT_EQ (following.frequencySource, Oscilloscope::follow);
 
     roll->tool = PianoRollTool::pencil;
     roll->noteSelection.primaryNoteId = -1;
     roll->timerCallback();
-    EXPECT_EQ (following.lockedNoteId, -1) << "no note edited, nothing to follow";
+    EXPECT_EQ (midi.lockedNoteId, -1) << "no note edited, nothing to follow";
 
+    // Only the window that reads the locked note's pitch is relocked to the edited note.
     roll->noteSelection.primaryNoteId = 7;
     roll->timerCallback();
-    EXPECT_EQ (following.lockedNoteId, 7);
-    EXPECT_EQ (locked.lockedNoteId, 3) << "a window locked to its note keeps it";
+    EXPECT_EQ (midi.lockedNoteId, 7);
+    EXPECT_EQ (following.lockedNoteId, -1) << "a Follow window never reads the lock";
+
+    roll->noteSelection.primaryNoteId = 9;
+    roll->timerCallback();
+    EXPECT_EQ (midi.lockedNoteId, 9);
 }

@@ -5,6 +5,9 @@
 #include "pianoroll/mouse/RollMouseHandlers.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/tools/RollToolCommands.h"
+
+#include <functional>
 
 #include <map>
 
@@ -221,5 +224,49 @@ TEST_F (ToolbarMenus, snappingMenuTogglesEachSnap)
     {
         press (button.getCentre());
         EXPECT_EQ (roll->shownWidth, 180);
+    }
+}
+
+TEST_F (ToolbarMenus, theSnappingButtonOpensItsMenuOverTheNonSettingsPanelsOnly)
+{
+    const int id = store().addNote (makeNote (60, 0.0, 1.0));
+    roll->syncNotesFromModel();
+
+    struct Case { const char* panel; std::function<void()> open; std::function<bool()> isOpen; bool menu; };
+    auto& flags = roll->panelFlags;
+    const Case cases[] = {
+        { "none", [] {}, [] { return true; }, true },
+        { "Export", [&] { roll->openExportPanelFromMenu(); }, [&] { return flags.exportPanelOpen; }, true },
+        { "Note Design", [&] { RollToolCommands { *roll }.openNoteDesignFor (id); }, [&] { return flags.noteDesignOpen; }, true },
+        { "shortcut overlay", [&] { flags.shortcutOverlayOpen = true; }, [&] { return flags.shortcutOverlayOpen; }, true },
+        { "Design", [&] { roll->openDesignPanel(); }, [] { return true; }, false },
+        { "Preferences", [&] { roll->openPreferencesPanel(); }, [] { return true; }, false },
+        { "Playback Settings", [&] { flags.playbackSettingsPanelOpen = true; }, [] { return true; }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.panel);
+        flags = RollPanelFlags {};
+        flags.quickStartPending = false;
+        c.open();
+        roll->opened = 0;
+
+        // The press paints first, so the button's rectangle is the one on screen with the panel open.
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            roll->paint (g);
+        }
+        const auto button = roll->toolbarState->playbackStripBounds.snappingButton;
+        ASSERT_FALSE (button.isEmpty());
+        press (button.getCentre());
+
+        EXPECT_EQ (roll->opened, c.menu ? 1 : 0);
+        if (c.menu)
+        {
+            EXPECT_EQ (roll->shownWidth, 180);
+            EXPECT_TRUE (c.isOpen()) << "the menu took the click; the panel stays open";
+        }
     }
 }

@@ -180,3 +180,42 @@ TEST_F (RollTune, aLauncherWhoseSelectionNamesNothingStillEndsTheOpenDialog)
         EXPECT_EQ (roll->getNumChildComponents(), children - 1) << test.launcher;
     }
 }
+
+TEST_F (RollTune, theAlternateTuneKeyAlwaysAsksEvenAfterATuningWasApplied)
+{
+    auto& registry = ShortcutRegistry::instance();
+    struct AltKeyRestorer
+    {
+        ShortcutRegistry& registry;
+        std::int32_t saved = registry.getBinding (ShortcutAction::tune).altKey;
+        ~AltKeyRestorer()
+        {
+            if (saved != 0)
+                registry.setAltKey (ShortcutAction::tune, (juce::juce_wchar) saved);
+            else
+                registry.clearAltKey (ShortcutAction::tune);
+        }
+    } restorer { registry };
+    const juce::juce_wchar alternate = 'y';
+    ASSERT_FALSE (registry.checkKeyConflict (ShortcutAction::tune, alternate).conflict);
+    registry.setAltKey (ShortcutAction::tune, alternate);
+    const juce::KeyPress alternateKey (alternate, {}, alternate);
+
+    const int d = notes.addNote (makeNote (62, 0.0, 1.0));
+    const int g = notes.addNote (makeNote (67, 4.0, 1.0));
+    roll->syncNotesFromModel();
+
+    roll->noteSelection.selectedNoteIds = { d };
+    roll->keyPressed (alternateKey);
+    ASSERT_NE (roll->tuneDialog, nullptr);
+    applyFiveLimitFromE (440.0);
+    ASSERT_TRUE (roll->tuningState.tuningApplied);
+
+    // With a tuning remembered, the alternate key still opens the dialog and changes nothing yet.
+    roll->noteSelection.selectedNoteIds = { g };
+    const auto undoBefore = notes.getUndoCount();
+    roll->keyPressed (alternateKey);
+    EXPECT_NE (roll->tuneDialog, nullptr);
+    EXPECT_EQ (notes.getUndoCount(), undoBefore);
+    EXPECT_TRUE (notes.findNote (g)->pitchPoints.empty());
+}

@@ -596,9 +596,9 @@ protected:
     /** Fits the view to the selected notes, or to all notes when none is selected. */
     void zoomToFit();
 
-    /** Hands the file to the window system's drag (copy only). Virtual so that a drag-out can be
-        observed without one. */
-    virtual void startExternalFileDrag (const juce::File& file);
+    /** Hands the file to the window system's drag (copy only); `whenDone` runs once it is over.
+        Virtual so that a drag-out can be observed without one. */
+    virtual void startExternalFileDrag (const juce::File& file, std::function<void()> whenDone);
 
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseMagnify (const juce::MouseEvent& e, float scaleFactor) override;

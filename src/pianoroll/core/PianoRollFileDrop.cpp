@@ -18,8 +18,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 namespace
 {
@@ -215,13 +217,16 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
 
         sequence->pushUndoSnapshot();
         sequence->beginBatch();
+        std::set<int> placed;
         for (auto note : notes)
         {
             note.startBeat = note.startBeat - earliest + startBeat;
             note.noteNumber = juce::jlimit (NoteSequence::minNoteNumber, NoteSequence::maxNoteNumber, note.noteNumber + transpose);
-            sequence->addNote (note);
+            placed.insert (sequence->addNote (note));
         }
         sequence->endBatch();
+        // Dropped notes land on the tuning like drawn or pasted ones, in the drop's undo step.
+        RollNoteEditSteps { *this }.retuneNotes (placed);
         syncNotesFromModel();
 
         if (imported.notesWithPitchCurve > 0)

@@ -78,6 +78,15 @@ int curveLayerForKey (const juce::KeyPress& key)
     return -1;
 }
 
+/** The action's main key, not its alternate. */
+bool matchesMainKey (ShortcutAction action, const juce::KeyPress& key)
+{
+    const auto typed = key.getTextCharacter();
+    const int bound = ShortcutRegistry::instance().getBinding (action).key;
+    const int folded = (typed >= 'A' && typed <= 'Z') ? typed - 'A' + 'a' : (int) typed;
+    return bound != 0 && folded == bound && matches (action, key);
+}
+
 /** Ctrl with the action's current key; never when the action has no key. */
 bool isCtrlOf (ShortcutAction action, const juce::KeyPress& key)
 {
@@ -347,11 +356,11 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (matches (ShortcutAction::tune, key) || isCtrlOf (ShortcutAction::tune, key))
     {
-        // The plain key repeats the last applied tuning on selected notes; Ctrl, or points alone,
-        // always ask.
+        // The plain main key repeats the last applied tuning on selected notes; the alternate key,
+        // Ctrl, or points alone always ask.
         if (! noteSelection.selectedNoteIds.empty() || ! noteSelection.selectedPoints.empty())
         {
-            if (matches (ShortcutAction::tune, key) && tuningState.tuningApplied && ! noteSelection.selectedNoteIds.empty())
+            if (matchesMainKey (ShortcutAction::tune, key) && tuningState.tuningApplied && ! noteSelection.selectedNoteIds.empty())
                 RollToolCommands { *this }.repeatLastTuning();
             else
                 RollToolCommands { *this }.showTuneDialog();

@@ -253,8 +253,10 @@ void PianoRollEditor::paintPointTransformBox (juce::Graphics& g)
 
 void PianoRollEditor::paintNoteTransformBox (juce::Graphics& g)
 {
+    // The Pencil shows it while it grabs whole notes, and after a box selection, whose handles its
+    // presses scale by.
     const bool shownForTool = tool == PianoRollTool::select || tool == PianoRollTool::stamp
-                              || (tool == PianoRollTool::pencil && tickState->wholeNoteGrab);
+                              || (tool == PianoRollTool::pencil && (tickState->wholeNoteGrab || gesture->transformBoxVisible));
     if (noteSelection.selectedNoteIds.empty() || gesture->boxSelectActive || ! shownForTool)
         return;
 

@@ -155,10 +155,11 @@ void PianoRollEditor::timerCallback()
 
     RollNoteEditSteps { *this }.refreshLocalCCLanes();
 
-    // Visualizers in "Follow" show the note being edited.
+    // Visualizers on the "MIDI" source, the only one that reads the locked note, show the note
+    // being edited.
     if (noteSelection.primaryNoteId >= 0)
         for (auto& window : visualizerWindows)
-            if (auto* scope = dynamic_cast<Oscilloscope*> (window.get()); scope != nullptr && scope->frequencySource == Oscilloscope::follow)
+            if (auto* scope = dynamic_cast<Oscilloscope*> (window.get()); scope != nullptr && scope->frequencySource == Oscilloscope::midi)
                 scope->setLockedNoteId (noteSelection.primaryNoteId);
 
     syncNotesFromModel();

@@ -548,7 +548,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (inRuler && x >= static_cast<float> (viewModel.keyColumnWidth))
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
-        if (tool == PianoRollTool::select || (tool == PianoRollTool::pencil && tickState->wholeNoteGrab))
+        // The Pencil's note box answers after a box selection, exactly when a press would grab it.
+        if (tool == PianoRollTool::select || (tool == PianoRollTool::pencil && gesture->transformBoxVisible))
         {
             if (RollHitTestSteps { *this }.hitTestNoteBoxHandle (x, y) >= 0)
             {

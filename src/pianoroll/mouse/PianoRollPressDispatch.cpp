@@ -95,7 +95,8 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     const bool settingsPanelShown = panelFlags.preferencesOpen || panelFlags.cameraPanelOpen || panelFlags.mpeDefaultsOpen || panelFlags.recordingPanelOpen
                                     || panelFlags.tuningSnapPanelOpen || panelFlags.setPitchPanelOpen || panelFlags.playbackSettingsPanelOpen;
 
-    if (! settingsPanelShown && ! panelFlags.designPanelOpen && RollMouseHandlers { *this }.handleNavigationPanelPress (e))
+    if (! settingsPanelShown && ! panelFlags.designPanelOpen
+        && (RollMouseHandlers { *this }.handleNavigationPanelPress (e) || RollMouseHandlers { *this }.pressSnappingButton (p)))
         return;
 
     if (RollMouseHandlers { *this }.pressCustomChordRow (e) || RollMouseHandlers { *this }.pressSettingsPanel (e) || RollMouseHandlers { *this }.pressLinkPanels (e))

@@ -61,6 +61,19 @@ bool RollMouseHandlers::pressToolButton (const PressPoint& p)
     return false;
 }
 
+/** The snapping button answers before the panels that do not set anything up (Export, Note Design,
+    the shortcut overlay); the settings panels and Design keep its clicks. */
+bool RollMouseHandlers::pressSnappingButton (const PressPoint& p)
+{
+    const auto& button = roll.toolbarState->playbackStripBounds.snappingButton;
+    if (p.y < 0.0f || p.y >= static_cast<float> (roll.viewModel.toolbarHeight) || isInToolButtonRow (p)
+        || ! containsInclusive (button, p.position()))
+        return false;
+
+    showSnappingMenu (button.getBottomLeft().toInt());
+    return true;
+}
+
 bool RollMouseHandlers::pressToolbarRow (const PressPoint& p)
 {
     if (p.y < 0.0f || p.y >= static_cast<float> (roll.viewModel.toolbarHeight) || isInToolButtonRow (p))

@@ -128,6 +128,7 @@ struct RollMouseHandlers
     // The toolbar row, its tool buttons and the bottom playback switch.
     bool isInToolButtonRow (const PressPoint& p) const;
     bool pressToolbarRow (const PressPoint& p);
+    bool pressSnappingButton (const PressPoint& p);
     bool pressToolButton (const PressPoint& p);
     /** firstTest: a press on the expanded switch that hits no button is passed on, not ended. */
     bool pressBottomPlaybackSwitch (const PressPoint& p, bool firstTest);

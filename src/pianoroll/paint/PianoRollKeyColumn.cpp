@@ -123,8 +123,11 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
         int slotCount = 0;
 
         // In polyphonic trigger playback only the sounding slots play: the play head itself sounds
-        // nothing, so with no slot sounding no key is lit.
-        const bool bySlots = processor != nullptr && processor->triggerPolyMode.load (std::memory_order_acquire) == 1;
+        // nothing, so with no slot sounding no key is lit. The saved polyphony alone means nothing
+        // in ordinary playback, and one cue at a time moves the play head itself.
+        const bool bySlots = processor != nullptr
+                             && processor->playbackMode.load (std::memory_order_acquire) == GlimmerodeAudioProcessor::kPlaybackModeTrigger
+                             && processor->triggerPolyMode.load (std::memory_order_acquire) == 1;
         if (bySlots)
             for (const auto& slot : processor->triggerPlayer.triggerSlotStates)
             {

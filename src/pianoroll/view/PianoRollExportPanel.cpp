@@ -163,10 +163,14 @@ juce::File PianoRollEditor::exportMpeMidiFile()
     return ::exportMpeMidiFile (collectMidiExportSource());
 }
 
-void PianoRollEditor::startExternalFileDrag (const juce::File& file)
+void PianoRollEditor::startExternalFileDrag (const juce::File& file, std::function<void()> whenDone)
 {
     constexpr bool kTargetMayMoveFile = false;
-    juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, kTargetMayMoveFile, this);
+    // On Linux the call returns at once and the drag goes on; the callback comes when it ends. A
+    // drag that never started ends here.
+    if (! juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, kTargetMayMoveFile, this, whenDone)
+        && whenDone != nullptr)
+        whenDone();
 }
 
 //==================================================================================================
@@ -300,7 +304,13 @@ bool RollExportSteps::exportPanelMouseDrag (const juce::MouseEvent& event)
     roll.exportPanelState->exportDragStarted = true;
     const auto file = getEffectiveExportFormat() == roll.kExportMpeMidi ? roll.exportMpeMidiFile() : roll.exportMidiFile();
     if (file.existsAsFile())
-        roll.startExternalFileDrag (file);
+        roll.startExternalFileDrag (file, [safeRoll = juce::Component::SafePointer<PianoRollEditor> (&roll)]
+        {
+            // The drop target had the keys during the drag; the roll's window takes them back.
+            if (safeRoll != nullptr)
+                if (auto* top = safeRoll->getTopLevelComponent())
+                    top->grabKeyboardFocus();
+        });
     return true;
 }
 
