@@ -674,6 +674,7 @@ TEST_F (HoverChain, theSnapChipsAnswerInTheClosedStripAndItsBarePlacesGoOnToTheT
         EXPECT_TRUE (cursorIs (roll->cursors->pencilCursor)) << "open " << open << " at x " << x;
         EXPECT_EQ (roll->hoverHints->itemHint, pencilKey() + "Click: Place note  |  DblClick note: Add pitch point") << "open " << open;
     }
+}
 
 TEST_F (HoverChain, afterAPencilBoxSelectionTheNoteBoxShowsItsHandlesAndTheHoverPointsAtThem)
 {
