@@ -184,6 +184,34 @@ TEST (AudioToNotes, SteadyGlidingAndBrokenPitchesBecomeTheNotesAMusicianHears)
     EXPECT_EQ (notes[0].velocity, 60) << "equal loudness: every note gets the lowest velocity";
 }
 
+TEST (AudioToNotes, InMonoModeANewPitchWaitsUntilTheTrackBeforeItHasEnded)
+{
+    // 40 ms columns: a track ends once it has missed more than one column (45 ms of hold). A stray
+    // line in column 0 starts a track; the tone from column 1 on may start its own only when that
+    // track has ended, in column 2. The stray track never becomes a note.
+    struct Case
+    {
+        const char* name;
+        std::function<double (int)> pitchAt;
+        int firstColumn, lastColumn;
+    };
+    const Case cases[] = {
+        { "an octave above the tone", [] (int c) { return c == 0 ? 72.0 : (c < 40 ? 60.0 : 0.0); }, 2, 39 },
+        { "a fifth below the tone", [] (int c) { return c == 0 ? 53.0 : (c < 40 ? 60.0 : 0.0); }, 2, 39 },
+        { "no stray line: the tone starts its track at once", [] (int c) { return c < 40 ? 60.0 : 0.0; }, 0, 39 },
+    };
+    for (const auto& c : cases)
+    {
+        const DrawnSpectrogram drawn (100, c.pitchAt);
+        const auto notes = extractNotesFromSpectrogram (drawn.input(), {}, nullptr, {});
+        ASSERT_EQ (notes.size(), 1u) << c.name;
+        EXPECT_EQ (notes[0].noteNumber, 60) << c.name;
+        // A note starts at the centre of its first column and ends at the centre of its last.
+        EXPECT_NEAR (notes[0].startBeat, (c.firstColumn + 0.5) * 0.08, 1e-9) << c.name;
+        EXPECT_NEAR (notes[0].lengthBeats, (c.lastColumn - c.firstColumn) * 0.08, 1e-9) << c.name;
+    }
+}
+
 TEST (AudioToNotes, AStopFlagOrAnEmptyInputGivesNothing)
 {
     const DrawnSpectrogram drawn (100, [] (int) { return 60.0; });
