@@ -382,7 +382,7 @@ TEST (NoteRecords, RefitExpressionSpansMoveButNeverFollowValues)
     EXPECT_DOUBLE_EQ (s.renderedPoints[1].time, 0.9);
     EXPECT_EQ (s.renderedPoints[0].value, 0.2);
     EXPECT_EQ (s.renderedPoints[1].value, 0.4);
-    EXPECT_EQ (s.startValue, 0.0);
+    EXPECT_EQ (s.startValue, 0.5) << "still the default, not the curve's 0.9";
 
     EXPECT_EQ (n.expressionLfoSpans[1].t0, 0.5);
     EXPECT_EQ (n.expressionLfoSpans[1].t1, 0.7);
