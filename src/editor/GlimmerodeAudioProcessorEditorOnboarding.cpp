@@ -57,7 +57,10 @@ void GlimmerodeAudioProcessorEditor::applyOnboardingChoice (int mode)
             return;
         safe->removeChildComponent (safe->modeOnboardingDialog.get());
         safe->modeOnboardingDialog.reset();
-        safe->hostedPluginPage.showPluginWindow();
+        // The plug-in's window belongs to the synth tab; on the piano roll it stays hidden until
+        // that tab is shown again.
+        if (safe->activeTab == Tab::synthView)
+            safe->hostedPluginPage.showPluginWindow();
         safe->repaint();
     });
 }

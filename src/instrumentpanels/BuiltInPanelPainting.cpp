@@ -71,24 +71,6 @@ juce::Font builtInPanelFont (juce::Font font)
     return font.withHeight (font.getHeight() / currentUiScaleFactor());
 }
 
-float readableCaptionHeight (float designHeight, float canvasScale) noexcept
-{
-    return juce::jmax (designHeight, kMinCaptionPixels / juce::jmax (canvasScale, DesignCanvas::minMappingScale));
-}
-
-juce::Rectangle<int> knobCaptionBox (float centreX, float top, float designWidth, float designHeight, float textHeight,
-                                     float designTextHeight, float knobSpacing) noexcept
-{
-    constexpr float kCaptionGap = 4.0f;
-    constexpr float kUnchanged = 1.0e-3f;   // a height raised by less than this is the design height
-    if (textHeight <= designTextHeight + kUnchanged)
-        return { (int) (centreX - designWidth / 2.0f), (int) top, (int) designWidth, (int) designHeight };
-
-    const float width = juce::jmin (designWidth, knobSpacing - kCaptionGap);
-    const float height = juce::jmax (designHeight, std::ceil (textHeight + 2.0f));
-    return { (int) (centreX - width / 2.0f), (int) top, (int) width, (int) height };
-}
-
 DesignCanvas DesignCanvas::fit (int width, int height, float designWidth, float designHeight) noexcept
 {
     DesignCanvas c;

@@ -13,19 +13,6 @@
     scale, so the font makers' own scaling is undone. */
 juce::Font builtInPanelFont (juce::Font font);
 
-/** Screen pixels below which a knob's caption is no longer read. */
-constexpr float kMinCaptionPixels = 7.0f;
-
-/** A knob caption's text height in canvas units: its design height, raised where the canvas is
-    scaled down so far that the caption would show smaller than kMinCaptionPixels. */
-float readableCaptionHeight (float designHeight, float canvasScale) noexcept;
-
-/** The box a knob's caption is fitted into, centred under the knob at top: the design box while
-    the design height shows, else one as tall as the raised text and, so that neighbouring
-    captions never run into each other, no wider than the knob spacing less a small gap. */
-juce::Rectangle<int> knobCaptionBox (float centreX, float top, float designWidth, float designHeight, float textHeight,
-                                     float designTextHeight, float knobSpacing) noexcept;
-
 /** A fixed design canvas fitted into a component: scaled uniformly by the smaller ratio and centred. */
 struct DesignCanvas
 {

@@ -37,7 +37,6 @@ constexpr float kCorner = 6.0f;
 constexpr PanelKnobGeometry kKnobGeometry { 16.0f, 20.0f, 18.5f, 2.4f, 11.5f, 16.5f, 1.6f };
 constexpr float kKnobHoverDistance = 22.0f;
 constexpr float kLabelTextHeight = 8.5f, kValueTextHeight = 9.5f;    // a knob's caption, canvas units
-constexpr float kNarrowestKnobSpacing = 54.0f;                       // the envelope row
 
 constexpr int kMinOctave = -3, kMaxOctave = 3;
 constexpr int kMinSemitones = -24, kMaxSemitones = 24;
@@ -376,20 +375,17 @@ void BuiltInSamplerPanel::drawKnob (juce::Graphics& g, float cx, float top, cons
     const auto angle = drawPanelKnobFace (g, centre, kKnobGeometry, position, colour, hovered);
     drawPanelKnobPointer (g, centre, kKnobGeometry, angle, hovered);
 
-    // On a canvas scaled far down (a small window) the caption keeps a readable size on screen.
-    const float captionHeight = hovered ? kValueTextHeight : kLabelTextHeight;
-    const float textHeight = readableCaptionHeight (captionHeight, scale);
-    const auto text = knobCaptionBox (cx, centre.y + 22.0f, 64.0f, 13.0f, textHeight, captionHeight, kNarrowestKnobSpacing);
+    const juce::Rectangle<int> text ((int) (cx - 32.0f), (int) (centre.y + 22.0f), 64, 13);
     if (hovered)
     {
         g.setColour (colour);
-        g.setFont (builtInPanelFont (makeUiFontSemiBold (kValueTextHeight)).withHeight (textHeight));
+        g.setFont (builtInPanelFont (makeUiFontSemiBold (kValueTextHeight)));
         g.drawFittedText (valueText, text, juce::Justification::centred, 1, 0.7f);
     }
     else
     {
         g.setColour (Colours::knobLabel);
-        g.setFont (builtInPanelFont (makeDisplayFontSemiBold (kLabelTextHeight)).withHeight (textHeight));
+        g.setFont (builtInPanelFont (makeDisplayFontSemiBold (kLabelTextHeight)));
         g.drawFittedText (label, text, juce::Justification::centred, 1, 0.7f);
     }
 

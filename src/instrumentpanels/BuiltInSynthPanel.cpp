@@ -31,7 +31,6 @@ const juce::Colour kFooterText (0xFF54627A);
 constexpr PanelKnobGeometry kKnobGeometry { 19.5f, 24.0f, 22.5f, 2.6f, 14.5f, 20.5f, 1.7f };
 constexpr float kKnobHotDistance = 26.0f;
 constexpr float kLabelTextHeight = 9.0f, kValueTextHeight = 10.0f;   // a knob's caption, canvas units
-constexpr float kNarrowestKnobSpacing = 62.0f;                       // ENVELOPE, FILTER and the macros
 constexpr float kKnobHitDistance = 30.0f;
 constexpr float kReleaseHandleReach = 9.0f;
 constexpr double kDefaultReleaseCurve = 5.0;
@@ -481,20 +480,17 @@ void BuiltInSynthPanel::drawKnob (juce::Graphics& g, float x, float top, const j
         drawModulationRings (g, id, centre, position);
     drawPanelKnobPointer (g, centre, kKnobGeometry, angle, hot);
 
-    // On a canvas scaled far down (a small window) the caption keeps a readable size on screen.
-    const float textHeight = readableCaptionHeight (hot ? kValueTextHeight : kLabelTextHeight, viewScale);
-    const auto text = knobCaptionBox (x, centre.y + 27.0f, 72.0f, 14.0f, textHeight, hot ? kValueTextHeight : kLabelTextHeight,
-                                      kNarrowestKnobSpacing);
+    const juce::Rectangle<int> text ((int) (x - 36.0f), (int) (centre.y + 27.0f), 72, 14);
     if (hot)
     {
         g.setColour (accentColour);
-        g.setFont (builtInPanelFont (makeUiFontSemiBold (kValueTextHeight)).withHeight (textHeight));
+        g.setFont (builtInPanelFont (makeUiFontSemiBold (kValueTextHeight)));
         g.drawFittedText (valueText, text, juce::Justification::centred, 1, 0.7f);
     }
     else
     {
         g.setColour (Colours::knobLabel);
-        g.setFont (builtInPanelFont (makeDisplayFontSemiBold (kLabelTextHeight)).withHeight (textHeight));
+        g.setFont (builtInPanelFont (makeDisplayFontSemiBold (kLabelTextHeight)));
         g.drawFittedText (label, text, juce::Justification::centred, 1, 0.7f);
     }
 }

@@ -254,17 +254,15 @@ void MidiBridgeOut::openSink (std::unique_ptr<Sink> sink, const juce::String& po
     closePort();
     output = std::move (sink);
     deviceName = portName;
-    absentDeviceName.clear();
     thinner.reset();
     portOpen.store (output != nullptr, std::memory_order_seq_cst);
     if (output != nullptr && startSending)
         startThread();
 }
 
-bool MidiBridgeOut::setOutputDevice (const juce::String& portName, bool rememberWhenAbsent)
+bool MidiBridgeOut::setOutputDevice (const juce::String& portName)
 {
     closePort();
-    absentDeviceName.clear();
 
     if (portName.isEmpty())
         return true;
@@ -282,7 +280,5 @@ bool MidiBridgeOut::setOutputDevice (const juce::String& portName, bool remember
         return true;
     }
 
-    if (rememberWhenAbsent)
-        absentDeviceName = portName;
     return false;
 }

@@ -54,9 +54,8 @@ public:
 
     /** Message thread: closes the current port; an empty name stops there (true). Otherwise opens
         the first system output port with exactly this name and starts sending (true), or returns
-        false and stays closed. With `rememberWhenAbsent`, a name not present now is kept for the
-        next save, so a project opened without its port does not forget it. */
-    bool setOutputDevice (const juce::String& portName, bool rememberWhenAbsent = false);
+        false and stays closed. */
+    bool setOutputDevice (const juce::String& portName);
 
     /** Message thread: opens `sink` as the port under `portName`; the thread is started only when
         asked, so that a test can drive `processQueued` with its own clock. */
@@ -67,8 +66,6 @@ public:
 
     /** The open port's name, empty when none. Message thread. */
     juce::String getDeviceName() const { return deviceName; }
-    /** The name the state stores: the open port's, or the absent one remembered at load. */
-    juce::String getSavedDeviceName() const { return deviceName.isNotEmpty() ? deviceName : absentDeviceName; }
     bool isPortOpen() const noexcept { return portOpen.load (std::memory_order_acquire); }
 
     /** The clock the thread reads (the framework's millisecond counter unless replaced). Set it
@@ -122,7 +119,6 @@ private:
     std::atomic<int> enqueuesInProgress { 0 };
     std::unique_ptr<Sink> output;
     juce::String deviceName;
-    juce::String absentDeviceName;
     WakeSignal wakeEvent;
     MidiOutputThinner thinner;
     Clock clock;

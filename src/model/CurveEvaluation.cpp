@@ -29,20 +29,7 @@ namespace
         return 3.0 * m * m * s * x1 + 3.0 * m * s * s * x2 + s * s * s;
     }
 
-    /** X(s) - u, computed so that it keeps its relative precision near both ends: near s = 0 from X
-        itself, near s = 1 from 1 - X(s) = m^3 + 3 m^2 s (1 - x1) + 3 m s^2 (1 - x2) with m = 1 - s
-        (the Bernstein weights sum to 1). This matters where a control sits at an end (x1 = 0 or
-        x2 = 1), which makes the curve flat there. */
-    inline double bezierXResidual (double s, double x1, double x2, double u, double oneMinusU) noexcept
-    {
-        if (s <= 0.5)
-            return bezierX (s, x1, x2) - u;
-
-        const double m = 1.0 - s;
-        const double oneMinusX = m * m * m + 3.0 * m * m * s * (1.0 - x1) + 3.0 * m * s * s * (1.0 - x2);
-        return oneMinusU - oneMinusX;
-    }
-
+    /** X'(s), the slope of the horizontal Bezier. */
     inline double bezierXDerivative (double s, double x1, double x2) noexcept
     {
         const double m = 1.0 - s;
@@ -108,68 +95,31 @@ double bezierValue (double t, double p0, double p1, double p2, double p3) noexce
 
 double solveBezierParameter (double u, double x1, double x2) noexcept
 {
-    // X is monotone on 0..1 for controls in 0..1, so the root is unique and stays bracketed.
-    // Newton's method starts at s = u. A Newton step that would leave the bracket,
-    // or that does not at least halve the step before it (a flat stretch), becomes a bisection step.
-    // It stops once a Newton step falls below 1e-10: convergence is quadratic there, so s is then
-    // exact to far below that, and the value agrees with an exact inversion far below a cent.
-    // Bounded (at most 64 steps; typically 3 to 5), allocation-free.
-    constexpr int maxIterations = 64;
-    constexpr double newtonTolerance = 1.0e-10;
-    constexpr double bracketTolerance = 1.0e-15;
+    // Newton's method from s = u, at most 8 steps: it stops once X(s) is within 1e-4 of u, or
+    // where X is too flat for a step (|X'| < 1e-5), and each step is kept inside 0..1. Bounded and
+    // allocation-free: the audio thread calls it for every sounding curve.
+    constexpr int maxSteps = 8;
+    constexpr double residualTolerance = 1.0e-4;
+    constexpr double flatDerivative = 1.0e-5;
 
     x1 = clampOrLow (x1, 0.0, 1.0);
     x2 = clampOrLow (x2, 0.0, 1.0);
     u = clampOrLow (u, 0.0, 1.0);
-
-    if (u <= 0.0)
-        return 0.0;
-
-    if (u >= 1.0)
-        return 1.0;
-
-    const double oneMinusU = 1.0 - u;
-    double lo = 0.0, hi = 1.0;
     double s = u;
-    double step = 1.0;
 
-    for (int i = 0; i < maxIterations; ++i)
+    for (int i = 0; i < maxSteps; ++i)
     {
-        const double e = bezierXResidual (s, x1, x2, u, oneMinusU);
+        const double e = bezierX (s, x1, x2) - u;
 
-        if (e == 0.0)
+        if (std::abs (e) < residualTolerance)
             break;
-
-        if (e < 0.0)
-            lo = s;
-        else
-            hi = s;
 
         const double d = bezierXDerivative (s, x1, x2);
-        const double newtonStep = e / d; // inf or NaN for a zero derivative: rejected below
 
-        if (std::abs (newtonStep) < newtonTolerance)
-        {
-            s = std::clamp (s - newtonStep, lo, hi);
+        if (std::abs (d) < flatDerivative)
             break;
-        }
 
-        const double newton = s - newtonStep;
-        const double previousStep = step;
-
-        if (newton > lo && newton < hi && std::abs (newtonStep) <= 0.5 * std::abs (previousStep))
-        {
-            step = newtonStep;
-            s = newton;
-        }
-        else
-        {
-            step = 0.5 * (hi - lo);
-            s = lo + step;
-
-            if (step < bracketTolerance)
-                break;
-        }
+        s = std::clamp (s - e / d, 0.0, 1.0);
     }
 
     return s;

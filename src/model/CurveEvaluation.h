@@ -11,9 +11,9 @@
 double bezierValue (double t, double p0, double p1, double p2, double p3) noexcept;
 
 /** Inverts the horizontal Bezier X(s) = 3 (1 - s)^2 s x1 + 3 (1 - s) s^2 x2 + s^3 (controls 0, x1, x2, 1,
-    with x1 and x2 in 0..1, so X is monotone): returns s in 0..1 with X(s) = u (u clamped to 0..1).
-    Newton's method from s = u, kept inside a shrinking bracket with bisection as its fallback;
-    bounded work, no allocation. */
+    with x1 and x2 in 0..1, so X is monotone): returns s in 0..1 with X(s) near u (u clamped to
+    0..1). At most 8 Newton steps from s = u, stopping within 1e-4 of u or where X is flatter than
+    1e-5; every caller gets the same value for the same curve. No allocation. */
 double solveBezierParameter (double u, double x1, double x2) noexcept;
 
 /** Value of the segment from L to R at time x: straight line, or cubic Bezier where handles are set. */

@@ -66,7 +66,7 @@ struct ExpressionLfoSpan
 {
     std::int32_t type = 0;
     double t0 = 0.0, t1 = 1.0;
-    double startValue = 0.0, endValue = 0.0;
+    double startValue = 0.5, endValue = 0.5;   // the middle of the expression range
     std::int32_t ai0 = -1, ai1 = -1;
     double cycles = 2.0;
     double depth = 2.0;

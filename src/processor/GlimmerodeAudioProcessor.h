@@ -342,6 +342,7 @@ public:
     SpectrogramScanner& getSpectrogramScanner() noexcept { return spectrogramScanner; }
     PlaybackEngine& getPlaybackEngine() noexcept { return playbackEngine; }
     const VoiceBus& getVoiceBus() const noexcept { return voiceBus; }
+    VoiceBus& getVoiceBus() noexcept { return voiceBus; }
     GlimmerodePlayHead& getOwnPlayHead() noexcept { return playHead; }
     /** The tempo the sketch plays at (the tempo display's): the host's while it gives one, else the
         processor's own. Any thread. */

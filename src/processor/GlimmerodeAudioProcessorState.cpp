@@ -161,7 +161,7 @@ void GlimmerodeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     setFloat (root, "metroVol", metroVol.load (acquire));
     root.setAttribute ("metroSound", metroSound.load (acquire));
     root.setAttribute ("midiInDev", midiInputIds.joinIntoString (kMidiInputSeparator));
-    root.setAttribute ("midiOutDev", midiBridgeOut.getSavedDeviceName());
+    root.setAttribute ("midiOutDev", midiBridgeOut.getDeviceName());
     root.setAttribute ("midiOutRate", midiBridgeOut.rate.load (acquire));
     setFlag (root, "midiInIgnoreHost", midiInIgnoreHost.load (acquire));
     setFlag (root, "uiLinkPanel", savedView->uiLinkPanel);

@@ -473,7 +473,7 @@ void GlimmerodeAudioProcessor::restorePortsAndTools (const juce::XmlElement& d)
     midiBridgeOut.rate.store (std::max (0, integer (d, "midiOutRate", 0)), release);
 
     if (const auto outputId = d.getStringAttribute ("midiOutDev"); outputId.isNotEmpty())
-        midiBridgeOut.setOutputDevice (outputId, true);
+        midiBridgeOut.setOutputDevice (outputId);
 
     auto inputNames = BoundedDocuments::splitList (d.getStringAttribute ("midiInDev"), kMidiInputSeparator);
     inputNames.removeEmptyStrings();

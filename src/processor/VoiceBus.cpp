@@ -103,15 +103,15 @@ bool VoiceBus::open (int busIndex) noexcept
         std::memset (view, 0, kAreaBytes);
         magic.exchange (kMagic, std::memory_order_acq_rel);
     }
-    else if (foreign)
-    {
-        lastActivitySum = -1;
-        lastActivityTimeMs = 0.0;
-    }
     disabled.store (foreign, std::memory_order_release);
 
     openIndex = busIndex;
     return true;
+}
+
+void VoiceBus::clearDisabled() noexcept
+{
+    disabled.store (false, std::memory_order_release);
 }
 
 void VoiceBus::close() noexcept
@@ -140,17 +140,7 @@ int VoiceBus::available() const noexcept
 int VoiceBus::read (float* destination, int count) noexcept
 {
     auto* view = getView();
-    if (view == nullptr)
-        return 0;
-    if (isDisabled())
-    {
-        // The area of a foreign writer stays unread until someone stamps our magic over it again
-        // (the settings panel does, once that writer has been silent); then it is ours.
-        if (wordAt (view, kMagicOffset).load (std::memory_order_acquire) != kMagic)
-            return 0;
-        disabled.store (false, std::memory_order_release);
-    }
-    if (destination == nullptr || count < 1)
+    if (view == nullptr || destination == nullptr || count < 1 || isDisabled())
         return 0;
 
     auto& lastReader = longAt (view, kReaderIdOffset);

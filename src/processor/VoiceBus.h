@@ -59,7 +59,8 @@ public:
     /** Audio thread: copies up to `count` of the oldest unread samples into `destination` and
         advances the read index past them. A writer more than a ring ahead has overwritten the
         oldest samples, so reading then starts at the newest kRingSamples. Marks this reader as the
-        last one and counts the call. Returns the samples copied (0 when closed or disabled). */
+        last one and counts the call. Returns the samples copied (0, with nothing marked or counted,
+        when closed or disabled). */
     int read (float* destination, int count) noexcept;
 
     bool isMapped() const noexcept { return region.isMapped(); }
@@ -69,6 +70,9 @@ public:
     int getOpenIndex() const noexcept { return openIndex; }
     std::int64_t getReaderId() const noexcept { return readerId; }
     bool isDisabled() const noexcept { return disabled.load (std::memory_order_acquire); }
+    /** Message thread: the settings panel's takeover watch hands a reclaimed area back to the
+        reader. Until then a disabled reader reads nothing, whatever the area holds. */
+    void clearDisabled() noexcept;
     /** Reads that found another reader's id in the area. */
     int getTakeoverCount() const noexcept { return takeoverCount.load (std::memory_order_acquire); }
 
@@ -85,8 +89,6 @@ private:
     const std::int64_t readerId;
     std::atomic<int> takeoverCount { 0 };
     std::atomic<bool> disabled { false };
-    std::int64_t lastActivitySum = -1;
-    double lastActivityTimeMs = 0.0;
     std::atomic<int> selectedIndex { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceBus)

@@ -2,7 +2,7 @@
 
 #include "fx/MappableParameter.h"
 
-juce::String parameterDisplayName (const MappableParameter* parameter)
+juce::String mappedParameterDisplayName (const MappableParameter* parameter)
 {
     if (parameter == nullptr || ! parameter->isMapped())
         return {};

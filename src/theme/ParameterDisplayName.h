@@ -4,8 +4,17 @@
 
 class MappableParameter;
 
-/** The label of a host parameter: the name given with its mapping, "Param " and the index plus
-    one when that name is empty, and the empty text when the parameter is unmapped or missing
-    (callers pass the processor's getMappableParameter, which is null out of range). Message
-    thread. */
-juce::String parameterDisplayName (const MappableParameter* parameter);
+/** The label of one mappable parameter: the name given with its mapping, "Param " and the index
+    plus one when that name is empty, and the empty text when it is unmapped or missing. */
+juce::String mappedParameterDisplayName (const MappableParameter* parameter);
+
+/** The label of the processor's host parameter `index` as mappedParameterDisplayName gives it; the
+    empty text for an index outside 0..127. Message thread. Any type with the audio processor's
+    getMappableParameter serves, which keeps this layer free of the processor. */
+template <typename Processor>
+juce::String parameterDisplayName (const Processor& processor, int index)
+{
+    if (index < 0 || index > 127)
+        return {};
+    return mappedParameterDisplayName (processor.getMappableParameter (index));
+}

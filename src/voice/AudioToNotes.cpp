@@ -508,21 +508,9 @@ std::vector<DetectedNote> extractNotesFromSpectrogram (const AudioToNotesInput& 
             }
         for (size_t i = 0; i < picks.size(); ++i)
         {
-            if (taken[i] || picks[i].salience < settings.minSalience * 1.5f)
+            // One pitch at a time in mono mode: a new track waits until the active one has ended.
+            if (taken[i] || picks[i].salience < settings.minSalience * 1.5f || (settings.monoMode && ! active.empty()))
                 continue;
-            if (settings.monoMode && ! active.empty())
-            {
-                // The first columns of a hard attack hold picks that no later column continues. A
-                // track started by them, still unconfirmed and already missing, would keep the one
-                // followed pitch from the note itself until it runs out of hold: that note would
-                // start late by the whole hold. Such tracks can never become notes, so the new
-                // pick takes over from them.
-                const bool onlyStaleGuesses = std::all_of (active.begin(), active.end(), [] (const PitchTrack& t)
-                                                           { return ! t.confirmed && t.gap > 0; });
-                if (! onlyStaleGuesses)
-                    continue;
-                active.clear();
-            }
             PitchTrack track;
             track.startColumn = c;
             track.pitches = { picks[i].pitch };

@@ -306,7 +306,11 @@ bool PitchTracker::analysePitch (Frame& out) noexcept
     }
 
     // The search moves to the decimated ring once that has filled: carry the remembered lags over
-    // into its domain, or continuity would favour a lag several periods long.
+    // into its domain. A lag remembered at the full rate is D times the same period's decimated
+    // lag; left as it is, the continuity bonus goes to the key maximum near it, which in the
+    // decimated table lies D periods out, and the voice would be followed log2 D octaves low (two
+    // at D = 4) from then on; a note sung from the start of a take meets this switch after
+    // 1024 x D samples.
     if (searchDecimation != prevLagDecimation)
     {
         const double scale = (double) prevLagDecimation / searchDecimation;

@@ -15,8 +15,9 @@ constexpr float kRoomTooLoud = 0.02f;
 constexpr double kProgressVoiceMs = 700.0;
 constexpr double kVowelTimeoutMs = 14000.0;
 constexpr double kHoldEndSilenceMs = 120.0;
-// A hold needs at least 420 ms of voice.
-constexpr float kMinHoldMs = 420.0f;
+// A hold needs more than 420 ms of voice: the threshold is the next single-precision value above
+// 420, so a hold of exactly 420 ms is not enough.
+const float kMinHoldMs = std::nextafter (420.0f, 421.0f);
 constexpr size_t kMinF2Samples = 5;
 constexpr float kLevelFloor = 0.000001f;
 constexpr float kMinShapeLength = 0.000001f;

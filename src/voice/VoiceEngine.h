@@ -505,7 +505,7 @@ private:
     // Analysis-thread state: touched only by processFrame and what it calls (and prepare).
     static constexpr int kHistory = 64, kLevelRing = 16, kMedianRing = 13;
     double framePeriod = kDefaultFramePeriodMs;
-    double releaseFramePeriod = 2.67;
+    double releaseFramePeriod = 2.67;   // the release's copy of framePeriod, refreshed at every frame
     double bendRange = kDefaultBendRange;
     int hop = 128;
     int lastNote = -1;

@@ -221,6 +221,10 @@ void VoiceEngine::handleFlush() noexcept
 
 void VoiceEngine::processFrame (const PitchTracker::Frame& frame) noexcept
 {
+    // The release's own copy of the frame period follows every frame, auto-tune on or off: copied
+    // only in the auto-tune step, it kept its 2.67 ms start with auto-tune at 0, and a release or
+    // retrigger guard then counted about twice the frames it should at a 5 ms frame.
+    releaseFramePeriod = framePeriod;
     noteFrameReadings (frame);
 
     if (triggersActive.load (std::memory_order_relaxed) || teachArmed.load (std::memory_order_relaxed))

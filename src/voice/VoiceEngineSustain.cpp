@@ -138,7 +138,6 @@ void VoiceEngine::sustainPath (const PitchTracker::Frame& frame, int transpose) 
         const double diff = tuneTargetNote (followedPitch) - followedPitch;
         onNoteFrames = std::abs (diff) < 0.25 ? juce::jmin (onNoteFrames + 1, 1000) : 0;
         const double h = juce::jlimit (0.0, 1.0, (onNoteFrames * framePeriod - 250.0) / 200.0);
-        releaseFramePeriod = framePeriod;
         const double timeConstant = juce::jmax ((double) retuneMs.load (std::memory_order_relaxed), 5.0)
                                     * (1.0 + 4.0 * humanizeAmt.load (std::memory_order_relaxed) * h * h * (3.0 - 2.0 * h));
         retuneOffset += (diff - retuneOffset) * (1.0 - std::exp (-framePeriod / timeConstant));

@@ -56,6 +56,23 @@ bool VoiceProfile::hasAllVowels() const noexcept
     return true;
 }
 
+void VoiceProfile::moveFrom (VoiceProfile&& other) noexcept
+{
+    vowels = other.vowels;
+    name.swapWith (other.name);
+    noiseFloorDb = other.noiseFloorDb;
+    quietPeakDb = other.quietPeakDb;
+    loudPeakDb = other.loudPeakDb;
+    haveLevels = other.haveLevels;
+    gateOnDb = other.gateOnDb;
+    gateOffDb = other.gateOffDb;
+    loudFloorDb = other.loudFloorDb;
+    inputGainDb = other.inputGainDb;
+    haveChain = other.haveChain;
+    pitchLoNote = other.pitchLoNote;
+    pitchHiNote = other.pitchHiNote;
+}
+
 const char* VoiceProfile::vowelName (int index) noexcept
 {
     static const char* const names[numVowels] = { "OO", "OH", "AH", "EH", "EE" };

@@ -61,6 +61,10 @@ struct VoiceProfile
     /** Every vowel is valid: the profile can place the vowel map and its templates. */
     bool hasAllVowels() const noexcept;
 
+    /** Takes over another profile: its five vowels and its level, gate, chain and range fields are
+        copied and the two names are exchanged. */
+    void moveFrom (VoiceProfile&& other) noexcept;
+
     /** A new "VoiceProfile" element (owned by the caller). */
     std::unique_ptr<juce::XmlElement> toXml() const;
 

@@ -56,26 +56,40 @@ TEST_F (ModeOnboarding, anInstanceThatRestoredAProjectNeverAsksAndSmallEditorsSh
     small.mouseDown (mouseAt (small, small.mpeCardBounds.getCentre(), leftButton));   // no callback: nothing happens
 }
 
-TEST_F (ModeOnboarding, theHostedPluginWindowHidesWhileTheQuestionIsUpAndComesBackAfterTheChoice)
+TEST_F (ModeOnboarding, theHostedPluginWindowHidesWhileTheQuestionIsUpAndComesBackAfterTheChoiceOnlyOnTheSynthTab)
 {
     UserSettings::instance().pluginHostingMode = 1;   // embedded: the stand-in is a child of the page
-    auto& shell = openEditor();
-    auto& page = child<HostedPluginEditor>();
-    auto* standIn = new juce::Component();
-    standIn->setSize (300, 200);
-    page.setPluginEditor (standIn, "Stand-in Synth");
-    ASSERT_FALSE (page.isPluginWindowHidden());
+    UserSettings::instance().showSynthQuickStart = false;
+    struct Case { GlimmerodeAudioProcessorEditor::Tab tab; bool shownAfterChoice; };
+    for (const Case c : { Case { GlimmerodeAudioProcessorEditor::Tab::synthView, true },
+                          Case { GlimmerodeAudioProcessorEditor::Tab::pianoRoll, false } })
+    {
+        SCOPED_TRACE ((int) c.tab);
+        editor.reset();
+        processor->outputModeChosen.store (false);
+        auto& shell = openEditor();
+        auto& page = child<HostedPluginEditor>();
+        auto* standIn = new juce::Component();
+        standIn->setSize (300, 200);
+        page.setPluginEditor (standIn, "Stand-in Synth");
+        shell.setActiveTab (c.tab);
+        ASSERT_FALSE (page.isPluginWindowHidden());
 
-    shell.showModeOnboarding();
-    auto* dialog = shell.getModeOnboardingDialog();
-    ASSERT_NE (dialog, nullptr);
-    EXPECT_TRUE (page.isPluginWindowHidden()) << "a native plug-in window would cover the card";
+        shell.showModeOnboarding();
+        auto* dialog = shell.getModeOnboardingDialog();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_TRUE (page.isPluginWindowHidden()) << "a native plug-in window would cover the card";
 
-    ASSERT_TRUE (dialog->onChoose != nullptr);
-    dialog->onChoose (0);
-    HostingTestSupport::drainMessages();
-    EXPECT_EQ (shell.getModeOnboardingDialog(), nullptr);
-    EXPECT_FALSE (page.isPluginWindowHidden());
+        ASSERT_TRUE (dialog->onChoose != nullptr);
+        dialog->onChoose (0);
+        HostingTestSupport::drainMessages();
+        EXPECT_EQ (shell.getModeOnboardingDialog(), nullptr);
+        EXPECT_EQ (page.isPluginWindowHidden(), ! c.shownAfterChoice) << "the window shows only with its own tab";
+
+        // Going to the synth tab later brings it back.
+        shell.setActiveTab (GlimmerodeAudioProcessorEditor::Tab::synthView);
+        EXPECT_FALSE (page.isPluginWindowHidden());
+    }
 }
 
 TEST_F (ModeOnboarding, aHoveredCardsButtonHighlightStopsTwelvePixelsShortOfItsRightEnd)

@@ -294,29 +294,3 @@ TEST_F (SynthPanel, aNarrowPagePaintsNothingAndAWideOneCentresTheCanvas)
     click (panel, { 100.0f, 256.0f });
     EXPECT_EQ (synth.getWaveform(), 0) << "the bars hit nothing";
 }
-
-TEST (KnobCaptions, onACanvasScaledFarDownTheCaptionKeepsSevenScreenPixelsInABoxNarrowerThanTheKnobSpacing)
-{
-    // The synthesizer's label: 9 units in a 72 x 14 box at 27 units under the knob's centre, knobs
-    // at least 62 units apart. Seven pixels on screen are 7 / scale units.
-    const struct
-    {
-        float scale;
-        float height;
-        juce::Rectangle<int> box;
-    } cases[] = {
-        { 1.0f, 9.0f, { 64, 127, 72, 14 } },            // the design size
-        { 7.0f / 9.0f, 9.0f, { 64, 127, 72, 14 } },     // exactly seven pixels: nothing changes yet
-        { 0.5f, 14.0f, { 71, 127, 58, 16 } },           // 7 / 0.5; as wide as 62 less a 4 unit gap
-        { 0.35f, 20.0f, { 71, 127, 58, 22 } },          // a 600 x 400 window's synth page
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.scale);
-        const float height = readableCaptionHeight (9.0f, c.scale);
-        EXPECT_NEAR (height, c.height, 1.0e-4f);
-        EXPECT_GE (height * c.scale, kMinCaptionPixels - 1.0e-4f);
-        EXPECT_EQ (knobCaptionBox (100.0f, 127.0f, 72.0f, 14.0f, height, 9.0f, 62.0f), c.box);
-    }
-}

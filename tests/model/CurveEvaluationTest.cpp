@@ -1,4 +1,4 @@
-// Curve evaluation: edge values, the Bezier inversion against a bisection reference, the note and
+// Curve evaluation: edge values, the Bezier inversion against its Newton steps, the note and
 // lane readers, and the guard of the expression readers against notes of zero or negative length.
 #include <gtest/gtest.h>
 
@@ -51,39 +51,36 @@ namespace
         double expected;
     };
 
-    // ---- reference: dense bisection (in long double) of the monotone horizontal Bezier, then the
-    // vertical one. X - u is compared from the nearer end (X near 0, 1 - X near 1) so that the
-    // reference keeps its precision where a control at an end makes the curve flat.
+    // ---- reference: the inversion as the curve rules give it, step by step. Newton's method from
+    // s = u, at most 8 steps; stop once |X(s) - u| < 1e-4 or |X'(s)| < 1e-5; each step is clamped to
+    // 0..1. The value is then the vertical Bezier at s.
+    double referenceParameter (double u, double x1, double x2)
+    {
+        double s = u;
+        for (int step = 0; step < 8; ++step)
+        {
+            const double m = 1.0 - s;
+            const double e = 3.0 * m * m * s * x1 + 3.0 * m * s * s * x2 + s * s * s - u;
+            if (std::abs (e) < 1e-4)
+                break;
+            const double d = 3.0 * m * m * x1 + 6.0 * m * s * (x2 - x1) + 3.0 * s * s * (1.0 - x2);
+            if (std::abs (d) < 1e-5)
+                break;
+            s = std::min (1.0, std::max (0.0, s - e / d));
+        }
+        return s;
+    }
+
     double referenceSegmentValue (const PitchPoint& l, const PitchPoint& r, double x)
     {
-        using R = long double;
         const double dt = r.time - l.time;
         const double u = (x - l.time) / dt; // as the evaluator computes it
-        const R x1 = std::min (1.0, std::max (0.0, l.handleOutX / dt));
-        const R x2 = std::min (1.0, std::max (0.0, 1.0 + r.handleInX / dt));
-        const R uu = u, oneMinusU = R (1) - R (u);
-        const auto below = [&] (R s) // X(s) < u
-        {
-            const R m = 1 - s;
-            if (s <= R (0.5))
-                return 3 * m * m * s * x1 + 3 * m * s * s * x2 + s * s * s < uu;
-            return m * m * m + 3 * m * m * s * (1 - x1) + 3 * m * s * s * (1 - x2) > oneMinusU;
-        };
-
-        R lo = 0, hi = 1;
-        for (int i = 0; i < 200; ++i)
-        {
-            const R mid = (lo + hi) / 2;
-            if (below (mid))
-                lo = mid;
-            else
-                hi = mid;
-        }
-
-        const R s = (lo + hi) / 2;
-        const R m = 1 - s;
-        const R y0 = l.value, y1 = R (l.value) + l.handleOutY, y2 = R (r.value) + r.handleInY, y3 = r.value;
-        return static_cast<double> (m * m * m * y0 + 3 * m * m * s * y1 + 3 * m * s * s * y2 + s * s * s * y3);
+        const double x1 = std::min (1.0, std::max (0.0, l.handleOutX / dt));
+        const double x2 = std::min (1.0, std::max (0.0, 1.0 + r.handleInX / dt));
+        const double s = referenceParameter (u, x1, x2);
+        const double m = 1.0 - s;
+        const double y0 = l.value, y1 = l.value + l.handleOutY, y2 = r.value + r.handleInY, y3 = r.value;
+        return m * m * m * y0 + 3.0 * m * m * s * y1 + 3.0 * m * s * s * y2 + s * s * s * y3;
     }
 } // namespace
 
@@ -183,7 +180,29 @@ TEST (CurveEvaluation, FirstSegmentFromOriginWithInHandle)
 
 // ======================================================================================== Bezier inversion
 
-TEST (CurveEvaluation, BezierInversionMatchesDenseBisection)
+TEST (CurveEvaluation, BezierInversionStopsWhereTheTimeCurveIsFlatOrMet)
+{
+    // Segment (0, 0) to (1, 1) whose right point pulls its in-handle back by the whole width: the
+    // horizontal controls are 0, 0, 0, 1, so X(s) = s^3 and X'(s) = 3 s^2; the vertical ones
+    // 0, 0, 1, 1, so the value is 3 (1 - s) s^2 + s^3. Newton's method starts at s = u.
+    const std::vector<PitchPoint> curve { pt (0.0, 0.0), withIn (pt (1.0, 1.0), -1.0, 0.0) };
+    const auto valueAt = [] (double s) { return 3.0 * (1.0 - s) * s * s + s * s * s; };
+    struct Case
+    {
+        const char* name;
+        double x, expected, tolerance;
+    };
+    const Case cases[] = {
+        // X'(0.001) = 3e-6 is below 1e-5: no step is taken (the exact inverse, s = 0.1, gives 0.028).
+        { "flat at the start: s stays at u", 0.001, valueAt (0.001), 1e-15 },
+        // Steps from 0.5: clamped to 1, then 5/6, 0.7956, 0.7937: the residual is then below 1e-4.
+        { "met within a few steps", 0.5, valueAt (std::cbrt (0.5)), 1e-4 },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (pitchCurveValueAt (curve, c.x), c.expected, c.tolerance) << c.name;
+}
+
+TEST (CurveEvaluation, BezierInversionFollowsTheNewtonStepsOnRandomSegmentsAndCurves)
 {
     std::mt19937_64 rng (20240611);
     std::uniform_real_distribution<double> unit (0.0, 1.0);
@@ -215,7 +234,7 @@ TEST (CurveEvaluation, BezierInversionMatchesDenseBisection)
             const double ref = referenceSegmentValue (l, r, x);
             worst = std::max (worst, std::abs (mine - ref));
             ++checked;
-            ASSERT_NEAR (mine, ref, 1e-6) << "curve " << c << " u " << u;
+            ASSERT_NEAR (mine, ref, 1e-9) << "curve " << c << " u " << u;
         }
     }
 
@@ -247,8 +266,8 @@ TEST (CurveEvaluation, BezierInversionMatchesDenseBisection)
                 ++i;
             const double ref = pts[i].time - pts[i - 1].time < 1e-4 ? pts[i - 1].value
                                                                    : referenceSegmentValue (pts[i - 1], pts[i], x);
-            ASSERT_NEAR (pitchCurveValueAt (pts, x), ref, 1e-6);
-            ASSERT_NEAR (evaluateCurveHeld (pts, x), ref, 1e-6);
+            ASSERT_NEAR (pitchCurveValueAt (pts, x), ref, 1e-9);
+            ASSERT_NEAR (evaluateCurveHeld (pts, x), ref, 1e-9);
             ++checked;
         }
     }
@@ -270,9 +289,7 @@ TEST (CurveEvaluation, BezierInversionDegenerateControls)
             const double s = solveBezierParameter (u, c[0], c[1]);
             ASSERT_GE (s, 0.0);
             ASSERT_LE (s, 1.0);
-            const double m = 1.0 - s;
-            const double x = 3.0 * m * m * s * c[0] + 3.0 * m * s * s * c[1] + s * s * s;
-            ASSERT_NEAR (x, u, 1e-12) << c[0] << " " << c[1] << " u " << u;
+            ASSERT_NEAR (s, referenceParameter (u, c[0], c[1]), 1e-12) << c[0] << " " << c[1] << " u " << u;
         }
     }
 

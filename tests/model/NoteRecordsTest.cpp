@@ -75,10 +75,22 @@ TEST (NoteRecords, DefaultSpansAndPoint)
     EXPECT_TRUE (s.tiedEndpoints);
     EXPECT_FALSE (s.perpMode);
 
+    EXPECT_EQ (s.startValue, 0.0);
+    EXPECT_EQ (s.endValue, 0.0);
+
+    // An expression span starts at the middle of the expression range at both ends.
     const ExpressionLfoSpan e;
     EXPECT_EQ (e.type, 0);
+    EXPECT_EQ (e.t0, 0.0);
     EXPECT_EQ (e.t1, 1.0);
+    EXPECT_EQ (e.startValue, 0.5);
+    EXPECT_EQ (e.endValue, 0.5);
+    EXPECT_EQ (e.ai0, -1);
+    EXPECT_EQ (e.ai1, -1);
     EXPECT_EQ (e.cycles, 2.0);
+    EXPECT_EQ (e.depth, 2.0);
+    EXPECT_TRUE (e.tiedEndpoints);
+    EXPECT_FALSE (e.perpMode);
 
     const PitchPoint p;
     EXPECT_EQ (p.time, 0.0);
@@ -370,7 +382,7 @@ TEST (NoteRecords, RefitExpressionSpansMoveButNeverFollowValues)
     EXPECT_DOUBLE_EQ (s.renderedPoints[1].time, 0.9);
     EXPECT_EQ (s.renderedPoints[0].value, 0.2);
     EXPECT_EQ (s.renderedPoints[1].value, 0.4);
-    EXPECT_EQ (s.startValue, 0.0);
+    EXPECT_EQ (s.startValue, 0.5) << "still the default, not the curve's 0.9";
 
     EXPECT_EQ (n.expressionLfoSpans[1].t0, 0.5);
     EXPECT_EQ (n.expressionLfoSpans[1].t1, 0.7);

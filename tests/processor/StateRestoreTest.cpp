@@ -402,7 +402,7 @@ TEST_F (StateTest, ARestoreEndsACueKeyLearnAndDropsItsWaitingResult)
     EXPECT_EQ (processor.getTriggerCues()[1].note, 62);
 }
 
-TEST_F (StateTest, MidiPortsNamedButAbsentOpenNothingAndTheOutputPortIsKeptForTheNextSave)
+TEST_F (StateTest, MidiPortsNamedButAbsentOpenNothingAndTheNextSaveNamesNoOutputPort)
 {
     GlimmerodeAudioProcessor processor;
     restore (processor, "<Glimmerode midiInDev=\"||no-such-port-a||no-such-port-b|\" midiOutDev=\"no-such-out\" midiOutRate=\"64\"/>");
@@ -411,8 +411,8 @@ TEST_F (StateTest, MidiPortsNamedButAbsentOpenNothingAndTheOutputPortIsKeptForTh
     EXPECT_FALSE (processor.getMidiBridgeOut().isPortOpen());
     EXPECT_TRUE (processor.getMidiBridgeOut().getDeviceName().isEmpty());
     EXPECT_EQ (documentOf (processor)->getIntAttribute ("midiOutRate"), 64);
-    // Opening the project on a machine without the port must not lose the musician's choice.
-    EXPECT_EQ (documentOf (processor)->getStringAttribute ("midiOutDev"), "no-such-out");
+    // The saved key names the port that is open, and none is.
+    EXPECT_EQ (documentOf (processor)->getStringAttribute ("midiOutDev"), "");
 }
 
 TEST_F (StateTest, ATuningSnapIndexPastTheListTakesTheLastUserTuning)

@@ -24,6 +24,11 @@ namespace
             return *reinterpret_cast<std::atomic<std::uint32_t>*> (static_cast<unsigned char*> (region.data()) + offset);
         }
 
+        std::atomic<std::int64_t>& longAt (std::size_t offset)
+        {
+            return *reinterpret_cast<std::atomic<std::int64_t>*> (static_cast<unsigned char*> (region.data()) + offset);
+        }
+
         /** Writes samples whose values are their stream positions (mod 2^24, exact in a float). */
         void write (int count)
         {
@@ -179,7 +184,7 @@ TEST_F (VoiceBusRead, AForeignAreaIsNeverRead)
     EXPECT_EQ (foreign.read (out.data(), 100), 0);
 }
 
-TEST_F (VoiceBusRead, AForeignAreaStampedWithOurMagicAgainIsReadAndStaysOursAfterReopening)
+TEST_F (VoiceBusRead, AForeignAreaStampedWithOurMagicAgainIsReadOnlyOnceTheReaderIsReleased)
 {
     reader.close();
     writer.word (VoiceBus::kMagicOffset).store (0x12345678u);
@@ -191,11 +196,16 @@ TEST_F (VoiceBusRead, AForeignAreaStampedWithOurMagicAgainIsReadAndStaysOursAfte
     EXPECT_EQ (foreign.read (out.data(), 10), 0);
     EXPECT_TRUE (foreign.isDisabled());
 
-    // The area is handed back: our magic over it. The next read takes it.
+    // Our magic over the area does not by itself give it back to the reader: the takeover watch
+    // that stamped it does.
     writer.word (VoiceBus::kMagicOffset).store (VoiceBus::kMagic);
-    EXPECT_EQ (foreign.read (out.data(), 0), 0);
-    EXPECT_FALSE (foreign.isDisabled()) << "even a block with nothing to read re-enables the reader";
     writer.write (10);
+    EXPECT_EQ (foreign.read (out.data(), 10), 0);
+    EXPECT_TRUE (foreign.isDisabled()) << "a read never re-enables the reader";
+    EXPECT_EQ (foreign.available(), 0);
+    EXPECT_EQ (writer.longAt (VoiceBus::kReadCallsOffset).load(), 0) << "a refused read is not counted";
+    foreign.clearDisabled();
+    EXPECT_FALSE (foreign.isDisabled());
     EXPECT_EQ (foreign.available(), 10);
     EXPECT_EQ (foreign.read (out.data(), 10), 10);
     EXPECT_EQ (out[9], TestWriter::valueAt (9));

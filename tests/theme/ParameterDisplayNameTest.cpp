@@ -13,11 +13,11 @@ TEST (ParameterDisplayName, namesOnlyMappedParametersAndFallsBackToTheParameterN
     processor.getMappableParameter (100)->clearMapping();
 
     const std::pair<int, const char*> cases[] {
-        { 4, "Param 5" }, { 9, "Cutoff" }, { 11, "" }, { 100, "" }, { 128, "" }, { -1, "" },
+        { 4, "Param 5" }, { 9, "Cutoff" }, { 11, "" }, { 100, "" }, { 127, "" }, { 128, "" }, { -1, "" },
     };
     for (const auto& [index, expected] : cases)
-        EXPECT_EQ (parameterDisplayName (processor.getMappableParameter (index)), expected) << index;
+        EXPECT_EQ (parameterDisplayName (processor, index), expected) << index;
 
     processor.getMappableParameter (9)->clearMapping();
-    EXPECT_EQ (parameterDisplayName (processor.getMappableParameter (9)), "");
+    EXPECT_EQ (parameterDisplayName (processor, 9), "");
 }

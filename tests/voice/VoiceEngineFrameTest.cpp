@@ -367,6 +367,55 @@ TEST (VoiceEngineFrames, everyRouteReportsWhatItLastSentToItsController)
     }
 }
 
+TEST (VoiceEngineFrames, aRoutesReleaseLastsItsTimeInFramesOfTheFramePeriodWithAutoTuneOff)
+{
+    // After the note-off, a route with a 100 ms release counts int(100 / frame period) frames
+    // down before its controller goes to 0.
+    struct Case { double rate; int hop; int frames; };
+    const Case cases[] = {
+        { 48000.0, 240, 20 },   // 5 ms frames
+        { 48000.0, 120, 40 },   // 2.5 ms
+        { 44100.0, 441, 10 },   // 10 ms
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.hop);
+        VoiceEngine engine;
+        std::vector<juce::MidiMessage> sent;
+        engine.noteEntryMode = 1;   // Smooth
+        engine.autoTuneAmount = 0.0f;
+        engine.prepare (c.rate, c.hop, 48.0, [&sent] (const juce::MidiMessage& m) { sent.push_back (m); });
+        engine.routeOnFlag (VoiceEngine::routeClip) = true;
+        engine.routeTarget (VoiceEngine::routeClip) = 21;
+        engine.routeCcScope[(size_t) VoiceEngine::routeClip] = 2;   // channel 1 only
+        engine.routeReleaseMs[(size_t) VoiceEngine::routeClip] = 100;
+
+        auto frame = sung (60.0f);
+        frame.clip = 0.6f;
+        for (int i = 0; i < 400; ++i)
+            engine.processFrame (frame);
+        ASSERT_EQ (engine.getHeldNote(), 60);
+        ASSERT_GT (engine.getRouteOutputForCc (21), 0.0f);
+
+        int offFrame = -1, zeroFrame = -1;
+        for (int i = 1; i <= 400 && zeroFrame < 0; ++i)
+        {
+            engine.processFrame (sung (0.0f, 0.0f, 0.0f));
+            if (offFrame < 0)
+            {
+                if (engine.getHeldNote() < 0)
+                    offFrame = i;
+            }
+            else if (engine.getRouteOutputForCc (21) == 0.0f)
+            {
+                zeroFrame = i;
+            }
+        }
+        ASSERT_GT (offFrame, 0);
+        EXPECT_EQ (zeroFrame - offFrame, c.frames);
+    }
+}
+
 TEST (VoiceEngineFrames, aReleasingNoteShowsItsVowelTunedAndKeepsTheStoredPositionWhereTheFrameKnowsNone)
 {
     ScriptedEngine s;

@@ -90,6 +90,50 @@ TEST (VoiceProfileXml, aMeasuredProfileComesBackWholeAndMissingAttributesKeepThe
     EXPECT_FLOAT_EQ (sparse.inputGainDb, 999.0f);
 }
 
+TEST (VoiceProfileXml, takingOverAProfileCopiesItsMeasurementsAndExchangesTheNames)
+{
+    VoiceProfile measured;
+    measured.name = "Typical";
+    measured.vowels[VoiceProfile::vowelAH].f1 = 700.0f;
+    measured.vowels[VoiceProfile::vowelAH].reps = 3;
+    measured.vowels[VoiceProfile::vowelEE].shapes[1].v[4] = 0.5f;
+    measured.noiseFloorDb = -62.0f;
+    measured.quietPeakDb = -30.0f;
+    measured.loudPeakDb = -6.0f;
+    measured.haveLevels = true;
+    measured.gateOnDb = -40.0f;
+    measured.gateOffDb = -45.0f;
+    measured.loudFloorDb = -50.0f;
+    measured.inputGainDb = 4.0f;
+    measured.haveChain = true;
+    measured.pitchLoNote = 45.5f;
+    measured.pitchHiNote = 69.0f;
+    const VoiceProfile expected = measured;
+
+    VoiceProfile current;
+    current.name = "Mine";
+    current.vowels[VoiceProfile::vowelOO].f2 = 900.0f;
+    current.moveFrom (std::move (measured));
+
+    EXPECT_EQ (current.name, "Typical");
+    EXPECT_EQ (measured.name, "Mine") << "the names are exchanged";
+    EXPECT_EQ (current.vowels[VoiceProfile::vowelAH].f1, 700.0f);
+    EXPECT_EQ (current.vowels[VoiceProfile::vowelAH].reps, 3);
+    EXPECT_EQ (current.vowels[VoiceProfile::vowelEE].shapes[1].v[4], 0.5f);
+    EXPECT_EQ (current.vowels[VoiceProfile::vowelOO].f2, 0.0f) << "all five vowels are replaced";
+    const struct { const char* field; float got, want; } fields[] = {
+        { "noiseFloorDb", current.noiseFloorDb, expected.noiseFloorDb }, { "quietPeakDb", current.quietPeakDb, expected.quietPeakDb },
+        { "loudPeakDb", current.loudPeakDb, expected.loudPeakDb },       { "gateOnDb", current.gateOnDb, expected.gateOnDb },
+        { "gateOffDb", current.gateOffDb, expected.gateOffDb },          { "loudFloorDb", current.loudFloorDb, expected.loudFloorDb },
+        { "inputGainDb", current.inputGainDb, expected.inputGainDb },    { "pitchLoNote", current.pitchLoNote, expected.pitchLoNote },
+        { "pitchHiNote", current.pitchHiNote, expected.pitchHiNote },
+    };
+    for (const auto& f : fields)
+        EXPECT_EQ (f.got, f.want) << f.field;
+    EXPECT_TRUE (current.haveLevels);
+    EXPECT_TRUE (current.haveChain);
+}
+
 TEST (VoiceProfileApply, formantRangesSpanTheSingersVowelsWithMargin)
 {
     VoiceProfile p;
@@ -134,7 +178,7 @@ TEST (VoiceCalibrationSteps, promptsFollowTheSequenceAndAreEmptyWhenIdle)
     EXPECT_TRUE (c.stepInstruction().isEmpty());
 }
 
-TEST (VoiceCalibrationSteps, aLoudRoomRepeatsAndAHoldNeedsAtLeast420MsOfVoice)
+TEST (VoiceCalibrationSteps, aLoudRoomRepeatsAndAHoldNeedsMoreThan420MsOfVoice)
 {
     VoiceCalibration c;
     c.begin();
@@ -154,7 +198,11 @@ TEST (VoiceCalibrationSteps, aLoudRoomRepeatsAndAHoldNeedsAtLeast420MsOfVoice)
 
     feed (c, voicedFrame(), 420);
     feed (c, silentFrame(), 130);
-    EXPECT_EQ (c.currentTake.load(), 1) << "exactly 420 ms of voice";
+    EXPECT_EQ (c.currentTake.load(), 0) << "exactly 420 ms of voice is not enough";
+
+    feed (c, voicedFrame(), 421);
+    feed (c, silentFrame(), 130);
+    EXPECT_EQ (c.currentTake.load(), 1) << "421 ms of voice";
 }
 
 TEST (VoiceCalibrationSteps, everyRoomFrameIsCapturedSoundAndOnlyAVoicedHoldFrameIsLater)

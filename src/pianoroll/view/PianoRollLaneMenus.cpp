@@ -60,7 +60,7 @@ juce::String RollViewSteps::mappedParameterName (int index) const
 {
     if (roll.processor == nullptr)
         return {};
-    return parameterDisplayName (roll.processor->getMappableParameter (index));
+    return parameterDisplayName (*roll.processor, index);
 }
 
 juce::PopupMenu RollViewSteps::buildAddLaneMenu() const

@@ -421,7 +421,7 @@ void VoiceSettingsComponent::resetCalibration()
     std::fill (&calPitchHist[0][0], &calPitchHist[0][0] + 2 * 128, 0);
     calPitchNote[0] = calPitchNote[1] = -1;
 
-    editor.currentVoiceProfile = VoiceProfile();
+    editor.currentVoiceProfile.moveFrom (VoiceProfile());
     editor.applyVoiceProfile();
     editor.saveCurrentVoiceProfile();
 

@@ -904,8 +904,6 @@ void VoiceSettingsComponent::layoutTrigPage (juce::Rectangle<int> body)
     auto nameRow = body.removeFromTop (scaled (26));
     deletePadButton.setBounds (nameRow.removeFromRight (scaled (58)));
     nameRow.removeFromRight (scaled (6));
-    addTriggerButton.setBounds (nameRow.removeFromRight (scaled (76)));
-    nameRow.removeFromRight (scaled (6));
     padNameEditor.setBounds (nameRow);
     body.removeFromTop (scaled (6));
 
@@ -929,6 +927,11 @@ void VoiceSettingsComponent::layoutTrigPage (juce::Rectangle<int> body)
         typeRow.removeFromRight (scaled (52) + scaled (10));
         const auto typeArea = typeRow.removeFromLeft (comboFitWidth (padTypeBox, scaled (96)));
         padTypeBox.setBounds (typeArea.withSizeKeepingCentre (typeArea.getWidth(), scaled (22)));
+        // "+ TRIGGER" takes the otherwise empty right end of the pad type row, left of the GUARD
+        // column, so that the name row keeps its full width for the pad's name.
+        typeRow.removeFromLeft (scaled (8));
+        const auto addArea = typeRow.removeFromRight (juce::jmin (scaled (76), typeRow.getWidth()));
+        addTriggerButton.setBounds (addArea.withSizeKeepingCentre (addArea.getWidth(), scaled (22)));
     }
 
     body.removeFromTop (scaled (6));

@@ -425,6 +425,7 @@ void VoiceSettingsComponent::updateCalibrationStepButtons()
         {
             const bool recording = guidedTakeSection == guidedSection && guidedTakeStep == i;
             record.setButtonText (recording ? kStopGlyph : kRecordGlyph);
+            record.setTooltip ({});
             record.setEnabled (nothingRecords || recording);
             record.setColour (juce::TextButton::buttonColourId, recording ? kRecording : kIdleButton);
 

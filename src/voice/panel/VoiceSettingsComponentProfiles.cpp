@@ -67,7 +67,7 @@ void VoiceSettingsComponent::applyChosenProfile()
     }
     else
     {
-        editor.currentVoiceProfile = TypicalVoices::profile (id - 1);
+        editor.currentVoiceProfile.moveFrom (TypicalVoices::profile (id - 1));
         editor.applyVoiceProfile();
         editor.saveCurrentVoiceProfile();
     }

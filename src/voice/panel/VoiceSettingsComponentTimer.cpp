@@ -339,7 +339,7 @@ void VoiceSettingsComponent::tickInputCaption()
 
 void VoiceSettingsComponent::tickVoiceBusStatus()
 {
-    const auto& bus = editor.getProcessor().getVoiceBus();
+    auto& bus = editor.getProcessor().getVoiceBus();
     unsigned char* const view = bus.getView();
     const auto word64 = [view] (std::size_t offset) -> std::int64_t
     { return view != nullptr ? reinterpret_cast<std::atomic<std::int64_t>*> (view + offset)->load (std::memory_order_acquire) : 0; };
@@ -362,16 +362,20 @@ void VoiceSettingsComponent::tickVoiceBusStatus()
     }
 
     // A writer of another format blocks the bus; once it has been still for 2 s the bus is made ours
-    // again, so the next matching writer can attach. The reader takes the area back on its next
-    // block, when it finds our magic there.
+    // again and handed back to the reader, so the next matching writer can attach.
     watches->busForeign = false;
     const auto magic = view != nullptr ? reinterpret_cast<std::atomic<std::uint32_t>*> (view + VoiceBus::kMagicOffset)->load (std::memory_order_acquire)
                                        : 0u;
-    if (bus.isDisabled() && magic != VoiceBus::kMagic)
+    if (bus.isDisabled())
     {
         if (view == nullptr)
         {
             watches->busForeign = true;
+        }
+        else if (magic == VoiceBus::kMagic)
+        {
+            // Another instance's watch has reclaimed the area already: it is ours.
+            bus.clearDisabled();
         }
         else
         {
@@ -392,6 +396,7 @@ void VoiceSettingsComponent::tickVoiceBusStatus()
                 std::memset (view, 0, VoiceBus::kAreaBytes);
                 reinterpret_cast<std::atomic<std::uint32_t>*> (view + VoiceBus::kMagicOffset)->store (VoiceBus::kMagic, std::memory_order_release);
                 watches->busForeignSum = -1;
+                bus.clearDisabled();
             }
         }
     }

@@ -56,15 +56,15 @@ TEST_F (PanelTimerWatch, aForeignWriterThatFallsSilentForTwoSecondsGivesTheBusBa
     EXPECT_FALSE (p.watches->busForeign);
     EXPECT_EQ (magicOf (foreign).load(), VoiceBus::kMagic) << "the mapping reads SVB2 again";
     EXPECT_EQ (heartbeatOf (foreign).load(), 0) << "and the rest of it is zero";
+    EXPECT_FALSE (processor->getVoiceBus().isDisabled()) << "the watch gives the bus back to this processor's reader";
     p.timerCallback();
-    EXPECT_FALSE (p.watches->busForeign) << "waiting for the reader to take the area back";
+    EXPECT_FALSE (p.watches->busForeign);
 
-    // The next audio block takes the bus back: this processor reads it again.
-    ASSERT_TRUE (processor->getVoiceBus().isDisabled());
+    // The next audio block reads the bus again.
     juce::AudioBuffer<float> audio (2, 256);
     juce::MidiBuffer midi;
     processor->processBlock (audio, midi);
-    EXPECT_FALSE (processor->getVoiceBus().isDisabled()) << "this processor reads the bus again";
+    EXPECT_FALSE (processor->getVoiceBus().isDisabled());
     p.timerCallback();
     EXPECT_FALSE (p.watches->busForeign);
 }

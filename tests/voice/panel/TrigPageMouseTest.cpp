@@ -137,13 +137,12 @@ TEST_F (TrigPageMouse, audioDroppedOnAPadCellBecomesThatPadsSoundAndDeletingMove
     EXPECT_EQ (slotLength (1), 0) << "no pad is left at the second position";
 }
 
-TEST_F (TrigPageMouse, plusTriggerBesideDeleteAppendsAPadUntilThereAreEight)
+TEST_F (TrigPageMouse, plusTriggerAppendsAPadUntilThereAreEight)
 {
     auto& p = openTrigTab();
     pumpMessages (5);
     ASSERT_TRUE (p.addTriggerButton.isShowing());
     EXPECT_EQ (p.addTriggerButton.getButtonText(), "+ TRIGGER");
-    EXPECT_EQ (p.addTriggerButton.getY(), p.deletePadButton.getY()) << "on the row of DELETE";
 
     p.addTriggerButton.triggerClick();
     pumpMessages (5);

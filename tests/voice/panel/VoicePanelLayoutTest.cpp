@@ -97,6 +97,37 @@ TEST_F (PanelLayout, theTrigGridHasACellForEveryPadAndTheAddCells)
     EXPECT_EQ (panel.padCellBounds[4].getY(), panel.padCellBounds[0].getBottom() + 6);
 }
 
+TEST_F (PanelLayout, theTrigNameRowIsThePadNameAndDeleteAndPlusTriggerTakesOnlySpaceNothingElseUses)
+{
+    auto& panel = openPanel();
+    panel.setSize (480, 850);
+    panel.setActiveTab (VoiceSettingsComponent::tabTrig);
+    panel.triggersActiveToggle.triggerClick();
+    pumpMessages (5);
+
+    // The row under the pad heading: DELETE at its right 58 wide, a 6 gap, the name the rest.
+    const auto name = panel.padNameEditor.getBounds(), del = panel.deletePadButton.getBounds();
+    EXPECT_EQ (del.getWidth(), 58);
+    EXPECT_EQ (del.getRight(), panel.padGridBounds.getRight());
+    EXPECT_EQ (name.getX(), panel.padGridBounds.getX());
+    EXPECT_EQ (name.getRight() + 6, del.getX());
+    EXPECT_EQ (name.getY(), del.getY());
+
+    const auto add = panel.addTriggerButton.getBounds();
+    ASSERT_TRUE (panel.addTriggerButton.isVisible());
+    EXPECT_EQ (add.getWidth(), 76);
+    const juce::Component* others[] = { &panel.padNameEditor, &panel.deletePadButton, &panel.padTypeBox, &panel.padGuardKnob,
+                                        &panel.takeCaptureButton, &panel.clearTakesButton, &panel.trigInputLabel,
+                                        &panel.trigOutputLabel, &panel.padNoteBox, &panel.padSampleButton, &panel.padVelocityToggle,
+                                        &panel.padCutSelfToggle, &panel.saveKitButton, &panel.loadKitButton, &panel.kitNameLabel,
+                                        &panel.triggersActiveToggle, &panel.identitySpeedBox };
+    for (const auto* other : others)
+        EXPECT_FALSE (add.intersects (other->getBounds())) << other->getName() << " " << other->getBounds().toString();
+    EXPECT_FALSE (add.intersects (panel.takeStripBounds));
+    EXPECT_FALSE (add.intersects (panel.padGridBounds));
+    EXPECT_FALSE (add.intersects (panel.teachBannerBounds));
+}
+
 TEST_F (PanelLayout, thePanelAsksForItsPageHeightAndKeepsAHeightTheUserChose)
 {
     auto& panel = openPanel();
