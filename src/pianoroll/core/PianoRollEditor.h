@@ -308,6 +308,9 @@ public:
     /** The controller lane of a learned plug-in parameter (made once), shown in the expression editor. */
     void ensureParameterLane (int parameterIndex, const juce::String& name);
     void openRecordingPanel();
+    /** Takes the processor's record arm at once: its edges open and close the lane panel under the
+        "REC ARMED" chip, and the tick runs while armed, for the chip's pulse. */
+    void takeRecordArm();
     /** The computer keyboard as MIDI: the releases of its notes, found by asking for the keys. */
     bool keyStateChanged (bool isKeyDown) override;
     void focusLost (FocusChangeType cause) override;
