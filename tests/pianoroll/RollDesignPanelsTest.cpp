@@ -561,7 +561,7 @@ TEST_F (DesignPanels, withExpressionColourOffOnlyTheSourceButtonsAreHidden)
     const auto l = noteDesign();
     {
         const RecordedPaint painted (*roll);
-        for (const char* shown : { "Expression Color", "Gradient Presets", "Cool \xe2\x86\x92 Hot", "Sunset", "Reset", "Saved Gradients", "+ Save" })
+        for (const char* shown : { "Expression Color", "Gradient Presets", "Cool \xe2\x86\x92 Hot", "Sunset" })
             EXPECT_TRUE (painted.recorder->wrote (juce::String (juce::CharPointer_UTF8 (shown)), l.content)) << shown;
         for (const char* hidden : { "Vel", "Press", "Slide", "Pan", "CC" })
             EXPECT_FALSE (painted.recorder->wrote (hidden, l.content)) << hidden;
@@ -579,7 +579,16 @@ TEST_F (DesignPanels, withExpressionColourOffOnlyTheSourceButtonsAreHidden)
     ASSERT_EQ (note->gradientStops.size(), roll->gradientPresets[sunset].stops.size());
     EXPECT_EQ (note->gradientStops.front().colour, roll->gradientPresets[sunset].stops.front().colour);
 
-    press (noteDesign().gradientSave.getCentre());
+    // Further down, scrolled into view: the stop bar and the saved gradients.
+    roll->noteDesignPanel->noteDesignScroll = 1000.0f;
+    paintOnce();
+    const auto bottom = noteDesign();
+    {
+        const RecordedPaint painted (*roll);
+        for (const char* shown : { "Reset", "Saved Gradients", "+ Save" })
+            EXPECT_TRUE (painted.recorder->wrote (shown, bottom.content)) << shown;
+    }
+    press (bottom.gradientSave.getCentre());
     EXPECT_TRUE (roll->noteDesignPanel->namingGradient);
 }
 

@@ -369,8 +369,8 @@ TEST_F (ExpressionPresses, aVelocityPressBesideTheStartsEditsOnlyThePrimaryOrASe
     // y 442.86.
     struct Case { const char* name; double start; bool selected, primary; float dx, dy; int expected; };
     const Case cases[] = {
-        { "selected, 11 across, 15 down", 2.0, true, false, 11.0f, 15.0f, 91 },
-        { "primary, 11 across, 15 up", 2.0, false, true, -11.0f, -15.0f, 109 },
+        { "selected, 11 across, 14 down", 2.0, true, false, 11.0f, 14.0f, 91 },
+        { "primary, 11 across, 14 up", 2.0, false, true, -11.0f, -14.0f, 109 },
         { "selected, 13 across", 2.0, true, false, 13.0f, 0.0f, 100 },
         { "selected, 17 up", 2.0, true, false, 11.0f, -17.0f, 100 },
         { "outside the selection, 5 across, 3 down", 2.0, false, false, 5.0f, 3.0f, 100 },

@@ -705,8 +705,9 @@ TEST (RollScrollShift, OnceTheViewRestsOnlyTheInexactSidesAreDrawnAgainAsTheFres
 
 TEST (RollScrollShift, AfterAScrollByARowTheLfoBadgesDepthLinesAndBoundHandlesOfKeptNotesMoveWithTheirBands)
 {
-    // Two curved notes with an LFO span each, in the middle of the view, far from the strip a
-    // scroll by one row uncovers: the first span open for editing, the second note only selected.
+    // Two curved notes with an LFO span each, 13 and 14 rows below the view's top, more than the 8
+    // rows curves may wander from the strips a scroll by one row draws again: the first span open
+    // for editing, the second note only selected.
     // The note layer keeps their pictures and moves them by the row's 16 px; the badge, the depth
     // line and the bound handles are placed from the badge's height, so they move by 16 px too,
     // and a press finds the badge where it is now drawn.
@@ -737,8 +738,8 @@ TEST (RollScrollShift, AfterAScrollByARowTheLfoBadgesDepthLinesAndBoundHandlesOf
         int active = -1, selected = -1;
         t.settleWith ([&] (ScrolledSketch& s)
         {
-            active = lfoNote (s, 70, 6.0);
-            selected = lfoNote (s, 68, 16.0);
+            active = lfoNote (s, 64, 6.0);
+            selected = lfoNote (s, 63, 16.0);
         }, 1.0f);
         t.roll->noteSelection.primaryNoteId = active;
         t.roll->noteSelection.selectedNoteIds = { active, selected };
