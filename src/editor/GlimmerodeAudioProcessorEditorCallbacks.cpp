@@ -112,6 +112,8 @@ void GlimmerodeAudioProcessorEditor::flipMidiRecordArm()
     armed.exchange (on, std::memory_order_acq_rel);
     recordButton.armed = on;
     recordButton.repaint();
+    if (pianoRoll != nullptr)
+        pianoRoll->takeRecordArm();
 }
 
 void GlimmerodeAudioProcessorEditor::setMixerPanelOpen (bool open)

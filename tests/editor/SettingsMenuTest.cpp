@@ -1,5 +1,6 @@
 // The Settings button's menu and the Record button's record options.
 #include "editor/EditorTestSupport.h"
+#include "editor/TransportButtons.h"
 #include "editor/UpdateBanner.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "platform/UrlOpener.h"
@@ -54,6 +55,46 @@ TEST_F (SettingsMenuTest, recordOptionsTickNotesWhileArmedAndToggleTheArm)
     EXPECT_TRUE (armed.load());
     e.handleRecordOptionsResult (1);
     EXPECT_FALSE (armed.load());
+}
+
+TEST_F (SettingsMenuTest, theRecordButtonShowsTheRollsLanePanelAtOnceAndDisarmingFreesItsPlace)
+{
+    auto& e = openEditor();
+    auto& roll = *e.getPianoRoll();
+    auto& record = child<RecordButton>();
+    auto& notes = processor->getNoteSequence();
+    const auto paintRoll = [&roll]
+    {
+        juce::Image image (juce::Image::ARGB, roll.getWidth(), roll.getHeight(), true);
+        juce::Graphics g (image);
+        roll.paint (g);
+    };
+    roll.stopTimer();   // the roll at rest: its tick is not there to notice the arm
+    paintRoll();
+
+    click (record, record.getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (processor->midiRecorder.midiRecordArmed.load());
+    EXPECT_TRUE (roll.panelFlags.ccRecordPanelOpen) << "arming opens the lane panel under the chip";
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        EXPECT_TRUE (roll.isTimerRunning()) << "the chip pulses on the roll's tick while armed, tick " << tick;
+        roll.timerCallback();
+    }
+    paintRoll();
+
+    // At 100 %: the chip's right edge 52 px inside the roll, its top 10 px under the header and 26
+    // high; the 250 px wide panel hangs 6 px under it, right edges lined up.
+    const float chipRight = (float) roll.getWidth() - 52.0f, panelTop = (float) roll.viewModel.headerHeight + 36.0f + 6.0f;
+    const juce::Point<float> inPanel (chipRight - 125.0f, panelTop + 60.0f);
+
+    click (record, record.getLocalBounds().getCentre().toFloat());
+    ASSERT_FALSE (processor->midiRecorder.midiRecordArmed.load());
+    EXPECT_FALSE (roll.panelFlags.ccRecordPanelOpen) << "disarming closes the lane panel";
+
+    roll.setToolValue (PianoRollTool::pencil);
+    const auto before = notes.getNotes().size();
+    click (roll, inPanel);
+    EXPECT_EQ (notes.getNotes().size(), before + 1) << "where the panel was, the Pencil draws a note";
 }
 
 TEST_F (SettingsMenuTest, theUpdateBannerStaysHiddenAndAnyPressOpensTheDownloadPage)

@@ -1,5 +1,6 @@
 // The Design panel's hex field, theme-name entry and scrolling, and the Note Design panel's Apply,
 // Cancel, Default toggle and gradient stops, pressed after a paint into an image as a user would.
+#include "PaintRecorder.h"
 #include "RollGestureSupport.h"
 #include "pianoroll/mouse/RollMouseHandlers.h"
 #include "support/PicturesForPeople.h"
@@ -547,6 +548,48 @@ TEST_F (DesignPanels, styleAndExpressionClicksWriteTheEditedAndTheSelectedNotesW
     both ([] (const NoteData& n) { EXPECT_EQ (n.exprCCLane, 3); });
     RollMouseHandlers { *roll }.onExpressionCcLaneMenuResult (0);   // the menu dismissed
     EXPECT_EQ (undoSteps(), 6);
+}
+
+TEST_F (DesignPanels, withExpressionColourOffOnlyTheSourceButtonsAreHidden)
+{
+    // A fresh note colours by nothing (mode 0) and keeps preset 0, "Cool → Hot": the presets, that
+    // preset's stop bar and the saved gradients show; only "Vel" .. "CC" wait for "On".
+    const int id = sequence().addNoteAt (60, 0.0, 1.0);
+    ASSERT_EQ (sequence().findNote (id)->expressionColourMode, 0);
+    openNoteDesign (id, 2);
+
+    const auto l = noteDesign();
+    {
+        const RecordedPaint painted (*roll);
+        for (const char* shown : { "Expression Color", "Gradient Presets", "Cool \xe2\x86\x92 Hot", "Sunset" })
+            EXPECT_TRUE (painted.recorder->wrote (juce::String (juce::CharPointer_UTF8 (shown)), l.content)) << shown;
+        for (const char* hidden : { "Vel", "Press", "Slide", "Pan", "CC" })
+            EXPECT_FALSE (painted.recorder->wrote (hidden, l.content)) << hidden;
+    }
+    for (const auto& source : l.sources)
+        EXPECT_TRUE (source.isEmpty());
+    EXPECT_EQ (l.stopMarkers.size(), roll->gradientPresets[0].stops.size());
+
+    // They take presses as with colouring on: a preset gives the note its own copy, the mode stays off.
+    constexpr int sunset = 3;
+    press (l.gradientPresets[sunset].getCentre());
+    const auto* note = sequence().findNote (id);
+    EXPECT_EQ (note->expressionColourMode, 0);
+    EXPECT_EQ (note->expressionGradient, -1);
+    ASSERT_EQ (note->gradientStops.size(), roll->gradientPresets[sunset].stops.size());
+    EXPECT_EQ (note->gradientStops.front().colour, roll->gradientPresets[sunset].stops.front().colour);
+
+    // Further down, scrolled into view: the stop bar and the saved gradients.
+    roll->noteDesignPanel->noteDesignScroll = 1000.0f;
+    paintOnce();
+    const auto bottom = noteDesign();
+    {
+        const RecordedPaint painted (*roll);
+        for (const char* shown : { "Reset", "Saved Gradients", "+ Save" })
+            EXPECT_TRUE (painted.recorder->wrote (shown, bottom.content)) << shown;
+    }
+    press (bottom.gradientSave.getCentre());
+    EXPECT_TRUE (roll->noteDesignPanel->namingGradient);
 }
 
 TEST_F (DesignPanels, recolouringAStopOfAPresetGivesTheNoteItsOwnStops)

@@ -361,6 +361,45 @@ TEST_F (ExpressionPresses, velocityStrokeOffEveryNoteTakesItsOwnUndoStepAtItsFir
     EXPECT_EQ (store.getUndoCount(), before + 1);
 }
 
+TEST_F (ExpressionPresses, aVelocityPressBesideTheStartsEditsOnlyThePrimaryOrASelectedBar)
+{
+    // Beside every note's start by more than the 10 px of the start search, a press edits a bar only
+    // when it is the primary note's or a selected note's and lies within 12 px across and 16 px up or
+    // down of its top; elsewhere it only starts painting. The body is 200 px: a bar at 100 tops at
+    // y 442.86.
+    struct Case { const char* name; double start; bool selected, primary; float dx, dy; int expected; };
+    const Case cases[] = {
+        { "selected, 11 across, 14 down", 2.0, true, false, 11.0f, 14.0f, 91 },
+        { "primary, 11 across, 14 up", 2.0, false, true, -11.0f, -14.0f, 109 },
+        { "selected, 13 across", 2.0, true, false, 13.0f, 0.0f, 100 },
+        { "selected, 17 up", 2.0, true, false, 11.0f, -17.0f, 100 },
+        { "outside the selection, 5 across, 3 down", 2.0, false, false, 5.0f, 3.0f, 100 },
+    };
+    open (0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        store.clearNotes();
+        roll->syncNotesFromModel();
+        const int chosen = addNote (8.0, 1.0);
+        const int pressed = addNote (c.start, 1.0);
+        roll->noteSelection.selectedNoteIds = { chosen };
+        if (c.selected)
+            roll->noteSelection.selectedNoteIds.insert (pressed);
+        roll->noteSelection.primaryNoteId = c.primary ? pressed : -1;
+        paint();
+        const auto undoBefore = store.getUndoCount();
+
+        press ({ xOfBeat (c.start) + c.dx, yOfVelocity (100) + c.dy });
+
+        EXPECT_EQ (store.findNote (pressed)->velocity, c.expected);
+        EXPECT_EQ (store.findNote (chosen)->velocity, 100);
+        EXPECT_TRUE (roll->expressionEditor->velocityPaintActive) << "every press on the body starts painting";
+        EXPECT_EQ (store.getUndoCount(), undoBefore + (c.expected != 100 ? 1u : 0u));
+        roll->mouseUp (event ({ xOfBeat (c.start) + c.dx, yOfVelocity (100) + c.dy }, juce::ModifierKeys()));
+    }
+}
+
 TEST_F (ExpressionPresses, aGestureIsUnderWayFromItsPressToItsRelease)
 {
     const auto release = [this] (juce::Point<float> at) { roll->mouseUp (event (at, juce::ModifierKeys())); };

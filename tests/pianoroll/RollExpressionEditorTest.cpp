@@ -235,7 +235,7 @@ TEST_F (ExpressionEditor, aVelocityStrokeAcrossThreeBarsSetsEachInOneUndoStep)
     EXPECT_EQ (sequence().findNote (b)->velocity, 60);
 }
 
-TEST_F (ExpressionEditor, velocityKnobsOfNotesStartingTogetherPickTheDrawnOne)
+TEST_F (ExpressionEditor, velocityBarsArePickedOnlyForThePrimaryOrASelectedNote)
 {
     const int first = addNote (2.0, 1.0), second = addNote (2.0, 2.0);
     const int ghost = addNote (6.0, 1.0);
@@ -243,12 +243,16 @@ TEST_F (ExpressionEditor, velocityKnobsOfNotesStartingTogetherPickTheDrawnOne)
     roll->syncNotesFromModel();
     open (0);
     const float knobY = yOfVelocity (100);
-    EXPECT_EQ (RollExpressionGeometry { *roll }.findVelocityHandleAt (xOfBeat (2.0), knobY), first);
-    EXPECT_EQ (RollExpressionGeometry { *roll }.findVelocityHandleAt (xOfBeat (6.0), knobY), -1) << "ghosted notes are never picked";
+    EXPECT_EQ (RollExpressionGeometry { *roll }.findVelocityBarAt (xOfBeat (2.0), knobY), -1) << "no note is primary or selected";
+    roll->noteSelection.selectedNoteIds = { ghost };
+    EXPECT_EQ (RollExpressionGeometry { *roll }.findVelocityBarAt (xOfBeat (6.0), knobY), -1) << "ghosted notes are never picked";
     roll->noteSelection.selectedNoteIds = { second };
-    EXPECT_EQ (RollExpressionGeometry { *roll }.findVelocityHandleAt (xOfBeat (2.0) + 10.0f, knobY + 14.0f), second) << "selected knobs reach 12 x 16 px";
+    EXPECT_EQ (RollExpressionGeometry { *roll }.findVelocityBarAt (xOfBeat (2.0) + 10.0f, knobY + 14.0f), second) << "selected bars reach 12 x 16 px";
+    roll->noteSelection.primaryNoteId = first;
+    roll->noteSelection.selectedNoteIds.clear();
+    EXPECT_EQ (RollExpressionGeometry { *roll }.findVelocityBarAt (xOfBeat (2.0) - 11.0f, knobY - 15.0f), first) << "so does the primary note's";
     roll->expressionPanel.expressionPanelOpen = false;
-    EXPECT_EQ (RollExpressionGeometry { *roll }.findVelocityHandleAt (xOfBeat (2.0), knobY), -1);
+    EXPECT_EQ (RollExpressionGeometry { *roll }.findVelocityBarAt (xOfBeat (2.0), knobY), -1);
     EXPECT_EQ (RollExpressionGeometry { *roll }.findNoteStartNearX (xOfBeat (2.0)), -1) << "nothing is picked while closed";
 }
 

@@ -120,7 +120,7 @@ TEST_F (RollLfoRegions, ARollNarrowerThanTheBadgeInsetsPutsTheBadgeBetweenThem)
 TEST_F (RollLfoRegions, TheSpeedBarPushesTheBadgeDownBelowIt)
 {
     const int id = addNote ({ span (0.2, 0.6, wave (0.2, 0.6)) });
-    roll->lfoOverlay->lfoBadgeYOverrides[{ id, 0 }] = 210.0f;   // the depth curve then lies at y 210
+    roll->lfoOverlay->recordBadgeY ({ id, 0 }, 210.0f);   // the depth curve then lies at y 210
     roll->lfoOverlay->lfoSpeedBarBounds = { 0.0f, 150.0f, 100.0f, 50.0f };
     float x, top, bottom;
 
@@ -143,7 +143,7 @@ TEST_F (RollLfoRegions, ARecordedBadgeAboveTheDepthCurveLiftsItWholeAndOneBelowC
     struct Case { float badgeY, expected; };
     for (const auto& c : { Case { 270.0f, 270.0f }, Case { 330.0f, 310.0f } })
     {
-        roll->lfoOverlay->lfoBadgeYOverrides[{ id, 0 }] = c.badgeY;
+        roll->lfoOverlay->recordBadgeY ({ id, 0 }, c.badgeY);
         EXPECT_FLOAT_EQ (RollLfoGeometry { *roll }.getLfoDepthCurveY (note(), 0, 150.0f), c.expected) << c.badgeY;
 
         float x, y;

@@ -85,19 +85,23 @@ TEST_F (RecordingPanels, recordingSwitchesAndTheBendRangeReachTheRecorderAndAPre
 
 TEST_F (RecordingPanels, theLanePanelArmsLanesAddsOneFromAChipAndIgnoresItsHeader)
 {
-    roll->cardBounds->recArmedBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
-    press (roll->cardBounds->recArmedBounds.getCentre());
+    // Arming opens the panel; presses find it where a frame drew it.
+    processor->midiRecorder.midiRecordArmed.store (true);
+    roll->takeRecordArm();
     ASSERT_TRUE (roll->panelFlags.ccRecordPanelOpen);
+    paintRollOnce (*roll);
 
     // Recording of notes off hides the expression rows.
     press (row (0, 0)->bounds.getCentre());
     EXPECT_FALSE (roll->recordArms.recordSwitches.notes);
     EXPECT_FALSE (processor->midiRecorder.midiRecordEnabled.load());
     EXPECT_EQ (row (1, 0), nullptr);
+    paintRollOnce (*roll);
 
     const auto lanesBefore = sequence().getCCLanes().size();
     press (row (2, -2)->bounds.getCentre());
     EXPECT_EQ (sequence().getCCLanes().size(), lanesBefore);
+    paintRollOnce (*roll);
 
     press (row (4, -1)->bounds.getCentre());
     const auto lanes = sequence().getCCLanes();
@@ -108,6 +112,7 @@ TEST_F (RecordingPanels, theLanePanelArmsLanesAddsOneFromAChipAndIgnoresItsHeade
     EXPECT_EQ (roll->expressionPanel.expressionTab, 4);
     EXPECT_EQ (roll->expressionPanel.expressionLaneId, lanes.back().id);
     EXPECT_TRUE (roll->expressionPanel.expressionPanelOpen);
+    paintRollOnce (*roll);
 
     press (row (2, lanes.back().id)->bounds.getCentre());
     EXPECT_FALSE (roll->recordArms.laneRecordArmed[lanes.back().id]);

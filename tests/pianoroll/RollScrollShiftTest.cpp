@@ -18,6 +18,11 @@
 #include <sstream>
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/paint/RollPaintSteps.h"
+#include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/mouse/RollLfoGeometry.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 using namespace RollTestSupport;
 
@@ -36,6 +41,8 @@ public:
     using PianoRollEditor::layerShifts;
     using PianoRollEditor::noteLayerCache;
     using PianoRollEditor::timerCallback;
+    using PianoRollEditor::gesture;
+    using PianoRollEditor::lfoOverlay;
 
     /** Where beat 0 and the top row lie in the view. */
     juce::Point<float> viewOrigin() const { return { beatToX (0.0), RollCoordinateSteps { *this }.fractionalPitchToY (127.0) }; }
@@ -694,4 +701,87 @@ TEST (RollScrollShift, OnceTheViewRestsOnlyTheInexactSidesAreDrawnAgainAsTheFres
             for (const auto& r : rest)
                 EXPECT_EQ (largestDifference (cache.image.getClippedImage (r), before.getClippedImage (r)), 0) << name << ": " << r.toString() << " was left";
         }
+}
+
+TEST (RollScrollShift, AfterAScrollByARowTheLfoBadgesDepthLinesAndBoundHandlesOfKeptNotesMoveWithTheirBands)
+{
+    // Two curved notes with an LFO span each, 13 and 14 rows below the view's top, more than the 8
+    // rows curves may wander from the strips a scroll by one row draws again: the first span open
+    // for editing, the second note only selected.
+    // The note layer keeps their pictures and moves them by the row's 16 px; the badge, the depth
+    // line and the bound handles are placed from the badge's height, so they move by 16 px too,
+    // and a press finds the badge where it is now drawn.
+    struct Case { const char* name; float rows; };
+    const Case cases[] { { "one row down: the picture moves up", 1.0f }, { "one row up: the picture moves down", -1.0f } };
+
+    const auto lfoNote = [] (ScrolledSketch& s, int number, double start)
+    {
+        LfoSpan span;
+        span.t0 = 0.2;
+        span.t1 = 0.6;
+        span.depth = 1.0;
+        span.cycles = 3.0;
+        span.renderedPoints = { PitchPoint (0.2, 0.0), PitchPoint (0.4, 1.0), PitchPoint (0.6, 0.0) };
+        NoteData note;
+        note.noteNumber = number;
+        note.startBeat = start;
+        note.lengthBeats = 4.0;
+        note.pitchPoints = { PitchPoint (0.0, 0.0), PitchPoint (1.0, 0.0) };
+        note.lfoSpans = { span };
+        return s.sequence.addNote (note);
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScrolledSketch t;
+        int active = -1, selected = -1;
+        t.settleWith ([&] (ScrolledSketch& s)
+        {
+            active = lfoNote (s, 64, 6.0);
+            selected = lfoNote (s, 63, 16.0);
+        }, 1.0f);
+        t.roll->noteSelection.primaryNoteId = active;
+        t.roll->noteSelection.selectedNoteIds = { active, selected };
+        t.roll->gesture->activeLfoSpan = { active, 0 };
+        t.settle (1.0f);
+
+        struct Badge { float x = 0.0f, top = 0.0f, bottom = 0.0f; };
+        const auto badgeOf = [&t] (int id)
+        {
+            Badge b;
+            const auto* note = RollNoteQueries { *t.roll }.findLocalNote (id);
+            EXPECT_NE (note, nullptr);
+            if (note != nullptr)
+            {
+                EXPECT_TRUE (RollLfoGeometry { *t.roll }.getLfoBadgePosition (*note, 0, b.x, b.top, b.bottom));
+            }
+            return b;
+        };
+        const Badge activeBefore = badgeOf (active), selectedBefore = badgeOf (selected);
+        const auto startBoundBefore = t.roll->lfoOverlay->lfoStartBoundBounds;
+        const auto endBoundBefore = t.roll->lfoOverlay->lfoEndBoundBounds;
+        ASSERT_FALSE (startBoundBefore.isEmpty());
+
+        t.roll->drawnNotes.clear();
+        t.roll->viewModel.scrollKey += c.rows;
+        t.paintScaled (1.0f);
+        ASSERT_EQ (t.roll->drawnNotes.count (active) + t.roll->drawnNotes.count (selected), 0u) << "both pictures were kept";
+
+        const float dy = -c.rows * kRowPixels;
+        for (const auto& [id, before] : { std::pair { active, activeBefore }, std::pair { selected, selectedBefore } })
+        {
+            SCOPED_TRACE (id == active ? "the open span" : "the selected note's span");
+            const Badge after = badgeOf (id);
+            EXPECT_NEAR (after.x, before.x, 1.0e-3f);
+            EXPECT_NEAR (after.top, before.top + dy, 1.0e-3f);
+            EXPECT_NEAR (after.bottom, before.bottom + dy, 1.0e-3f);
+            EXPECT_EQ (RollMouseHandlers { *t.roll }.hitTestLfoBadge (after.x, after.bottom), std::make_pair (id, 0));
+        }
+        const auto startBound = t.roll->lfoOverlay->lfoStartBoundBounds, endBound = t.roll->lfoOverlay->lfoEndBoundBounds;
+        EXPECT_NEAR (startBound.getY(), startBoundBefore.getY() + dy, 1.0e-3f);
+        EXPECT_NEAR (startBound.getBottom(), startBoundBefore.getBottom() + dy, 1.0e-3f);
+        EXPECT_NEAR (endBound.getY(), endBoundBefore.getY() + dy, 1.0e-3f);
+        EXPECT_NEAR (endBound.getBottom(), endBoundBefore.getBottom() + dy, 1.0e-3f);
+    }
 }

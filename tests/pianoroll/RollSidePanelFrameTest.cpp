@@ -244,8 +244,10 @@ TEST_F (SidePanelFrame, armingRecordingOpensTheLanePanelAndDisarmingClosesIt)
 
 TEST_F (SidePanelFrame, aQuickAddChipAddsItsLaneArmedAndLeavesTheList)
 {
-    roll->cardBounds->recArmedBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
-    roll->panelFlags.ccRecordPanelOpen = true;
+    processor->midiRecorder.midiRecordArmed.store (true);
+    roll->takeRecordArm();
+    paintRollOnce (*roll);   // the chip, and the panel under it
+    ASSERT_TRUE (roll->panelFlags.ccRecordPanelOpen);
     const auto heightWithSix = roll->recordingPanels->layoutControllerRecordPanel().panel.getHeight();
 
     const auto* modWheel = laneRow (4, 1);

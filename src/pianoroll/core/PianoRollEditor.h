@@ -1,7 +1,8 @@
 // The piano roll: one component that paints and edits the sketch. Its member functions are spread
 // over src/pianoroll/ by concern (core, paint, mouse, view, panels, stamps, curves, tools). This
 // header holds the class, its public interface, the layer painters and hooks that tests override and
-// the concerns' members; the steps only the roll's own folders call are declared by concern in
+// the concerns' members; the shared state and its plug-in state accessors come from
+// core/RollSharedState.h, and the steps only the roll's own folders call are declared by concern in
 // headers beside their code (core/RollCoordinateSteps.h, mouse/RollHitTestSteps.h, ...).
 //
 // Threading: message thread only. The roll reads the NoteSequence through its own copies
@@ -15,18 +16,7 @@
 #include "model/CCLane.h"
 #include "model/NoteData.h"
 #include "pianoroll/core/PianoRollTypes.h"
-#include "pianoroll/core/RollDisplaySettings.h"
-#include "pianoroll/core/RollGridState.h"
-#include "pianoroll/core/RollNoteLook.h"
-#include "pianoroll/core/RollPanelFlags.h"
-#include "pianoroll/core/RollPlaybackState.h"
-#include "pianoroll/core/RollQuickSettings.h"
-#include "pianoroll/core/RollSelection.h"
-#include "pianoroll/core/RollTuningState.h"
-#include "pianoroll/core/RollViewModel.h"
-#include "pianoroll/core/RollTakePrintSettings.h"
-#include "pianoroll/panels/RollRecordArms.h"
-#include "pianoroll/view/RollExpressionPanel.h"
+#include "pianoroll/core/RollSharedState.h"
 #include "processor/KeyNoteSettings.h"
 #include "processor/SavedExpressionGradient.h"
 #include "processor/SavedNoteDesign.h"
@@ -96,7 +86,8 @@ struct RollVoiceTrace;
 class PianoRollEditor : public juce::Component,
                         public juce::FileDragAndDropTarget,
                         public juce::SettableTooltipClient,
-                        public juce::Timer
+                        public juce::Timer,
+                        public RollSharedState
 {
 public:
     //==============================================================================================
@@ -234,44 +225,6 @@ public:
     /** Restores the tool without the side effects of picking it from the toolbar. */
     void setToolValue (PianoRollTool newTool) noexcept { tool = newTool; }
 
-    // The values the editor keeps for the plug-in state, read and restored as stored: no clamping,
-    // repaint or notification.
-    float getScrollBeat() const noexcept { return viewModel.scrollBeat; }
-    float getScrollKey() const noexcept { return viewModel.scrollKey; }
-    float getHorizontalZoom() const noexcept { return viewModel.horizontalZoom; }
-    float getVerticalZoom() const noexcept { return viewModel.verticalZoom; }
-    bool isScaleHighlightOn() const noexcept { return gridState.scaleHighlight; }
-    int getScaleRoot() const noexcept { return gridState.scaleRoot; }
-    int getScaleMode() const noexcept { return gridState.scaleMode; }
-    bool isScaleLockOn() const noexcept { return gridState.scaleLock; }
-    void setScaleLock (bool on) noexcept { gridState.scaleLock = on; }
-    bool isScalePredictorOn() const noexcept { return gridState.scalePredictor; }
-    void setScalePredictor (bool on) noexcept { gridState.scalePredictor = on; }
-    int getCurveLayer() const noexcept { return quickSettings.curveLayer; }
-    void setCurveLayer (int layer) noexcept { quickSettings.curveLayer = layer; }
-    bool isCleanViewOn() const noexcept { return displaySettings.cleanView; }
-    void setCleanView (bool on) noexcept { displaySettings.cleanView = on; }
-    double getUiRampD() const noexcept { return quickSettings.rampDepth; }
-    void setUiRampD (double depth) noexcept { quickSettings.rampDepth = depth; }
-    double getUiRampT() const noexcept { return quickSettings.rampTime; }
-    void setUiRampT (double time) noexcept { quickSettings.rampTime = time; }
-    bool getUiRampExt() const noexcept { return quickSettings.rampExtend; }
-    void setUiRampExt (bool on) noexcept { quickSettings.rampExtend = on; }
-    bool getUiRampEnd() const noexcept { return quickSettings.rampAtEnd; }
-    void setUiRampEnd (bool on) noexcept { quickSettings.rampAtEnd = on; }
-    double getStrumAmount() const noexcept { return quickSettings.strumAmount; }
-    void setStrumAmount (double amount) noexcept { quickSettings.strumAmount = amount; }
-    int getStrumDirection() const noexcept { return quickSettings.strumDirection; }
-    void setStrumDirection (int direction) noexcept { quickSettings.strumDirection = direction; }
-    bool getStrumKeep() const noexcept { return quickSettings.strumKeep; }
-    void setStrumKeep (bool on) noexcept { quickSettings.strumKeep = on; }
-    double getLastNoteLength() const noexcept { return quickSettings.lastNoteLength; }
-    void setLastNoteLength (double length) noexcept { quickSettings.lastNoteLength = length; }
-    int getKeyboardOctave() const noexcept { return quickSettings.keyboardOctave; }
-    void setKeyboardOctave (int octave) noexcept { quickSettings.keyboardOctave = octave; }
-    bool isExpressionEditorOpen() const noexcept { return expressionPanel.expressionPanelOpen; }
-    int getExpressionTab() const noexcept { return expressionPanel.expressionTab; }
-
     /** Shows a one-line status text until durationMs from now and repaints. */
     void showStatusText (const juce::String& text, int durationMs);
     /** Takes the grid opacity and grid tone of the current theme (or the user's per-theme values). */
@@ -355,6 +308,9 @@ public:
     /** The controller lane of a learned plug-in parameter (made once), shown in the expression editor. */
     void ensureParameterLane (int parameterIndex, const juce::String& name);
     void openRecordingPanel();
+    /** Takes the processor's record arm at once: its edges open and close the lane panel under the
+        "REC ARMED" chip, and the tick runs while armed, for the chip's pulse. */
+    void takeRecordArm();
     /** The computer keyboard as MIDI: the releases of its notes, found by asking for the keys. */
     bool keyStateChanged (bool isKeyDown) override;
     void focusLost (FocusChangeType cause) override;
@@ -508,21 +464,6 @@ protected:
     std::atomic<float>* paintTotalMs = nullptr;              // inside the processor
 
 public:
-    // The state several concerns share, one plain struct each, declared beside the code that owns
-    // it. The editor window reads and writes the values it mirrors into the plug-in state here.
-    RollViewModel viewModel;
-    RollGridState gridState;
-    RollTuningState tuningState;
-    RollSelection noteSelection;
-    RollQuickSettings quickSettings;
-    RollPanelFlags panelFlags;
-    RollPlaybackState playbackState;
-    RollDisplaySettings displaySettings;
-    RollNoteLook noteLook;
-    RollExpressionPanel expressionPanel;
-    RollRecordArms recordArms;
-    RollTakePrintSettings takePrint;
-
     //==============================================================================================
     // What the editor window sets and opens besides.
     /** Told when the strip's free area changes; the editor window places its widget there. */

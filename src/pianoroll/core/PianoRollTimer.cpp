@@ -18,6 +18,7 @@
 #include "pianoroll/core/RollTickState.h"
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/paint/RollPaintOverlays.h"
 #include "pianoroll/paint/RollLayerShift.h"
 
@@ -103,14 +104,7 @@ void PianoRollEditor::timerCallback()
 
     if (processor != nullptr)
     {
-        // The CC record panel opens and closes on the edges of arming only: the user may close it.
-        const bool armed = processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire);
-        if (armed && ! tickState->recordArmedSeen)
-            panelFlags.ccRecordPanelOpen = true;
-        else if (! armed && tickState->recordArmedSeen)
-            panelFlags.ccRecordPanelOpen = false;
-        tickState->recordArmedSeen = armed;
-
+        takeRecordArm();
         RollCoreSteps { *this }.followHostPlayhead();
     }
 
@@ -306,6 +300,35 @@ void PianoRollEditor::timerCallback()
     RollCoreSteps { *this }.idleStep();
 }
 
+void PianoRollEditor::takeRecordArm()
+{
+    if (processor == nullptr)
+        return;
+
+    // The lane panel opens and closes on the edges of arming only: the user may close it between.
+    const bool armed = processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire);
+    if (armed == tickState->recordArmedSeen)
+        return;
+    tickState->recordArmedSeen = armed;
+    panelFlags.ccRecordPanelOpen = armed;
+
+    if (! armed)
+    {
+        // Gone from the screen from now on: the chip's and the panel's places take no press,
+        // whenever the next paint comes.
+        repaint (cardBounds->recArmedBounds.getUnion (recordingPanels->ccRecordPanelBounds).expanded (2.0f).getSmallestIntegerContainer());
+        cardBounds->recArmedBounds = {};
+        recordingPanels->ccRecordPanelBounds = {};
+        recordingPanels->ccRecordCloseBounds = {};
+        recordingPanels->ccRecordRowBounds.clear();
+        return;
+    }
+
+    repaint();
+    if (! isTimerRunning())
+        startTimer (kTimerPeriodMs);
+}
+
 void RollCoreSteps::followHostPlayhead()
 {
     if (roll.isPlaying.load (std::memory_order_acquire) || roll.processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone
@@ -419,6 +442,7 @@ void RollCoreSteps::idleStep()
                    || preview.spaceHoldPending || roll.tickState->countIn.active || roll.paintOverlays->holdRingActive || roll.tickState->linkMessageAlpha > 0.0f
                    || roll.tickState->cursorFlashDeadlineMs != 0 || ! isExpressionPanelSettled()
                    || (roll.layerShifts != nullptr && roll.layerShifts->approximate())
+                   || (roll.processor != nullptr && roll.processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire))
                    || (roll.processor != nullptr && (roll.processor->getSpectrogramScanner().isScanning() || ScanPanelsState::of (roll).scanWasRunning
                                                 || ScanPanelsState::of (roll).isExtracting()));
 

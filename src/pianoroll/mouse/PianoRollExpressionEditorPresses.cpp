@@ -236,7 +236,7 @@ void RollExpressionEditor::pressVelocityBody (const PianoRollEditor::PressPoint&
 
     int noteId = RollExpressionGeometry { roll }.findNoteStartNearX (p.x);
     if (noteId < 0)
-        noteId = RollExpressionGeometry { roll }.findVelocityHandleAt (p.x, p.y);
+        noteId = RollExpressionGeometry { roll }.findVelocityBarAt (p.x, p.y);
     if (noteId >= 0)
         paintVelocityOf (noteId, p.y);
     roll.repaint();

@@ -103,10 +103,9 @@ bool RollLfoGeometry::getLfoRegionExtent (const NoteData& note, int spanIndex, f
     x0 = geo.x + geo.width * static_cast<float> (span.t0);
     x1 = geo.x + geo.width * static_cast<float> (span.t1);
 
-    const auto recorded = roll.lfoOverlay->lfoBadgeYOverrides.find ({ note.id, spanIndex });
-    if (recorded != roll.lfoOverlay->lfoBadgeYOverrides.end())
+    if (const auto recorded = roll.lfoOverlay->findBadgeY ({ note.id, spanIndex }))
     {
-        badgeY = recorded->second;
+        badgeY = *recorded;
     }
     else
     {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,14 @@ struct RollLfoOverlay
     int lfoEditNoteId = -1;                       // the note and span the open LFO dialog edits
     int lfoEditSpanIndex = -1;
     juce::Rectangle<float> lfoSpeedBarBounds;     // empty while no speed bar is shown
-    std::map<std::pair<int, int>, float> lfoBadgeYOverrides;   // (noteId, spanIndex) -> badge y
+    /** The badge top recorded for (note id, span index), as a y of the current view; none when
+        nothing was recorded. */
+    std::optional<float> findBadgeY (std::pair<int, int> span) const;
+    /** Records a badge top given as a y of the current view. */
+    void recordBadgeY (std::pair<int, int> span, float y);
+    /** (noteId, spanIndex) -> badge top, in rows below the top of note 127's row: a vertical scroll
+        moves the note layer's kept picture without drawing its notes again, so a y of the view
+        would stay behind while the band moves. */
+    std::map<std::pair<int, int>, double> lfoBadgeYOverrides;
     std::vector<std::pair<int, int>> lfoDialogSegmentRuns;     // the segment runs handed to the LFO dialog
 };

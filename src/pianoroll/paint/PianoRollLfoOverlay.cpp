@@ -128,6 +128,19 @@ void PianoRollEditor::paintPitchCurves (juce::Graphics& g)
     }
 }
 
+std::optional<float> RollLfoOverlay::findBadgeY (std::pair<int, int> span) const
+{
+    const auto entry = lfoBadgeYOverrides.find (span);
+    if (entry == lfoBadgeYOverrides.end())
+        return std::nullopt;
+    return RollCoordinateSteps { roll }.rowToY (entry->second);
+}
+
+void RollLfoOverlay::recordBadgeY (std::pair<int, int> span, float y)
+{
+    lfoBadgeYOverrides[span] = RollCoordinateSteps { roll }.yToRow (y);
+}
+
 void RollLfoOverlay::paintLfoRegionDetail (juce::Graphics& g, const NoteData& note, int spanIndex, float anchorX, float anchorY)
 {
     const auto& span = note.lfoSpans[(size_t) spanIndex];
@@ -173,10 +186,10 @@ void RollLfoOverlay::paintLfoRegionDetail (juce::Graphics& g, const NoteData& no
 
     // The badge keeps the highest band top seen while the span is edited, so it never jumps down.
     const std::pair<int, int> key { note.id, spanIndex };
-    if (const auto entry = roll.lfoOverlay->lfoBadgeYOverrides.find (key); entry != roll.lfoOverlay->lfoBadgeYOverrides.end())
-        top = std::min (entry->second, top);
+    if (const auto recorded = findBadgeY (key))
+        top = std::min (*recorded, top);
     if (top < 1.0e8f)
-        roll.lfoOverlay->lfoBadgeYOverrides[key] = top;
+        recordBadgeY (key, top);
 
     // The speed bar and the buttons stand above the band, never over the header.
     const float reference = std::max (bandTop - kReferenceLift, static_cast<float> (roll.viewModel.headerHeight) + 1.0f);

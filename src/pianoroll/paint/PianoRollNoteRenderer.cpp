@@ -538,7 +538,7 @@ void RollPaintSteps::renderPitchRibbon (juce::Graphics& g, const NoteData& note,
 
     for (const auto& [spanIndex, y] : ribbon.getBadgeTops())
     {
-        roll.lfoOverlay->lfoBadgeYOverrides[{ note.id, spanIndex }] = y;
+        roll.lfoOverlay->recordBadgeY ({ note.id, spanIndex }, y);
         if (roll.lfoOverlay->lfoBadgeYOverrides.size() >= kMaxBadgeOverrides)
             roll.lfoOverlay->lfoBadgeYOverrides.clear();
     }

@@ -255,7 +255,8 @@ bool RollPanelCommands::pressRecordingControls (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    if (roll.panelFlags.ccRecordPanelOpen)
+    // Only where the panel was painted: its layout follows the chip, which may have gone since.
+    if (roll.panelFlags.ccRecordPanelOpen && roll.recordingPanels->ccRecordPanelBounds.contains (at))
     {
         const auto l = roll.recordingPanels->layoutControllerRecordPanel();
         if (l.panel.contains (at))

@@ -181,37 +181,36 @@ RollNoteDesignPanel::NoteDesignLayout RollNoteDesignPanel::layoutNoteDesignPanel
                 l.ccLane = { L, y, W, 16.0f };
                 y += 20.0f;
             }
-            y += 18.0f;
-            const float gw = (W - 9.0f) / 4.0f;
-            for (int i = 0; i < 8; ++i)
-                l.gradientPresets[(size_t) i] = { L + (float) (i % 4) * (gw + 3.0f), y + (float) (i / 4) * 29.0f, gw, 26.0f };
-            y += 2.0f * 29.0f + 4.0f;
+        }
+        y += 18.0f;
+        const float gw = (W - 9.0f) / 4.0f;
+        for (int i = 0; i < 8; ++i)
+            l.gradientPresets[(size_t) i] = { L + (float) (i % 4) * (gw + 3.0f), y + (float) (i / 4) * 29.0f, gw, 26.0f };
+        y += 2.0f * 29.0f + 4.0f;
 
-            const auto stops = workingGradientStops (noteDesignNoteId);
-            if (! stops.empty())
-            {
-                l.reset = { R - 48.0f, y - 1.0f, 48.0f, 18.0f };
-                l.bar = { L, y + 20.0f, W, 22.0f };
-                for (const auto& st : stops)
-                    l.stopMarkers.push_back ({ L + W * st.position - 7.0f, l.bar.getY() + 24.0f, 14.0f, 12.0f });
-                y = l.bar.getY() + 56.0f;
-            }
-            l.gradientSave = { R - 42.0f, y, 42.0f, 14.0f };
-            y += 18.0f;
-            if (namingGradient)
-            {
-                l.gradientNameField = { L, y, W - 40.0f, 18.0f };
-                l.gradientOk = { R - 34.0f, y + 1.0f, 32.0f, 16.0f };
-                y += 22.0f;
-            }
-            for (size_t i = 0; i < roll.noteLook.savedGradients.size(); ++i, y += 20.0f)
-            {
-                l.gradientRows.push_back ({ L, y, W, 18.0f });
-                l.gradientDeletes.push_back ({ R - 16.0f, y + 3.0f, 12.0f, 12.0f });
-            }
+        const auto stops = workingGradientStops (noteDesignNoteId);
+        if (! stops.empty())
+        {
+            l.reset = { R - 48.0f, y - 1.0f, 48.0f, 18.0f };
+            l.bar = { L, y + 20.0f, W, 22.0f };
+            for (const auto& st : stops)
+                l.stopMarkers.push_back ({ L + W * st.position - 7.0f, l.bar.getY() + 24.0f, 14.0f, 12.0f });
+            y = l.bar.getY() + 56.0f;
+        }
+        l.gradientSave = { R - 42.0f, y, 42.0f, 14.0f };
+        y += 18.0f;
+        if (namingGradient)
+        {
+            l.gradientNameField = { L, y, W - 40.0f, 18.0f };
+            l.gradientOk = { R - 34.0f, y + 1.0f, 32.0f, 16.0f };
+            y += 22.0f;
+        }
+        for (size_t i = 0; i < roll.noteLook.savedGradients.size(); ++i, y += 20.0f)
+        {
+            l.gradientRows.push_back ({ L, y, W, 18.0f });
+            l.gradientDeletes.push_back ({ R - 16.0f, y + 3.0f, 12.0f, 12.0f });
         }
     }
-
     l.contentHeight = y - y0;
     return l;
 }
@@ -432,56 +431,53 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
                         lane = cc.name;
                 label (g, l.ccLane, "CC Lane: " + lane, accent, 10.0f);
             }
-            if (mode != 0)
+            label (g, { L, l.gradientPresets[0].getY() - 18.0f, W, 16.0f }, "Gradient Presets", juce::Colour (0xffcbd5e1), 10.0f);
+            for (size_t i = 0; i < l.gradientPresets.size() && i < gradientPresets.size(); ++i)
             {
-                label (g, { L, l.gradientPresets[0].getY() - 18.0f, W, 16.0f }, "Gradient Presets", juce::Colour (0xffcbd5e1), 10.0f);
-                for (size_t i = 0; i < l.gradientPresets.size() && i < gradientPresets.size(); ++i)
+                const auto r = l.gradientPresets[i];
+                fillStops (g, r.withTrimmedBottom (12.0f), gradientPresets[i].stops, 2.0f);
+                label (g, r.withTrimmedTop (14.0f), gradientPresets[i].name, juce::Colour (0xffc0c8d8), 8.0f, juce::Justification::centred);
+                if (note != nullptr && note->gradientStops.empty() && note->expressionGradient == (int) i)
                 {
-                    const auto r = l.gradientPresets[i];
-                    fillStops (g, r.withTrimmedBottom (12.0f), gradientPresets[i].stops, 2.0f);
-                    label (g, r.withTrimmedTop (14.0f), gradientPresets[i].name, juce::Colour (0xffc0c8d8), 8.0f, juce::Justification::centred);
-                    if (note != nullptr && note->gradientStops.empty() && note->expressionGradient == (int) i)
-                    {
-                        g.setColour (juce::Colours::white);
-                        g.drawRoundedRectangle (r, 2.0f, 1.0f);
-                    }
+                    g.setColour (juce::Colours::white);
+                    g.drawRoundedRectangle (r, 2.0f, 1.0f);
                 }
-                const auto stops = noteDesignPanel->workingGradientStops (noteDesignPanel->noteDesignNoteId);
-                if (! l.bar.isEmpty())
+            }
+            const auto stops = noteDesignPanel->workingGradientStops (noteDesignPanel->noteDesignNoteId);
+            if (! l.bar.isEmpty())
+            {
+                g.setColour (juce::Colour (0x44ef4444));
+                g.fillRoundedRectangle (l.reset, 3.0f);
+                label (g, l.reset, "Reset", juce::Colour (0xffef4444), 9.0f, juce::Justification::centred);
+                fillStops (g, l.bar, stops, 3.0f);
+                for (size_t i = 0; i < l.stopMarkers.size(); ++i)
                 {
-                    g.setColour (juce::Colour (0x44ef4444));
-                    g.fillRoundedRectangle (l.reset, 3.0f);
-                    label (g, l.reset, "Reset", juce::Colour (0xffef4444), 9.0f, juce::Justification::centred);
-                    fillStops (g, l.bar, stops, 3.0f);
-                    for (size_t i = 0; i < l.stopMarkers.size(); ++i)
-                    {
-                        const auto r = l.stopMarkers[i];
-                        juce::Path marker;
-                        marker.addTriangle (r.getCentreX(), r.getY(), r.getRight(), r.getBottom(), r.getX(), r.getBottom());
-                        g.setColour (juce::Colour (stops[i].colour));
-                        g.fillPath (marker);
-                        g.setColour ((int) i == noteDesignPanel->selectedGradientStop ? juce::Colours::white : juce::Colour (PanelLook::controlBorder));
-                        g.strokePath (marker, juce::PathStrokeType ((int) i == noteDesignPanel->selectedGradientStop ? 1.5f : 0.8f));
-                    }
-                    label (g, { L, l.bar.getBottom() + 16.0f, W, 14.0f }, "Click bar: add  |  Right-click: del  |  Select + HSV: recolor",
-                           juce::Colour (PanelLook::labelColour), 8.5f);
+                    const auto r = l.stopMarkers[i];
+                    juce::Path marker;
+                    marker.addTriangle (r.getCentreX(), r.getY(), r.getRight(), r.getBottom(), r.getX(), r.getBottom());
+                    g.setColour (juce::Colour (stops[i].colour));
+                    g.fillPath (marker);
+                    g.setColour ((int) i == noteDesignPanel->selectedGradientStop ? juce::Colours::white : juce::Colour (PanelLook::controlBorder));
+                    g.strokePath (marker, juce::PathStrokeType ((int) i == noteDesignPanel->selectedGradientStop ? 1.5f : 0.8f));
                 }
-                label (g, l.gradientSave.withX (L).withWidth (W - 50.0f), "Saved Gradients", juce::Colour (0xffcbd5e1), 10.0f);
-                button (g, l.gradientSave, "+ Save", noteDesignPanel->namingGradient, accent, 8.5f);
-                if (noteDesignPanel->namingGradient)
-                {
-                    nameField (g, l.gradientNameField,
-                               noteDesignPanel->gradientNameText.isEmpty() ? "Gradient " + juce::String (noteLook.savedGradients.size() + 1) : noteDesignPanel->gradientNameText, accent);
-                    button (g, l.gradientOk, "OK", true, accent, 8.5f);
-                }
-                for (size_t i = 0; i < l.gradientRows.size(); ++i)
-                {
-                    const auto r = l.gradientRows[i];
-                    fillStops (g, r.withWidth (r.getWidth() * 0.4f).reduced (0.0f, 2.0f), noteLook.savedGradients[i].stops, 2.0f);
-                    label (g, r.withTrimmedLeft (r.getWidth() * 0.4f + 6.0f).withTrimmedRight (20.0f), noteLook.savedGradients[i].name,
-                           juce::Colour (0xffc0c8d8), 9.5f);
-                    deleteBox (g, l.gradientDeletes[i]);
-                }
+                label (g, { L, l.bar.getBottom() + 16.0f, W, 14.0f }, "Click bar: add  |  Right-click: del  |  Select + HSV: recolor",
+                       juce::Colour (PanelLook::labelColour), 8.5f);
+            }
+            label (g, l.gradientSave.withX (L).withWidth (W - 50.0f), "Saved Gradients", juce::Colour (0xffcbd5e1), 10.0f);
+            button (g, l.gradientSave, "+ Save", noteDesignPanel->namingGradient, accent, 8.5f);
+            if (noteDesignPanel->namingGradient)
+            {
+                nameField (g, l.gradientNameField,
+                           noteDesignPanel->gradientNameText.isEmpty() ? "Gradient " + juce::String (noteLook.savedGradients.size() + 1) : noteDesignPanel->gradientNameText, accent);
+                button (g, l.gradientOk, "OK", true, accent, 8.5f);
+            }
+            for (size_t i = 0; i < l.gradientRows.size(); ++i)
+            {
+                const auto r = l.gradientRows[i];
+                fillStops (g, r.withWidth (r.getWidth() * 0.4f).reduced (0.0f, 2.0f), noteLook.savedGradients[i].stops, 2.0f);
+                label (g, r.withTrimmedLeft (r.getWidth() * 0.4f + 6.0f).withTrimmedRight (20.0f), noteLook.savedGradients[i].name,
+                       juce::Colour (0xffc0c8d8), 9.5f);
+                deleteBox (g, l.gradientDeletes[i]);
             }
         }
 

@@ -11,7 +11,6 @@
 #include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
-#include <set>
 #include <cmath>
 #include "pianoroll/view/RollExpressionGeometry.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
@@ -34,7 +33,6 @@ constexpr size_t kMaxChips = 8;
 
 constexpr float kNoteStartReach = 10.0f;
 constexpr float kSelectedKnobReachX = 12.0f, kSelectedKnobReachY = 16.0f;
-constexpr float kKnobReachX = 8.0f, kKnobReachY = 12.0f;
 
 constexpr double kSlideSeconds = 0.17, kMaxSlideStep = 0.1;
 
@@ -130,7 +128,7 @@ int RollExpressionGeometry::findNoteStartNearX (float x) const
     return -1;
 }
 
-int RollExpressionGeometry::findVelocityHandleAt (float x, float y) const
+int RollExpressionGeometry::findVelocityBarAt (float x, float y) const
 {
     const auto body = getExpressionPanelBounds();
     const float right = (float) roll.getWidth(), left = (float) roll.viewModel.keyColumnWidth;
@@ -151,22 +149,6 @@ int RollExpressionGeometry::findVelocityHandleAt (float x, float y) const
         const auto knob = knobOf (note);
         if (shown (knob.x) && std::abs (x - knob.x) < kSelectedKnobReachX && std::abs (y - knob.y) < kSelectedKnobReachY)
             return note.id;
-    }
-
-    // Where several notes start together only the first bar is drawn, unless the others are selected.
-    std::set<double> startsPassed;
-    for (const auto& note : roll.localNotes)
-    {
-        if (note.ghosted)
-            continue;
-        const auto knob = knobOf (note);
-        if (! shown (knob.x))
-            continue;
-        if (startsPassed.count (note.startBeat) != 0 && ! RollViewSteps { roll }.isPrimaryOrSelected (note.id))
-            continue;
-        if (std::abs (x - knob.x) < kKnobReachX && std::abs (y - knob.y) < kKnobReachY)
-            return note.id;
-        startsPassed.insert (note.startBeat);
     }
     return -1;
 }

@@ -26,9 +26,10 @@ struct RollExpressionGeometry : RollSteps
     static int yToVelocity (float y, juce::Rectangle<float> body) noexcept;
     /** A visible note (of the selection when there is one) whose start lies within 10 px of x. */
     int findNoteStartNearX (float x) const;
-    /** The note whose velocity knob lies under the point: selected notes first, then the bar
-        drawn where several notes start together. -1 outside the open body. */
-    int findVelocityHandleAt (float x, float y) const;
+    /** The primary or a selected note, not ghosted, whose velocity bar top lies within 12 px across
+        and 16 px up or down of the point; -1 for none and outside the open body. A press never
+        edits a note outside the selection through its bar. */
+    int findVelocityBarAt (float x, float y) const;
     /** The bar's controls while the editor is open; the painter draws from the same layout. */
     ExpressionBarLayout layoutExpressionBar() const;
     static double expressionPixelsToValue (float dy, juce::Rectangle<float> body) noexcept;
