@@ -24,7 +24,9 @@ struct Scope
 };
 } // namespace AllocationCounter
 
-void* operator new (std::size_t size)
+// Not inlined either, so that no caller sees the pointer come from malloc() and then reach a sized
+// delete, which the compiler also reports as a mismatch.
+[[gnu::noinline]] void* operator new (std::size_t size)
 {
     if (AllocationCounter::counting.load (std::memory_order_relaxed))
         AllocationCounter::count.fetch_add (1, std::memory_order_relaxed);

@@ -100,8 +100,8 @@ juce::Rectangle<float> SketchOpenDialog::getHintBounds() const
 {
     const float s = uiScale();
     const auto card = getCardBounds();
-    const auto cancel = getCancelBounds();
-    return { card.getX() + kSideMargin * s, cancel.getBottom() + kHintGap * s, card.getWidth() - 2.0f * kSideMargin * s, kHintHeight * s };
+    const auto cancelBounds = getCancelBounds();
+    return { card.getX() + kSideMargin * s, cancelBounds.getBottom() + kHintGap * s, card.getWidth() - 2.0f * kSideMargin * s, kHintHeight * s };
 }
 
 juce::Rectangle<float> SketchOpenDialog::getRowBounds (int row) const
