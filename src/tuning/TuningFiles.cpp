@@ -243,10 +243,13 @@ std::vector<Tuning> loadCustomTunings()
         {
             for (int degree = 0; degree < offsets->size() && refusal.isEmpty(); ++degree)
             {
+                // Each element reads as a number as the JSON value converts (a quoted "7" is 7, a
+                // word without a number 0); only what reads as no number or lies too far is refused.
                 const auto& offset = offsets->getReference (degree);
                 const auto cents = (double) offset;
-                if (! (offset.isDouble() || offset.isInt() || offset.isInt64()) || ! std::isfinite (cents))
-                    refusal = "the offset of degree " + juce::String (degree) + " (" + offset.toString() + ") is not a number";
+                if (! std::isfinite (cents))
+                    refusal = "the offset of degree " + juce::String (degree) + " (" + offset.toString().substring (0, 40)
+                              + ") is not a number";
                 else if (! offsetIsMeaningful (cents))
                     refusal = "the offset of degree " + juce::String (degree) + ", " + beyondRange (cents);
                 else

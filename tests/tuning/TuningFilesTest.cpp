@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 class TuningFiles : public RedirectedFolders
@@ -215,17 +217,23 @@ TEST_F (TuningFiles, aTuningFileWithAnOffsetThatIsNoNumberOrTooFarIsSkippedAndSa
         { "minus_inf.gltune", "[0, 5, -1e999]",    "degree 2" },
         { "huge.gltune",      "[0, 5, 1e308]",     "degree 2" },
         { "far.gltune",       "[0, 5, -9600.5]",   "degree 2" },
-        { "text.gltune",      "[0, 5, \"7\"]",     "degree 2" },
     };
     for (const auto& c : cases)
         ASSERT_TRUE (tunings().getChildFile (c.file).replaceWithText (
             juce::String ("{\"name\":\"") + c.file + "\",\"numIntervals\":3,\"centOffsets\":" + c.offsets + "}"));
     ASSERT_TRUE (tunings().getChildFile ("edge.gltune").replaceWithText (
         "{\"name\":\"Edge\",\"numIntervals\":3,\"centOffsets\":[0, 9600, -9600]}"));
+    // Every element of the list is read as a number, as the file's other readers read it: a
+    // quoted "7" is 7 cents, a word that holds no number moves nothing.
+    ASSERT_TRUE (tunings().getChildFile ("quoted.gltune").replaceWithText (
+        "{\"name\":\"Quoted\",\"numIntervals\":3,\"centOffsets\":[0, \"7\", \"a third\"]}"));
 
-    const auto loaded = loadCustomTunings();
-    ASSERT_EQ (loaded.size(), 1u);
+    auto loaded = loadCustomTunings();
+    ASSERT_EQ (loaded.size(), 2u);
+    std::sort (loaded.begin(), loaded.end(), [] (const Tuning& a, const Tuning& b) { return a.name < b.name; });
     EXPECT_EQ (loaded[0].name, "Edge");
+    EXPECT_EQ (loaded[1].name, "Quoted");
+    EXPECT_EQ (loaded[1].centOffsets, (std::vector<double> { 0.0, 7.0, 0.0 }));
 
     const auto notices = takeSkippedTuningFileNotices();
     EXPECT_EQ (notices.size(), (int) std::size (cases)) << notices.joinIntoString ("\n");
