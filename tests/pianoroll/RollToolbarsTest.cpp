@@ -229,8 +229,10 @@ TEST_F (RollToolbars, AShortGridShrinksTheActionColumnToNoLessThan55PercentAndFo
         ASSERT_FALSE (chevron.isEmpty());
         EXPECT_LE (chevron.getBottom(), bottom);
         if (c.rowsShown < 9)
+        {
             EXPECT_NEAR (chevron.getY(), 100.0f + 8.0f * 0.55f + static_cast<float> (c.rowsShown) * 38.0f * 0.55f, 0.01f)
                 << "the chevron takes the first folded row's place";
+        }
     }
 }
 
