@@ -633,7 +633,9 @@ TEST_F (ExpressionEditor, aPointDragReRendersExpressionLfosAtMostOncePer16MsAndO
             lastRenderedEnd = spanEnd();
         }
         else
+        {
             EXPECT_DOUBLE_EQ (spanEnd(), lastRenderedEnd) << "not rendered at " << step.atMs;
+        }
     }
 
     // A last step inside the 16 ms leaves the span behind until the release catches it up.

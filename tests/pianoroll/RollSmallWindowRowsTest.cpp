@@ -64,7 +64,9 @@ TEST_F (RollSmallWindow, EveryActionStaysReachableAndEachShownRowIsHitWhereItIsP
         const auto& toolbar = *roll->toolbarState;
         const int folded = toolbar.actionToolbarFoldedFrom;
         if (c.height <= 370)
+        {
             EXPECT_GE (folded, 0) << "a grid this short folds the column";
+        }
         for (int i = 0; i < kNumActionButtons; ++i)
         {
             const auto r = toolbar.actionButtonBounds[(size_t) i];
@@ -123,7 +125,9 @@ TEST_F (RollSmallWindow, ThePlaybackGroupSitsWhereTheRowPutsItWhereverItFitsAndP
         const float firstToolButton = W - 6.0f - 36.0f * s * 7.0f - 30.0f;   // six 5 px gaps
         const bool fits = x0 >= strip.grooveButton.getRight() && groupRight <= firstToolButton;
         if (c.width == 1388 && c.percent == 100)
+        {
             EXPECT_TRUE (fits) << "the widest case at 100 % has room for the row as laid out";
+        }
         if (fits)
         {
             EXPECT_NEAR (strip.autoButton.getX(), x0 + labelW, 0.01f);

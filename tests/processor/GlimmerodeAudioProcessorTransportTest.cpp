@@ -127,7 +127,9 @@ TEST_F (Transport, TheInternalTransportAdvancesByTheBlockAndLoopsForEverIgnoring
         if (now < previous)
             ++wraps;
         else
+        {
             EXPECT_NEAR (now - previous, blockBeats, 1e-9);
+        }
         previous = now;
     }
     EXPECT_GE (wraps, 3);

@@ -35,7 +35,9 @@ protected:
         rec.inputGainDb = 0.0f;
         rec.hpfHz = 0.0f;   // the sine reaches the meter as it is
         if (! rec.isRunning())
+        {
             EXPECT_TRUE (rec.prepare (kRate, false));
+        }
         return p;
     }
 

@@ -108,7 +108,9 @@ TEST_F (PageControls, aRunningQuickCalibrationDrawsItsOverlayOverEveryTabAndWarn
         if (done == 1)
             greenPerHold = green;
         else
+        {
             EXPECT_EQ (green, 2 * greenPerHold) << "two holds done";
+        }
     }
     EXPECT_GE (greenPerHold, 25) << "a 7 x 7 square per hold";
     testpictures::keep (image, "quick-calibration-holds");
