@@ -133,8 +133,9 @@ TEST_F (EditorRollRequests, theQuickStartOpensAsTheHelpCardAfterAMomentAndTheSta
     UserSettings::instance().showQuickStartOnOpen = true;
     juce::uint32 now = 0;
     auto& shell = openEditor();
-    // The editor took its opening time from the real clock; the test's clock goes on from it.
-    now = juce::Time::getMillisecondCounter();
+    // The editor took its opening time from the real clock; the test's clock goes on from that
+    // very time, however long the machine took to get here.
+    now = GlimmerodeAudioProcessorEditorTestAccess::timerStart (shell);
     GlimmerodeAudioProcessorEditorTestAccess::useClock (shell, now);
     shell.setSize (1200, 800);
     auto& roll = *shell.getPianoRoll();

@@ -151,4 +151,6 @@ public:
     static float brandBlockRight (const GlimmerodeAudioProcessorEditor& e) { return e.brandBlockRight(); }
     /** Puts the tick on a clock that only the test moves. */
     static void useClock (GlimmerodeAudioProcessorEditor& e, const juce::uint32& now) { e.millisecondCounter = [&now] { return now; }; }
+    /** When the editor's timer started, on the clock it read then. */
+    static juce::uint32 timerStart (const GlimmerodeAudioProcessorEditor& e) { return e.timerStartMs; }
 };
