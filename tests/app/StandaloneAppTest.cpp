@@ -1,6 +1,7 @@
 // The stand-alone app on a desktop: it starts, shows its window and quits cleanly when the user closes
 // that window. The test brings its own X server (Xvfb) so that it runs headless, and does what a
 // window manager does when the close button is pressed through the end-to-end tests' X input.
+#include "TemporaryHome.h"
 #include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -34,28 +35,6 @@ std::string describeStatus (int status)
 
     return "ended with status " + std::to_string (status);
 }
-
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "glimmerode-standalone-XXXXXX").string();
-
-        if (::mkdtemp (pattern.data()) != nullptr)
-            path = pattern;
-    }
-
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-
-        if (! path.empty())
-            fs::remove_all (path, ignored);
-    }
-
-    fs::path path;
-};
 
 class StandaloneApp : public ::testing::Test
 {
@@ -135,7 +114,7 @@ protected:
     }
 
     std::optional<fs::path> xvfb;
-    TemporaryFolder home;
+    TemporaryHome home { "glimmerode-standalone" };
     std::unique_ptr<VirtualDisplay> display;
     std::unique_ptr<XInput> x;
 };

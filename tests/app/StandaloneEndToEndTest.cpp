@@ -10,6 +10,7 @@
 // windows, components and the editor's state are found through the layout dump it writes when
 // started with "--layout-dump". Without Xvfb, or when no X server starts, the tests skip and say
 // why; so do the play tests without their audio device or MIDI port.
+#include "TemporaryHome.h"
 #include "support/VirtualDisplay.h"
 #include "AppObservations.h"
 #include "DummyAudioDevice.h"
@@ -123,28 +124,6 @@ struct RollGeometry
         return { onScreen.getX() + kKeyColumnWidth + (int) std::lround (pixelsPerBeat() * beat),
                  onScreen.getY() + kRollHeaderHeight + (int) std::lround (keyHeight() * (kTopRowNote - note + rowFraction)) };
     }
-};
-
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-    {
-        std::string pattern = (fs::temp_directory_path() / "glimmerode-e2e-XXXXXX").string();
-
-        if (::mkdtemp (pattern.data()) != nullptr)
-            path = pattern;
-    }
-
-    ~TemporaryHome()
-    {
-        std::error_code ignored;
-
-        if (! path.empty() && std::getenv ("GLIMMERODE_KEEP_E2E_HOME") == nullptr)
-            fs::remove_all (path, ignored);
-    }
-
-    fs::path path;
 };
 
 class StandaloneEndToEnd : public ::testing::Test
