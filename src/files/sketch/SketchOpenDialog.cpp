@@ -67,7 +67,35 @@ SketchOpenDialog::SketchOpenDialog (const juce::String& nameOfSketch)
 
 SketchOpenDialog::~SketchOpenDialog()
 {
+    stopListeningToWindow();
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void SketchOpenDialog::stopListeningToWindow()
+{
+    if (listenedWindow != nullptr)
+        listenedWindow->removeKeyListener (this);
+    listenedWindow = nullptr;
+}
+
+void SketchOpenDialog::parentHierarchyChanged()
+{
+    auto* window = getParentComponent() != nullptr ? getTopLevelComponent() : nullptr;
+    if (window == listenedWindow.getComponent())
+        return;
+
+    stopListeningToWindow();
+    if (window != nullptr && window != this)
+    {
+        window->addKeyListener (this);
+        listenedWindow = window;
+    }
+}
+
+bool SketchOpenDialog::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // Keys the card answers itself never get here: it consumes every key it is sent.
+    return ! answered && isShowing() && keyPressed (key);
 }
 
 void SketchOpenDialog::globalFocusChanged (juce::Component* focused)

@@ -7,7 +7,8 @@
 #include <functional>
 
 class SketchOpenDialog : public juce::Component,
-                         private juce::FocusChangeListener
+                         private juce::FocusChangeListener,
+                         private juce::KeyListener
 {
 public:
     /** The values passed to onResult. */
@@ -60,10 +61,17 @@ private:
         its components (the window gets the focus back from a closed file chooser, say, and
         gives it to the component that had it before), the card takes it back. */
     void globalFocusChanged (juce::Component* focused) override;
+    /** A window that gets the keys back from a closed file chooser may never hand the focus to a
+        component (X ignores a focus request older than the chooser's), and then its keys go to
+        the window itself: the card listens on its window too while it is open. */
+    void parentHierarchyChanged() override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    void stopListeningToWindow();
     void paintRow (juce::Graphics& g, int row, float scale) const;
 
     int hoverIndex = kNoHover;
     bool answered = false;
+    juce::Component::SafePointer<juce::Component> listenedWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SketchOpenDialog)
 };
