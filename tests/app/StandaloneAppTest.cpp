@@ -1,6 +1,7 @@
 // The stand-alone app on a desktop: it starts, shows its window and quits cleanly when the user closes
 // that window. The test brings its own X server (Xvfb) so that it runs headless, and does what a
 // window manager does when the close button is pressed through the end-to-end tests' X input.
+#include "ExitStatus.h"
 #include "TemporaryHome.h"
 #include "support/VirtualDisplay.h"
 
@@ -24,17 +25,6 @@ using namespace glimmerode::testing;
 constexpr auto windowAppearTimeout = std::chrono::seconds (60);
 constexpr auto exitTimeout = std::chrono::seconds (30);
 constexpr auto closeRetryInterval = std::chrono::milliseconds (2000);
-
-std::string describeStatus (int status)
-{
-    if (WIFEXITED (status))
-        return "exited with code " + std::to_string (WEXITSTATUS (status));
-
-    if (WIFSIGNALED (status))
-        return "was killed by signal " + std::to_string (WTERMSIG (status)) + " (" + strsignal (WTERMSIG (status)) + ")";
-
-    return "ended with status " + std::to_string (status);
-}
 
 class StandaloneApp : public ::testing::Test
 {

@@ -10,6 +10,7 @@
 // windows, components and the editor's state are found through the layout dump it writes when
 // started with "--layout-dump". Without Xvfb, or when no X server starts, the tests skip and say
 // why; so do the play tests without their audio device or MIDI port.
+#include "ExitStatus.h"
 #include "TemporaryHome.h"
 #include "support/VirtualDisplay.h"
 #include "AppObservations.h"
@@ -60,17 +61,6 @@ struct DrawnNote
 const std::string kVoiceWindowTitle = "Voice / Input Settings";
 
 constexpr DrawnNote noteA { 0.0, 67 }, noteB { 2.0, 64 }, noteC { 4.0, 69 }, noteD { 6.0, 60 };
-
-std::string describeStatus (int status)
-{
-    if (WIFEXITED (status))
-        return "exited with code " + std::to_string (WEXITSTATUS (status));
-
-    if (WIFSIGNALED (status))
-        return "was killed by signal " + std::to_string (WTERMSIG (status)) + " (" + strsignal (WTERMSIG (status)) + ")";
-
-    return "ended with status " + std::to_string (status);
-}
 
 std::string describeNotes (const std::vector<StoredNote>& notes)
 {
