@@ -22,6 +22,7 @@ public:
     static juce::Point<float> knobCentre (const BuiltInSynthPanel& p, int id) { return p.knobCentres[(size_t) id]; }
     static juce::Rectangle<float> macroGrip (const BuiltInSynthPanel& p, int k) { return p.macroGripRects[(size_t) k]; }
     static juce::Rectangle<float> pressureCard (const BuiltInSynthPanel& p) { return p.pressureCardRect; }
+    static juce::String velocityTargetLine (const BuiltInSynthPanel& p) { return p.velocityTargetLine(); }
     static const std::vector<BuiltInSynthPanel::RouteHandle>& routeHandles (const BuiltInSynthPanel& p) { return p.routeHandles; }
     /** Puts the tooltip on a clock that only the test moves. */
     static void useTestClock (BuiltInSynthPanel& p) { p.millisecondCounter = [] { return testNow; }; }
