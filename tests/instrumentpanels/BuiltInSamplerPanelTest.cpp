@@ -294,3 +294,48 @@ TEST (SamplerWaveformPeaks, blockPeaksGiveWhatAFullScanGivesForAnyRange)
         EXPECT_EQ (hi, expectedHi) << first << ".." << end;
     }
 }
+
+TEST_F (SamplerPanel, theLoopButtonReadsTheSamplesModeAndWithoutASampleStaysOneShot)
+{
+    auto loopValue = [this]
+    {
+        for (const auto& hit : Access::buttonHits (panel))
+            if (hit.control == 2)
+                return hit.value;
+        return juce::String ("(no LOOP button)");
+    };
+
+    EXPECT_EQ (loopValue(), "1-Shot");
+    const auto loop = buttonCentre (2);
+    click (panel, loop);
+    paintOnce (panel);
+    EXPECT_EQ (loopValue(), "1-Shot");
+    EXPECT_FALSE (sampler.hasSample());
+
+    loadSample (44100);
+    for (const char* expected : { "Loop", "Ping-Pong", "1-Shot", "Loop" })
+    {
+        click (panel, loop);
+        paintOnce (panel);
+        EXPECT_EQ (loopValue(), expected);
+    }
+}
+
+TEST_F (SamplerPanel, whileAFileDragHoversNoControlIsPaintedOrTakesAPress)
+{
+    const auto octave = knobCentre (3);
+    const auto before = sampler.getOctave();
+
+    panel.fileDragEnter ({ "/tmp/Kick.wav" }, 400, 100);
+    paintOnce (panel);
+    EXPECT_TRUE (Access::knobHits (panel).empty());
+    EXPECT_TRUE (Access::buttonHits (panel).empty());
+    drag (panel, octave, { { 0.0f, -16.0f } });
+    EXPECT_EQ (sampler.getOctave(), before);
+
+    panel.fileDragExit ({ "/tmp/Kick.wav" });
+    paintOnce (panel);
+    EXPECT_FALSE (Access::knobHits (panel).empty());
+    drag (panel, octave, { { 0.0f, -16.0f } });
+    EXPECT_EQ (sampler.getOctave(), before + 2);
+}
