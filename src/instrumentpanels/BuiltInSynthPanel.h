@@ -167,6 +167,8 @@ private:
     // Macro strip and expression cards (BuiltInSynthPanelModulation.cpp).
     void drawModulationSection (juce::Graphics& g, float x, float top, float width);
     void drawCurveCard (juce::Graphics& g, int card);
+    void drawCardCurve (juce::Graphics& g, int card);
+    static void drawCurveHandle (juce::Graphics& g, juce::Colour colour, juce::Point<float> centre, float radius);
     void drawLiveDots (juce::Graphics& g, int card);
     void drawCardCaption (juce::Graphics& g, int card);
     void drawGrip (juce::Graphics& g, juce::Rectangle<float> grip, bool hot, juce::Colour hotFill);

@@ -134,6 +134,34 @@ void BuiltInSynthPanel::drawCurveCard (juce::Graphics& g, int card)
     g.setColour (Colours::displayOutline);
     g.drawRoundedRectangle (r.reduced (0.5f), 6.0f, 1.0f);
 
+    drawCardCurve (g, card);
+
+    constexpr float kBendRadius = 4.0f, kDepthRadius = 5.5f;
+    switch (card)
+    {
+        case pressureCard:
+        case slideCard:
+        {
+            const auto amount = (float) (card == pressureCard ? synth->getPressureToCutoff() : synth->getSlideToCutoff());
+            drawCurveHandle (g, colour, cardPoint (card, kBendHandleT, cardCurve (card, kBendHandleT)), kBendRadius);
+            drawCurveHandle (g, colour, cardPoint (card, 1.0f, amount), kDepthRadius);
+            break;
+        }
+        case panCard:
+        {
+            const auto middle = (juce::jlimit (-1.0f, 1.0f, (float) synth->getPan()) + 1.0f) * 0.5f;
+            drawCurveHandle (g, colour, cardPoint (card, 0.5f, middle), kDepthRadius);
+            break;
+        }
+        default:
+            drawCurveHandle (g, colour, cardPoint (card, kBendHandleT, cardCurve (card, kBendHandleT)), kBendRadius);
+            drawCurveHandle (g, colour, cardPoint (card, 0.0f, 1.0f - (float) synth->getVelocityAmount()), kDepthRadius);
+            break;
+    }
+}
+
+void BuiltInSynthPanel::drawCardCurve (juce::Graphics& g, int card)
+{
     constexpr int kCurvePoints = 25;
     juce::Path curve;
     for (int i = 0; i < kCurvePoints; ++i)
@@ -145,38 +173,18 @@ void BuiltInSynthPanel::drawCurveCard (juce::Graphics& g, int card)
         else
             curve.lineTo (point);
     }
-    g.setColour (colour.withAlpha ((juce::uint8) 235));
+    g.setColour (kCardColours[card].withAlpha ((juce::uint8) 235));
     g.strokePath (curve, juce::PathStrokeType (2.2f));
+}
 
-    auto handle = [&g, colour] (juce::Point<float> centre, float radius)
-    {
-        g.setColour (Colours::handleFill);
-        g.fillEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre));
-        g.setColour (colour);
-        g.drawEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre), 1.6f);
-        g.setColour (juce::Colours::white);
-        g.fillEllipse (juce::Rectangle<float> (3.0f, 3.0f).withCentre (centre));
-    };
-
-    constexpr float kBendRadius = 4.0f, kDepthRadius = 5.5f;
-    switch (card)
-    {
-        case pressureCard:
-        case slideCard:
-        {
-            const auto amount = (float) (card == pressureCard ? synth->getPressureToCutoff() : synth->getSlideToCutoff());
-            handle (cardPoint (card, kBendHandleT, cardCurve (card, kBendHandleT)), kBendRadius);
-            handle (cardPoint (card, 1.0f, amount), kDepthRadius);
-            break;
-        }
-        case panCard:
-            handle (cardPoint (card, 0.5f, (juce::jlimit (-1.0f, 1.0f, (float) synth->getPan()) + 1.0f) * 0.5f), kDepthRadius);
-            break;
-        default:
-            handle (cardPoint (card, kBendHandleT, cardCurve (card, kBendHandleT)), kBendRadius);
-            handle (cardPoint (card, 0.0f, 1.0f - (float) synth->getVelocityAmount()), kDepthRadius);
-            break;
-    }
+void BuiltInSynthPanel::drawCurveHandle (juce::Graphics& g, juce::Colour colour, juce::Point<float> centre, float radius)
+{
+    g.setColour (Colours::handleFill);
+    g.fillEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre));
+    g.setColour (colour);
+    g.drawEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre), 1.6f);
+    g.setColour (juce::Colours::white);
+    g.fillEllipse (juce::Rectangle<float> (3.0f, 3.0f).withCentre (centre));
 }
 
 void BuiltInSynthPanel::drawLiveDots (juce::Graphics& g, int card)
