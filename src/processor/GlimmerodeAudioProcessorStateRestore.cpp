@@ -428,23 +428,37 @@ void GlimmerodeAudioProcessor::restoreRollAndInstruments (const juce::XmlElement
         restoreSamplerSample (sample);
 }
 
+namespace
+{
+    /** A sample load posted by a restore. The processor may be gone by the time it runs; the
+        token says whether it is. */
+    struct SampleLoadRequest
+    {
+        BuiltInSampler* sampler;
+        std::weak_ptr<float> alive;
+        BuiltInSampler::SampleState sample;
+
+        void run() const
+        {
+            if (alive.expired())
+                return;
+
+            // A file that is not there keeps its place in the state for the next save.
+            sampler->restoreSample (sample);
+        }
+
+        void operator()() const { run(); }
+    };
+}
+
 void GlimmerodeAudioProcessor::restoreSamplerSample (const BuiltInSampler::SampleState& sample)
 {
-    // The processor may be gone by the time a posted load runs; the token says whether it is.
-    std::weak_ptr<float> alive = samplerLoadToken;
-    auto load = [this, alive, sample]
-    {
-        if (alive.expired())
-            return;
-
-        // A file that is not there keeps its place in the state for the next save.
-        builtInSampler.restoreSample (sample);
-    };
+    SampleLoadRequest request { &builtInSampler, samplerLoadToken, sample };
 
     if (juce::MessageManager::existsAndIsCurrentThread())
-        load();
+        request.run();
     else
-        juce::MessageManager::callAsync (std::move (load));
+        juce::MessageManager::callAsync (std::move (request));
 }
 
 void GlimmerodeAudioProcessor::restorePortsAndTools (const juce::XmlElement& d)

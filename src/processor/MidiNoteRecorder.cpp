@@ -525,7 +525,7 @@ void MidiNoteRecorder::pushControllerTargets (const juce::MidiMessage& message, 
         const auto& target = ccRecordTargets[(size_t) i];
         if (target.controller == controller && target.channel == channel)
         {
-            controllerEventRing.push ({ controller, channel, beat, value });
+            pushControllerEvent ({ controller, channel, beat, value });
             return;
         }
     }

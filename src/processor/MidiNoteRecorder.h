@@ -164,6 +164,8 @@ private:
     void pushSlotAsNote (int slotIndex, double lengthBeats, int releaseVelocity);
     void pushSimpleNote (const PendingKey& key, double lengthBeats);
     void pushControllerTargets (const juce::MidiMessage& message, int channel, double beat) noexcept;
+    /** Hands one recorded controller value to the message thread; false when the ring was full. */
+    bool pushControllerEvent (const ControllerEvent& event) noexcept { return controllerEventRing.push (event); }
     void logEvent (const juce::MidiMessage& message, int channel, double beat, double position, bool playing);
 
     RecordingSlotTable recordingSlots;
