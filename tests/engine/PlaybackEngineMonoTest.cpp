@@ -164,3 +164,21 @@ TEST_F (PitchWheelEngine, AChaseInAOneSampleBlockKeepsTheNoteOnInsideTheBlock)
     const auto events = render ({ makeNote (1, 60, 0.0, 1.0) }, 0.25, 0.25 + 0.5 / 512.0, 1);
     EXPECT_EQ (ofKind (events, noteOn), std::vector<Event> { on (0, 1, 60, 100) });
 }
+
+TEST_F (PitchWheelEngine, AtEqualStartsTheHigherIdLeadsWhateverTheListOrder)
+{
+    const auto first = makeNote (3, 60, 0.0, 2.0);
+    auto second = makeNote (7, 64, 0.0, 2.0);
+    second.microPitch = 6.0;   // half the range: 8192 + 4096
+
+    for (const auto& notes : { std::vector<NoteData> { first, second }, std::vector<NoteData> { second, first } })
+    {
+        PlaybackEngine fresh;
+        fresh.setOutputMode (PlaybackEngine::kOutputModePitchWheel);
+        fresh.setMonoBendRange (12);
+        out.clear();
+        fresh.renderBlock (out, notes, 0.0, 0.5, 512, true);
+        EXPECT_EQ (fresh.pickMonoLeadNote (notes), 7);
+        EXPECT_EQ (fresh.getMonoLastBend(), 12288);
+    }
+}
