@@ -456,3 +456,32 @@ TEST_F (SamplerFixture, renderingFifteenCubicVoicesAllocatesNothing)
     EXPECT_EQ (counting.allocations(), 0);
     EXPECT_GT (buffer.getMagnitude (0, 0, 512), 0.0f);
 }
+
+TEST_F (SamplerFixture, aNoteStruckDuringTheAllSoundOffFadeIsANormalNoteWithTheNormalRelease)
+{
+    loadPlain (writeSine ("tone", Format::wav, 441.0, 3.0));
+    sampler->setAttack (0.0);
+    sampler->setRelease (0.3);
+
+    constexpr int fadeStart = 4800, restrike = fadeStart + 44, noteOff = restrike + 8820;
+    juce::MidiBuffer midi;
+    addNoteOn (midi, 16, 69, 127);
+    addController (midi, 16, 120, 0, fadeStart);
+    addNoteOn (midi, 16, 69, 127, restrike);
+    addNoteOff (midi, 16, 69, noteOff);
+    const auto out = render (*sampler, noteOff + 24000, midi);
+
+    const auto held = peak (out.left, restrike + 2205, noteOff);
+    ASSERT_GT (held, 0.1) << "the second note sounds at its full level";
+
+    const struct { double secondsAfterOff; double expectedDb; } cases[] = {
+        { 0.005, -60.0 * 0.005 / 0.3 },   // the release's own slope, not the 3 ms fade
+        { 0.1, -60.0 * 0.1 / 0.3 },
+        { 0.3, -60.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto at = (size_t) (noteOff + c.secondsAfterOff * kRate);
+        EXPECT_NEAR (decibels (peak (out.left, at, at + 220) / held), c.expectedDb, 1.0) << c.secondsAfterOff << " s after the note-off";
+    }
+}
