@@ -339,3 +339,23 @@ TEST_F (SamplerPanel, whileAFileDragHoversNoControlIsPaintedOrTakesAPress)
     drag (panel, octave, { { 0.0f, -16.0f } });
     EXPECT_EQ (sampler.getOctave(), before + 2);
 }
+
+TEST_F (SamplerPanel, aOneShotSampleShowsNoLoopHandlesAndAPressWhereTheyWereChangesNoLoop)
+{
+    loadSample (9400);
+    sampler.setLoopMode (1);
+    sampler.setLoopPoints (2000, 6000);
+    paintOnce (panel);
+    const auto handle = Access::crossfadeHandle (panel);
+    ASSERT_FALSE (handle.isEmpty());
+    const auto crossfade = sampler.getCurrentSample()->crossfadeLength;
+
+    sampler.setLoopMode (0);
+    paintOnce (panel);
+    EXPECT_TRUE (Access::crossfadeHandle (panel).isEmpty());
+
+    drag (panel, handle.getCentre(), { { -200.0f, 0.0f } });
+    EXPECT_EQ (sampler.getCurrentSample()->crossfadeLength, crossfade);
+    EXPECT_EQ (sampler.getLoopStart(), 2000);
+    EXPECT_EQ (sampler.getLoopEnd(), 6000);
+}
