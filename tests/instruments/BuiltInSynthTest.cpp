@@ -251,6 +251,23 @@ TEST (BuiltInSynth, aMemberNoteOnOverASoundingNoteChangesPitchWithoutANewAttack)
     EXPECT_NEAR (zeroCrossingFrequency (out.left.data() + 12000, 7200, kRate), 440.0, 0.5);
 }
 
+TEST (BuiltInSynth, aNoteOffForEitherNoteOfARestruckMemberVoiceReleasesIt)
+{
+    for (const int releasedNote : { 57, 69 })
+    {
+        auto synth = makePlainSynth();
+        synth->setRelease (0.05);
+        juce::MidiBuffer midi;
+        addNoteOn (midi, 5, 57, 100);
+        addNoteOn (midi, 5, 69, 100, 9600);
+        addNoteOff (midi, 5, releasedNote, 14400);
+        const auto out = render (*synth, 28800, midi);
+        const auto held = peak (out.left, 12000, 14400);
+        ASSERT_GT (held, 0.01);
+        EXPECT_LT (peak (out.left, 24000, 28800) / held, 0.01) << "note-off for " << releasedNote;
+    }
+}
+
 TEST (BuiltInSynth, channelOneNotesLightTheirKeysUntilReleased)
 {
     auto synth = makePlainSynth();
