@@ -23,6 +23,8 @@ public:
     static juce::Rectangle<float> macroGrip (const BuiltInSynthPanel& p, int k) { return p.macroGripRects[(size_t) k]; }
     static juce::Rectangle<float> pressureCard (const BuiltInSynthPanel& p) { return p.pressureCardRect; }
     static juce::String velocityTargetLine (const BuiltInSynthPanel& p) { return p.velocityTargetLine(); }
+    static juce::Point<float> releaseHandle (const BuiltInSynthPanel& p) { return p.releaseHandle; }
+    static juce::Rectangle<float> releaseArea (const BuiltInSynthPanel& p) { return p.releaseArea; }
     static const std::vector<BuiltInSynthPanel::RouteHandle>& routeHandles (const BuiltInSynthPanel& p) { return p.routeHandles; }
     /** Puts the tooltip on a clock that only the test moves. */
     static void useTestClock (BuiltInSynthPanel& p) { p.millisecondCounter = [] { return testNow; }; }

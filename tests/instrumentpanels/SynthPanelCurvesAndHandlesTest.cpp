@@ -1,5 +1,5 @@
-// The synthesizer page's expression cards and route rings, driven as a user drives them: presses and
-// double-clicks on the cards, routes drawn around their target knobs.
+// The synthesizer page's expression cards, route rings and release handle, driven as a user drives them:
+// presses, drags and double-clicks on the cards and the handle, routes drawn around their target knobs.
 #include "PanelTestSupport.h"
 
 #include "instruments/SynthModRoute.h"
@@ -19,7 +19,7 @@ constexpr float kPanCardX = 536.0f, kVelocityCardX = 652.0f;
 float plotY (double value) { return kCardTop + kInset + (float) (1.0 - value) * (kCardHeight - 2.0f * kInset); }
 }
 
-class SynthCards : public PanelFixture
+class SynthHandles : public PanelFixture
 {
 protected:
     void SetUp() override
@@ -43,7 +43,7 @@ protected:
     BuiltInSynthPanel panel;
 };
 
-TEST_F (SynthCards, theVelocityCardsLeftPartSetsTheAmountFromTheHeightOfThePress)
+TEST_F (SynthHandles, theVelocityCardsLeftPartSetsTheAmountFromTheHeightOfThePress)
 {
     const struct { const char* where; float y; double expectedAmount; } cases[] = {
         { "top of the plot: velocity has no effect", plotY (1.0), 0.0 },
@@ -58,7 +58,7 @@ TEST_F (SynthCards, theVelocityCardsLeftPartSetsTheAmountFromTheHeightOfThePress
     }
 }
 
-TEST_F (SynthCards, doubleClickingACardReturnsItToItsOneToOneResponse)
+TEST_F (SynthHandles, doubleClickingACardReturnsItToItsOneToOneResponse)
 {
     synth.setPan (1.0);
     doubleClick ({ kPanCardX + 50.0f, plotY (0.9) });
@@ -71,7 +71,7 @@ TEST_F (SynthCards, doubleClickingACardReturnsItToItsOneToOneResponse)
     EXPECT_DOUBLE_EQ (synth.getVelocityCurve(), 1.0);
 }
 
-TEST_F (SynthCards, theVelocityCardNamesWhatVelocityDrives)
+TEST_F (SynthHandles, theVelocityCardNamesWhatVelocityDrives)
 {
     synth.setVelocityToCutoff (0.0);
     EXPECT_EQ (Access::velocityTargetLine (panel), "NOT MAPPED");
@@ -90,7 +90,7 @@ TEST_F (SynthCards, theVelocityCardNamesWhatVelocityDrives)
     EXPECT_EQ (Access::velocityTargetLine (panel), "-> WIDTH");
 }
 
-TEST_F (SynthCards, aFullDepthRoutesHandleSweepsByItsTargetsScaleFromTheKnobsValue)
+TEST_F (SynthHandles, aFullDepthRoutesHandleSweepsByItsTargetsScaleFromTheKnobsValue)
 {
     // Each knob sits at the start of its arc (225 degrees clockwise from 12 o'clock), so the
     // handle of a unipolar route of depth 1 lies at 225 + scale x 270 degrees, clamped to 495.
@@ -122,4 +122,30 @@ TEST_F (SynthCards, aFullDepthRoutesHandleSweepsByItsTargetsScaleFromTheKnobsVal
         EXPECT_NEAR (handle->position.x, centre.x + std::sin (angle) * radius, 0.05) << "route " << c.routeIndex;
         EXPECT_NEAR (handle->position.y, centre.y - std::cos (angle) * radius, 0.05) << "route " << c.routeIndex;
     }
+}
+
+TEST_F (SynthHandles, theReleaseHandleBendsTheReleaseCurveAndHidesWithoutSustain)
+{
+    synth.setSustain (0.7);
+    synth.setReleaseCurve (3.0);
+    paintOnce (panel);
+    const auto handle = Access::releaseHandle (panel);
+    ASSERT_GT (handle.x, 0.0f) << "shown while the sustain is above 0.02";
+
+    // The handle marks the level half way through the release: dragged to 0.35 of the area with a
+    // sustain of 0.7, half the sustain is left there, which is a curve of 1.
+    const auto area = Access::releaseArea (panel);
+    const auto y = area.getBottom() - 0.35f * juce::jmax (area.getHeight() - 4.0f, 8.0f);
+    drag (panel, handle, { { 0.0f, y - handle.y } });
+    EXPECT_NEAR (synth.getReleaseCurve(), 1.0, 1e-3);
+
+    paintOnce (panel);
+    doubleClick (Access::releaseHandle (panel));
+    EXPECT_DOUBLE_EQ (synth.getReleaseCurve(), 5.0);
+
+    synth.setSustain (0.01);
+    paintOnce (panel);
+    EXPECT_LE (Access::releaseHandle (panel).x, 0.0f);
+    drag (panel, { area.getCentreX(), area.getBottom() - 10.0f }, { { 0.0f, -30.0f } });
+    EXPECT_DOUBLE_EQ (synth.getReleaseCurve(), 5.0) << "a hidden handle takes no press";
 }
