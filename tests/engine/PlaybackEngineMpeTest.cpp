@@ -299,3 +299,21 @@ TEST_F (MpeEngine, AChaseInAOneSampleBlockKeepsTheNoteOnInsideTheBlock)
     for (const auto& e : events)
         EXPECT_EQ (e.sample, 0) << e;
 }
+
+TEST_F (MpeEngine, AVoiceStartedInABlockTooShortForUpdatesIsFirstUpdatedAfterItsNoteOnSample)
+{
+    // The pitch leaps to +12 right after the start; the block that starts the note spans less than
+    // 0.0001 beat, so it sends no updates and its note-on sample (0) still holds in the next block.
+    auto note = makeNote (1, 60, 0.5, 1.0);
+    note.pitchPoints = { PitchPoint (0.0, 0.0), PitchPoint (0.00001, 12.0), PitchPoint (1.0, 12.0) };
+    const std::vector<NoteData> notes { note };
+
+    render (notes, 0.0, 0.5, 512);
+    const auto starting = onChannel (render (notes, 0.5, 0.50005, 1), 2);
+    ASSERT_FALSE (ofKind (starting, noteOn).empty());
+    EXPECT_EQ (ofKind (starting, pitchBend), std::vector<Event> { bend (0, 2, 8192) });
+
+    const auto next = ofKind (onChannel (render (notes, 0.50005, 1.0, 512), 2), pitchBend);
+    ASSERT_FALSE (next.empty());
+    EXPECT_EQ (next.front(), bend (32, 2, 8192 + 12 * 8192 / 48));
+}
