@@ -136,6 +136,24 @@ TEST_F (RollChordPreview, ShiftSpaceSoundsTheTriadAtTheRowFromChannel15Down)
     }
 }
 
+TEST_F (RollChordPreview, UnderTheScaleLockEveryPreviewedNoteMovesIntoTheScale)
+{
+    // C major: on row 62 the major triad D, F#, A becomes D, G, A (F# ties F and G; the fifth G wins).
+    roll->gridState.scaleHighlight = true;
+    roll->gridState.scaleLock = true;
+    roll->gridState.scaleRoot = 0;
+    roll->gridState.scaleMode = 0;
+    hoverAt (62, 0.0);
+
+    EXPECT_TRUE (space (true));
+    EXPECT_EQ (noteOns(), (std::vector<Sounded> { { 62, 15 }, { 67, 14 }, { 69, 13 } }));
+    roll->timerCallback();
+    queued();
+
+    roll->gridState.scaleLock = false;
+    roll->gridState.scaleHighlight = false;
+}
+
 TEST_F (RollChordPreview, ShiftSpaceSendsEachNoteAsABendCentreAndItsNoteOnOnly)
 {
     struct Case { const char* name; bool bass, arpeggio; std::vector<std::string> expected; };

@@ -7,6 +7,7 @@
 #include "pianoroll/panels/RollHelpOverlay.h"
 #include "pianoroll/mouse/RollPerformTake.h"
 #include "pianoroll/core/RollKeyboardState.h"
+#include "pianoroll/core/RollTickState.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ public:
     using PianoRollEditor::keyboardState;
     using PianoRollEditor::playbackState;
     using PianoRollEditor::helpOverlay;
+    using PianoRollEditor::tickState;
 };
 
 class RollKeyDispatch : public ProcessorRollTest<KeyRoll>
@@ -168,6 +170,35 @@ TEST_F (RollKeyDispatch, SpaceStartsStopsOrExplainsWhyNot)
     EXPECT_TRUE (press (juce::KeyPress::spaceKey, 0, ' '));
     EXPECT_EQ (roll->getToastTitle(), "Output is disabled");
     EXPECT_TRUE (calls.empty());
+}
+
+TEST_F (RollKeyDispatch, SpaceDuringACountInCancelsItAndTheNextSpaceStartsANewOne)
+{
+    std::vector<double> calls;
+    roll->onTogglePlayback = [&] (double beat) { calls.push_back (beat); };
+    roll->playbackState.playheadMarkerBeat = 2.0;
+    roll->tool = PianoRollTool::perform;   // the Perform tool always counts in
+
+    EXPECT_TRUE (press (juce::KeyPress::spaceKey, 0, ' '));
+    EXPECT_TRUE (roll->tickState->countIn.active);
+    EXPECT_DOUBLE_EQ (roll->tickState->countIn.startBeat, 2.0);
+    EXPECT_FALSE (roll->tickState->countIn.forHost);
+
+    EXPECT_TRUE (press (juce::KeyPress::spaceKey, 0, ' '));
+    EXPECT_FALSE (roll->tickState->countIn.active) << "a second space cancels the count-in";
+    EXPECT_TRUE (calls.empty()) << "and starts nothing";
+
+    EXPECT_TRUE (press (juce::KeyPress::spaceKey, 0, ' '));
+    EXPECT_TRUE (roll->tickState->countIn.active) << "the next space counts in again";
+    EXPECT_TRUE (press (juce::KeyPress::spaceKey, 0, ' '));
+
+    // While the host plays, a wanted count-in for the plug-in's own playback is refused with a word.
+    processor->hostPlaying = true;
+    EXPECT_TRUE (press (juce::KeyPress::spaceKey, 0, ' '));
+    EXPECT_FALSE (roll->tickState->countIn.active);
+    EXPECT_EQ (roll->getToastTitle(), "Pause the DAW to use plugin playback");
+    processor->hostPlaying = false;
+    roll->tool = PianoRollTool::pencil;
 }
 
 TEST_F (RollKeyDispatch, TheCustomizePageRebindsAKeyAndSaysWhatItTookAway)

@@ -3,6 +3,7 @@
 #include "RollGestureSupport.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/core/RollNoteEditSteps.h"
 #include "pianoroll/mouse/RollHitTestSteps.h"
@@ -70,4 +71,50 @@ TEST (RollSelectionBoxes, AMarqueeMustReachMoreThanTwoPixelsIntoAFlatNote)
         EXPECT_EQ (roll.noteSelection.selectedNoteIds.count (999), 0u) << c.name << ": a fresh marquee replaces the selection";
         EXPECT_EQ (roll.noteSelection.primaryNoteId, c.selects ? id : -1) << c.name;
     }
+}
+
+TEST (RollSelectionBoxes, AnAdditiveMarqueeKeepsTheSelectionSkipsGhostsAndCatchesACurveNearTheBand)
+{
+    Fixture f;
+    auto& roll = *f.roll;
+    const int first = f.sequence.addNote (makeNote (60, 0.0, 2.0));
+    const int ghost = f.sequence.addNote (makeNote (64, 4.0, 2.0));
+    f.sequence.setNoteGhosted (ghost, true);
+    // A note on row 50 whose curve climbs to +12: at its end it is drawn on row 62.
+    const int curved = f.sequence.addNote (makeNote (50, 8.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 12.0) }));
+    roll.syncNotesFromModel();
+
+    const float kh = RollCoordinateSteps { roll }.getKeyHeight();
+    const auto rowTop = [&] (double pitch) { return RollCoordinateSteps { roll }.fractionalPitchToY (pitch); };
+
+    RollNoteEditSteps { roll }.selectInRect (roll.beatToX (4.5), rowTop (64) + 4.0f, roll.beatToX (5.5), rowTop (64) + kh - 4.0f, false);
+    EXPECT_TRUE (roll.noteSelection.selectedNoteIds.empty()) << "a ghosted note is never caught";
+    EXPECT_EQ (roll.noteSelection.primaryNoteId, -1);
+
+    // Around the curve's end, two rows above the note's own row band: only the curve passes there.
+    const float curveEndY = rowTop (62) + kh / 2.0f;
+    RollNoteEditSteps { roll }.selectInRect (roll.beatToX (9.5), curveEndY - 2.0f, roll.beatToX (10.5), curveEndY + 2.0f, false);
+    EXPECT_EQ (roll.noteSelection.selectedNoteIds, (std::set<int> { curved }));
+
+    RollNoteEditSteps { roll }.selectInRect (roll.beatToX (0.5), rowTop (60) + 4.0f, roll.beatToX (1.5), rowTop (60) + kh - 4.0f, true);
+    EXPECT_EQ (roll.noteSelection.selectedNoteIds, (std::set<int> { first, curved })) << "additive: the earlier selection stays";
+    EXPECT_EQ (roll.noteSelection.primaryNoteId, first) << "the lowest id of the whole set";
+}
+
+TEST (RollSelectionBoxes, TheCursorHandleIsCaughtOnTheRulersEdgeAndNarrowlyOverTheGrid)
+{
+    Fixture f;
+    auto& roll = *f.roll;
+    roll.playbackState.playheadMarkerBeat = 4.0;
+    const float cx = roll.beatToX (4.0), header = (float) roll.viewModel.headerHeight;
+
+    struct Case { float dx, y; bool hit; };
+    for (const auto& c : { Case { 0.0f, header - 10.0f, true }, Case { 7.0f, header - 10.0f, true }, Case { 7.5f, header, false },
+                           Case { 0.0f, header - 10.5f, false }, Case { 7.0f, header + 4.0f, true }, Case { 7.0f, header + 4.5f, false },
+                           Case { 3.0f, header + 50.0f, true }, Case { 3.5f, header + 50.0f, false }, Case { -3.0f, header + 200.0f, true } })
+        EXPECT_EQ (RollHitTestSteps { roll }.hitTestPlayheadHandle (cx + c.dx, c.y), c.hit) << c.dx << ", " << c.y - header;
+
+    roll.playbackState.playheadMarkerBeat = 400.0;   // right of the roll: no handle
+    const float off = roll.beatToX (400.0);
+    EXPECT_FALSE (RollHitTestSteps { roll }.hitTestPlayheadHandle (off, header));
 }

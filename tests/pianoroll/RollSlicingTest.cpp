@@ -92,6 +92,48 @@ TEST_F (DirectSlicing, ACurvedNoteIsCutOnItsDrawnCurveAndTheRightPartRebased)
     EXPECT_DOUBLE_EQ (parts[1].pitchPoints[1].value, 0.0);
 }
 
+TEST_F (DirectSlicing, EachPartKeepsTheSpansChopRangeAndCurveValuesOfItsSide)
+{
+    auto source = makeNote (60, 0.0, 4.0);
+    source.pressurePoints = { { 0.0, 0.0 }, { 1.0, 1.0 } };
+    LfoSpan straddling, leftOnly;
+    straddling.t0 = 0.2;
+    straddling.t1 = 0.6;
+    leftOnly.t0 = 0.1;
+    leftOnly.t1 = 0.4;
+    source.lfoSpans = { straddling, leftOnly };
+    source.hasChop = true;
+    source.chop.rangeStart = 0.3;
+    source.chop.rangeEnd = 0.8;
+    const int id = add (source);
+
+    EXPECT_EQ (sequence().splitNoteAt (id, 0.005), std::make_pair (-1, -1)) << "no cut within 0.01 beat of an end";
+    EXPECT_EQ (sequence().splitNoteAt (id, 3.995), std::make_pair (-1, -1));
+
+    const auto [left, right] = sequence().splitNoteAt (id, 2.0);
+    ASSERT_GE (left, 0);
+    const auto parts = notes();
+    ASSERT_EQ (parts.size(), 2u);
+    const auto& l = parts[0].id == left ? parts[0] : parts[1];
+    const auto& r = parts[0].id == right ? parts[0] : parts[1];
+
+    ASSERT_EQ (l.lfoSpans.size(), 1u) << "the span across the cut is lost";
+    EXPECT_NEAR (l.lfoSpans[0].t0, 0.2, 1e-9);
+    EXPECT_NEAR (l.lfoSpans[0].t1, 0.8, 1e-9);
+    EXPECT_TRUE (r.lfoSpans.empty());
+
+    ASSERT_TRUE (l.hasChop);
+    EXPECT_NEAR (l.chop.rangeStart, 0.6, 1e-9);
+    EXPECT_NEAR (l.chop.rangeEnd, 1.0, 1e-9);
+    EXPECT_FALSE (r.hasChop) << "a cut inside the range leaves the chop on the left part only";
+
+    ASSERT_EQ (l.pressurePoints.size(), 2u);
+    EXPECT_NEAR (l.pressurePoints.back().time, 1.0, 1e-9);
+    EXPECT_NEAR (l.pressurePoints.back().value, 0.5, 1e-9) << "the value at the cut ends the left half";
+    ASSERT_EQ (r.pressurePoints.size(), 2u);
+    EXPECT_NEAR (r.pressurePoints.front().value, 0.5, 1e-9) << "and starts the right half";
+}
+
 TEST_F (RollSlicing, AStrokeAcrossTwoNotesIsOneUndoStepAndAFourPixelStrokeCutsNothing)
 {
     paintOnce();

@@ -197,6 +197,24 @@ TEST_F (RollTick, TheHostPlayheadRecentresTheViewOnlyOutsideTenToNinetyPercentOf
     EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 100.0f);
 }
 
+TEST_F (RollTick, AHostMeterChangeWaitsForTheFirstTickAfterTheHostStops)
+{
+    processor->timeSigFollowHost = true;
+    processor->hostTimeSignaturePacked.store (packTimeSignature (3, 4));
+    processor->hostPlaying = true;
+
+    for (int tick = 0; tick < 3; ++tick)
+        roll->timerCallback();
+    EXPECT_EQ (roll->gridState.timeSigNumerator, 4) << "no change of metre while the host plays";
+    EXPECT_EQ (roll->gridState.timeSigDenominator, 4);
+
+    processor->hostPlaying = false;
+    roll->timerCallback();
+    EXPECT_EQ (roll->gridState.timeSigNumerator, 3);
+    EXPECT_EQ (roll->gridState.timeSigDenominator, 4);
+    processor->hostTimeSignaturePacked.store (0);
+}
+
 TEST_F (RollTick, AFourBeatCountInAt500MsClicksFourTimesThenStartsPlaybackAtItsBeat)
 {
     double startedAt = -1.0;
@@ -512,6 +530,32 @@ TEST_F (RollTick, LosingFocusWithTheTransportStoppedSendsEveryHeldKeysNoteOff)
         EXPECT_TRUE (roll->keyboardState->heldKeyNotes.empty());
     }
     processor->midiOutputMode = 0;
+}
+
+TEST_F (RollTick, AKeyboardNoteIsRecordedAtLeastAThirtySecondLongAndNotWhenHeldSixtyFourBeats)
+{
+    RollCoreSteps { *roll }.setComputerKeyboardEnabled (true);
+    processor->midiRecorder.midiRecordArmed = true;
+
+    struct Case { double heldBeats; bool recorded; double length; };
+    for (const auto c : { Case { 0.01, true, 1.0 / 32.0 }, Case { 2.5, true, 2.5 }, Case { 63.5, true, 63.5 },
+                          Case { 64.0, false, 0.0 }, Case { 65.0, false, 0.0 } })
+    {
+        roll->playheadBeat = 4.0;
+        keysDown = { 'Z' };
+        EXPECT_TRUE (roll->keyPressed (juce::KeyPress ('z')));
+        roll->playheadBeat = 4.0 + c.heldBeats;
+        keysDown.clear();
+        EXPECT_TRUE (roll->keyStateChanged (false));
+
+        NoteData recorded;
+        EXPECT_EQ (processor->serviceEditorTick (recorded), c.recorded) << "held " << c.heldBeats;
+        if (c.recorded)
+        {
+            EXPECT_DOUBLE_EQ (recorded.startBeat, 4.0);
+            EXPECT_DOUBLE_EQ (recorded.lengthBeats, c.length) << "held " << c.heldBeats;
+        }
+    }
 }
 
 TEST_F (RollTick, AKeyboardNoteIsRecordedWhereTheLivePlayheadIsWhileTheHostPlays)
