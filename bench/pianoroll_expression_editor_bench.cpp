@@ -89,7 +89,7 @@ void BM_ControllerTake100000Points (benchmark::State& state)
         auto& recorded = take.lanes[lane];
         for (int i = 0; i < 100000; ++i)
             recorded.raw.push_back (PitchPoint (i * 0.01, 0.5 + 0.4 * std::sin (i * 0.003)));
-        take.touched.insert (lane);
+        take.ccTakeLaneIds.insert (lane);
         ControllerTakeReduction how;
         how.reduce = [] (std::vector<PitchPoint>& points, bool lfo, double scale)
         {

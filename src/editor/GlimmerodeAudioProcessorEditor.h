@@ -152,7 +152,7 @@ public:
     void showMpeNotice();
     bool isMpeNoticeVisible() const noexcept { return mpeNotice.visible; }
     bool isNoticeDontShowAgainTicked() const noexcept { return mpeNotice.dontShowAgain; }
-    ModalOverlay* getNoticeOverlay() const noexcept { return noticeOverlay.get(); }
+    ModalOverlay* getNoticeOverlay() const noexcept { return mpeNoticeOverlay.get(); }
     DetachedSynthWindow* getDetachedSynthWindow() const noexcept { return detachedSynthWindow.get(); }
     FloatContentHost* getDetachedSynthHost() const noexcept { return detachedSynthContent.get(); }
     MpeGuideDialog* getGuideDialog() const noexcept { return activeGuideDialog.get(); }
@@ -652,7 +652,7 @@ private:
         bool shownInThisEditor = false;   // the synth view raises it by itself once per editor
         float animation = 0.0f;           // fades the card in
     } mpeNotice;
-    std::unique_ptr<ModalOverlay> noticeOverlay;
+    std::unique_ptr<ModalOverlay> mpeNoticeOverlay;
     GlimmerodeAudioProcessor& processorRef;
     FxMixerPanel mixerPanel;
     SynthTabButton synthTabButton;

@@ -63,14 +63,14 @@ void GlimmerodeAudioProcessorEditor::showMpeNotice()
     mpeNotice.animation = kNoticeOpeningProgress;
     hostedPluginPage.hidePluginWindow();
 
-    if (noticeOverlay == nullptr)
+    if (mpeNoticeOverlay == nullptr)
     {
-        noticeOverlay = std::make_unique<ModalOverlay> (*this);
-        addAndMakeVisible (*noticeOverlay);
+        mpeNoticeOverlay = std::make_unique<ModalOverlay> (*this);
+        addAndMakeVisible (*mpeNoticeOverlay);
     }
 
-    noticeOverlay->setBounds (getLocalBounds());
-    noticeOverlay->toFront (false);
+    mpeNoticeOverlay->setBounds (getLocalBounds());
+    mpeNoticeOverlay->toFront (false);
     repaint();
 }
 
@@ -102,12 +102,12 @@ void GlimmerodeAudioProcessorEditor::closeSynthNotice()
     mpeNotice.visible = false;
     hostedPluginPage.showPluginWindow();
 
-    if (noticeOverlay != nullptr)
+    if (mpeNoticeOverlay != nullptr)
     {
         // The overlay is inside its own mouse handler here: it goes once that has returned.
-        noticeOverlay->setVisible (false);
-        removeChildComponent (noticeOverlay.get());
-        juce::MessageManager::callAsync ([overlay = std::shared_ptr<ModalOverlay> (noticeOverlay.release())] {});
+        mpeNoticeOverlay->setVisible (false);
+        removeChildComponent (mpeNoticeOverlay.get());
+        juce::MessageManager::callAsync ([overlay = std::shared_ptr<ModalOverlay> (mpeNoticeOverlay.release())] {});
     }
 
     if (mpeNotice.dontShowAgain)

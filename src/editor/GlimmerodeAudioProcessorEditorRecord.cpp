@@ -287,7 +287,7 @@ void GlimmerodeAudioProcessorEditor::controllerPointStage()
     const bool recording = p.midiRecorder.midiRecordArmed.load (std::memory_order_acquire)
                         && p.hostRecording.load (std::memory_order_acquire);
     if (recording)
-        take.coverEnd = juce::jmax (take.coverEnd, p.hostPpq.load (std::memory_order_acquire));
+        take.ccTakeCoverEnd = juce::jmax (take.ccTakeCoverEnd, p.hostPpq.load (std::memory_order_acquire));
 
     const auto endTake = [&]
     {

@@ -232,10 +232,10 @@ void GlimmerodeAudioProcessorEditor::onPluginLoaded (bool success, const juce::S
     {
         mpeNotice.visible = false;
 
-        if (noticeOverlay != nullptr)
+        if (mpeNoticeOverlay != nullptr)
         {
-            removeChildComponent (noticeOverlay.get());
-            noticeOverlay.reset();
+            removeChildComponent (mpeNoticeOverlay.get());
+            mpeNoticeOverlay.reset();
         }
 
         repaint();

@@ -58,7 +58,7 @@ bool ControllerTake::accept (std::int32_t laneId, double beat, double value, dou
     lane.firstBeat = std::min (lane.firstBeat, beat);
     lane.lastBeat = std::max (lane.lastBeat, beat);
     lane.pending.push_back (p);
-    touched.insert (laneId);
+    ccTakeLaneIds.insert (laneId);
     return true;
 }
 

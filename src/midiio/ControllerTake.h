@@ -50,9 +50,9 @@ struct ControllerTake
     /** The beat up to which the host recorded during the take; kNoCoverEnd until it does. Every
         take starts without one, or it would reach back over the lanes to an earlier take's end. */
     static constexpr double kNoCoverEnd = -1.0;
-    double coverEnd = kNoCoverEnd;
+    double ccTakeCoverEnd = kNoCoverEnd;
 
     std::map<std::int32_t, Accepted> lastAccepted;
     std::map<std::int32_t, LaneTake> lanes;
-    std::set<std::int32_t> touched;
+    std::set<std::int32_t> ccTakeLaneIds;   // the lanes the take wrote to
 };

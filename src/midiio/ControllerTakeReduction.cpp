@@ -25,11 +25,11 @@ ControllerTakeReport ccTake (ControllerTake& take, NoteSequence& sequence, const
 {
     const auto log = [&how] (const juce::String& text) { if (how.log) how.log (text); };
     auto lanes = std::move (take.lanes);
-    auto touched = std::move (take.touched);
-    const double coverEnd = take.coverEnd;
+    auto touched = std::move (take.ccTakeLaneIds);
+    const double coverEnd = take.ccTakeCoverEnd;
     take.lanes.clear();
-    take.touched.clear();
-    take.coverEnd = ControllerTake::kNoCoverEnd;
+    take.ccTakeLaneIds.clear();
+    take.ccTakeCoverEnd = ControllerTake::kNoCoverEnd;
 
     ControllerTakeReport report;
     report.lanes = (int) touched.size();

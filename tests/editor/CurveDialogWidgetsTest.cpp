@@ -73,6 +73,27 @@ protected:
 };
 } // namespace
 
+TEST_F (CanvasFixture, aFreshCanvasHoldsOneSineCycleThatJoinsWithoutAStep)
+{
+    // time, value, in-handle x/y, out-handle x/y
+    const double expected[5][6] = { { 0.0, 0.0, 0.0, 0.0, 0.091, 0.524 },
+                                    { 0.25, 1.0, -0.091, 0.0, 0.091, 0.0 },
+                                    { 0.5, 0.0, -0.091, 0.524, 0.091, -0.524 },
+                                    { 0.75, -1.0, -0.091, 0.0, 0.091, 0.0 },
+                                    { 1.0, 0.0, -0.091, -0.524, 0.0, 0.0 } };
+    const auto& points = canvas.getPoints();
+    ASSERT_EQ (points.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        const auto& p = points[i];
+        const double got[6] = { p.time, p.value, p.handleInX, p.handleInY, p.handleOutX, p.handleOutY };
+        for (size_t k = 0; k < 6; ++k)
+            EXPECT_DOUBLE_EQ (got[k], expected[i][k]) << "point " << i + 1 << ", field " << k;
+        EXPECT_FALSE (p.handlesBroken);
+        EXPECT_FALSE (p.origin);
+    }
+}
+
 TEST_F (CanvasFixture, aLeftPressInEmptySpaceInsertsAPointInsideTheEdgeMargin)
 {
     const int before = (int) canvas.getPoints().size();

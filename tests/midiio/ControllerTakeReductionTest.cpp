@@ -24,7 +24,7 @@ protected:
         recorded.pointsBefore = sequence.getCCLanes().front().points;
         for (int i = 0; i < count; ++i)
             recorded.raw.push_back (PitchPoint (1.0 + i * 0.25, (i % 10) / 10.0));
-        take.touched.insert (lane);
+        take.ccTakeLaneIds.insert (lane);
         return lane;
     }
 
@@ -53,7 +53,7 @@ TEST_F (TakeReduction, twoHundredPointsReducedToThirtyThreeReportEightyFourPerce
     ASSERT_EQ (points.size(), 35u) << "the older points outside the take stay around it";
     EXPECT_EQ (points.front().time, 0.5);
     EXPECT_EQ (points.back().time, 90.0);
-    EXPECT_TRUE (take.lanes.empty() && take.touched.empty());
+    EXPECT_TRUE (take.lanes.empty() && take.ccTakeLaneIds.empty());
     ASSERT_GE (lines.size(), 4u);
     EXPECT_EQ (lines[0], "ccTake: lanes=1 written=1 coverEnd=-1.000");
     EXPECT_EQ (lines[1], "ccTake: lane " + juce::String (lane) + " written=200 cover 1.000..50.750 lfo=0");
@@ -63,12 +63,12 @@ TEST_F (TakeReduction, twoHundredPointsReducedToThirtyThreeReportEightyFourPerce
 TEST_F (TakeReduction, aTakeCoversOnlyUpToWhereItsOwnRecordingReached)
 {
     ControllerTakeReduction how;
-    take.coverEnd = 95.0;   // the host recorded past the lane's point at beat 90
+    take.ccTakeCoverEnd = 95.0;   // the host recorded past the lane's point at beat 90
     const int lane = recordTake (4);
     ccTake (take, sequence, how);
     auto points = sequence.getCCLanes().front().points;
     EXPECT_EQ (points.back().time, 95.0) << "the take reaches its cover end with its last value";
-    EXPECT_EQ (take.coverEnd, ControllerTake::kNoCoverEnd);
+    EXPECT_EQ (take.ccTakeCoverEnd, ControllerTake::kNoCoverEnd);
 
     EXPECT_DOUBLE_EQ (points.back().value, 0.3);
 
@@ -79,7 +79,7 @@ TEST_F (TakeReduction, aTakeCoversOnlyUpToWhereItsOwnRecordingReached)
     next.pointsBefore = points;
     for (int i = 0; i < 4; ++i)
         next.raw.push_back (PitchPoint (1.0 + i * 0.25, 0.5));
-    take.touched.insert (lane);
+    take.ccTakeLaneIds.insert (lane);
     ccTake (take, sequence, how);
     points = sequence.getCCLanes().front().points;
     ASSERT_EQ (points.size(), 6u) << "0.5, the four new points, 95";
