@@ -52,7 +52,7 @@ TEST_F (SynthHostLoadTest, aLoadCompletesLaterOnTheMessageThread)
     LoadResult result;
     host->loadPluginFromFile (pluginPath (kSineVariant), result.callback());
 
-    EXPECT_TRUE (host->isLoadPending());
+    EXPECT_TRUE (host->isLoading());
     EXPECT_FALSE (host->isPluginLoaded());
     EXPECT_EQ (result.calls, 0);
 
@@ -60,7 +60,7 @@ TEST_F (SynthHostLoadTest, aLoadCompletesLaterOnTheMessageThread)
     EXPECT_TRUE (result.success) << result.message;
     EXPECT_TRUE (result.message.isEmpty());
     EXPECT_TRUE (host->isPluginLoaded());
-    EXPECT_FALSE (host->isLoadPending());
+    EXPECT_FALSE (host->isLoading());
     EXPECT_EQ (host->getPluginName(), kTestVariants[kSineVariant].name);
 }
 
@@ -113,7 +113,7 @@ TEST_F (SynthHostLoadTest, unloadingMidLoadLeavesTheHostEmptyAndNeverCallsBack)
         host->unloadPlugin();
 
         EXPECT_FALSE (host->isPluginLoaded());
-        EXPECT_FALSE (host->isLoadPending());
+        EXPECT_FALSE (host->isLoading());
         drainMessages();
         ASSERT_TRUE (runUntil ([&] { return ! host->getInflightMarkerFile().exists(); }));
 
@@ -135,7 +135,7 @@ TEST_F (SynthHostLoadTest, aFileWithoutPluginsFailsWithItsTextAndKeepsThePreviou
     ASSERT_TRUE (loadAndWait (*host, notAPlugin.getFullPathName(), result));
     EXPECT_FALSE (result.success);
     EXPECT_EQ (result.message, noPluginsText (notAPlugin.getFullPathName()));
-    EXPECT_FALSE (host->isLoadPending());
+    EXPECT_FALSE (host->isLoading());
     EXPECT_EQ (host->getPluginName(), kTestVariants[kSineVariant].name);
     EXPECT_TRUE (logMessages().contains ("[0c] Binary scan survived - 0 description(s)"));
 }
