@@ -79,6 +79,32 @@ TEST_F (SynthHostLoadTest, theNewerOfTwoOverlappingRequestsIsTheOnlyOneLoaded)
     EXPECT_EQ (host->getPluginName(), kTestVariants[kMonoVariant].name);
 }
 
+TEST_F (SynthHostLoadTest, twoUncachedFilesLoadedBackToBackAreScannedInTurnAndBothDescriptionsAreCached)
+{
+    const auto firstPath = pluginPath (kSineVariant), secondPath = pluginPath (kMonoVariant);
+    getPluginCacheFile (firstPath).deleteFile();
+    getPluginCacheFile (secondPath).deleteFile();
+    getLoadLogFile().deleteFile();
+
+    LoadResult first, second;
+    host->loadPluginFromFile (firstPath, first.callback());
+    host->loadPluginFromFile (secondPath, second.callback());
+    ASSERT_TRUE (runUntil ([&] { return second.calls > 0; }));
+    drainMessages();
+
+    EXPECT_EQ (first.calls, 0);
+    EXPECT_EQ (host->getPluginName(), kTestVariants[kMonoVariant].name);
+    EXPECT_TRUE (getPluginCacheFile (firstPath).existsAsFile()) << "the overtaken scan still keeps what it found";
+    EXPECT_TRUE (getPluginCacheFile (secondPath).existsAsFile());
+
+    // One scan at a time: each scan's [0c] comes before the next scan's [0b].
+    juce::StringArray scanSteps;
+    for (const auto& m : logMessages())
+        if (m.startsWith ("[0b]") || m.startsWith ("[0c]"))
+            scanSteps.add (m.substring (0, 4));
+    EXPECT_EQ (scanSteps, (juce::StringArray { "[0b]", "[0c]", "[0b]", "[0c]" }));
+}
+
 TEST_F (SynthHostLoadTest, anOvertakenRequestWhoseInstanceWasCreatedLeavesOnlyTheNewerOne)
 {
     LoadResult warmUp;
