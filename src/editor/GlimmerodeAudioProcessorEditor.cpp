@@ -382,11 +382,12 @@ void GlimmerodeAudioProcessorEditor::installSynthPageCallbacks()
     page.setScanner (&scanner);
 
     juce::Component::SafePointer<HostedPluginEditor> safePage (&page);
-    scanner.setListChangedCallback ([safePage]
+    auto scannerListChanged = [safePage]
     {
         if (safePage != nullptr && safePage->getScanner() != nullptr && safePage->getScanner()->hasList())
             safePage->refreshSynthList();
-    });
+    };
+    scanner.setListChangedCallback (std::move (scannerListChanged));
 
     page.onBrowse = [this] { showSynthMenu(); };
     page.onLoadPluginFile = [this] (const juce::File& file) { loadHostedPluginFile (file.getFullPathName(), false); };

@@ -28,7 +28,7 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
     const bool hasSynth = pluginLoaded || builtIn || sampler;
     const bool mixerOpen = UserSettings::instance().mixerPanelOpen;
 
-    if (tab != Tab::pianoRoll && ! hasSynth && ! host.isLoadPending() && ! mpeNotice.shownInThisEditor
+    if (tab != Tab::pianoRoll && ! hasSynth && ! host.isLoading() && ! mpeNotice.shownInThisEditor
         && UserSettings::instance().showSynthQuickStart)
     {
         mpeNotice.shownInThisEditor = true;

@@ -95,7 +95,7 @@ public:
     /** True from a successful insertion until the instrument is released. Any thread. */
     bool isPluginLoaded() const noexcept { return loaded.load (std::memory_order_seq_cst); }
     /** True from a load request until its completion, an unload or teardown. Any thread. */
-    bool isLoadPending() const noexcept { return loadPending.load (std::memory_order_acquire); }
+    bool isLoading() const noexcept { return loadPending.load (std::memory_order_acquire); }
     /** Message thread: the loaded instrument's name, empty without one. */
     juce::String getPluginName() const;
     /** Message thread: the instrument's latency in samples, 0 without one. */

@@ -401,73 +401,65 @@ std::vector<DetectedNote> extractNotesFromSpectrogram (const AudioToNotesInput& 
     };
     const auto finishes = [&] (const PitchTrack& t) { return t.confirmed && (int) t.pitches.size() >= ctx.minNoteColumns; };
 
-    for (int c = 0; c < C; ++c)
+    // The strongest clean candidate; an octave-ambiguous one only when no clean one comes near it.
+    const auto pickMonoPitch = [&] (int c, float w, const std::vector<SpectralPeak>& candidates)
     {
-        if (stopped())
-            return {};
-        if (c % kProgressEveryColumns == 0)
-            report ((float) c * 0.8f / (float) C);
-
-        const float w = weight.empty() ? 1.0f : weight[(size_t) c];
-        std::vector<SpectralPeak> candidates;
-        if ((weight.empty() || w > kMinLoudnessWeight) && flatness[(size_t) c] <= settings.maxFlatness)
-            candidates = ctx.findSpectralPeaks (c);
-
-        picks.clear();
-        if (settings.monoMode)
+        int clean = -1, ambiguous = -1;
+        double cleanS = 0.0, ambiguousS = 0.0;
+        for (int i = 0; i < (int) candidates.size(); ++i)
         {
-            int clean = -1, ambiguous = -1;
-            double cleanS = 0.0, ambiguousS = 0.0;
+            const double P = candidates[(size_t) i].position;
+            const double S = ctx.harmonicSalience (c, P) * w;
+            if (S < settings.minSalience)
+                continue;
+            if (octaveAmbiguous (c, P, S))
+            {
+                if (ambiguous < 0 || S > ambiguousS)
+                    ambiguous = i, ambiguousS = S;
+            }
+            else if (clean < 0 || S > cleanS)
+                clean = i, cleanS = S;
+        }
+        int chosen = clean;
+        double chosenS = cleanS;
+        if (ambiguous >= 0 && (clean < 0 || cleanS < 0.4 * ambiguousS))
+            chosen = ambiguous, chosenS = ambiguousS;
+        if (chosen >= 0)
+            picks.push_back ({ candidates[(size_t) chosen].position / rps + input.lowestNote, (float) chosenS });
+    };
+
+    // Up to maxVoices strongest candidates, each one excluding its harmonics from the next rounds.
+    const auto pickPolyPitches = [&] (int c, float w, const std::vector<SpectralPeak>& candidates)
+    {
+        std::vector<bool> excluded (candidates.size(), false);
+        for (int round = 0; round < settings.maxVoices; ++round)
+        {
+            int best = -1;
+            double bestS = settings.minSalience;
             for (int i = 0; i < (int) candidates.size(); ++i)
             {
+                if (excluded[(size_t) i])
+                    continue;
                 const double P = candidates[(size_t) i].position;
                 const double S = ctx.harmonicSalience (c, P) * w;
-                if (S < settings.minSalience)
-                    continue;
-                if (octaveAmbiguous (c, P, S))
-                {
-                    if (ambiguous < 0 || S > ambiguousS)
-                        ambiguous = i, ambiguousS = S;
-                }
-                else if (clean < 0 || S > cleanS)
-                    clean = i, cleanS = S;
+                if (S > bestS && ! octaveAmbiguous (c, P, S))
+                    best = i, bestS = S;
             }
-            int chosen = clean;
-            double chosenS = cleanS;
-            if (ambiguous >= 0 && (clean < 0 || cleanS < 0.4 * ambiguousS))
-                chosen = ambiguous, chosenS = ambiguousS;
-            if (chosen >= 0)
-                picks.push_back ({ candidates[(size_t) chosen].position / rps + input.lowestNote, (float) chosenS });
+            if (best < 0)
+                break;
+            const double P = candidates[(size_t) best].position;
+            picks.push_back ({ P / rps + input.lowestNote, (float) bestS });
+            const double reach = settings.exclusionCents / 100.0 * rps;
+            for (size_t i = 0; i < candidates.size(); ++i)
+                for (const double offset : ctx.harmonicOffsets)
+                    if (std::abs (candidates[i].position - (P + offset)) < reach)
+                        excluded[i] = true;
         }
-        else
-        {
-            std::vector<bool> excluded (candidates.size(), false);
-            for (int round = 0; round < settings.maxVoices; ++round)
-            {
-                int best = -1;
-                double bestS = settings.minSalience;
-                for (int i = 0; i < (int) candidates.size(); ++i)
-                {
-                    if (excluded[(size_t) i])
-                        continue;
-                    const double P = candidates[(size_t) i].position;
-                    const double S = ctx.harmonicSalience (c, P) * w;
-                    if (S > bestS && ! octaveAmbiguous (c, P, S))
-                        best = i, bestS = S;
-                }
-                if (best < 0)
-                    break;
-                const double P = candidates[(size_t) best].position;
-                picks.push_back ({ P / rps + input.lowestNote, (float) bestS });
-                const double reach = settings.exclusionCents / 100.0 * rps;
-                for (size_t i = 0; i < candidates.size(); ++i)
-                    for (const double offset : ctx.harmonicOffsets)
-                        if (std::abs (candidates[i].position - (P + offset)) < reach)
-                            excluded[i] = true;
-            }
-        }
+    };
 
-        // Follow the picks with the tracks.
+    // Follow the picks with the tracks.
+    const auto updatePitchTracks = [&] (int c)
+    {
         std::vector<bool> taken (picks.size(), false);
         for (auto& track : active)
         {
@@ -518,6 +510,26 @@ std::vector<DetectedNote> extractNotesFromSpectrogram (const AudioToNotesInput& 
             track.matched = 1;
             active.push_back (std::move (track));
         }
+    };
+
+    for (int c = 0; c < C; ++c)
+    {
+        if (stopped())
+            return {};
+        if (c % kProgressEveryColumns == 0)
+            report ((float) c * 0.8f / (float) C);
+
+        const float w = weight.empty() ? 1.0f : weight[(size_t) c];
+        std::vector<SpectralPeak> candidates;
+        if ((weight.empty() || w > kMinLoudnessWeight) && flatness[(size_t) c] <= settings.maxFlatness)
+            candidates = ctx.findSpectralPeaks (c);
+
+        picks.clear();
+        if (settings.monoMode)
+            pickMonoPitch (c, w, candidates);
+        else
+            pickPolyPitches (c, w, candidates);
+        updatePitchTracks (c);
     }
     for (auto& track : active)
         if (finishes (track))

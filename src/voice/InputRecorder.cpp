@@ -88,8 +88,8 @@ bool InputRecorder::setUpCapture (double rate, bool analyse)
         hostFedCount.store (0);
         hostRingCount.store (0);
         lastHostCount.store (-1);
-        if (fifoBuffer.getNumChannels() != 1 || fifoBuffer.getNumSamples() != kFifoSize)
-            fifoBuffer.setSize (1, kFifoSize);
+        if (fifoBuffer.getNumChannels() != 1 || fifoBuffer.getNumSamples() != fifoSize)
+            fifoBuffer.setSize (1, fifoSize);
         fifoRead.store (0);
         fifoWrite.store (0);
         voicedRun = 0;

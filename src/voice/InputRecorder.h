@@ -31,7 +31,7 @@ class InputRecorder : public juce::AudioIODeviceCallback
 public:
     static constexpr int kCaptureRingSize = 48000;
     static constexpr int kWaveformRingSize = 65536;
-    static constexpr int kFifoSize = 65536;
+    static constexpr int fifoSize = 65536;
     static constexpr int kMaxBlock = 8192;
     static constexpr int kHostRingSize = 1024;
     static constexpr int kMaxTakeFrames = 262144;

@@ -36,7 +36,7 @@ void InputRecorder::AnalysisThread::run()
     auto waiting = [&r]
     {
         const int a = r.fifoWrite.load (std::memory_order_acquire) - r.fifoRead.load (std::memory_order_relaxed);
-        return a < 0 ? a + kFifoSize : a;
+        return a < 0 ? a + fifoSize : a;
     };
 
     while (! threadShouldExit())
@@ -54,10 +54,10 @@ void InputRecorder::AnalysisThread::run()
             if (c <= 0)
                 break;
             const int read = r.fifoRead.load (std::memory_order_relaxed);
-            const int firstRun = std::min (c, kFifoSize - read);
+            const int firstRun = std::min (c, fifoSize - read);
             std::copy (fifo + read, fifo + read + firstRun, local);
             std::copy (fifo, fifo + (c - firstRun), local + firstRun);
-            r.fifoRead.store ((read + c) % kFifoSize, std::memory_order_release);
+            r.fifoRead.store ((read + c) % fifoSize, std::memory_order_release);
             const std::int64_t captured = r.capturedTotal.load (std::memory_order_acquire);
             const std::int64_t queued = waiting();
             drained += c;

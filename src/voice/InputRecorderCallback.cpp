@@ -311,13 +311,13 @@ void InputRecorder::processBlock (const float* const* inputs, int numInputs, flo
     {
         const int write = fifoWrite.load (std::memory_order_relaxed);
         const int read = fifoRead.load (std::memory_order_acquire);
-        const int free = (read - write - 1 + kFifoSize) % kFifoSize;
+        const int free = (read - write - 1 + fifoSize) % fifoSize;
         const int fits = std::min (n, free);
         float* fifo = fifoBuffer.getWritePointer (0);
-        const int firstRun = std::min (fits, kFifoSize - write);
+        const int firstRun = std::min (fits, fifoSize - write);
         std::copy (x, x + firstRun, fifo + write);
         std::copy (x + firstRun, x + fits, fifo);
-        fifoWrite.store ((write + fits) % kFifoSize, std::memory_order_release);
+        fifoWrite.store ((write + fits) % fifoSize, std::memory_order_release);
         if (fits < n)
         {
             droppedSamples.fetch_add (n - fits, std::memory_order_acq_rel);

@@ -99,7 +99,7 @@ public:
     using MidiCallback = std::function<void (const juce::MidiMessage&)>;
 
     /** The eleven voice routes, in the order of the plug-in state's voice routes element. */
-    enum RouteIndex
+    enum VoiceRoute
     {
         routeLoud = 0, routeMouth, routeJaw, routeTongue, routeNoise, routePitch,
         routeGrowl, routeReso, routeBend, routeClip, routePunch,

@@ -80,7 +80,7 @@ TEST_F (InflightMarkerTest, aPluginThatCrashedTheProcessIsRefusedByTheNextRestor
     host.prepareToPlay (kSampleRate, kBlockSize);
     host.restoreFromState (*restoreElementFor (*description));
 
-    EXPECT_FALSE (host.isLoadPending());
+    EXPECT_FALSE (host.isLoading());
     drainMessages();
     EXPECT_FALSE (host.isPluginLoaded());
     EXPECT_TRUE (logContains (refusalFor (kTestVariants[kCrashVariant].name)));
@@ -104,8 +104,8 @@ TEST_F (InflightMarkerTest, theRefusalMatchesOnTheNameOrOnTheFile)
         writeForeignMarker (c.marker);
         SynthHost host;
         host.restoreFromState (*restoreElementFor (description));
-        EXPECT_EQ (host.isLoadPending(), ! c.refused);
-        ASSERT_TRUE (runUntil ([&] { return ! host.isLoadPending(); }));
+        EXPECT_EQ (host.isLoading(), ! c.refused);
+        ASSERT_TRUE (runUntil ([&] { return ! host.isLoading(); }));
         EXPECT_EQ (host.isPluginLoaded(), ! c.refused);
         for (const auto& file : markersIn (productFolder()))
             file.deleteFile();
@@ -120,13 +120,13 @@ TEST_F (InflightMarkerTest, aMarkerOfAnotherPluginIsKeptForThatPluginsOwnRestore
 
     SynthHost first;
     first.restoreFromState (*restoreElementFor (sine));
-    ASSERT_TRUE (runUntil ([&] { return ! first.isLoadPending(); }));
+    ASSERT_TRUE (runUntil ([&] { return ! first.isLoading(); }));
     EXPECT_TRUE (first.isPluginLoaded());
     EXPECT_EQ (markersIn (productFolder()).size(), 1);
 
     SynthHost second;
     second.restoreFromState (*restoreElementFor (mono));
-    EXPECT_FALSE (second.isLoadPending());
+    EXPECT_FALSE (second.isLoading());
     EXPECT_TRUE (markersIn (productFolder()).isEmpty());
 }
 
@@ -140,8 +140,8 @@ TEST_F (InflightMarkerTest, aLoadInAnotherInstanceIsNoCrashRecord)
 
     SynthHost restoring;
     restoring.restoreFromState (*restoreElementFor (description));
-    EXPECT_TRUE (restoring.isLoadPending());
-    ASSERT_TRUE (runUntil ([&] { return ! restoring.isLoadPending() && loading.isPluginLoaded(); }));
+    EXPECT_TRUE (restoring.isLoading());
+    ASSERT_TRUE (runUntil ([&] { return ! restoring.isLoading() && loading.isPluginLoaded(); }));
     EXPECT_TRUE (restoring.isPluginLoaded());
     EXPECT_NE (loading.getInflightMarkerFile(), restoring.getInflightMarkerFile());
 }

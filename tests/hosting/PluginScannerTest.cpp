@@ -311,6 +311,47 @@ TEST_F (PluginScannerScans, aSecondScannerReusesTheFirstOnesQuickScanWithoutProb
     EXPECT_TRUE (forced.copyList().isEmpty());
 }
 
+TEST_F (PluginScannerScans, anUnforcedQuickScanTrustsOnlyACacheWithItsKeyAndAnEntryThatStillExists)
+{
+    // Diva lives outside the scan folders, so only the cache can name it; Vital lies in the folder,
+    // so only the probe finds it.
+    const auto elsewhere = root.getChildFile ("elsewhere");
+    const auto diva = fakeBundle (elsewhere, "Diva.vst3");
+    const auto gone = elsewhere.getChildFile ("Gone.vst3");
+
+    struct Case { const char* what; bool keyMatches; juce::File cachedFile; juce::StringArray names; };
+    const Case cases[] = {
+        { "its key and a surviving entry: no probe", true, diva, { "Diva" } },
+        { "another key: a preview, then the probe's list", false, diva, { "Vital" } },
+        { "its key but no surviving entry: a miss, the probe runs", true, gone, { "Vital" } },
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        // A folder of its own per case, so no earlier scan in this process holds its key.
+        const auto folder = scanFolder.getChildFile ("case" + juce::String (n++));
+        fakeBundle (folder, "Vital.vst3");
+        const juce::Array<juce::File> scanFolders { folder };
+        const auto key = PluginScanner::makeQuickScanKey (scanFolders);
+
+        ScannedPlugin cached;
+        cached.name = "Diva";
+        cached.file = c.cachedFile.getFullPathName();
+        cached.tier = PluginTier::MpeCompatible;
+        PluginScanner::writeQuickCache (c.keyMatches ? key : key + "-old", { cached });
+
+        PluginScanner scanner;
+        scanner.runQuickScan (false, scanFolders);
+        juce::StringArray names;
+        for (const auto& p : scanner.copyList())
+            names.add (p.name);
+        EXPECT_EQ (names, c.names) << c.what;
+
+        juce::Array<ScannedPlugin> stored;
+        EXPECT_TRUE (scanner.readQuickCache (key, stored, true)) << c.what << ": the cache holds this key afterwards";
+    }
+}
+
 TEST_F (PluginScannerScans, deletingTheProcessorDuringADeepScanWaitsForItAndLeavesNoCache)
 {
     // A module description that is a pipe holds the scan inside the classification until it is fed.

@@ -52,7 +52,7 @@ TEST_F (SynthHostLoadTest, aLoadCompletesLaterOnTheMessageThread)
     LoadResult result;
     host->loadPluginFromFile (pluginPath (kSineVariant), result.callback());
 
-    EXPECT_TRUE (host->isLoadPending());
+    EXPECT_TRUE (host->isLoading());
     EXPECT_FALSE (host->isPluginLoaded());
     EXPECT_EQ (result.calls, 0);
 
@@ -60,7 +60,7 @@ TEST_F (SynthHostLoadTest, aLoadCompletesLaterOnTheMessageThread)
     EXPECT_TRUE (result.success) << result.message;
     EXPECT_TRUE (result.message.isEmpty());
     EXPECT_TRUE (host->isPluginLoaded());
-    EXPECT_FALSE (host->isLoadPending());
+    EXPECT_FALSE (host->isLoading());
     EXPECT_EQ (host->getPluginName(), kTestVariants[kSineVariant].name);
 }
 
@@ -77,6 +77,32 @@ TEST_F (SynthHostLoadTest, theNewerOfTwoOverlappingRequestsIsTheOnlyOneLoaded)
     EXPECT_EQ (second.calls, 1);
     EXPECT_TRUE (second.success) << second.message;
     EXPECT_EQ (host->getPluginName(), kTestVariants[kMonoVariant].name);
+}
+
+TEST_F (SynthHostLoadTest, twoUncachedFilesLoadedBackToBackAreScannedInTurnAndBothDescriptionsAreCached)
+{
+    const auto firstPath = pluginPath (kSineVariant), secondPath = pluginPath (kMonoVariant);
+    getPluginCacheFile (firstPath).deleteFile();
+    getPluginCacheFile (secondPath).deleteFile();
+    getLoadLogFile().deleteFile();
+
+    LoadResult first, second;
+    host->loadPluginFromFile (firstPath, first.callback());
+    host->loadPluginFromFile (secondPath, second.callback());
+    ASSERT_TRUE (runUntil ([&] { return second.calls > 0; }));
+    drainMessages();
+
+    EXPECT_EQ (first.calls, 0);
+    EXPECT_EQ (host->getPluginName(), kTestVariants[kMonoVariant].name);
+    EXPECT_TRUE (getPluginCacheFile (firstPath).existsAsFile()) << "the overtaken scan still keeps what it found";
+    EXPECT_TRUE (getPluginCacheFile (secondPath).existsAsFile());
+
+    // One scan at a time: each scan's [0c] comes before the next scan's [0b].
+    juce::StringArray scanSteps;
+    for (const auto& m : logMessages())
+        if (m.startsWith ("[0b]") || m.startsWith ("[0c]"))
+            scanSteps.add (m.substring (0, 4));
+    EXPECT_EQ (scanSteps, (juce::StringArray { "[0b]", "[0c]", "[0b]", "[0c]" }));
 }
 
 TEST_F (SynthHostLoadTest, anOvertakenRequestWhoseInstanceWasCreatedLeavesOnlyTheNewerOne)
@@ -113,7 +139,7 @@ TEST_F (SynthHostLoadTest, unloadingMidLoadLeavesTheHostEmptyAndNeverCallsBack)
         host->unloadPlugin();
 
         EXPECT_FALSE (host->isPluginLoaded());
-        EXPECT_FALSE (host->isLoadPending());
+        EXPECT_FALSE (host->isLoading());
         drainMessages();
         ASSERT_TRUE (runUntil ([&] { return ! host->getInflightMarkerFile().exists(); }));
 
@@ -135,7 +161,7 @@ TEST_F (SynthHostLoadTest, aFileWithoutPluginsFailsWithItsTextAndKeepsThePreviou
     ASSERT_TRUE (loadAndWait (*host, notAPlugin.getFullPathName(), result));
     EXPECT_FALSE (result.success);
     EXPECT_EQ (result.message, noPluginsText (notAPlugin.getFullPathName()));
-    EXPECT_FALSE (host->isLoadPending());
+    EXPECT_FALSE (host->isLoading());
     EXPECT_EQ (host->getPluginName(), kTestVariants[kSineVariant].name);
     EXPECT_TRUE (logMessages().contains ("[0c] Binary scan survived - 0 description(s)"));
 }

@@ -64,8 +64,8 @@ TEST_F (SynthHostStateTest, theHostedInstrumentAndItsStateRoundTripThroughThePro
     restored.prepareToPlay (kSampleRate, kBlockSize);
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
     auto& host = restored.getSynthHost();
-    EXPECT_TRUE (host.isLoadPending());
-    ASSERT_TRUE (runUntil ([&] { return ! host.isLoadPending(); }));
+    EXPECT_TRUE (host.isLoading());
+    ASSERT_TRUE (runUntil ([&] { return ! host.isLoading(); }));
 
     ASSERT_TRUE (host.isPluginLoaded());
     EXPECT_EQ (host.getPluginName(), kTestVariants[kSineVariant].name);
@@ -186,7 +186,7 @@ TEST_F (SynthHostStateTest, theMpeSwitchOfTheDefaultPresetTargetIsTurnedOnOnlyFo
             LoadResult result;
             ASSERT_TRUE (loadAndWait (source, pluginPath (kMidiReportVariant), result));
             host.restoreFromState (*source.createStateXml());
-            ASSERT_TRUE (runUntil ([&] { return ! host.isLoadPending(); }));
+            ASSERT_TRUE (runUntil ([&] { return ! host.isLoading(); }));
         }
         else
         {

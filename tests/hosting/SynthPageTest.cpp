@@ -279,6 +279,33 @@ TEST_F (SynthPage, aThousandBySixHundredEditorSitsUnderItsHeaderAndDragsWithinIt
     EXPECT_TRUE (page.getPluginName().isEmpty());
 }
 
+TEST_F (SynthPage, aNewEditorAfterADragIsCentredAgainAndATinyPageKeepsTheOffsets)
+{
+    page.setSize (820, 720);
+    auto* dragged = new juce::Component();
+    dragged->setSize (300, 200);
+    page.setPluginEditor (dragged, "Dragged");
+    paint (page);
+    const auto header = page.headerRect.getCentre();
+    page.mouseDown (mouseAt (page, header));
+    page.mouseDrag (mouseAt (page, header + juce::Point<float> (-100.0f, 50.0f)));
+    page.mouseUp (mouseAt (page, header + juce::Point<float> (-100.0f, 50.0f)));
+    ASSERT_EQ (page.getEditorOffset(), juce::Point<int> (155, 291));
+
+    // A new editor is laid out afresh: offX = (820 - 400 - 10) / 2, offY = (720 - 250 - 37) / 2.
+    auto* next = new juce::Component();
+    next->setSize (400, 250);
+    page.setPluginEditor (next, "Next");
+    EXPECT_EQ (page.getEditorOffset(), juce::Point<int> (205, 216));
+    EXPECT_EQ (next->getPosition(), juce::Point<int> (210, 248));
+
+    // Below 100 pixels in either direction the offsets are left as they were.
+    page.setSize (90, 720);
+    EXPECT_EQ (page.getEditorOffset(), juce::Point<int> (205, 216));
+    page.setSize (820, 99);
+    EXPECT_EQ (page.getEditorOffset(), juce::Point<int> (205, 216));
+}
+
 TEST_F (SynthPage, theHeadersCloseButtonOnlyAsksAndAHiddenEditorStaysHiddenAcrossAChange)
 {
     int closeRequests = 0;

@@ -166,7 +166,7 @@ TEST_F (AnalysingRecorder, takeFramesCarryTheSamplesDroppedAtTheFifo)
     });
     recorder.startTake (2.0);
 
-    const auto tone = testsignals::sine (220.0, kRate, 2 * InputRecorder::kFifoSize);
+    const auto tone = testsignals::sine (220.0, kRate, 2 * InputRecorder::fifoSize);
     feed (tone);
     EXPECT_GT (recorder.droppedSamples.load(), 0);
     hold = false;

@@ -211,7 +211,7 @@ void AudioExportCommands::startAudioExportRender()
         return;
 
     auto& host = processor.getSynthHost();
-    if (host.isLoadPending())
+    if (host.isLoading())
     {
         messages.inform (kExportAudioTitle, kSynthLoading);
         return;

@@ -18,7 +18,7 @@ namespace
     constexpr int kBendRangeRpn = 0, kMpeConfigurationRpn = 6;
     constexpr int kLowerZoneManager = 1, kUpperZoneManager = 16;
 
-    struct ChannelState
+    struct MidiChannelImportState
     {
         double bend = 0.0;          // normalised, -1 .. just below +1
         double bendRange = -1.0;    // semitones from RPN 0; -1: never set
@@ -47,19 +47,19 @@ namespace
         std::vector<TimedValue> bends, pressure, slides;
     };
 
-    struct OpenNote
+    struct OpenMidiNote
     {
         int noteNumber = 0;
         int velocity = 0;
         double startBeat = 0.0;
         double startBend = 0.0;
-        EventRange bendRange, pressureRange, slideRange;
+        EventRange bendEvents, pressureEvents, slideEvents;   // this note's stretch of its channel's streams
         std::vector<TimedValue> aftertouchEvents;   // polyphonic aftertouch reaches one note only
     };
 
     struct FinishedNote
     {
-        OpenNote note;
+        OpenMidiNote note;
         int channel = 1;
         double endBeat = 0.0;
     };
@@ -91,7 +91,7 @@ namespace
             }
         }
 
-        std::array<ChannelState, kNumChannels + 1> channels;   // index 1..16
+        std::array<MidiChannelImportState, kNumChannels + 1> channels;   // index 1..16
         std::array<ChannelStreams, kNumChannels + 1> streams;  // index 1..16
         std::set<int> channelsWithNotes;
         std::vector<FinishedNote> finished;
@@ -150,14 +150,14 @@ namespace
             else if (m.isNoteOn())   // velocity above 0
             {
                 channelsWithNotes.insert (c);
-                OpenNote note;
+                OpenMidiNote note;
                 note.noteNumber = m.getNoteNumber();
                 note.velocity = m.getVelocity();
                 note.startBeat = beat;
                 note.startBend = channel.bend;
-                note.bendRange.begin = stream.bends.size();
-                note.pressureRange.begin = stream.pressure.size();
-                note.slideRange.begin = stream.slides.size();
+                note.bendEvents.begin = stream.bends.size();
+                note.pressureEvents.begin = stream.pressure.size();
+                note.slideEvents.begin = stream.slides.size();
                 open[{ c, note.noteNumber }].push_back (std::move (note));
             }
             else if (m.isNoteOff())   // also a note-on with velocity 0
@@ -167,14 +167,14 @@ namespace
                     return;
                 auto note = std::move (found->second.back());
                 found->second.pop_back();
-                note.bendRange.end = stream.bends.size();
-                note.pressureRange.end = stream.pressure.size();
-                note.slideRange.end = stream.slides.size();
+                note.bendEvents.end = stream.bends.size();
+                note.pressureEvents.end = stream.pressure.size();
+                note.slideEvents.end = stream.slides.size();
                 finished.push_back ({ std::move (note), c, beat });
             }
         }
 
-        std::map<NoteKey, std::vector<OpenNote>> open;
+        std::map<NoteKey, std::vector<OpenMidiNote>> open;
         size_t order = 0;
     };
 
@@ -262,8 +262,8 @@ MidiImportResult midiEventsToNotes (const juce::MidiFile& fileInBeats)
         note.releaseVelocity = 64;
 
         const auto& streams = walk.streams[(size_t) done.channel];
-        const auto* bends = streams.bends.data() + open.bendRange.begin;
-        const auto bendCount = open.bendRange.end - open.bendRange.begin;
+        const auto* bends = streams.bends.data() + open.bendEvents.begin;
+        const auto bendCount = open.bendEvents.end - open.bendEvents.begin;
         if (std::abs (open.startBend) > kFlatBendThreshold || bendCount > 0)
         {
             ++result.notesWithPitchCurve;
@@ -273,15 +273,15 @@ MidiImportResult midiEventsToNotes (const juce::MidiFile& fileInBeats)
 
         if (open.aftertouchEvents.empty())
         {
-            buildExpressionCurve (streams.pressure.data() + open.pressureRange.begin, open.pressureRange.end - open.pressureRange.begin,
+            buildExpressionCurve (streams.pressure.data() + open.pressureEvents.begin, open.pressureEvents.end - open.pressureEvents.begin,
                                   open.startBeat, length, note.pressurePoints);
         }
         else
         {
-            const auto pressure = notePressure (streams.pressure, open.pressureRange, open.aftertouchEvents);
+            const auto pressure = notePressure (streams.pressure, open.pressureEvents, open.aftertouchEvents);
             buildExpressionCurve (pressure.data(), pressure.size(), open.startBeat, length, note.pressurePoints);
         }
-        buildExpressionCurve (streams.slides.data() + open.slideRange.begin, open.slideRange.end - open.slideRange.begin,
+        buildExpressionCurve (streams.slides.data() + open.slideEvents.begin, open.slideEvents.end - open.slideEvents.begin,
                               open.startBeat, length, note.slidePoints);
         note.pressureEdited = ! note.pressurePoints.empty();
         note.slideEdited = ! note.slidePoints.empty();
