@@ -778,8 +778,8 @@ private:
     int comboFitWidth (const juce::ComboBox& box, int minimum) const;
     juce::Rectangle<int> cardContent (juce::Rectangle<int> card) const;
     juce::Rectangle<int> cardTitleBand (juce::Rectangle<int> card) const;
-    void postFitHeightRequest (int height);
-    void postGrowHeightRequest (int height);
+    void fitHeightRequest (int height);
+    void growHeightRequest (int height);
 
     // Painting (VoiceSettingsComponentPaint.cpp; the cards in VoiceSettingsComponentCards.cpp).
     /** The MIC / FILE source switch and the MONITOR and RECORD pills. */
