@@ -526,7 +526,7 @@ public:
     int guidedTakeSection = -1, guidedTakeStep = -1;
 
     // 6: the TRIG tab's pads
-    std::vector<TriggerPad> pads;
+    std::vector<TriggerPad>& pads;     // held by the editor, so they outlive this panel
     int selectedPad = 0;
 
     // 7: the TRIG pad editor
@@ -542,7 +542,7 @@ public:
     juce::TextButton saveKitButton { "SAVE KIT" }, loadKitButton { "LOAD KIT" }, resetAllButton { "RESET ALL" };
     VoiceKnob padGuardKnob { "GUARD" };
     juce::ComboBox identitySpeedBox;
-    juce::File kitFile;
+    juce::File& kitFile;               // held by the editor, as the pads are
     /** The kit and pad-sample choosers of the TRIG page (the SAVE AS chooser is profileChooser). */
     std::unique_ptr<juce::FileChooser> activeChooser;
 
