@@ -151,7 +151,7 @@ public:
         juce::String text;
         juce::Colour colour;
     };
-    InputNotice guidedSetupInputNotice() const;
+    InputNotice calibrationInputNotice() const;
     TriggerPad* getSelectedPad();
     void refreshPadEditor();
     void refreshKitName();
@@ -231,7 +231,7 @@ public:
     juce::String calPitchRefusal;
     float calPitchTrace[700] {};
 
-    struct HoldMeasure
+    struct VowelHold
     {
         float x = 0.0f, y = 0.0f;             // jaw and tongue position
         float f1 = 0.0f, f2 = 0.0f;           // mean formants, Hz
@@ -240,7 +240,7 @@ public:
         std::array<float, 16> shape {};
     };
     std::array<bool, kNumHolds> holdDone {}, holdHasData {};
-    std::array<HoldMeasure, kNumHolds> holds {};
+    std::array<VowelHold, kNumHolds> holds {};
     int nextHold = 0, lastHold = -1, holdsMissingAtStart = kNumHolds, holdArmTicks = 0, holdVoicedTicks = 0;
     float holdSumX = 0.0f, holdSumY = 0.0f;
     int holdPosCount = 0;

@@ -413,7 +413,7 @@ void VoiceSettingsComponent::layoutCalPage (juce::Rectangle<int> body)
         body.removeFromTop (scaled (8));
     }
 
-    const bool notice = guidedSetupInputNotice().text.isNotEmpty();
+    const bool notice = calibrationInputNotice().text.isNotEmpty();
     if (notice)
     {
         guidedNoticeArea = body.removeFromTop (scaled (15));
