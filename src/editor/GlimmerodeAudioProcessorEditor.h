@@ -32,6 +32,7 @@
 #include "instrumentpanels/BuiltInSynthShell.h"
 #include "midiio/ControllerTake.h"
 #include "voice/VoiceProfile.h"
+#include "voice/pads/TriggerPad.h"
 #include "voice/panel/CurvePadPoint.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -421,6 +422,9 @@ public:
     bool voiceInputOn = false;      // voice mode: asked for by the mic button or an armed take
     bool recNotesOff = false;
     bool triggersActiveRemembered = false;
+    // The TRIG page's pads and its open kit: a rebuilt or reopened voice panel shows them again.
+    std::vector<TriggerPad> voiceTriggerPads;
+    juce::File voiceKitFile;
     float cardAudio = 1.75f, cardVowel = 0.7f, cardPitch = 1.05f;
     int stripExtra = 0;             // unscaled pixels added to the card row
     bool stripPinned = false;

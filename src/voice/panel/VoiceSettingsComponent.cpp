@@ -43,12 +43,15 @@ void setAllVisible (bool show, Components&... components)
 
 //==================================================================================================
 VoiceSettingsComponent::VoiceSettingsComponent (GlimmerodeAudioProcessorEditor& owner)
-    : triggerFeedback (std::make_unique<VoiceTriggerFeedback>()),
+    : pads (owner.voiceTriggerPads),
+      kitFile (owner.voiceKitFile),
+      triggerFeedback (std::make_unique<VoiceTriggerFeedback>()),
       editor (owner),
       fileInput (std::make_unique<VoiceFileInputState>()),
       watches (std::make_unique<VoicePanelWatches>())
 {
-    pads.push_back (makeDefaultPad());
+    if (pads.empty())
+        pads.push_back (makeDefaultPad());
     setLookAndFeel (&lookAndFeel);
     uiScale = juce::jlimit (kMinUiScale, kMaxUiScale, UserSettings::getUiScaleFactor (UserSettings::instance()));
 

@@ -151,7 +151,7 @@ public:
         juce::String text;
         juce::Colour colour;
     };
-    InputNotice guidedSetupInputNotice() const;
+    InputNotice calibrationInputNotice() const;
     TriggerPad* getSelectedPad();
     void refreshPadEditor();
     void refreshKitName();
@@ -231,7 +231,7 @@ public:
     juce::String calPitchRefusal;
     float calPitchTrace[700] {};
 
-    struct HoldMeasure
+    struct VowelHold
     {
         float x = 0.0f, y = 0.0f;             // jaw and tongue position
         float f1 = 0.0f, f2 = 0.0f;           // mean formants, Hz
@@ -240,7 +240,7 @@ public:
         std::array<float, 16> shape {};
     };
     std::array<bool, kNumHolds> holdDone {}, holdHasData {};
-    std::array<HoldMeasure, kNumHolds> holds {};
+    std::array<VowelHold, kNumHolds> holds {};
     int nextHold = 0, lastHold = -1, holdsMissingAtStart = kNumHolds, holdArmTicks = 0, holdVoicedTicks = 0;
     float holdSumX = 0.0f, holdSumY = 0.0f;
     int holdPosCount = 0;
@@ -526,7 +526,7 @@ public:
     int guidedTakeSection = -1, guidedTakeStep = -1;
 
     // 6: the TRIG tab's pads
-    std::vector<TriggerPad> pads;
+    std::vector<TriggerPad>& pads;     // held by the editor, so they outlive this panel
     int selectedPad = 0;
 
     // 7: the TRIG pad editor
@@ -542,7 +542,7 @@ public:
     juce::TextButton saveKitButton { "SAVE KIT" }, loadKitButton { "LOAD KIT" }, resetAllButton { "RESET ALL" };
     VoiceKnob padGuardKnob { "GUARD" };
     juce::ComboBox identitySpeedBox;
-    juce::File kitFile;
+    juce::File& kitFile;               // held by the editor, as the pads are
     /** The kit and pad-sample choosers of the TRIG page (the SAVE AS chooser is profileChooser). */
     std::unique_ptr<juce::FileChooser> activeChooser;
 
@@ -778,8 +778,8 @@ private:
     int comboFitWidth (const juce::ComboBox& box, int minimum) const;
     juce::Rectangle<int> cardContent (juce::Rectangle<int> card) const;
     juce::Rectangle<int> cardTitleBand (juce::Rectangle<int> card) const;
-    void postFitHeightRequest (int height);
-    void postGrowHeightRequest (int height);
+    void fitHeightRequest (int height);
+    void growHeightRequest (int height);
 
     // Painting (VoiceSettingsComponentPaint.cpp; the cards in VoiceSettingsComponentCards.cpp).
     /** The MIC / FILE source switch and the MONITOR and RECORD pills. */

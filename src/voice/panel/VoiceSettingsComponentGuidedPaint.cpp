@@ -27,7 +27,7 @@ const char* const kStepTitles[3][3] = { { "Record your room", "Your quietest rea
                                         { "Your LOWEST note", "Your HIGHEST note", "" },
                                         { "Ten short holds - click a circle to start", "", "" } };
 
-juce::String stepDescription (int section, int step)
+juce::String calibrationStepDescription (int section, int step)
 {
     if (section == CalibrationSection::volume)
         return step == 0 ? "Silence, a few seconds."
@@ -52,7 +52,7 @@ juce::String calibrationStepTitle (int section, int step)
 }
 
 //==================================================================================================
-VoiceSettingsComponent::InputNotice VoiceSettingsComponent::guidedSetupInputNotice() const
+VoiceSettingsComponent::InputNotice VoiceSettingsComponent::calibrationInputNotice() const
 {
     if (recorder().fileMode.load())
         return { "Measuring the loaded FILE, not your mic - the room step needs your room. Switch to MIC above.", kAmber };
@@ -93,7 +93,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
     }
     if (! guidedNoticeArea.isEmpty())
     {
-        const auto notice = guidedSetupInputNotice();
+        const auto notice = calibrationInputNotice();
         g.setFont (makeUiFont (10.5f));
         g.setColour (notice.colour);
         g.drawText (notice.text, guidedNoticeArea, juce::Justification::centredLeft, true);
@@ -203,7 +203,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
         g.drawText (calibrationStepTitle (s, step), inner.removeFromTop (scaled (15)), juce::Justification::centredLeft, true);
         g.setFont (makeUiFont (10.5f));
         g.setColour (kLight);
-        g.drawFittedText (stepDescription (s, step), inner.removeFromTop (scaled (28)), juce::Justification::topLeft, 2);
+        g.drawFittedText (calibrationStepDescription (s, step), inner.removeFromTop (scaled (28)), juce::Justification::topLeft, 2);
 
         const bool recording = guidedTakeSection == s && guidedTakeStep == step;
         const auto visual = stepTextArea.isEmpty() ? juce::Rectangle<int>() : stepTextArea.reduced (0, scaled (4));

@@ -64,7 +64,7 @@ juce::Rectangle<int> VoiceSettingsComponent::cardTitleBand (juce::Rectangle<int>
     return card.withHeight (juce::jmax (0, scaled (kCardTitleBand))).reduced (scaled (5), scaled (1));
 }
 
-void VoiceSettingsComponent::postFitHeightRequest (int height)
+void VoiceSettingsComponent::fitHeightRequest (int height)
 {
     juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
     juce::MessageManager::callAsync ([safe, height]
@@ -77,7 +77,7 @@ void VoiceSettingsComponent::postFitHeightRequest (int height)
     });
 }
 
-void VoiceSettingsComponent::postGrowHeightRequest (int height)
+void VoiceSettingsComponent::growHeightRequest (int height)
 {
     juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
     juce::MessageManager::callAsync ([safe, height]
@@ -350,12 +350,12 @@ void VoiceSettingsComponent::fitHeightToContent()
         fittedHeight = needed;
         refusedHeight = -1;
         if (std::abs (needed - getHeight()) > 2)
-            postFitHeightRequest (needed);
+            fitHeightRequest (needed);
     }
     else if (needed > fittedHeight + scaled (2) && needed != refusedHeight)
     {
         fittedHeight = needed;
-        postGrowHeightRequest (needed);
+        growHeightRequest (needed);
     }
     else if (! cardHeightDragRunning && std::abs (getHeight() - fittedHeight) > scaled (4))
     {
@@ -413,7 +413,7 @@ void VoiceSettingsComponent::layoutCalPage (juce::Rectangle<int> body)
         body.removeFromTop (scaled (8));
     }
 
-    const bool notice = guidedSetupInputNotice().text.isNotEmpty();
+    const bool notice = calibrationInputNotice().text.isNotEmpty();
     if (notice)
     {
         guidedNoticeArea = body.removeFromTop (scaled (15));

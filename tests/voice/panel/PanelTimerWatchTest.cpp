@@ -139,11 +139,11 @@ TEST_F (PanelTimerWatch, theGuidedSetupStopsAskingForBusAudioOnceAWriterIsHeard)
     const auto& bus = processor->getVoiceBus();
     ASSERT_NE (bus.getView(), nullptr);
     p.timerCallback();
-    EXPECT_TRUE (p.guidedSetupInputNotice().text.startsWith ("No audio yet - put Glimmerode FX on your mic track and set it to bus "));
+    EXPECT_TRUE (p.calibrationInputNotice().text.startsWith ("No audio yet - put Glimmerode FX on your mic track and set it to bus "));
 
     heartbeatOf (bus).store (heartbeatOf (bus).load() + 1);   // a writer sends a block
     p.timerCallback();
-    EXPECT_EQ (p.guidedSetupInputNotice().text, "");
+    EXPECT_EQ (p.calibrationInputNotice().text, "");
 }
 
 TEST_F (PanelTimerWatch, withAutoGainOnTheGainKnobFollowsTheGainTheRecorderApplies)
