@@ -185,6 +185,19 @@ TEST_F (HoverAfterPartialPaint, aClosedPanelLeavesNoPlaceThatStillAnswers)
         { "the Set Pitch panel", [] (ProbeRoll& r, bool open) { r.panelFlags.setPitchPanelOpen = open; } },
         { "the shortcut overlay", [] (ProbeRoll& r, bool open) { r.panelFlags.shortcutOverlayOpen = open; } },
         { "the expression editor", [] (ProbeRoll& r, bool open) { r.expressionPanel.expressionPanelOpen = open; } },
+        { "the Stamp tool", [] (ProbeRoll& r, bool open) { r.tool = open ? PianoRollTool::stamp : PianoRollTool::pencil; } },
+        { "the Perform tool", [] (ProbeRoll& r, bool open) { r.tool = open ? PianoRollTool::perform : PianoRollTool::pencil; } },
+        { "the selection", [] (ProbeRoll& r, bool open)
+          {
+              r.noteSelection.selectedNoteIds.clear();
+              r.noteSelection.primaryNoteId = -1;
+              if (open)
+                  for (const auto& note : r.getLocalNotes())
+                  {
+                      r.noteSelection.selectedNoteIds.insert (note.id);
+                      r.noteSelection.primaryNoteId = note.id;
+                  }
+          } },
         { "the LFO span's editing", [] (ProbeRoll& r, bool open)
           { r.gesture->activeLfoSpan = open ? std::pair<int, int> { r.noteSelection.primaryNoteId, 0 } : std::pair<int, int> { -1, -1 }; } },
     };
@@ -203,6 +216,7 @@ TEST_F (HoverAfterPartialPaint, aClosedPanelLeavesNoPlaceThatStillAnswers)
     for (const auto& setting : settings)
     {
         freshRoll();
+        setting.set (*roll, false);
         paintWhole();
         const auto never = sweep();
 
