@@ -136,6 +136,18 @@ TEST_F (HoverAfterPartialPaint, everyControlAnswersWhereTheWholeFramePutIt)
 
     const std::vector<Setting> settings {
         { "a selected note", [] (ProbeRoll&) {} },
+        { "a selected run of its curve", [] (ProbeRoll& r)
+          {
+              const int id = r.noteSelection.primaryNoteId;
+              r.noteSelection.selectedSegments = { { id, 0 } };
+              r.noteSelection.selectedPoints = { { id, 0 }, { id, 1 } };
+          } },
+        { "a box of selected points", [] (ProbeRoll& r)
+          {
+              const int id = r.noteSelection.primaryNoteId;
+              r.noteSelection.selectedPoints = { { id, 0 }, { id, 1 }, { id, 2 } };
+              r.gesture->transformBoxVisible = true;
+          } },
         { "its LFO span being edited", [] (ProbeRoll& r) { r.gesture->activeLfoSpan = { r.noteSelection.primaryNoteId, 0 }; } },
         { "the expression editor", [] (ProbeRoll& r) { r.expressionPanel.expressionPanelOpen = true; } },
         { "the Help panel", [] (ProbeRoll& r) { r.panelFlags.helpPanelOpen = true; } },
