@@ -259,3 +259,138 @@ TEST_F (HoverAfterPartialPaint, aClosedPanelLeavesNoPlaceThatStillAnswers)
             }
     }
 }
+
+namespace
+{
+/** A roll whose menus are counted instead of opened. */
+class MenuCountingRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    void showRollMenu (juce::PopupMenu, juce::Point<int>, int, std::function<void (int)>) override { ++menusShown; }
+    int menusShown = 0;
+};
+
+/** What a press changed that a musician would meet: the notes, the selection, the tool, the open
+    panels, the gesture it started, the view, the snaps, a status text and a menu. */
+std::string pressOutcome (MenuCountingRoll& roll, NoteSequence& notes)
+{
+    std::string out;
+    int primary = -1, index = 0;
+    for (const auto& n : notes.getNotes())
+    {
+        primary = n.id == roll.noteSelection.primaryNoteId ? index : primary;
+        ++index;
+        out += "note " + std::to_string (n.noteNumber) + " " + std::to_string (n.startBeat) + " "
+               + std::to_string (n.lengthBeats) + " " + std::to_string (n.pitchPoints.size()) + " " + std::to_string (n.lfoSpans.size()) + "; ";
+    }
+    out += "primary note " + std::to_string (primary) + " selected " + std::to_string (roll.noteSelection.selectedNoteIds.size())
+           + " points " + std::to_string (roll.noteSelection.selectedPoints.size()) + "; tool " + std::to_string ((int) roll.tool) + "; panels ";
+    const auto& f = roll.panelFlags;
+    for (const bool open : { f.helpPanelOpen, f.designPanelOpen, f.noteDesignOpen, f.exportPanelOpen, f.preferencesOpen, f.cameraPanelOpen,
+                             f.scanAudioPanelOpen, f.tuningSnapPanelOpen, f.setPitchPanelOpen, f.stretchPanelOpen, f.playbackSettingsPanelOpen,
+                             f.recordingPanelOpen, f.mpeDefaultsOpen, f.ccRecordPanelOpen, f.saveAsPatternOpen, f.shortcutOverlayOpen, f.linkPanelOpen })
+        out += open ? "1" : "0";
+    out += "; drag " + std::to_string ((int) roll.gesture->dragMode) + "; view " + std::to_string (roll.viewModel.scrollBeat) + " "
+           + std::to_string (roll.viewModel.scrollKey) + " " + std::to_string (roll.viewModel.keyColumnWidth) + "; snaps "
+           + std::to_string (roll.gridState.timeSnap) + std::to_string (roll.gridState.pitchSnap) + "; expression "
+           + std::to_string (roll.expressionPanel.expressionPanelOpen) + "; status " + roll.hoverHints->statusText.toStdString()
+           + "; menus " + std::to_string (roll.menusShown);
+    return out;
+}
+} // namespace
+
+TEST_F (HoverAfterPartialPaint, aClosedPanelTakesNoPressWhereItsControlsWere)
+{
+    struct Setting
+    {
+        const char* name;
+        std::function<void (ProbeRoll&, bool)> set;
+    };
+
+    const std::vector<Setting> settings {
+        { "the Help panel", [] (ProbeRoll& r, bool open) { r.panelFlags.helpPanelOpen = open; } },
+        { "the Design panel", [] (ProbeRoll& r, bool open) { r.panelFlags.designPanelOpen = open; } },
+        { "the Note Design panel", [] (ProbeRoll& r, bool open) { r.panelFlags.noteDesignOpen = open; } },
+        { "the Export panel", [] (ProbeRoll& r, bool open) { r.panelFlags.exportPanelOpen = open; } },
+        { "the Preferences panel", [] (ProbeRoll& r, bool open) { r.panelFlags.preferencesOpen = open; } },
+        { "the Camera panel", [] (ProbeRoll& r, bool open) { r.panelFlags.cameraPanelOpen = open; } },
+        { "the Recording panel", [] (ProbeRoll& r, bool open) { r.panelFlags.recordingPanelOpen = open; } },
+        { "the Playback Settings panel", [] (ProbeRoll& r, bool open) { r.panelFlags.playbackSettingsPanelOpen = open; } },
+        { "the Set Pitch panel", [] (ProbeRoll& r, bool open) { r.panelFlags.setPitchPanelOpen = open; } },
+        { "the shortcut overlay", [] (ProbeRoll& r, bool open) { r.panelFlags.shortcutOverlayOpen = open; } },
+        { "the expression editor", [] (ProbeRoll& r, bool open) { r.expressionPanel.expressionPanelOpen = open; } },
+        { "the Stamp tool", [] (ProbeRoll& r, bool open) { r.tool = open ? PianoRollTool::stamp : PianoRollTool::pencil; } },
+        { "the LFO span's editing", [] (ProbeRoll& r, bool open)
+          { r.gesture->activeLfoSpan = open ? std::pair<int, int> { r.noteSelection.primaryNoteId, 0 } : std::pair<int, int> { -1, -1 }; } },
+    };
+
+    std::unique_ptr<MenuCountingRoll> counted;
+    const auto freshRoll = [this, &counted]
+    {
+        roll.reset();
+        counted = std::make_unique<MenuCountingRoll> (processor->getNoteSequence());
+        counted->setSize (kDefaultRollWidth, kDefaultRollHeight);
+        counted->setProcessor (processor.get());
+        counted->rollClockMs = &readFixedClock;
+        sequence().clearNotes();
+        sequence().clearUndoHistory();
+        roll.reset (counted.release());
+        addSelectedCurvedNoteWithAnLfo();
+    };
+    const auto pressAndRelease = [this] (juce::Point<float> at)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e { juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f,
+                                   0.0f, 0.0f, roll.get(), roll.get(), now, at, now, 1, false };
+        roll->mouseDown (e);
+        roll->mouseUp (e);
+        return pressOutcome (static_cast<MenuCountingRoll&> (*roll), sequence());
+    };
+
+    for (const auto& setting : settings)
+    {
+        // Where the open panel answers the hover, its controls are.
+        freshRoll();
+        setting.set (*roll, false);
+        paintWhole();
+        const auto never = sweep();
+        setting.set (*roll, true);
+        paintWhole();
+        const auto open = sweep();
+
+        std::vector<juce::Point<float>> places;
+        const int columns = (roll->getWidth() - 1 + 5) / 6;
+        for (size_t i = 0; i < never.size(); ++i)
+            if (shapeOf (never[i].cursor) != shapeOf (open[i].cursor) || never[i].hoverHint != open[i].hoverHint)
+            {
+                const juce::Point<float> at ((float) (1 + 6 * ((int) i % columns)), (float) (1 + 6 * ((int) i / columns)));
+                if (at.y >= (float) roll->viewModel.toolbarHeight)
+                    places.push_back (at);
+            }
+
+        int differences = 0;
+        const size_t step = std::max<size_t> (1, places.size() / 12);
+        for (size_t k = 0; k < places.size() && differences < 3; k += step)
+        {
+            freshRoll();
+            setting.set (*roll, false);
+            paintWhole();
+            const auto expected = pressAndRelease (places[k]);
+
+            freshRoll();
+            setting.set (*roll, true);
+            paintWhole();
+            setting.set (*roll, false);
+            paintWhole();
+            const auto got = pressAndRelease (places[k]);
+
+            if (expected != got)
+            {
+                ++differences;
+                ADD_FAILURE() << "after closing " << setting.name << ", a press at (" << places[k].x << ", " << places[k].y << ")\n  gave " << got
+                              << "\n  where a roll that never opened it gave " << expected;
+            }
+        }
+    }
+}
