@@ -163,18 +163,20 @@ TEST_F (HoverAfterPartialPaint, everyControlAnswersWhereTheWholeFramePutIt)
         { "the Stamp tool", [] (ProbeRoll& r) { r.tool = PianoRollTool::stamp; } },
     };
 
-    for (const auto& setting : settings)
-    {
-        roll.reset();
-        roll = std::make_unique<ProbeRoll> (processor->getNoteSequence());
-        roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
-        roll->setProcessor (processor.get());
-        roll->rollClockMs = &readFixedClock;
-        sequence().clearNotes();
-        addSelectedCurvedNoteWithAnLfo();
-        setting.open (*roll);
-        expectTheSameAnswersAfterAPartialPaint (setting.name);
-    }
+    for (const int scale : { 100, 200 })
+        for (const auto& setting : settings)
+        {
+            pinned->settings.uiScale = scale;
+            roll.reset();
+            roll = std::make_unique<ProbeRoll> (processor->getNoteSequence());
+            roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
+            roll->setProcessor (processor.get());
+            roll->rollClockMs = &readFixedClock;
+            sequence().clearNotes();
+            addSelectedCurvedNoteWithAnLfo();
+            setting.open (*roll);
+            expectTheSameAnswersAfterAPartialPaint ((juce::String (setting.name) + " at " + juce::String (scale) + " %").toRawUTF8());
+        }
 }
 
 TEST_F (HoverAfterPartialPaint, aClosedPanelLeavesNoPlaceThatStillAnswers)
