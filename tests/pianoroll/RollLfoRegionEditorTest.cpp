@@ -369,3 +369,44 @@ TEST_F (LfoRegionEditor, theRegionsBoundHandlesMoveTheirAnchorPointsAlongTheTime
         EXPECT_EQ (roll->noteSelection.primaryNoteId, id);
     }
 }
+
+TEST_F (LfoRegionEditor, aMiddlePressGivesABarePointShortLevelHandlesAndTakesAPointsHandlesAway)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<PitchPoint> envelope;
+        int index;
+        double inX, outX;
+        int side;   // the handle the same press pulls on; 0 none
+    };
+    const Case cases[] = {
+        { "a middle point", { PitchPoint (0.0, 1.0), PitchPoint (0.5, 0.5), PitchPoint (1.0, 1.0) }, 1, -0.08, 0.08, 1 },
+        { "a point near the end", { PitchPoint (0.0, 1.0), PitchPoint (0.95, 0.5), PitchPoint (1.0, 1.0) }, 1, -0.08, 0.05, 1 },
+        { "the last point", { PitchPoint (0.0, 1.0), PitchPoint (0.5, 0.5), PitchPoint (1.0, 1.0) }, 2, -0.08, 0.0, -1 },
+        { "the first point", { PitchPoint (0.0, 1.0), PitchPoint (0.5, 0.5), PitchPoint (1.0, 1.0) }, 0, 0.0, 0.08, 1 },
+        { "a point with handles", { PitchPoint (0.0, 1.0), withHandles (0.5, 0.5, -0.2, 0.1, 0.2, -0.1), PitchPoint (1.0, 1.0) }, 1, 0.0, 0.0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        store.clearNotes();
+        roll->gesture->lfoDepthPointDragged = -1;
+        roll->gesture->lfoDepthHandleSide = 0;
+        addOpenRegion (c.envelope);
+        const auto before = store.getUndoCount();
+
+        press (depthPoint (c.index), juce::ModifierKeys::middleButtonModifier);
+
+        const auto point = storedSpan().depthEnv[(size_t) c.index];
+        EXPECT_EQ (store.getUndoCount(), before + 1) << c.what;
+        EXPECT_NEAR (point.handleInX, c.inX, 1.0e-12) << c.what;
+        EXPECT_NEAR (point.handleOutX, c.outX, 1.0e-12) << c.what;
+        EXPECT_EQ (point.handleInY, 0.0) << c.what;
+        EXPECT_EQ (point.handleOutY, 0.0) << c.what;
+        EXPECT_FALSE (point.handlesBroken) << c.what;
+        EXPECT_EQ (roll->gesture->lfoDepthPointDragged, c.side != 0 ? c.index : -1) << c.what;
+        EXPECT_EQ (roll->gesture->lfoDepthHandleSide, c.side) << c.what;
+        release (depthPoint (c.index));
+    }
+}

@@ -409,3 +409,33 @@ TEST_F (RollRightButtonPress, TheSelectionMenusSetPitchAsksForNoteAndCentsAndLan
         EXPECT_NEAR (point.value, -13.6, 1e-9);
     EXPECT_EQ (undoSteps(), 1);
 }
+
+TEST_F (RollRightButtonPress, TheSelectionsGhostItemUnghostsAMixedSelectionAndGhostsAnUnghostedOneInOneStepEach)
+{
+    std::set<int> ids;
+    for (int k = 0; k < 5; ++k)
+    {
+        auto note = makeNote (60 + k, 1.0 + k, 1.0);
+        note.ghosted = k == 3;
+        ids.insert (add (note));
+    }
+    roll->noteSelection.selectedNoteIds = ids;
+    store().clearUndoHistory();
+
+    struct Step { const char* item; bool ghostedAfter; };
+    for (const auto& step : { Step { "Unghost 5 notes", false }, Step { "Ghost 5 notes", true } })
+    {
+        shownMenus.clear();
+        roll->syncNotesFromModel();
+        press ({ xOfBeat (1.5), yOfPitch (60) });
+        ASSERT_EQ (shownMenus.size(), 1u) << step.item;
+        const auto* row = findRow (shownMenus.front(), step.item);
+        ASSERT_NE (row, nullptr) << step.item;
+        row->action();
+        roll->mouseUp (event ({ xOfBeat (1.5), yOfPitch (60) }, { xOfBeat (1.5), yOfPitch (60) }, {}));
+
+        for (const auto& note : store().getNotes())
+            EXPECT_EQ (note.ghosted, step.ghostedAfter) << step.item << ", note " << note.noteNumber;
+    }
+    EXPECT_EQ (undoSteps(), 2);
+}

@@ -791,3 +791,32 @@ TEST_F (StampTool, aPatternCardsMenuOffersRenameEditTagsAndDeleteOnlyForAUserPat
                               { "Rename...", ! isFactory }, { "Edit Tags...", ! isFactory }, { "Delete", ! isFactory } }));
     }
 }
+
+TEST_F (StampTool, aStampNearTheTopStopsItsUpperNotesAt127AndABassNeedsAChordOfTwoNotesOrMore)
+{
+    struct Case { const char* what; int family; bool bass; int root; std::vector<int> pitches; };
+    const Case cases[] = {
+        { "a major triad on 125", ChordFamilies::triads, false, 125, { 125, 127, 127 } },
+        { "a major triad on 60 with its bass", ChordFamilies::triads, true, 60, { 72, 76, 79, 60 } },
+        { "one note with the bass on", ChordFamilies::single, true, 60, { 60 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        sequence.clearNotes();
+        makeRoll();
+        roll->stamp->stampChordFamily = c.family;
+        roll->stamp->stampChordIndex = 0;
+        roll->stamp->stampBassMode = c.bass;
+        roll->stamp->stampPressActive = true;
+        roll->stamp->stampPressBeat = 2.0;
+        roll->stamp->stampPressPitch = c.root;
+        const juce::Point<float> at (xOfBeat (2.0), 300.0f);
+        roll->mouseUp (event (at, at, {}));
+
+        std::vector<int> pitches;
+        for (const auto& n : sequence.getNotes())
+            pitches.push_back (n.noteNumber);
+        EXPECT_EQ (pitches, c.pitches) << c.what;
+    }
+}

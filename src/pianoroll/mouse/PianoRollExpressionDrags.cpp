@@ -68,7 +68,7 @@ bool RollExpressionEditor::dragExpressionEditor (const PianoRollEditor::DragPoin
         dragExpressionRuler (p);
         return true;
     }
-    if (expressionMarqueeActive)
+    if (expressionBoxSelecting)
     {
         dragExpressionMarquee (p);
         return true;
@@ -110,8 +110,8 @@ void RollExpressionEditor::dragExpressionRuler (const PianoRollEditor::DragPoint
 
 void RollExpressionEditor::dragExpressionMarquee (const PianoRollEditor::DragPoint& p)
 {
-    expressionMarqueeEnd = { p.x, p.y };
-    const auto box = juce::Rectangle<float> (expressionMarqueeStart, expressionMarqueeEnd);
+    exprBoxCorner = { p.x, p.y };
+    const auto box = juce::Rectangle<float> (exprBoxAnchor, exprBoxCorner);
     const auto inside = [box] (juce::Point<float> at)
     {
         return at.x >= box.getX() && at.x <= box.getRight() && at.y >= box.getY() && at.y <= box.getBottom();
@@ -307,7 +307,7 @@ void RollExpressionEditor::takeDragOrigins (ExpressionPointDrag& drag, const std
 //==================================================================================================
 bool RollExpressionEditor::releaseExpressionEditor()
 {
-    bool ended = expressionResizing || expressionMarqueeActive || lanePointDrag.active || curvePointDrag.active
+    bool ended = expressionResizing || expressionBoxSelecting || lanePointDrag.active || curvePointDrag.active
               || velocityDragActive || laneCopyRange.dragging || lanePaste.dragging || curveCopyRange.dragging
               || curvePaste.dragging;
     if (! ended)
@@ -345,7 +345,7 @@ bool RollExpressionEditor::releaseExpressionEditor()
     curveLfosRendered = curveLfosPending = false;
     laneCopyRange.dragging = lanePaste.dragging = curveCopyRange.dragging = curvePaste.dragging = false;
     expressionResizing = false;
-    expressionMarqueeActive = false;
+    expressionBoxSelecting = false;
     lanePointDrag = {};
     curvePointDrag = {};
     velocityDragActive = velocityPaintActive = false;

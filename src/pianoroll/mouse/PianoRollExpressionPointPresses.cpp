@@ -278,8 +278,8 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
     {
         if (! p.shift())
             selectedLanePoints.clear();
-        expressionMarqueeActive = true;
-        expressionMarqueeStart = expressionMarqueeEnd = p.position();
+        expressionBoxSelecting = true;
+        exprBoxAnchor = exprBoxCorner = p.position();
         RollMouseHandlers { roll }.setDragMode (kDragBoxSelect);
         roll.repaint();
         return;
@@ -518,8 +518,8 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         {
             if (! p.shift())
                 selectedExpressionPoints.clear();
-            expressionMarqueeActive = true;
-            expressionMarqueeStart = expressionMarqueeEnd = p.position();
+            expressionBoxSelecting = true;
+            exprBoxAnchor = exprBoxCorner = p.position();
             RollMouseHandlers { roll }.setDragMode (kDragBoxSelect);
             roll.repaint();
             return;

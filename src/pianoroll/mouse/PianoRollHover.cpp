@@ -577,10 +577,10 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             // A press takes the end badge the mouse is over: keep it current here as the Pencil does,
             // or a badge left behind would be pressed wherever the next click lands.
             const int badge = RollMouseHandlers { *this }.hitTestNoteEndBadge (x, y);
-            if ((badge >= 0) != hoverHints->noteEndBadgeHovered || (badge >= 0 && badge != hoverHints->noteEndBadgeNoteId))
+            if ((badge >= 0) != hoverHints->noteEndBadgeHovered || (badge >= 0 && badge != hoverHints->hoveredEndBadgeNote))
             {
                 hoverHints->noteEndBadgeHovered = badge >= 0;
-                hoverHints->noteEndBadgeNoteId = badge;
+                hoverHints->hoveredEndBadgeNote = badge;
                 repaint();
             }
 
@@ -1001,10 +1001,10 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                     break;
                 }
             }
-        if ((badge >= 0) != hoverHints->noteEndBadgeHovered || (badge >= 0 && badge != hoverHints->noteEndBadgeNoteId))
+        if ((badge >= 0) != hoverHints->noteEndBadgeHovered || (badge >= 0 && badge != hoverHints->hoveredEndBadgeNote))
         {
             hoverHints->noteEndBadgeHovered = badge >= 0;
-            hoverHints->noteEndBadgeNoteId = badge;
+            hoverHints->hoveredEndBadgeNote = badge;
             repaint();
         }
         if (badge >= 0)

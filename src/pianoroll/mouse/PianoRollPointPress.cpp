@@ -262,7 +262,7 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
     // A selected note's end badge; the one the mouse was last seen over is the pressed one even
     // when the press itself lands beside it.
     if (roll.hoverHints->noteEndBadgeHovered)
-        roll.gesture->endBadgePressNoteId = roll.hoverHints->noteEndBadgeNoteId;
+        roll.gesture->endBadgePressNoteId = roll.hoverHints->hoveredEndBadgeNote;
 
     if (pressNoteEndBadge (p))
         return;

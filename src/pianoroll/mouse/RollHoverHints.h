@@ -35,7 +35,7 @@ struct RollHoverHints
     // What the note painters highlight.
     std::pair<int, int> hoveredPoint { -1, -1 };  // (noteId, pointIndex)
     bool noteEndBadgeHovered = false;
-    int noteEndBadgeNoteId = -1;
+    int hoveredEndBadgeNote = -1;
     int hoveredSegmentBracket = -1;               // index into the LFO overlay's segmentBrackets
     int hoveredSelectionButton = -1;              // 0 the selection's LFO button, 1 its Chop button
 };

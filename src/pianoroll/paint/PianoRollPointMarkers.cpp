@@ -305,7 +305,7 @@ void RollPaintSteps::paintNoteEndBadges (juce::Graphics& g)
         auto c = note.hasCustomColours ? juce::Colour (note.colourA) : accent;
         float m = kBadgeRestAlpha;
 
-        const bool emphasised = (roll.hoverHints->noteEndBadgeHovered && roll.hoverHints->noteEndBadgeNoteId == note.id)
+        const bool emphasised = (roll.hoverHints->noteEndBadgeHovered && roll.hoverHints->hoveredEndBadgeNote == note.id)
                                 || (roll.gesture->resizeActive && ! roll.gesture->resizeFromLeft && roll.gesture->resizeNoteId == note.id);
         if (emphasised)
         {

@@ -650,9 +650,9 @@ void RollExpressionEditor::paintPointHandles (juce::Graphics& g, const PitchPoin
 
 void RollExpressionEditor::paintExpressionMarquee (juce::Graphics& g)
 {
-    if (! expressionMarqueeActive)
+    if (! expressionBoxSelecting)
         return;
-    const auto box = juce::Rectangle<float> (expressionMarqueeStart, expressionMarqueeEnd);
+    const auto box = juce::Rectangle<float> (exprBoxAnchor, exprBoxCorner);
     g.setColour (juce::Colour (0x30FBBF24u));
     g.fillRect (box);
     g.setColour (juce::Colour (0x90FBBF24u));

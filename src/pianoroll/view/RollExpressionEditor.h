@@ -75,8 +75,8 @@ struct RollExpressionEditor
     // a step that skips them leaves them pending for the next step or the release.
     bool curveLfosRendered = false, curveLfosPending = false;
     juce::uint32 curveLfosRenderedMs = 0;
-    bool expressionMarqueeActive = false;
-    juce::Point<float> expressionMarqueeStart, expressionMarqueeEnd;
+    bool expressionBoxSelecting = false;
+    juce::Point<float> exprBoxAnchor, exprBoxCorner;
 
     /** Stores the bar's lane tabs, add-lane button and open handle for the presses. */
     void storeExpressionBarBounds();
