@@ -17,6 +17,7 @@
 #include "pianoroll/core/RollFollowCamera.h"
 #include "pianoroll/paint/DrawnBoundsRecorder.h"
 #include "pianoroll/paint/RollPaintCaches.h"
+#include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/paint/RollPaintOverlays.h"
 #include "pianoroll/panels/RollLinkPanel.h"
 
@@ -131,7 +132,7 @@ void PianoRollEditor::paint (juce::Graphics& g)
 
     paintPitchCurves (g);
     RollPaintCommands { *this }.clearSelectionActionBounds();
-    paintActionToolbar (g);
+    toolbarState->actionColumn.paintOver (g, getLocalBounds(), [this] (juce::Graphics& column) { paintActionToolbar (column); });
 
     {
         ScopedPaintTimer control (&paintSectionMs[sectionControl], timing);

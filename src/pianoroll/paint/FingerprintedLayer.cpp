@@ -223,3 +223,73 @@ void FingerprintedLayer::paint (juce::Graphics& g, juce::Rectangle<int> area, co
     // Drawn directly, the part lies over what the layers before it drew: `under` is not needed.
     draw (g);
 }
+
+void FingerprintedLayer::paintOver (juce::Graphics& g, juce::Rectangle<int> area, const std::function<void (juce::Graphics&)>& draw)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto device = (area.toFloat() * scale).getSmallestIntegerContainer();
+
+    if (device.isEmpty())
+        return;
+
+    std::uint64_t key = 0;
+    juce::Rectangle<int> drawn;
+    {
+        DrawingFingerprint fingerprint (device, scale);
+        {
+            juce::Graphics fg (fingerprint);
+            draw (fg);
+        }
+        key = fingerprint.value() ^ static_cast<std::uint64_t> (scale * 1000.0f);
+        drawn = fingerprint.takeBounds();
+    }
+
+    if (drawn.isEmpty())
+        return;
+
+    const auto lay = [&]
+    {
+        drawImageOnWholePixels (g, image, juce::AffineTransform::translation (static_cast<float> (deviceArea.getX()), static_cast<float> (deviceArea.getY()))
+                                              .scaled (1.0f / scale));
+    };
+
+    if (image.isValid() && key == imageKey && drawn == deviceArea)
+    {
+        lay();
+        return;
+    }
+
+    // Drawn through the image every time, so that a frame shows the same pixels whether its column
+    // was kept or just drawn (blending the drawing at once rounds apart from blending it shape by
+    // shape); the image is small, and drawing it costs little more than drawing the frame.
+    imageKey = 0;
+    lastKey = key;
+    try
+    {
+        if (! image.isValid() || image.getFormat() != juce::Image::ARGB || image.getWidth() != drawn.getWidth() || image.getHeight() != drawn.getHeight())
+            image = juce::Image (juce::Image::ARGB, drawn.getWidth(), drawn.getHeight(), true, juce::SoftwareImageType());
+        else
+            image.clear (image.getBounds());
+    }
+    catch (const std::bad_alloc&)
+    {
+        image = {};
+    }
+
+    if (image.isValid())
+    {
+        {
+            juce::Graphics ig (image);
+            ig.addTransform (juce::AffineTransform::scale (scale).translated (static_cast<float> (-drawn.getX()),
+                                                                              static_cast<float> (-drawn.getY())));
+            draw (ig);
+        }
+
+        imageKey = key;
+        deviceArea = drawn;
+        lay();
+        return;
+    }
+
+    draw (g);
+}

@@ -23,4 +23,10 @@ struct FingerprintedLayer
         the area is always drawn directly. */
     void paint (juce::Graphics& g, juce::Rectangle<int> area, const std::function<void (juce::Graphics&)>& under,
                 const std::function<void (juce::Graphics&)>& draw);
+
+    /** Draws `draw`, which may lie anywhere within `area` (roll pixels) and is not opaque, over what
+        the layers before it drew: the image holds the drawing alone (premultiplied, transparent
+        around it), over the bounds it lands in, and is blended as the drawing itself would be.
+        The drawing always reaches the frame through the image, kept or drawn anew. */
+    void paintOver (juce::Graphics& g, juce::Rectangle<int> area, const std::function<void (juce::Graphics&)>& draw);
 };

@@ -49,7 +49,8 @@ struct RollToolbarState
     juce::Rectangle<float> timeSnapButtonBounds, pitchSnapButtonBounds, scaleLockButtonBounds;
     float expressionHandleRight = 0.0f;   // right end of the expression editor's tabs, left by its painter
 
-    // Action toolbar.
+    // Action toolbar; its column as last drawn, over the notes.
+    FingerprintedLayer actionColumn;
     std::array<juce::Rectangle<float>, kNumActionButtons> actionButtonBounds;
     juce::Rectangle<float> flipButtonBounds, flipFlyoutBounds;
     juce::Rectangle<float> joinFlyoutBounds, joinStepDownBounds, joinStepUpBounds;

@@ -60,9 +60,35 @@ __attribute__ ((target ("ssse3"))) void copyRgbRowToArgbByShuffle (juce::uint8* 
     copyRgbPixelsToArgb (dest, src, width - x);
 }
 
+/** The same, eight pixels a step: each half of the 32-byte register takes four pixels of its own
+    16-byte load, as the shuffle works within halves. A third quicker than four at a time on a
+    whole frame; laying the grid each frame is memory-bound otherwise. */
+__attribute__ ((target ("avx2"))) void copyRgbRowToArgbByWideShuffle (juce::uint8* dest, const juce::uint8* src, int width) noexcept
+{
+    const auto spread = _mm256_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
+                                          0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const auto alpha = _mm256_set1_epi32 (static_cast<int> (0xff000000u));
+    int x = 0;
+    // The second load reads bytes 12 to 27 of the step: the loop stops while 28 remain in the row.
+    for (; x + 10 <= width; x += 8, src += 24, dest += 32)
+    {
+        const auto low = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src));
+        const auto high = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + 12));
+        const auto rgb = _mm256_inserti128_si256 (_mm256_castsi128_si256 (low), high, 1);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest), _mm256_or_si256 (_mm256_shuffle_epi8 (rgb, spread), alpha));
+    }
+    copyRgbPixelsToArgb (dest, src, width - x);
+}
+
 bool hasByteShuffle() noexcept
 {
     static const bool has = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("ssse3") != 0; }();
+    return has;
+}
+
+bool hasWideByteShuffle() noexcept
+{
+    static const bool has = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx2") != 0; }();
     return has;
 }
 #endif
@@ -70,6 +96,8 @@ bool hasByteShuffle() noexcept
 void copyRgbRowToArgb (juce::uint8* dest, const juce::uint8* src, int width) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
+    if (hasWideByteShuffle())
+        return copyRgbRowToArgbByWideShuffle (dest, src, width);
     if (hasByteShuffle())
         return copyRgbRowToArgbByShuffle (dest, src, width);
 #endif
