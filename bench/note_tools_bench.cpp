@@ -99,7 +99,7 @@ void BM_JoinOfCurvedNotes (benchmark::State& state)
     for (auto _ : state)
     {
         NoteData joined;
-        benchmark::DoNotOptimize (joinNotes (notes, JoinTransition {}, joined));
+        benchmark::DoNotOptimize (joinNotes (notes, JoinSettings {}, joined));
     }
 }
 BENCHMARK (BM_JoinOfCurvedNotes)->Arg (200)->Unit (benchmark::kMillisecond);

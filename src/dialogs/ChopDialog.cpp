@@ -386,7 +386,7 @@ void ChopDialog::paintTabs (juce::Graphics& g) const
     }
 }
 
-void ChopDialog::paintModeToggle (juce::Graphics& g)
+void ChopDialog::paintChopModeToggle (juce::Graphics& g)
 {
     const float M = static_cast<float> (ToolDialogFrame::px (12, ToolDialogFrame::scale()));
     const float y = static_cast<float> (modeRowY) + 2.0f;
@@ -465,7 +465,7 @@ void ChopDialog::paint (juce::Graphics& g)
                     juce::Justification::centredLeft, false);
     }
 
-    paintModeToggle (g);
+    paintChopModeToggle (g);
     g.setColour (juce::Colour (0x3322c55e));
     for (const int y : { separator1, separator2, separator3 })
     {

@@ -121,7 +121,7 @@ private:
     void rateTyped();
     void layoutDivisionRow();
     void paintTabs (juce::Graphics& g) const;
-    void paintModeToggle (juce::Graphics& g);
+    void paintChopModeToggle (juce::Graphics& g);
     void paintChoiceGroup (juce::Graphics& g, const std::vector<juce::Rectangle<float>>& cells,
                            const juce::StringArray& labels, int selected, int hovered,
                            const std::vector<bool>* enabled) const;

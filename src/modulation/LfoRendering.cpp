@@ -161,6 +161,12 @@ LfoBaseCurve expressionBaseCurve (std::vector<PitchPoint> points)
     return [points = std::move (points)] (double t) { return toLfoFrame (expressionCurveValueAt (points, t)); };
 }
 
+LfoBaseCurve laneBaseCurve (std::vector<PitchPoint> points, double tA, double tB)
+{
+    return [points = std::move (points), tA, tB] (double x)
+    { return toLfoFrame (expressionCurveValueAt (points, tA + (tB - tA) * std::clamp (x, 0.0, 1.0))); };
+}
+
 std::vector<PitchPoint> renderLfoToPoints (const LfoSpan& span, LfoBaseCurve baseCurve)
 {
     // Destroying the base function before returning is the contract: it may hold a copy of a

@@ -19,6 +19,9 @@ LfoBaseCurve pitchBaseCurve (std::vector<PitchPoint> points);
 /** The base under an expression span, in the pitch frame: 12 x the expression curve - 6, over its
     own copy of the points. */
 LfoBaseCurve expressionBaseCurve (std::vector<PitchPoint> points);
+/** The base under a lane span, in the pitch frame over the span's normalised time: x (clamped to
+    0..1) reads the lane at tA + (tB - tA) x, as 12 x the lane value - 6. */
+LfoBaseCurve laneBaseCurve (std::vector<PitchPoint> points, double tA, double tB);
 
 /** Value of a plain point curve at x, for the depth and speed envelopes: held ends, no implicit
     start segment, origin flags ignored; 0 for an empty list. A curved segment's parameter comes

@@ -222,8 +222,8 @@ TEST (JoinNotes, seamsSlideOverTheTransitionAndFallBackUnderALongNote)
     for (const auto& c : cases)
     {
         NoteData joined;
-        JoinTransition t;
-        t.length = c.length;
+        JoinSettings t;
+        t.transitionLength = c.length;
         ASSERT_TRUE (joinNotes (c.notes, t, joined));
         EXPECT_EQ (joined.noteNumber, 60);
         EXPECT_DOUBLE_EQ (joined.startBeat, 0.0);
@@ -231,23 +231,23 @@ TEST (JoinNotes, seamsSlideOverTheTransitionAndFallBackUnderALongNote)
     }
 
     NoteData unused;
-    EXPECT_FALSE (joinNotes ({ note (1, 60, 0, 1) }, JoinTransition {}, unused));
+    EXPECT_FALSE (joinNotes ({ note (1, 60, 0, 1) }, JoinSettings {}, unused));
 }
 
 TEST (JoinNotes, randomLengthsRepeatForOneSeedAndExpressionCarriesOver)
 {
-    JoinTransition t;
+    JoinSettings t;
     t.randomize = true;
     t.seed = 9;
-    EXPECT_EQ (t.lengthAt (3), t.lengthAt (3));
-    EXPECT_GE (t.lengthAt (3), t.randomMin);
-    EXPECT_LE (t.lengthAt (3), t.randomMax);
+    EXPECT_EQ (t.joinTransitionLengthAt (3), t.joinTransitionLengthAt (3));
+    EXPECT_GE (t.joinTransitionLengthAt (3), t.randomMin);
+    EXPECT_LE (t.joinTransitionLengthAt (3), t.randomMax);
 
     auto second = note (2, 64, 1, 1);
     second.pressurePoints = { { 0.0, 0.2 }, { 1.0, 0.8 } };
     second.pressureEdited = true;
     NoteData joined;
-    ASSERT_TRUE (joinNotes ({ note (1, 60, 0, 1), second }, JoinTransition {}, joined));
+    ASSERT_TRUE (joinNotes ({ note (1, 60, 0, 1), second }, JoinSettings {}, joined));
     EXPECT_TRUE (joined.pressureEdited);
     expectCurve (joined.pressurePoints, { { 0.0, 0.2 }, { 0.5, 0.2 }, { 1.0, 0.8 } });
     EXPECT_FALSE (joined.slideEdited);

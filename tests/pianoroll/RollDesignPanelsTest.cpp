@@ -205,6 +205,46 @@ TEST_F (DesignPanels, theDesignPanelScrollsWithinItsContentAndEscReturnsToTheTop
     EXPECT_EQ (roll->designPanel->designScrollOffset, 0.0f);
 }
 
+TEST_F (DesignPanels, theCloseCrossIsTranslucentWhiteAndGrowsWithTheUiScale)
+{
+    for (const int percent : { 100, 200 })
+    {
+        SCOPED_TRACE (percent);
+        UserSettings::instance().uiScale = percent;
+        roll->setSize (kDefaultRollWidth, 1000);
+        roll->panelFlags.designPanelOpen = true;
+        paintOnce();
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            roll->paint (g);
+        }
+
+        // White at 60 % over the dark header gives a neutral grey far lighter than the body; the
+        // cross, a 14-point glyph's size, spans about 9 px at 100 % and twice that at 200 %.
+        const auto box = roll->designPanel->layoutDesignPanel().close.toNearestInt();
+        juce::Colour brightest;
+        juce::Rectangle<int> cross;
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                if (c.getPerceivedBrightness() > brightest.getPerceivedBrightness())
+                    brightest = c;
+                if (c.getPerceivedBrightness() > 0.3f)
+                    cross = cross.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : cross.getUnion ({ x, y, 1, 1 });
+            }
+
+        EXPECT_GT (brightest.getPerceivedBrightness(), 0.5f) << brightest.toDisplayString (true);
+        EXPECT_LE (std::abs (brightest.getRed() - brightest.getBlue()), 10) << brightest.toDisplayString (true);
+        EXPECT_LE (std::abs (brightest.getGreen() - brightest.getBlue()), 10) << brightest.toDisplayString (true);
+        const float s = (float) percent / 100.0f;
+        EXPECT_GE ((float) cross.getWidth(), 8.0f * s) << cross.toString();
+        EXPECT_LE ((float) cross.getWidth(), 13.0f * s) << cross.toString();
+        EXPECT_LT (image.getPixelAt (box.getX() + 1, box.getY() + 1).getPerceivedBrightness(), 0.2f) << "the box is not filled";
+    }
+}
+
 TEST_F (DesignPanels, atDoubleScaleTheSliderSwitchAndScrollBarPartsGrowWithTheRows)
 {
     UserSettings::instance().uiScale = 200;

@@ -347,10 +347,10 @@ TEST_F (HelpPrefsCamera, slidersWriteTheSettingsFileOnlyAtTheRelease)
           [] (PanelRoll& r) { return r.settingsPanels->layoutPreferencesPanel().speedTrack; },
           [] { return UserSettings::instance().trackpadScrollSpeed; }, 1.0f, 5.0f },
         { "cameraFollowSmoothing", [this] { roll->panelFlags.cameraPanelOpen = true; },
-          [] (PanelRoll& r) { return r.settingsPanels->layoutCameraPanel().smoothSlider.reduced (8.0f, 0.0f); },
+          [] (PanelRoll& r) { return r.settingsPanels->layoutCameraPanel().cameraSmoothingSliderBounds.reduced (8.0f, 0.0f); },
           [] { return UserSettings::instance().getCameraFollowSmoothing(); }, 0.0f, 1.0f },
         { "cameraShakeAmount", [this] { roll->panelFlags.cameraPanelOpen = true; },
-          [] (PanelRoll& r) { return r.settingsPanels->layoutCameraPanel().shakeSlider.reduced (8.0f, 0.0f); },
+          [] (PanelRoll& r) { return r.settingsPanels->layoutCameraPanel().cameraShakeSliderBounds.reduced (8.0f, 0.0f); },
           [] { return UserSettings::instance().getCameraShakeAmount(); }, 0.0f, 1.0f },
     };
 
@@ -473,7 +473,7 @@ TEST_F (HelpPrefsCamera, theCameraCardDrawsItsSettingsAndEscClosesIt)
     settings.cameraFollowSmoothing = 1.0f;
     const auto full = paintOnce();
     const auto l = roll->settingsPanels->layoutCameraPanel();
-    const auto mid = juce::Point<float> (l.smoothSlider.getCentreX(), l.smoothSlider.getY() + 10.0f).toInt();
+    const auto mid = juce::Point<float> (l.cameraSmoothingSliderBounds.getCentreX(), l.cameraSmoothingSliderBounds.getY() + 10.0f).toInt();
     EXPECT_NE (empty.getPixelAt (mid.x, mid.y), full.getPixelAt (mid.x, mid.y)) << "the filled part follows the value";
     EXPECT_EQ (l.panel, juce::Rectangle<float> ((1046.0f - 360.0f) / 2.0f, (600.0f - 340.0f) / 2.0f, 360.0f, 340.0f));
 
@@ -503,7 +503,7 @@ TEST_F (HelpPrefsCamera, thePointerBecomesAHandOverTheCardsControlsAndTheCornerB
     roll->panelFlags.helpPanelOpen = false;
     roll->panelFlags.cameraPanelOpen = true;
     const auto camera = roll->settingsPanels->layoutCameraPanel();
-    EXPECT_FALSE (handAt (camera.shakeSlider.getCentre())) << "the Camera panel keeps the arrow over all of it";
+    EXPECT_FALSE (handAt (camera.cameraShakeSliderBounds.getCentre())) << "the Camera panel keeps the arrow over all of it";
     EXPECT_FALSE (handAt (camera.panel.getBottomLeft().translated (10.0f, -10.0f)));
 }
 

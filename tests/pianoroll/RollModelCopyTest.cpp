@@ -95,7 +95,7 @@ TEST (RollDestruction, ClosingTheRollDuringAPreviewPutsTheSavedNotesBack)
     {
         {
             PreviewingRoll roll (sequence);
-            (quantize ? roll.toolPreviews->quantizeSnapshot : roll.toolPreviews->grooveSnapshot).push_back (before);
+            (quantize ? roll.toolPreviews->quantizeSnapshot : roll.toolPreviews->grooveNotesAtOpen).push_back (before);
             sequence.moveNote (id, 72, 3.25);   // the preview's change
         }
 

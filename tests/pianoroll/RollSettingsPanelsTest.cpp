@@ -115,22 +115,22 @@ TEST_F (SettingsPanels, theCameraSlidersIgnoreEightPixelsAtEachEndOfTheirTrack)
     auto& settings = UserSettings::instance();
 
     const struct { float x; float expected; } cases[] = {
-        { l.smoothSlider.getX() + 3.0f, 0.0f },
-        { l.smoothSlider.getRight() - 3.0f, 1.0f },
-        { l.smoothSlider.getCentreX(), 0.5f },
+        { l.cameraSmoothingSliderBounds.getX() + 3.0f, 0.0f },
+        { l.cameraSmoothingSliderBounds.getRight() - 3.0f, 1.0f },
+        { l.cameraSmoothingSliderBounds.getCentreX(), 0.5f },
     };
     for (const auto& c : cases)
     {
-        press ({ c.x, l.smoothSlider.getCentreY() });
+        press ({ c.x, l.cameraSmoothingSliderBounds.getCentreY() });
         EXPECT_NEAR (settings.getCameraFollowSmoothing(), c.expected, 1.0e-4f) << c.x;
     }
     EXPECT_TRUE (roll->settingsPanels->cameraSmoothingDragging);
 
-    press ({ l.shakeSlider.getRight() - 1.0f, l.shakeSlider.getCentreY() });
+    press ({ l.cameraShakeSliderBounds.getRight() - 1.0f, l.cameraShakeSliderBounds.getCentreY() });
     EXPECT_FLOAT_EQ (settings.getCameraShakeAmount(), 1.0f);
 
     const bool follow = settings.getCameraRightClickFollow();
-    press (l.rightClickFollow.getCentre());
+    press (l.cameraFollowRowBounds.getCentre());
     EXPECT_NE (settings.getCameraRightClickFollow(), follow);
 
     press (l.close.getCentre());

@@ -51,7 +51,7 @@ TEST_F (RollUiScale, theEditorGrowsByTheScaleRatioUpToItsCap)
         UserSettings::instance().uiScale = c.from;
         UserSettings::instance().uiScalePlugin = -1;
         shell->setSize (c.before.x, c.before.y);
-        RollMouseHandlers { roll() }.setUiScalePercent (c.to);
+        RollMouseHandlers { roll() }.applyUiScale (c.to);
         EXPECT_EQ (shell->getWidth(), c.after.x) << c.from << " -> " << c.to;
         EXPECT_EQ (shell->getHeight(), c.after.y) << c.from << " -> " << c.to;
         EXPECT_EQ (UserSettings::instance().getUiScalePercent(), c.to);
@@ -69,7 +69,7 @@ TEST_F (RollUiScale, theWindowAroundTheEditorTakesLimitsScaledFromItsSmallestSiz
     {
         UserSettings::instance().uiScale = 100;
         UserSettings::instance().uiScalePlugin = -1;
-        RollMouseHandlers { roll() }.setUiScalePercent (c.to);
+        RollMouseHandlers { roll() }.applyUiScale (c.to);
         const auto* limits = window.getConstrainer();
         ASSERT_NE (limits, nullptr);
         EXPECT_EQ (limits->getMinimumWidth(), c.minW) << c.to;
@@ -97,7 +97,7 @@ TEST_F (RollUiScale, aFullScreenViewKeepsItsSize)
         if (c.query)
             roll().isFullscreenActive = [fullScreen = c.fullScreen] { return fullScreen; };
         shell->setSize (1000, 700);
-        RollMouseHandlers { roll() }.setUiScalePercent (150);
+        RollMouseHandlers { roll() }.applyUiScale (150);
         EXPECT_EQ (shell->getWidth(), c.after.x) << c.query << c.fullScreen;
         EXPECT_EQ (shell->getHeight(), c.after.y) << c.query << c.fullScreen;
         EXPECT_EQ (UserSettings::instance().getUiScalePercent(), 150);

@@ -118,10 +118,10 @@ PianoRollEditor::~PianoRollEditor()
     if (! toolPreviews->quantizeSnapshot.empty())
         RollToolCommands { *this }.restoreQuantizeSnapshot();
 
-    if (! toolPreviews->grooveSnapshot.empty())
+    if (! toolPreviews->grooveNotesAtOpen.empty())
     {
         RollToolCommands { *this }.restoreGrooveSnapshot();
-        toolPreviews->liveGrooveSettings = toolPreviews->savedGrooveSettings;
+        toolPreviews->liveGrooveSettings = toolPreviews->grooveAtOpen;
     }
 
     // Its Visualizers go with the roll: the audio thread need not fill rings nobody reads.

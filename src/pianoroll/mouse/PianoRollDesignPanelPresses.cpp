@@ -193,7 +193,7 @@ void RollDesignPanel::pressDesignPanel (juce::Point<float> at)
 
         if (const int scale = PanelLayout::indexContaining (l.scales, at); scale >= 0)
         {
-            RollMouseHandlers { roll }.setUiScalePercent (kUiScaleChoices[scale]);
+            RollMouseHandlers { roll }.applyUiScale (kUiScaleChoices[scale]);
             roll.repaint();
             return;
         }

@@ -55,9 +55,9 @@ bool RollSettingsPanels::dragSettingsPanel (const juce::MouseEvent& e)
         const auto l = layoutCameraPanel();
         auto& settings = UserSettings::instance();
         if (cameraSmoothingDragging)
-            settings.setCameraFollowSmoothing (cameraSliderValue (l.smoothSlider, at.x));
+            settings.setCameraFollowSmoothing (cameraSliderValue (l.cameraSmoothingSliderBounds, at.x));
         if (cameraShakeDragging)
-            settings.setCameraShakeAmount (cameraSliderValue (l.shakeSlider, at.x));
+            settings.setCameraShakeAmount (cameraSliderValue (l.cameraShakeSliderBounds, at.x));
         roll.repaint();
         return true;
     }

@@ -82,7 +82,7 @@ bool RollSettingsPanels::pressHelpPanel (juce::Point<float> at)
     else if (l.rendererRow.contains (at))
         switchRenderer();
     else if (const int i = PanelLayout::indexContaining (l.scales, at); i >= 0)
-        RollMouseHandlers { roll }.setUiScalePercent (kUiScaleChoices[i]);
+        RollMouseHandlers { roll }.applyUiScale (kUiScaleChoices[i]);
     else
         return true;
 
@@ -140,7 +140,7 @@ void RollSettingsPanels::pressPreferencesPanel (juce::Point<float> at)
         settings.setRightClickMode (i);
     else if (const int scale = rowIn (l.scales); scale >= 0)
     {
-        RollMouseHandlers { roll }.setUiScalePercent (kUiScaleChoices[scale]);
+        RollMouseHandlers { roll }.applyUiScale (kUiScaleChoices[scale]);
         return;
     }
     else if (row (l.speedSlider))
@@ -191,17 +191,17 @@ void RollSettingsPanels::pressCameraPanel (juce::Point<float> at)
 
     if (! l.panel.contains (at) || l.close.contains (at))
         roll.panelFlags.cameraPanelOpen = false;
-    else if (l.rightClickFollow.contains (at))
+    else if (l.cameraFollowRowBounds.contains (at))
         settings.setCameraRightClickFollow (! settings.getCameraRightClickFollow());
-    else if (l.smoothSlider.contains (at))
+    else if (l.cameraSmoothingSliderBounds.contains (at))
     {
         cameraSmoothingDragging = true;
-        settings.setCameraFollowSmoothing (cameraSliderValue (l.smoothSlider, at.x));
+        settings.setCameraFollowSmoothing (cameraSliderValue (l.cameraSmoothingSliderBounds, at.x));
     }
-    else if (l.shakeSlider.contains (at))
+    else if (l.cameraShakeSliderBounds.contains (at))
     {
         cameraShakeDragging = true;
-        settings.setCameraShakeAmount (cameraSliderValue (l.shakeSlider, at.x));
+        settings.setCameraShakeAmount (cameraSliderValue (l.cameraShakeSliderBounds, at.x));
     }
     else
         return;
@@ -223,7 +223,7 @@ void RollSettingsPanels::switchRenderer()
             peer->setCurrentRenderingEngine (engine);
 }
 
-void RollMouseHandlers::setUiScalePercent (int percent)
+void RollMouseHandlers::applyUiScale (int percent)
 {
     auto& settings = UserSettings::instance();
     const int n = juce::jlimit (kMinUiScale, kMaxUiScale, percent);

@@ -331,7 +331,7 @@ struct RollMouseHandlers
     // The settings panel's UI scale.
     /** Stores the UI scale (100..200 %), relays the header and resizes the editor that holds the
         roll by the same ratio; nothing for the scale already in use. */
-    void setUiScalePercent (int percent);
+    void applyUiScale (int percent);
 
     // Results of the roll's menus and prompts.
     /** Notes an audio extraction found: added in one undo step, cleaned like a voice take, selected. */

@@ -43,14 +43,16 @@ juce::Rectangle<float> closeBounds (juce::Rectangle<float> body)
     return { body.getRight() - 42.0f, body.getY() + 18.0f, 24.0f, 24.0f };
 }
 
-void paintCloseBox (juce::Graphics& g, juce::Rectangle<float> box, bool hovered)
+void paintCloseBox (juce::Graphics& g, juce::Rectangle<float> box, bool hovered, juce::Colour idle)
 {
     // The UI font has no multiplication-cross glyph: the cross is drawn at the glyph's size instead
-    // (a 16 px font's cross spans about 9 px).
-    g.setColour (hovered ? juce::Colours::white : juce::Colour (labelColour));
-    const auto cross = juce::Rectangle<float> (9.0f, 9.0f).withCentre (box.getCentre());
-    g.drawLine (cross.getX(), cross.getY(), cross.getRight(), cross.getBottom(), 1.6f);
-    g.drawLine (cross.getX(), cross.getBottom(), cross.getRight(), cross.getY(), 1.6f);
+    // (a 16 px font's cross spans about 9 px of a 24 px box), growing with the box as the glyph
+    // would with the UI scale.
+    const float size = box.getWidth() / 24.0f;
+    g.setColour (hovered ? juce::Colours::white : idle);
+    const auto cross = juce::Rectangle<float> (9.0f * size, 9.0f * size).withCentre (box.getCentre());
+    g.drawLine (cross.getX(), cross.getY(), cross.getRight(), cross.getBottom(), 1.6f * size);
+    g.drawLine (cross.getX(), cross.getBottom(), cross.getRight(), cross.getY(), 1.6f * size);
 }
 
 juce::Rectangle<float> paintFrame (juce::Graphics& g, juce::Rectangle<float> area, juce::Rectangle<float> body,

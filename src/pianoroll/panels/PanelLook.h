@@ -49,8 +49,9 @@ void paintTitle (juce::Graphics& g, juce::Rectangle<float> body, const juce::Str
 /** The close box: 24 x 24, 42 px left of the right edge and 18 px below the top. */
 juce::Rectangle<float> closeBounds (juce::Rectangle<float> body);
 
-/** The close box's cross, white while hovered, grey otherwise. */
-void paintCloseBox (juce::Graphics& g, juce::Rectangle<float> box, bool hovered);
+/** The close box's cross, white while hovered, otherwise the idle colour (grey unless the panel
+    gives its own). */
+void paintCloseBox (juce::Graphics& g, juce::Rectangle<float> box, bool hovered, juce::Colour idle = juce::Colour (labelColour));
 
 /** Veil (when not 0), body, title and close box in one call; returns the close box it drew. */
 juce::Rectangle<float> paintFrame (juce::Graphics& g, juce::Rectangle<float> area, juce::Rectangle<float> body,

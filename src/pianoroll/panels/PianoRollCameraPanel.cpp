@@ -58,9 +58,9 @@ RollSettingsPanels::CameraPanelLayout RollSettingsPanels::layoutCameraPanel() co
     l.contentLeft = d;
     l.top = top;
     l.close = { x + 316.0f, l.panel.getY() + 20.0f, 28.0f, 28.0f };
-    l.rightClickFollow = { d, top + kFollowRow, kContentWidth, 17.0f };
-    l.smoothSlider = { d - 8.0f, top + kSmoothSlider - 2.0f, kContentWidth + 16.0f, 20.0f };
-    l.shakeSlider = { d - 8.0f, top + kShakeSlider - 2.0f, kContentWidth + 16.0f, 20.0f };
+    l.cameraFollowRowBounds = { d, top + kFollowRow, kContentWidth, 17.0f };
+    l.cameraSmoothingSliderBounds = { d - 8.0f, top + kSmoothSlider - 2.0f, kContentWidth + 16.0f, 20.0f };
+    l.cameraShakeSliderBounds = { d - 8.0f, top + kShakeSlider - 2.0f, kContentWidth + 16.0f, 20.0f };
     return l;
 }
 

@@ -203,7 +203,8 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
     g.setColour (juce::Colours::white);
     g.setFont (makeUiFontSemiBold (20.0f));
     g.drawText ("Design", juce::Rectangle<float> (x, l.panel.getY(), 200.0f * s, 44.0f * s), juce::Justification::centredLeft, false);
-    PanelLook::paintCloseBox (g, l.close, false);
+    // Design's cross is a translucent white over its darker header, not the other panels' grey.
+    PanelLook::paintCloseBox (g, l.close, false, juce::Colour (0x99ffffff));
 
     juce::Graphics::ScopedSaveState clip (g);
     g.reduceClipRegion (l.viewport.toNearestInt());

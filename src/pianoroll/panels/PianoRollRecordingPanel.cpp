@@ -326,7 +326,7 @@ void PianoRollEditor::paintRecordingPanel (juce::Graphics& g)
                     juce::Justification::centredLeft, true);
     }
 
-    const auto checkRow = [&] (juce::Rectangle<float> row, bool ticked, const juce::String& label, const juce::String& description,
+    const auto paintCheckboxRow = [&] (juce::Rectangle<float> row, bool ticked, const juce::String& label, const juce::String& description,
                                float labelFont)
     {
         if (hovered (row))
@@ -350,12 +350,12 @@ void PianoRollEditor::paintRecordingPanel (juce::Graphics& g)
                               juce::Justification::topLeft, 2);
         }
     };
-    checkRow (l.toggles[1], settings.getRecordCaptureLfos(), "Replace performed vibrato with editable LFOs",
+    paintCheckboxRow (l.toggles[1], settings.getRecordCaptureLfos(), "Replace performed vibrato with editable LFOs",
               "Converts when an LFO reproduces the gesture (sine or triangle)", 12.0f);
-    checkRow (l.toggles[2], settings.getPreserveFineTuning(), "Preserve fine tuning (JI / EDO / microtonal)",
+    paintCheckboxRow (l.toggles[2], settings.getPreserveFineTuning(), "Preserve fine tuning (JI / EDO / microtonal)",
               "Cleanup keeps deliberate detunes instead of snapping levels to the nearest semitone", 12.0f);
-    checkRow (l.countIn, settings.getRecordCountIn(), "4 beats of click before the take", {}, 12.0f);
-    checkRow (l.toggles[0], settings.getRecordRawAndSimplified(), "Record raw and simplified",
+    paintCheckboxRow (l.countIn, settings.getRecordCountIn(), "4 beats of click before the take", {}, 12.0f);
+    paintCheckboxRow (l.toggles[0], settings.getRecordRawAndSimplified(), "Record raw and simplified",
               "Adds the untouched take as a silent red ghost - heavy curves, bigger sketches. Off after restart.", 11.0f);
 
     const int offset = settings.getRecordOffsetMs();

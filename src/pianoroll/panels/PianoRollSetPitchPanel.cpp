@@ -66,7 +66,7 @@ double readNumber (const std::unique_ptr<juce::TextEditor>& field)
     return field != nullptr ? field->getText().trim().getDoubleValue() : 0.0;
 }
 /** Makes one of the panel's fields with its starting text on the roll, replacing the one held. */
-void makeField (PianoRollEditor& roll, std::unique_ptr<juce::TextEditor>& field, const juce::String& text)
+void makeSetPitchField (PianoRollEditor& roll, std::unique_ptr<juce::TextEditor>& field, const juce::String& text)
 {
     releaseChildAsync (roll, field);
     field = std::make_unique<juce::TextEditor>();
@@ -141,9 +141,9 @@ void RollPanelCommands::openSetPitchPanel (const std::set<std::pair<int, int>>& 
     }
     setPitchCurrentPitch = pitch;
 
-    makeField (roll, roll.settingsPanels->setPitchTargetField, text);
-    makeField (roll, setPitchFrequencyField, juce::String (frequencyOf (pitch, setPitchReferenceHz), 2));
-    makeField (roll, setPitchReferenceField, juce::String (setPitchReferenceHz, 1));
+    makeSetPitchField (roll, roll.settingsPanels->setPitchTargetField, text);
+    makeSetPitchField (roll, setPitchFrequencyField, juce::String (frequencyOf (pitch, setPitchReferenceHz), 2));
+    makeSetPitchField (roll, setPitchReferenceField, juce::String (setPitchReferenceHz, 1));
     roll.settingsPanels->setPitchTargetField->onReturnKey = [&roll = roll] { RollPanelSteps { roll }.applySetPitch(); };
     setPitchFrequencyField->onReturnKey = [&roll = roll] { RollPanelSteps { roll }.applySetPitch(); };
     setPitchFrequencyField->setVisible (false);

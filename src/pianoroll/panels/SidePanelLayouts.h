@@ -52,7 +52,7 @@ inline float cameraSliderValue (juce::Rectangle<float> slider, float x)
 
 struct RollSettingsPanels::CameraPanelLayout
 {
-    juce::Rectangle<float> panel, close, rightClickFollow, smoothSlider, shakeSlider;
+    juce::Rectangle<float> panel, close, cameraFollowRowBounds, cameraSmoothingSliderBounds, cameraShakeSliderBounds;
     float contentLeft = 0.0f, top = 0.0f;               // the rows' left edge and the title's top
 };
 

@@ -14,7 +14,7 @@ constexpr double kSamePitch = 0.01;
 constexpr double kNearSeam = 0.05;
 constexpr double kInnerLow = 0.001, kInnerHigh = 0.999;
 
-enum JoinEventKind { noteStart = 0, noteEnd = 1, curvePoint = 2 };
+enum JoinEventKind { NoteStart = 0, NoteEnd = 1, CurvePoint = 2 };
 
 struct JoinEvent
 {
@@ -89,12 +89,12 @@ void carryExpressionCurves (const std::vector<NoteData>& notes, double start, do
 }
 } // namespace
 
-double JoinTransition::lengthAt (int eventIndex) const noexcept
+double JoinSettings::joinTransitionLengthAt (int eventIndex) const noexcept
 {
-    return randomize ? randomMin + (randomMax - randomMin) * hashUnit (eventIndex, seed) : length;
+    return randomize ? randomMin + (randomMax - randomMin) * hashUnit (eventIndex, seed) : transitionLength;
 }
 
-bool joinNotes (std::vector<NoteData> notes, const JoinTransition& transition, NoteData& joined)
+bool joinNotes (std::vector<NoteData> notes, const JoinSettings& transition, NoteData& joined)
 {
     if (notes.size() < 2)
         return false;
@@ -117,17 +117,17 @@ bool joinNotes (std::vector<NoteData> notes, const JoinTransition& transition, N
     for (int j = 0; j < static_cast<int> (notes.size()); ++j)
     {
         const auto& n = notes[static_cast<size_t> (j)];
-        events.push_back ({ n.startBeat, noteStart, j, -1 });
-        events.push_back ({ n.startBeat + n.lengthBeats, noteEnd, j, -1 });
+        events.push_back ({ n.startBeat, NoteStart, j, -1 });
+        events.push_back ({ n.startBeat + n.lengthBeats, NoteEnd, j, -1 });
         for (int k = 0; k < static_cast<int> (n.pitchPoints.size()); ++k)
-            events.push_back ({ n.startBeat + n.lengthBeats * n.pitchPoints[static_cast<size_t> (k)].time, curvePoint, j, k });
+            events.push_back ({ n.startBeat + n.lengthBeats * n.pitchPoints[static_cast<size_t> (k)].time, CurvePoint, j, k });
     }
     std::stable_sort (events.begin(), events.end(), [] (const JoinEvent& a, const JoinEvent& b)
                       { return std::abs (a.beat - b.beat) < kSameBeat ? a.kind < b.kind : a.beat < b.beat; });
 
     const auto curvePointNear = [&events] (double beat, double distance)
     {
-        return std::any_of (events.begin(), events.end(), [&] (const JoinEvent& e) { return e.kind == curvePoint && std::abs (e.beat - beat) < distance; });
+        return std::any_of (events.begin(), events.end(), [&] (const JoinEvent& e) { return e.kind == CurvePoint && std::abs (e.beat - beat) < distance; });
     };
 
     std::vector<JoinPoint> points;
@@ -141,7 +141,7 @@ bool joinNotes (std::vector<NoteData> notes, const JoinTransition& transition, N
         const auto& e = events[static_cast<size_t> (i)];
         const auto& n = notes[static_cast<size_t> (e.noteIndex)];
 
-        if (e.kind == noteStart)
+        if (e.kind == NoteStart)
         {
             const double prev = level;
             active.push_back (e.noteIndex);
@@ -157,7 +157,7 @@ bool joinNotes (std::vector<NoteData> notes, const JoinTransition& transition, N
             }
             else if (std::abs (target - prev) > kSamePitch)
             {
-                const double L = transition.lengthAt (i);
+                const double L = transition.joinTransitionLengthAt (i);
                 const double Q = std::max (e.beat - L, minStart);
                 const double a = norm (Q);
                 if (a > kInnerLow && a < kInnerHigh && ! curvePointNear (Q, std::max (L / 2.0, 0.005)))
@@ -167,7 +167,7 @@ bool joinNotes (std::vector<NoteData> notes, const JoinTransition& transition, N
                 level = target;
             }
         }
-        else if (e.kind == noteEnd)
+        else if (e.kind == NoteEnd)
         {
             if (const auto it = std::find (active.begin(), active.end(), e.noteIndex); it != active.end())
                 active.erase (it);
@@ -176,7 +176,7 @@ bool joinNotes (std::vector<NoteData> notes, const JoinTransition& transition, N
                 const double under = notes[static_cast<size_t> (active.back())].noteNumber - F;
                 if (std::abs (under - level) > kSamePitch)
                 {
-                    const double X = std::max (e.beat - transition.lengthAt (i), minStart);
+                    const double X = std::max (e.beat - transition.joinTransitionLengthAt (i), minStart);
                     if (! curvePointNear (X, kNearSeam))
                         generated (inner (norm (X)), level);
                     if (! curvePointNear (e.beat, kNearSeam))

@@ -7,20 +7,20 @@
 
 #include <vector>
 
-struct JoinTransition
+struct JoinSettings
 {
-    double length = 0.5;          // beats
+    double transitionLength = 0.5;   // beats
     bool randomize = false;
     double randomMin = 0.01, randomMax = 1.0;
     int seed = 42;
 
     /** The slide length at the seam met at event index i. */
-    double lengthAt (int eventIndex) const noexcept;
+    double joinTransitionLengthAt (int eventIndex) const noexcept;
 };
 
 /** The joined note (id 0): the first note's pitch and fields, from the earliest start over the
     whole span; false when fewer than two notes or no span. */
-bool joinNotes (std::vector<NoteData> notes, const JoinTransition& transition, NoteData& joined);
+bool joinNotes (std::vector<NoteData> notes, const JoinSettings& transition, NoteData& joined);
 
 /** Two notes joined end to start: the left note's end point (index leftEnd) and the right note's
     first point become one point at their mean (its time in midpointTime); the note runs from the

@@ -63,18 +63,18 @@ void RollToolCommands::showGrooveDialog()
     if (state.grooveDialog != nullptr)
     {
         restoreGrooveSnapshot();
-        roll.setGrooveSettings (roll.toolPreviews->savedGrooveSettings);
+        roll.setGrooveSettings (roll.toolPreviews->grooveAtOpen);
     }
 
-    roll.toolPreviews->grooveSnapshot = roll.sequence->getNotes();
-    roll.toolPreviews->savedGrooveSettings = roll.toolPreviews->liveGrooveSettings;
-    state.grooveBaseNotes = roll.toolPreviews->grooveSnapshot;
-    applyGrooveToNotes (state.grooveBaseNotes, roll.toolPreviews->savedGrooveSettings, true);
+    roll.toolPreviews->grooveNotesAtOpen = roll.sequence->getNotes();
+    roll.toolPreviews->grooveAtOpen = roll.toolPreviews->liveGrooveSettings;
+    state.grooveBaseNotes = roll.toolPreviews->grooveNotesAtOpen;
+    applyGrooveToNotes (state.grooveBaseNotes, roll.toolPreviews->grooveAtOpen, true);
 
     auto dialog = std::make_unique<GrooveDialog>();
     dialog->settings = roll.toolPreviews->liveGrooveSettings;
     dialog->settings.enabled = true;
-    dialog->hasNotes = ! roll.toolPreviews->grooveSnapshot.empty();
+    dialog->hasNotes = ! roll.toolPreviews->grooveNotesAtOpen.empty();
 
     state.grooveApplyToSelection = false;
     state.grooveSelectedIds = roll.noteSelection.selectedNoteIds;
@@ -85,7 +85,7 @@ void RollToolCommands::showGrooveDialog()
     dialog->selectionAvailable = count > 0;
     dialog->applyToSelection = false;
     dialog->selectionLabel = "Selection - " + juce::String (static_cast<int> (count)) + (count == 1 ? " note" : " notes");
-    dialog->anyNoteChopped = std::any_of (roll.toolPreviews->grooveSnapshot.begin(), roll.toolPreviews->grooveSnapshot.end(), [] (const NoteData& n) { return n.hasChop; });
+    dialog->anyNoteChopped = std::any_of (roll.toolPreviews->grooveNotesAtOpen.begin(), roll.toolPreviews->grooveNotesAtOpen.end(), [] (const NoteData& n) { return n.hasChop; });
 
     dialog->onScopeChanged = [&roll = roll] (bool toSelection) { NoteTools::changeGrooveScope (roll, toSelection); };
     dialog->onGrooveChanged = [&roll = roll] (const GrooveSettings& g) { NoteTools::previewGroove (roll, g); };
@@ -139,7 +139,7 @@ void NoteTools::changeGrooveScope (PianoRollEditor& roll, bool toSelection)
     RollToolCommands { roll }.restoreGrooveSnapshot();
 
     if (toSelection)
-        roll.setGrooveSettings (roll.toolPreviews->savedGrooveSettings);
+        roll.setGrooveSettings (roll.toolPreviews->grooveAtOpen);
 
     if (state.grooveDialog != nullptr)
         previewGroove (roll, state.grooveDialog->settings);
@@ -148,7 +148,7 @@ void NoteTools::changeGrooveScope (PianoRollEditor& roll, bool toSelection)
 void NoteTools::closeGrooveDialog (PianoRollEditor& roll, NoteToolState& state)
 {
     roll.toolPreviews->grooveDialogOpen = false;
-    roll.toolPreviews->grooveSnapshot.clear();
+    roll.toolPreviews->grooveNotesAtOpen.clear();
     state.grooveBaseNotes.clear();
     state.groovePreviewWritten = {};
     state.groovePreviewNext = {};
@@ -197,17 +197,17 @@ void NoteTools::applyGroove (PianoRollEditor& roll, bool keepLive)
     {
         // Back to the opening state first, groove included, so the one undo step returns to both.
         RollToolCommands { roll }.restoreGrooveSnapshot();
-        roll.setGrooveSettings (roll.toolPreviews->savedGrooveSettings);
+        roll.setGrooveSettings (roll.toolPreviews->grooveAtOpen);
         roll.sequence->pushUndoSnapshot();
         auto notes = notesWithIds (state.grooveBaseNotes, toSelection ? &state.grooveSelectedIds : nullptr);
         applyGrooveToNotes (notes, groove, false);
-        const auto laneMoves = NoteTools::lockedLaneMoves (roll, roll.toolPreviews->grooveSnapshot, notes);
+        const auto laneMoves = NoteTools::lockedLaneMoves (roll, roll.toolPreviews->grooveNotesAtOpen, notes);
         FloatingDialogs::writeBackById (*roll.sequence, notes);
         NoteTools::moveLockedLanePoints (roll, laneMoves);
     }
 
     if (toSelection)
-        roll.setGrooveSettings (roll.toolPreviews->savedGrooveSettings);
+        roll.setGrooveSettings (roll.toolPreviews->grooveAtOpen);
     else
         roll.setGrooveSettings (keepLive ? groove : GrooveSettings {});
 
@@ -218,6 +218,6 @@ void NoteTools::cancelGroove (PianoRollEditor& roll)
 {
     auto& state = roll.getNoteToolState();
     RollToolCommands { roll }.restoreGrooveSnapshot();
-    roll.setGrooveSettings (roll.toolPreviews->savedGrooveSettings);
+    roll.setGrooveSettings (roll.toolPreviews->grooveAtOpen);
     closeGrooveDialog (roll, state);
 }

@@ -61,7 +61,7 @@ void RollToolCommands::joinSelectedNotes()
 
     roll.sequence->pushUndoSnapshot();
     const auto notes = NoteTools::selectedNotes (roll);
-    const JoinTransition transition { roll.quickSettings.joinLength, roll.quickSettings.joinRandom, roll.quickSettings.joinRandomMin, roll.quickSettings.joinRandomMax, roll.getNoteToolState().joinSeed };
+    const JoinSettings transition { roll.quickSettings.joinLength, roll.quickSettings.joinRandom, roll.quickSettings.joinRandomMin, roll.quickSettings.joinRandomMax, roll.getNoteToolState().joinSeed };
     NoteData joined;
     if (! joinNotes (notes, transition, joined))
         return;

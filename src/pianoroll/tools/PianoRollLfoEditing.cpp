@@ -269,7 +269,7 @@ void RollLfoEditing::followPitchEdit (int noteId)
     lfoEditV0 = anchorA.value;
     lfoEditT1 = anchorB.time;
     lfoEditV1 = anchorB.value;
-    lfoDialog->setBaseCurveFunction ([base = lfoEditBasePoints] (double x) { return pitchCurveValueAt (base, x); });
+    lfoDialog->setBaseCurveFunction (pitchBaseCurve (lfoEditBasePoints));
     // Renders the span over the new curve and writes the preview back into the note.
     lfoDialog->setSpanEnds (lfoEditT0, lfoEditV0, lfoEditT1, lfoEditV1);
 }
@@ -320,7 +320,7 @@ void RollLfoCommands::openPitchLfoDialog (int noteId, int first, int last)
     roll.lfoEditing->lfoEditBasePoints = points;
 
     giveRateInputs (dialog, lengthBeats, roll.tempoSource, roll.processor);
-    dialog.setBaseCurveFunction ([base = roll.lfoEditing->lfoEditBasePoints] (double x) { return pitchCurveValueAt (base, x); });
+    dialog.setBaseCurveFunction (pitchBaseCurve (roll.lfoEditing->lfoEditBasePoints));
 
     roll.lfoEditing->lfoEditSavedRendered.clear();
     if (roll.lfoOverlay->lfoEditSpanIndex >= 0)
@@ -600,8 +600,7 @@ bool RollLfoEditing::launchCcLaneLfoDialog (int laneId, int first, int last, con
     auto& dialog = *lfoDialog;
     dialog.setSpanEnds (0.0, toLfoFrame (vA), 1.0, toLfoFrame (vB));
     giveRateInputs (dialog, tB - tA, roll.tempoSource, nullptr);
-    LfoBaseCurve base = [captured, tA, tB] (double x)
-    { return toLfoFrame (expressionCurveValueAt (captured, tA + (tB - tA) * juce::jlimit (0.0, 1.0, x))); };
+    LfoBaseCurve base = laneBaseCurve (captured, tA, tB);
     dialog.setBaseCurveFunction (base);
     if (taken != nullptr)
     {

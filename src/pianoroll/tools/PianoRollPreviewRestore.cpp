@@ -18,7 +18,7 @@ void RollToolCommands::restoreQuantizeSnapshot()
 
 void RollToolCommands::restoreGrooveSnapshot()
 {
-    FloatingDialogs::writeBackById (*roll.sequence, roll.toolPreviews->grooveSnapshot);
+    FloatingDialogs::writeBackById (*roll.sequence, roll.toolPreviews->grooveNotesAtOpen);
 }
 
 void RollToolSteps::refreshToolDialogOpen()

@@ -18,8 +18,8 @@ struct RollNoteToolPreviews
 
     // Groove and quantize previews: a snapshot is non-empty exactly while its dialog previews.
     GrooveSettings liveGrooveSettings;
-    GrooveSettings savedGrooveSettings;
-    std::vector<NoteData> grooveSnapshot;
+    GrooveSettings grooveAtOpen;
+    std::vector<NoteData> grooveNotesAtOpen;
     std::vector<NoteData> quantizeSnapshot;
     QuantizeSettings lastQuantizeSettings;
     bool grooveDialogOpen = false;
