@@ -129,7 +129,7 @@ TEST_F (TimelineWithScan, AScannedAudioFilePastTheNotesLengthensTheTimelineLikeA
     {
         SCOPED_TRACE (c.scanEnd);
         fixture->pinned.settings.autoExpandTimeline = c.autoExpand;
-        roll().viewModel.navigationShown = false;
+        roll().viewModel.navVisible = false;
         processor->getSpectrogramScanner().setImageExtent (0.0, c.scanEnd, 64);
         EXPECT_EQ (RollLayoutUpdates { roll() }.updateTimelineLength(), c.expected);
     }
@@ -169,7 +169,7 @@ TEST_F (RollCoordinates, ScrollKeyRestsAtTheCentreWhenTheRowsCannotScroll)
 struct HeaderCase
 {
     int scalePercent;
-    bool navigationShown;
+    bool navVisible;
     int ruler, toolbar, header;
 };
 
@@ -182,7 +182,7 @@ TEST_P (HeaderLayout, ScalesRulerAndToolbarButNotTheNavigationStrip)
     const auto c = GetParam();
     RollFixture<> f;
     f.pinned.settings.uiScale = c.scalePercent;
-    f.roll->viewModel.navigationShown = c.navigationShown;
+    f.roll->viewModel.navVisible = c.navVisible;
 
     RollLayoutUpdates { *f.roll }.updateHeaderLayout();
 

@@ -68,7 +68,7 @@ bool RollExpressionEditor::dragExpressionEditor (const PianoRollEditor::DragPoin
         dragExpressionRuler (p);
         return true;
     }
-    if (expressionMarqueeActive)
+    if (marqueeActive)
     {
         dragExpressionMarquee (p);
         return true;
@@ -100,7 +100,7 @@ void RollExpressionEditor::dragExpressionRuler (const PianoRollEditor::DragPoint
         roll.repaint();
         return;
     }
-    const int noteId = curveCopyRange.dragging ? curveCopyNoteId : curvePasteNoteId;
+    const int noteId = curveCopyRange.dragging ? noteRangeNoteId : curvePasteNoteId;
     const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     if (note == nullptr)
         return;
@@ -307,7 +307,7 @@ void RollExpressionEditor::takeDragOrigins (ExpressionPointDrag& drag, const std
 //==================================================================================================
 bool RollExpressionEditor::releaseExpressionEditor()
 {
-    bool ended = expressionResizing || expressionMarqueeActive || lanePointDrag.active || curvePointDrag.active
+    bool ended = expressionResizing || marqueeActive || lanePointDrag.active || curvePointDrag.active
               || velocityDragActive || laneCopyRange.dragging || lanePaste.dragging || curveCopyRange.dragging
               || curvePaste.dragging;
     if (! ended)
@@ -329,7 +329,7 @@ bool RollExpressionEditor::releaseExpressionEditor()
     {
         const double start = std::min (curveCopyRange.start, curveCopyRange.end), end = std::max (curveCopyRange.start, curveCopyRange.end);
         curveCopyRange.active = end - start >= kMinCurveRange;
-        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (curveCopyNoteId); note != nullptr && curveCopyRange.active)
+        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteRangeNoteId); note != nullptr && curveCopyRange.active)
         {
             selectedExpressionPoints.clear();
             selectedExpressionPointsNoteId = note->id;
@@ -345,7 +345,7 @@ bool RollExpressionEditor::releaseExpressionEditor()
     curveLfosRendered = curveLfosPending = false;
     laneCopyRange.dragging = lanePaste.dragging = curveCopyRange.dragging = curvePaste.dragging = false;
     expressionResizing = false;
-    expressionMarqueeActive = false;
+    marqueeActive = false;
     lanePointDrag = {};
     curvePointDrag = {};
     velocityDragActive = velocityPaintActive = false;

@@ -182,9 +182,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     // The marker's highlight goes as soon as the mouse leaves it, whichever zone takes the move.
     const bool overLoopMarker = overLoopMarkerAt (e.position);
-    if (! overLoopMarker && playbackState.loopMarkerHovered)
+    if (! overLoopMarker && playbackState.hoverLoopEnd)
     {
-        playbackState.loopMarkerHovered = false;
+        playbackState.hoverLoopEnd = false;
         repaint();
     }
 
@@ -532,9 +532,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         if (overLoopMarkerAt (at))
         {
-            if (! playbackState.loopMarkerHovered)
+            if (! playbackState.hoverLoopEnd)
             {
-                playbackState.loopMarkerHovered = true;
+                playbackState.hoverLoopEnd = true;
                 repaint();
             }
             setMouseCursor (juce::MouseCursor::PointingHandCursor);

@@ -216,7 +216,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
     // the auditions below.
     if (const auto& editor = *roll.expressionEditor;
         editor.expressionResizing || editor.laneCopyRange.dragging || editor.lanePaste.dragging || editor.curveCopyRange.dragging
-        || editor.curvePaste.dragging || editor.expressionMarqueeActive)
+        || editor.curvePaste.dragging || editor.marqueeActive)
     {
         roll.expressionEditor->releaseExpressionEditor();
         clearDragMode();

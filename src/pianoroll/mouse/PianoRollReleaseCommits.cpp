@@ -173,11 +173,11 @@ bool RollMouseHandlers::releaseGestureEnds()
         return false;
     }
 
-    roll.gesture->loopStartDragging = false;
+    roll.gesture->draggingLoopStart = false;
 
-    if (roll.gesture->loopEndDragging || roll.gesture->cueDragging)
+    if (roll.gesture->draggingLoopEnd || roll.gesture->cueDragging)
     {
-        roll.gesture->loopEndDragging = false;
+        roll.gesture->draggingLoopEnd = false;
         roll.gesture->cueDragging = false;
         roll.repaint();
         return false;

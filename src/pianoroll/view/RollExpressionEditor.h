@@ -57,9 +57,9 @@ struct RollExpressionEditor
     bool velocityRecordArmed = false, panRecordArmed = false;
     ExpressionBeatRange laneCopyRange;            // beats
     ExpressionMark lanePaste;
-    ExpressionBeatRange curveCopyRange;           // fractions of curveCopyNoteId
+    ExpressionBeatRange curveCopyRange;           // fractions of noteRangeNoteId
     ExpressionMark curvePaste;
-    int curveCopyNoteId = -1, curvePasteNoteId = -1;
+    int noteRangeNoteId = -1, curvePasteNoteId = -1;
     bool velocityDragActive = false, velocityPaintActive = false;
     int velocityDragNoteId = -1;
     /** The velocity stroke took its undo snapshot: a stroke that starts off every note takes it at
@@ -69,13 +69,13 @@ struct RollExpressionEditor
     int selectedLanePointsLaneId = -1;
     std::set<int> selectedExpressionPoints;
     int selectedExpressionPointsNoteId = -1;
-    double laneValueClipboard = -1.0, expressionValueClipboard = -1.0;    // negative: empty
+    double laneCopiedValue = -1.0, copiedExpressionValue = -1.0;    // negative: empty
     ExpressionPointDrag lanePointDrag, curvePointDrag;
     // The dragged note's expression LFOs follow its curve at most once per 16 ms (counter clock);
     // a step that skips them leaves them pending for the next step or the release.
     bool curveLfosRendered = false, curveLfosPending = false;
     juce::uint32 curveLfosRenderedMs = 0;
-    bool expressionMarqueeActive = false;
+    bool marqueeActive = false;
     juce::Point<float> expressionMarqueeStart, expressionMarqueeEnd;
 
     /** Stores the bar's lane tabs, add-lane button and open handle for the presses. */
