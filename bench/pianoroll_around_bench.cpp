@@ -287,8 +287,8 @@ struct PlayingTriggers : Roll
         roll->playheadBeat = 27.0;
         roll->viewModel.verticalZoom = 1.0f;
         roll->viewModel.scrollKey = 0.0f;
-        roll->viewModel.navFloating = true;
-        roll->navigation->navPanelBounds = { 200.0f, 150.0f, 800.0f, 500.0f };
+        roll->viewModel.navigationFloating = true;
+        roll->navigation->navigationPanelBounds = { 200.0f, 150.0f, 800.0f, 500.0f };
         paint();
     }
 

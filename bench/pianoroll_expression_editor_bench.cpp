@@ -42,7 +42,7 @@ void paintEditor (benchmark::State& state, int tab)
     roll.syncNotesFromModel();
     RollNoteEditSteps { roll }.refreshLocalCCLanes();
     roll.expressionPanel.expressionPanelOpen = true;
-    roll.expressionPanel.expressionSlide = 1.0f;
+    roll.expressionPanel.expressionPanelSlide = 1.0f;
     roll.expressionPanel.expressionTab = tab;
     roll.expressionPanel.expressionLaneId = lane;
     roll.noteSelection.selectedNoteIds = RollBenchSupport::firstIds (sequence, 50);

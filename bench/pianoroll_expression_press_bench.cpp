@@ -37,7 +37,7 @@ void pressLane (benchmark::State& state, bool onPoint)
     LaneRoll roll (sequence);
     roll.setSize (RollBenchSupport::kRollWidth, RollBenchSupport::kRollHeight);
     roll.expressionPanel.expressionPanelOpen = true;
-    roll.expressionPanel.expressionSlide = 1.0f;
+    roll.expressionPanel.expressionPanelSlide = 1.0f;
     roll.expressionPanel.expressionTab = 4;
     roll.expressionPanel.expressionLaneId = lane;
     RollNoteEditSteps { roll }.refreshLocalCCLanes();

@@ -92,7 +92,7 @@ juce::String LayoutDump::describeEditorState (juce::Component& component)
         << juce::String (view.scrollBeat, 6) << ' ' << juce::String (view.scrollKey, 6) << '\n';
 
     out << "expression " << (roll->expressionPanel.expressionPanelOpen ? 1 : 0) << ' '
-        << juce::String (roll->expressionPanel.expressionSlide, 3) << '\n';
+        << juce::String (roll->expressionPanel.expressionPanelSlide, 3) << '\n';
 
     for (const int note : { 58, 60 })
         out << "pitchname " << note << " \"" << roll->getKeyLabel (note) << "\" \"" << noteNameWithOctave (note) << "\"\n";

@@ -129,7 +129,7 @@ TEST_F (TimelineWithScan, AScannedAudioFilePastTheNotesLengthensTheTimelineLikeA
     {
         SCOPED_TRACE (c.scanEnd);
         fixture->pinned.settings.autoExpandTimeline = c.autoExpand;
-        roll().viewModel.navVisible = false;
+        roll().viewModel.navigationShown = false;
         processor->getSpectrogramScanner().setImageExtent (0.0, c.scanEnd, 64);
         EXPECT_EQ (RollLayoutUpdates { roll() }.updateTimelineLength(), c.expected);
     }
@@ -169,7 +169,7 @@ TEST_F (RollCoordinates, ScrollKeyRestsAtTheCentreWhenTheRowsCannotScroll)
 struct HeaderCase
 {
     int scalePercent;
-    bool navVisible;
+    bool navigationShown;
     int ruler, toolbar, header;
 };
 
@@ -182,7 +182,7 @@ TEST_P (HeaderLayout, ScalesRulerAndToolbarButNotTheNavigationStrip)
     const auto c = GetParam();
     RollFixture<> f;
     f.pinned.settings.uiScale = c.scalePercent;
-    f.roll->viewModel.navVisible = c.navVisible;
+    f.roll->viewModel.navigationShown = c.navigationShown;
 
     RollLayoutUpdates { *f.roll }.updateHeaderLayout();
 

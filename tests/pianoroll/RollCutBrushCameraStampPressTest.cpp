@@ -183,10 +183,10 @@ TEST_F (RollCutBrushCameraStampPress, AStampPressOnEmptyGridSetsTheSnappedChordA
 
     press ({ xOfBeat (3.1), yOfPitch (64) });
 
-    EXPECT_TRUE (roll->stamp->stampDragActive);
+    EXPECT_TRUE (roll->stamp->stampPressActive);
     EXPECT_FALSE (roll->stamp->stampOtherGesture);
-    EXPECT_DOUBLE_EQ (roll->stamp->stampStartBeat, 3.0);
-    EXPECT_EQ (roll->stamp->stampRootPitch, 64);
+    EXPECT_DOUBLE_EQ (roll->stamp->stampPressBeat, 3.0);
+    EXPECT_EQ (roll->stamp->stampPressPitch, 64);
     EXPECT_TRUE (store().getNotes().empty());
     EXPECT_FALSE (store().canUndo());
 }
@@ -200,7 +200,7 @@ TEST_F (RollCutBrushCameraStampPress, AStampPressOnANoteMovesItInsteadOfStamping
 
     press ({ xOfBeat (2.0), yOfPitch (60) });
 
-    EXPECT_FALSE (roll->stamp->stampDragActive);
+    EXPECT_FALSE (roll->stamp->stampPressActive);
     EXPECT_TRUE (roll->stamp->stampOtherGesture);
     EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { id });
     EXPECT_TRUE (roll->gesture->noteMoveActive);

@@ -100,7 +100,7 @@ TEST_F (DragReleaseOrder, theEarlierGestureOfTheDragChainActsAndTheLaterWaits)
         { "a pending stamp follows the mouse and a drag of more than 4 px still cancels a pending note menu",
           [this, press] {
               roll->tool = PianoRollTool::stamp;
-              roll->stamp->stampDragActive = true;
+              roll->stamp->stampPressActive = true;
               roll->gesture->pendingNoteMenu.active = true;
               roll->gesture->pendingNoteMenu.noteId = 7;
               roll->gesture->pendingNoteMenu.x = press.x; },
@@ -122,7 +122,7 @@ TEST_F (DragReleaseOrder, theEarlierGestureOfTheDragChainActsAndTheLaterWaits)
 TEST_F (DragReleaseOrder, aPendingStampLetsTheKeyColumnAuditionGlideInTheSameDragStep)
 {
     roll->tool = PianoRollTool::stamp;
-    roll->stamp->stampDragActive = true;
+    roll->stamp->stampPressActive = true;
     roll->gesture->keyAuditionNote = 60;
     const juce::Point<float> press { 10.0f, yOfPitch (60) }, to { 10.0f, yOfPitch (62) };
 
@@ -178,7 +178,7 @@ TEST_F (DragReleaseOrder, aReleaseEndsAtTheStepOfItsGestureOrGoesOnToTheAudition
               roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
               roll->gesture->cameraDragKey = 0; },
           silenced, -1,
-          [this] { return sequence().getNotes().size() == 3 && roll->gesture->cameraDragKey == -1 && ! roll->stamp->stampDragActive; } },
+          [this] { return sequence().getNotes().size() == 3 && roll->gesture->cameraDragKey == -1 && ! roll->stamp->stampPressActive; } },
     };
 
     for (const auto& c : cases)

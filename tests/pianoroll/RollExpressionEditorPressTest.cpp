@@ -75,7 +75,7 @@ protected:
     void open (int tab)
     {
         roll->expressionPanel.expressionPanelOpen = true;
-        roll->expressionPanel.expressionSlide = 1.0f;
+        roll->expressionPanel.expressionPanelSlide = 1.0f;
         roll->expressionPanel.expressionTab = tab;
         paint();
     }
@@ -160,7 +160,7 @@ TEST_F (ExpressionPresses, rightAndDoublePressesDeleteLanePointsButNeverTheLast)
     const auto before = store.getUndoCount();
     {
         SCOPED_TRACE ("a right press on the only point of a lane does nothing");
-        roll->expressionEditor->laneCopiedValue = 0.5;
+        roll->expressionEditor->laneValueClipboard = 0.5;
         rightPress ({ xOfBeat (2.0), yOfValue (0.5) });
         EXPECT_EQ (lanePoints (lane).size(), 1u);
         EXPECT_EQ (store.getUndoCount(), before);

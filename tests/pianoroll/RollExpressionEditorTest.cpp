@@ -68,7 +68,7 @@ protected:
     {
         roll->expressionPanel.expressionPanelHeight = bodyHeight;
         roll->expressionPanel.expressionPanelOpen = true;
-        roll->expressionPanel.expressionSlide = 1.0f;
+        roll->expressionPanel.expressionPanelSlide = 1.0f;
         roll->expressionPanel.expressionTab = tab;
         paint();
         body = RollExpressionGeometry { *roll }.getExpressionPanelBounds();
@@ -159,7 +159,7 @@ protected:
 TEST_F (ExpressionEditor, aNewRollStartsClosedOnStrikeVelocityWithSnapOnAndPressureAndSlideArmed)
 {
     EXPECT_FALSE (roll->expressionPanel.expressionPanelOpen);
-    EXPECT_EQ (roll->expressionPanel.expressionSlide, 0.0f);
+    EXPECT_EQ (roll->expressionPanel.expressionPanelSlide, 0.0f);
     EXPECT_EQ (roll->expressionPanel.expressionTab, 0);
     EXPECT_EQ (roll->expressionPanel.expressionLaneId, -1);
     EXPECT_EQ (roll->expressionEditor->velocityEditMode, 0) << "Strike";
@@ -435,14 +435,14 @@ TEST_F (ExpressionEditor, theSlideStepsAtMostATenthOfASecondAndReversesFromWhere
     EXPECT_TRUE (roll->expressionPanel.expressionPanelOpen);
     now += 500;
     RollExpressionGeometry { *roll }.animateExpressionPanel (now);
-    EXPECT_NEAR (roll->expressionPanel.expressionSlide, 0.1 / 0.17, 1e-6) << "a long gap moves at most 0.1 s worth";
+    EXPECT_NEAR (roll->expressionPanel.expressionPanelSlide, 0.1 / 0.17, 1e-6) << "a long gap moves at most 0.1 s worth";
     RollExpressionGeometry { *roll }.toggleExpressionPanel();
     now += 17;
     RollExpressionGeometry { *roll }.animateExpressionPanel (now);
-    EXPECT_NEAR (roll->expressionPanel.expressionSlide, 0.1 / 0.17 - 0.1, 1e-5) << "closing runs back from the current place";
+    EXPECT_NEAR (roll->expressionPanel.expressionPanelSlide, 0.1 / 0.17 - 0.1, 1e-5) << "closing runs back from the current place";
     for (int i = 0; i < 20; ++i)
         RollExpressionGeometry { *roll }.animateExpressionPanel (now += 33);
-    EXPECT_EQ (roll->expressionPanel.expressionSlide, 0.0f);
+    EXPECT_EQ (roll->expressionPanel.expressionPanelSlide, 0.0f);
     EXPECT_FALSE (RollExpressionGeometry { *roll }.animateExpressionPanel (now += 33)) << "settled";
     EXPECT_EQ (RollViewSteps { *roll }.getExpressionVisibleHeight(), roll->getHeight() - RollCoordinateSteps { *roll }.getGridArea().getBottom()) << "only the strip shows";
 }

@@ -235,13 +235,13 @@ const State kStates[] {
           t.roll->playbackState.loopEndManual = true;
           t.roll->playbackState.loopEndBeat = 9.0;
       } },
-    { "the expression editor open", [] (Sketch& t) { t.roll->expressionPanel.expressionSlide = 1.0f; }, true },
+    { "the expression editor open", [] (Sketch& t) { t.roll->expressionPanel.expressionPanelSlide = 1.0f; }, true },
     { "an equal-division pitch grid", [] (Sketch& t) { t.roll->gridState.edoDivision = 19; }, true },
     { "the navigation strip docked",
       [] (Sketch& t)
       {
-          t.roll->viewModel.navVisible = true;
-          t.roll->viewModel.navFloating = false;
+          t.roll->viewModel.navigationShown = true;
+          t.roll->viewModel.navigationFloating = false;
       } },
     { "above the highest row: the range's top edge shaded across the grid", [] (Sketch& t) { t.roll->viewModel.scrollKey = -2.3f; } },
     { "below the lowest row: the range's bottom edge shaded across the grid", [] (Sketch& t) { t.roll->viewModel.scrollKey = 119.6f; } },
@@ -303,7 +303,7 @@ TEST (RollGridCompositeProbe, AfterAChangeBetweenComposedFramesTheFrameIsTheOneA
               t.roll->playbackState.loopMarkerGhosted = true;
               t.roll->playbackState.loopEndManual = false;
           } },
-        { "the expression editor opened", [] (Sketch& t) { t.roll->expressionPanel.expressionSlide = 1.0f; } },
+        { "the expression editor opened", [] (Sketch& t) { t.roll->expressionPanel.expressionPanelSlide = 1.0f; } },
         { "the camera path added", [] (Sketch& t) { t.roll->followCamera->cameraPath = { PitchPoint (0.5, 0.0), PitchPoint (9.0, 2.0) }; } },
     };
 

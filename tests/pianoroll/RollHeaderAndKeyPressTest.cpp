@@ -43,7 +43,7 @@ TEST_F (RollHeaderAndKeyPress, ARightPressCloserThanTwelvePixelsToTheLoopEndTogg
     roll->playbackState.loopMarkerGhosted = true;
     press ({ loopEnd + 5.0f, kRulerY });
     EXPECT_FALSE (roll->playbackState.loopMarkerGhosted) << "a left press brings the end back and drags it";
-    EXPECT_TRUE (roll->gesture->draggingLoopEnd);
+    EXPECT_TRUE (roll->gesture->loopEndDragging);
     EXPECT_EQ (roll->gesture->dragMode, 11);
 }
 
@@ -121,7 +121,7 @@ TEST_F (RollHeaderAndKeyPress, TheLoopMarkersAreTakenWhereTheyArePainted)
     // The start marker dragged from beat 0 to beat 4 wraps playback there.
     const juce::Point<float> startAtZero (xOfBeat (0.0) + 3.0f, kRulerY);
     press (startAtZero);
-    ASSERT_TRUE (roll->gesture->draggingLoopStart);
+    ASSERT_TRUE (roll->gesture->loopStartDragging);
     drag ({ xOfBeat (4.0), kRulerY }, startAtZero);
     release ({ xOfBeat (4.0), kRulerY }, startAtZero);
     ASSERT_DOUBLE_EQ (roll->playbackState.loopWrapStart, 4.0);
@@ -129,14 +129,14 @@ TEST_F (RollHeaderAndKeyPress, TheLoopMarkersAreTakenWhereTheyArePainted)
     // A press on the moved marker takes it again, and the playhead stays.
     roll->playbackState.playheadMarkerBeat = 9.0;
     press ({ xOfBeat (4.0) + 5.0f, kRulerY });
-    EXPECT_TRUE (roll->gesture->draggingLoopStart) << "the marker where it is painted";
+    EXPECT_TRUE (roll->gesture->loopStartDragging) << "the marker where it is painted";
     EXPECT_FALSE (roll->gesture->playheadMarkerDragging);
     EXPECT_DOUBLE_EQ (roll->playbackState.playheadMarkerBeat, 9.0);
     roll->mouseUp (event ({ xOfBeat (4.0) + 5.0f, kRulerY }, { xOfBeat (4.0) + 5.0f, kRulerY }));
 
     // Beat 0, where no marker stands any more, is ruler like any other.
     press ({ xOfBeat (0.0) + 5.0f, kRulerY });
-    EXPECT_FALSE (roll->gesture->draggingLoopStart) << "no marker at beat 0";
+    EXPECT_FALSE (roll->gesture->loopStartDragging) << "no marker at beat 0";
     EXPECT_TRUE (roll->gesture->playheadMarkerDragging);
     EXPECT_DOUBLE_EQ (roll->playbackState.playheadMarkerBeat, 0.0);
     roll->mouseUp (event ({ xOfBeat (0.0) + 5.0f, kRulerY }, { xOfBeat (0.0) + 5.0f, kRulerY }));

@@ -131,12 +131,12 @@ TEST_F (HoverChain, theLoopMarkerNamesItsStateAndIsRememberedForItsPainter)
         roll->playbackState.loopEndBeat = c.manual ? 10.0 : -1.0;
         // No notes: four bars of 4/4, else the manual end.
         move ({ xOfBeat (c.beat) + 11.0f, rulerY });
-        EXPECT_TRUE (roll->playbackState.hoverLoopEnd) << c.hintStart;
+        EXPECT_TRUE (roll->playbackState.loopMarkerHovered) << c.hintStart;
         EXPECT_TRUE (roll->hoverHints->hoverHint.startsWith (c.hintStart)) << roll->hoverHints->hoverHint;
         EXPECT_TRUE (cursorIs (juce::MouseCursor::PointingHandCursor));
 
         move ({ xOfBeat (c.beat) + 13.0f, rulerY });
-        EXPECT_FALSE (roll->playbackState.hoverLoopEnd) << "12 px is out of reach";
+        EXPECT_FALSE (roll->playbackState.loopMarkerHovered) << "12 px is out of reach";
     }
 }
 
@@ -438,7 +438,7 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     roll->noteSelection.primaryNoteId = id;
     roll->noteSelection.selectedNoteIds = { id };
     roll->expressionPanel.expressionPanelOpen = true;
-    roll->expressionPanel.expressionSlide = 1.0f;
+    roll->expressionPanel.expressionPanelSlide = 1.0f;
     paintOnce();
 
     const auto bar = RollExpressionGeometry { *roll }.layoutExpressionBar();
@@ -649,7 +649,7 @@ TEST_F (HoverChain, theSnapChipsAnswerInTheClosedStripAndItsBarePlacesGoOnToTheT
     for (const bool open : { true, false })
     {
         roll->expressionPanel.expressionPanelOpen = open;
-        roll->expressionPanel.expressionSlide = open ? 1.0f : 0.0f;
+        roll->expressionPanel.expressionPanelSlide = open ? 1.0f : 0.0f;
         paintOnce();
         const auto bar = RollExpressionGeometry { *roll }.layoutExpressionBar();
         std::vector<juce::Rectangle<float>> taken { bar.strike, bar.release, bar.record, bar.snap, bar.lock, bar.simplify, bar.handle,

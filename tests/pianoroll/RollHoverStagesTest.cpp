@@ -283,12 +283,12 @@ TEST_F (HoverStages, theLoopMarkersStayInsideTheContentAndTheView)
     roll->syncNotesFromModel();
     const double end = RollNoteQueries { *roll }.getContentEndBeat();
 
-    roll->gesture->draggingLoopStart = true;
+    roll->gesture->loopStartDragging = true;
     drag ({ roll->beatToX (end + 3.0), 300.0f }, { 100.0f, 60.0f }, juce::ModifierKeys::altModifier);
     EXPECT_DOUBLE_EQ (roll->playbackState.loopWrapStart, end - 1.0) << "the start stops a beat before the content's end";
-    roll->gesture->draggingLoopStart = false;
+    roll->gesture->loopStartDragging = false;
 
-    roll->gesture->draggingLoopEnd = true;
+    roll->gesture->loopEndDragging = true;
     drag ({ (float) roll->getWidth() + 200.0f, 300.0f }, { 100.0f, 60.0f }, juce::ModifierKeys::altModifier);
     EXPECT_NEAR (roll->playbackState.loopEndBeat, RollCoordinateSteps { *roll }.xToBeat ((float) roll->getWidth()), 1.0e-9) << "never past the visible right edge";
 }

@@ -33,7 +33,7 @@ protected:
         roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
         roll->expressionPanel.expressionPanelHeight = (int) kBodyHeight;
         roll->expressionPanel.expressionPanelOpen = true;
-        roll->expressionPanel.expressionSlide = 1.0f;
+        roll->expressionPanel.expressionPanelSlide = 1.0f;
         roll->expressionPanel.expressionTab = 4;
         roll->tool = PianoRollTool::pencil;
     }

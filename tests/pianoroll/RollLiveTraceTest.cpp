@@ -151,7 +151,7 @@ TEST_F (LiveTrace, theRecordedLaneIsDrawnOnlyWhileTheExpressionEditorIsOpen)
         append (beat, -1.0f, 60.0f, 0.5f, -1.0f, 2);
 
     roll().expressionPanel.expressionPanelOpen = true;
-    roll().expressionPanel.expressionSlide = 1.0f;
+    roll().expressionPanel.expressionPanelSlide = 1.0f;
     const auto body = RollExpressionGeometry { roll() }.getExpressionPanelBounds();
     const float laneY = body.getY() + (float) roll().expressionPanel.expressionPanelHeight * 0.5f;
     ASSERT_GT (body.getHeight(), 8.0f);

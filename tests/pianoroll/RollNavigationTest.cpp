@@ -137,13 +137,13 @@ TEST_F (RollNavigation, TheViewBoxSpansTheStripAndVanishesWhenScrolledOut)
 
 TEST_F (RollNavigation, TheFloatingPanelStaysInsideTheRollAndShortOfItsRightEdge)
 {
-    roll->viewModel.navFloating = true;
+    roll->viewModel.navigationFloating = true;
     RollLayoutUpdates { *roll }.updateHeaderLayout();
-    roll->navigation->navPanelBounds = { 5000.0f, 5000.0f, 360.0f, 240.0f };
+    roll->navigation->navigationPanelBounds = { 5000.0f, 5000.0f, 360.0f, 240.0f };
     const RecordedPaint painted (*roll);
 
-    EXPECT_FLOAT_EQ (roll->navigation->navPanelBounds.getRight(), static_cast<float> (roll->getWidth()) - 52.0f);
-    EXPECT_FLOAT_EQ (roll->navigation->navPanelBounds.getBottom(), static_cast<float> (roll->getHeight()));
+    EXPECT_FLOAT_EQ (roll->navigation->navigationPanelBounds.getRight(), static_cast<float> (roll->getWidth()) - 52.0f);
+    EXPECT_FLOAT_EQ (roll->navigation->navigationPanelBounds.getBottom(), static_cast<float> (roll->getHeight()));
     EXPECT_TRUE (painted.recorder->wrote ("Navigation"));
     EXPECT_TRUE (painted.recorder->wrote ("DOCK"));
     EXPECT_TRUE (roll->getOverviewMarkerBounds (1.0).isEmpty()) << "no docked strip to mark";

@@ -186,7 +186,7 @@ TEST_F (RollPaint, TheSpectrogramOverlayLiesOverTheNotesWhenTheSettingSaysSo)
 
 TEST_F (RollPaint, AFloatingNavigationIsDrawnAsAPanelNotAsTheDockedStrip)
 {
-    roll->viewModel.navFloating = true;
+    roll->viewModel.navigationFloating = true;
     const auto calls = paintAndRecord();
     EXPECT_FALSE (contains (calls, "paintNavigationStrip"));
     EXPECT_TRUE (contains (calls, "paintNavigationPanel"));

@@ -114,7 +114,7 @@ TEST_F (RollPictures, APlayingSketchShowsItsNotesKeysRulerAndToolbars)
 TEST_F (RollPictures, ANineteenToneGridWithTheOverviewFloating)
 {
     roll->gridState.edoDivision = 19;
-    roll->viewModel.navFloating = true;
+    roll->viewModel.navigationFloating = true;
     RollLayoutUpdates { *roll }.updateHeaderLayout();
     roll->viewModel.verticalZoom = 8.0f;
     roll->viewModel.scrollKey = 55.0f;

@@ -202,14 +202,14 @@ TEST_F (SidePanelFrame, theExpressionEditorSlidesIn017SecondsAndAStallAdvancesAt
         now += 34;
         RollExpressionGeometry { *roll }.animateExpressionPanel (now);
     }
-    EXPECT_FLOAT_EQ (roll->expressionPanel.expressionSlide, 1.0f);
+    EXPECT_FLOAT_EQ (roll->expressionPanel.expressionPanelSlide, 1.0f);
     EXPECT_FALSE (RollExpressionGeometry { *roll }.animateExpressionPanel (now + 34));   // settled: no repaint
 
     // Closing after a 2 s stall moves by 0.1 s worth only.
     RollExpressionGeometry { *roll }.toggleExpressionPanel();
     now += 2000;
     RollExpressionGeometry { *roll }.animateExpressionPanel (now);
-    EXPECT_NEAR (roll->expressionPanel.expressionSlide, 1.0f - 0.1f / 0.17f, 1.0e-5f);
+    EXPECT_NEAR (roll->expressionPanel.expressionPanelSlide, 1.0f - 0.1f / 0.17f, 1.0e-5f);
 }
 
 TEST_F (SidePanelFrame, thePencilCursorIsDrawnInTheNoteColourAndIconCursorsBuildHeadless)

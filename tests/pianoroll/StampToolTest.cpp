@@ -130,7 +130,7 @@ TEST_F (StampTool, aOneBeatDragOnEmptyGridPlacesTheChordAsOneUndoStep)
     const juce::Point<float> press (xOfBeat (2.0), yOfPitch (60));
     const juce::Point<float> end (xOfBeat (3.0), yOfPitch (60));
     roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_TRUE (roll->stamp->stampDragActive);
+    EXPECT_TRUE (roll->stamp->stampPressActive);
     roll->mouseDrag (event (end, press, juce::ModifierKeys::leftButtonModifier));
     roll->mouseUp (event (end, press, {}));
 
@@ -170,7 +170,7 @@ TEST_F (StampTool, aDragFromANoteMovesItAndStampsNothing)
     const juce::Point<float> press (xOfBeat (1.5), yOfPitch (60));
     const juce::Point<float> end (xOfBeat (3.5), yOfPitch (62));
     roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_FALSE (roll->stamp->stampDragActive);
+    EXPECT_FALSE (roll->stamp->stampPressActive);
     EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { id });
     roll->mouseDrag (event (end, press, juce::ModifierKeys::leftButtonModifier));
     roll->mouseUp (event (end, press, {}));
@@ -188,11 +188,11 @@ TEST_F (StampTool, aGridPressOnThePatternsTabWithoutAPatternAnchorsTheChord)
     paintFrame();
     const juce::Point<float> press (xOfBeat (2.0), yOfPitch (60));
     roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_TRUE (roll->stamp->stampDragActive);
-    EXPECT_EQ (roll->stamp->stampRootPitch, 60);
+    EXPECT_TRUE (roll->stamp->stampPressActive);
+    EXPECT_EQ (roll->stamp->stampPressPitch, 60);
     roll->mouseUp (event (press, press, {}));
 
-    EXPECT_FALSE (roll->stamp->stampDragActive);
+    EXPECT_FALSE (roll->stamp->stampPressActive);
     EXPECT_EQ (notes(), (std::vector<std::pair<int, double>> { { 60, 1.0 }, { 64, 1.0 }, { 67, 1.0 } }));
 }
 
@@ -213,7 +213,7 @@ TEST_F (StampTool, theAnchorAndTheEndOfAStampAreSnappedAltOrNot)
         const juce::Point<float> press (xOfBeat (2.3), yOfPitch (60));
         const juce::Point<float> end (xOfBeat (4.1), yOfPitch (60));
         roll->mouseDown (event (press, press, c.mods.withFlags (juce::ModifierKeys::leftButtonModifier)));
-        EXPECT_DOUBLE_EQ (roll->stamp->stampStartBeat, 2.5);
+        EXPECT_DOUBLE_EQ (roll->stamp->stampPressBeat, 2.5);
         roll->mouseDrag (event (end, press, c.mods.withFlags (juce::ModifierKeys::leftButtonModifier)));
         roll->mouseUp (event (end, press, c.mods));
 
@@ -315,9 +315,9 @@ TEST_F (StampTool, everyGhostNoteTakesTheDragsStrengthWhetherChordArpeggioOrBass
     {
         stamp.stampArpEnabled = c.arp;
         stamp.stampBassMode = c.bass;
-        stamp.stampDragActive = c.dragging;
-        stamp.stampStartBeat = 2.0;
-        stamp.stampRootPitch = 60;
+        stamp.stampPressActive = c.dragging;
+        stamp.stampPressBeat = 2.0;
+        stamp.stampPressPitch = 60;
         stamp.stampHoverPosition = { xOfBeat (c.dragging ? 4.0 : 2.0), yOfPitch (60) };
 
         juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
@@ -328,7 +328,7 @@ TEST_F (StampTool, everyGhostNoteTakesTheDragsStrengthWhetherChordArpeggioOrBass
         const auto pixel = image.getPixelAt ((int) xOfBeat (2.0) + 6, (int) yOfPitch (60));
         EXPECT_NEAR (pixel.getAlpha(), c.alpha, 1) << c.what;
     }
-    stamp.stampDragActive = false;
+    stamp.stampPressActive = false;
 }
 
 TEST_F (StampTool, aPatternPlacedHighLandsItsTopNotesOn127InOneUndoStep)

@@ -152,7 +152,7 @@ int RollCoordinateSteps::getShownExpressionBodyHeight() const noexcept
 
 juce::Rectangle<int> RollCoordinateSteps::getGridArea() const noexcept
 {
-    const float t = roll.expressionPanel.expressionSlide;
+    const float t = roll.expressionPanel.expressionPanelSlide;
     const float eased = (3.0f - 2.0f * t) * t * t;
     const auto panel = std::lround (eased * static_cast<float> (getShownExpressionBodyHeight() + roll.kExpressionPanelChrome));
     const auto h = roll.getHeight() - roll.viewModel.headerHeight - static_cast<int> (roll.expressionPanel.expressionStripHeight) - static_cast<int> (panel);
@@ -239,7 +239,7 @@ void RollLayoutUpdates::updateHeaderLayout()
 
     roll.viewModel.rulerHeight = static_cast<int> (static_cast<float> (RollViewModel::kUnscaledRulerHeight) * s);
     roll.viewModel.toolbarHeight = static_cast<int> (static_cast<float> (RollViewModel::kUnscaledToolbarHeight) * s);
-    roll.viewModel.navStripHeight = (roll.viewModel.navVisible && ! roll.viewModel.navFloating) ? RollViewModel::kNavStripHeight : 0;
+    roll.viewModel.navStripHeight = (roll.viewModel.navigationShown && ! roll.viewModel.navigationFloating) ? RollViewModel::kNavStripHeight : 0;
     roll.viewModel.headerHeight = roll.viewModel.rulerHeight + roll.viewModel.navStripHeight + roll.viewModel.toolbarHeight;
 }
 

@@ -320,7 +320,7 @@ void RollCoreSteps::paintUnderNotes (juce::Graphics& g, std::uint32_t layers, Dr
     paintLayer ([&] { roll.paintCueBar (g); });
     paintLayer ([&]
     {
-        if (roll.viewModel.navVisible && ! roll.viewModel.navFloating)
+        if (roll.viewModel.navigationShown && ! roll.viewModel.navigationFloating)
             roll.paintNavigationStrip (g);
     });
     paintLayer ([&] { roll.paintLoopRegion (g); });
@@ -420,7 +420,7 @@ void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
     if (roll.panelFlags.scanAudioPanelOpen)
         roll.paintScanAudioPanel (g);
 
-    if (roll.viewModel.navVisible && roll.viewModel.navFloating)
+    if (roll.viewModel.navigationShown && roll.viewModel.navigationFloating)
         roll.paintNavigationPanel (g);
 
     if (roll.panelFlags.linkPanelOpen)

@@ -52,7 +52,7 @@ constexpr int kSlideController = 74, kPanController = 10;
 //==================================================================================================
 bool RollCoreSteps::isExpressionPanelSettled() const noexcept
 {
-    return roll.expressionPanel.expressionPanelOpen ? roll.expressionPanel.expressionSlide == 1.0f : roll.expressionPanel.expressionSlide == 0.0f;
+    return roll.expressionPanel.expressionPanelOpen ? roll.expressionPanel.expressionPanelSlide == 1.0f : roll.expressionPanel.expressionPanelSlide == 0.0f;
 }
 
 double RollCoreSteps::getLoopStartOffsetBeats() const noexcept

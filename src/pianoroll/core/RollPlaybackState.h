@@ -22,5 +22,5 @@ struct RollPlaybackState
     double loopWrapStart = 0.0;                   // "loopWrapStart"
     double loopCount = 0.0;                       // "loopCount"; 0 or less: endless
     LoopRegion loopRegion;                        // the ruler's loop region
-    bool hoverLoopEnd = false;
+    bool loopMarkerHovered = false;
 };

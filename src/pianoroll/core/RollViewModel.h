@@ -27,8 +27,8 @@ struct RollViewModel
     int toolbarHeight = kUnscaledToolbarHeight;
     int navStripHeight = kNavStripHeight;
     int headerHeight = kUnscaledRulerHeight + kUnscaledToolbarHeight + kNavStripHeight;
-    bool navVisible = true;
-    bool navFloating = false;
+    bool navigationShown = true;
+    bool navigationFloating = false;
     juce::Rectangle<int> overviewViewWindowBounds;   // the navigation strip's view window as last painted
     float deviceScale = 1.0f;                        // device pixels per roll pixel of the last paint
 };

@@ -374,7 +374,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         if (gesture->endBadgePressNoteId >= 0)
             RollMouseHandlers { *this }.dragEndBadge (e);
 
-        if (gesture->draggingLoopStart)
+        if (gesture->loopStartDragging)
         {
             const double b = RollSnapSteps { *this }.snapBeat (std::max (0.0, RollCoordinateSteps { *this }.xToBeat (x)), alt);
             playbackState.loopWrapStart = std::max (0.0, std::min (b, RollNoteQueries { *this }.getContentEndBeat() - 1.0));
@@ -382,7 +382,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             return true;
         }
 
-        if (gesture->draggingLoopEnd)
+        if (gesture->loopEndDragging)
         {
             // Never beyond the visible right edge, never before the first beat.
             playbackState.loopEndBeat = RollSnapSteps { *this }.snapBeat (std::min (std::max (1.0, RollCoordinateSteps { *this }.xToBeat (x)), RollCoordinateSteps { *this }.xToBeat (static_cast<float> (getWidth()))), alt);

@@ -343,8 +343,8 @@ juce::PopupMenu RollMouseHandlers::buildLanePointMenu() const
         if (const CCLane* lane = RollExpressionGeometry { roll }.findLocalLane (roll.expressionEditor->selectedLanePointsLaneId))
             if (const int index = *selected.begin(); index >= 0 && index < (int) lane->points.size())
                 menu.addItem (pointMenuCopy, "Copy value (" + juce::String (juce::roundToInt (lane->points[(size_t) index].value * 127.0)) + ")");
-    if (roll.expressionEditor->laneCopiedValue >= 0.0)
-        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (roll.expressionEditor->laneCopiedValue * 127.0)) + ") to "
+    if (roll.expressionEditor->laneValueClipboard >= 0.0)
+        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (roll.expressionEditor->laneValueClipboard * 127.0)) + ") to "
                                           + plural (n, "point"));
     if (n > 1)
     {
@@ -386,7 +386,7 @@ void RollMouseHandlers::handleLanePointMenuResult (int result, int laneId, const
     else if (result == pointMenuCopy && chosen.size() == 1)
     {
         if (const int index = *chosen.begin(); index >= 0 && index < pointCount)
-            editor.laneCopiedValue = lane->points[(size_t) index].value;
+            editor.laneValueClipboard = lane->points[(size_t) index].value;
     }
     else if (result == pointMenuAddLfo && chosen.size() >= 2)
     {
@@ -394,7 +394,7 @@ void RollMouseHandlers::handleLanePointMenuResult (int result, int laneId, const
         if (first >= 0 && last < pointCount)
             RollLfoCommands { roll }.openCcLaneLfoDialog (laneId, first, last);
     }
-    else if (result == pointMenuPaste && editor.laneCopiedValue >= 0.0)
+    else if (result == pointMenuPaste && editor.laneValueClipboard >= 0.0)
     {
         std::vector<std::pair<int, double>> moves;
         for (const int index : chosen)
@@ -402,7 +402,7 @@ void RollMouseHandlers::handleLanePointMenuResult (int result, int laneId, const
                 moves.emplace_back (index, lane->points[(size_t) index].time);
         roll.sequence->pushUndoSnapshot();
         for (const auto& [index, time] : moves)
-            roll.sequence->moveCCLanePoint (laneId, index, time, editor.laneCopiedValue);
+            roll.sequence->moveCCLanePoint (laneId, index, time, editor.laneValueClipboard);
         RollNoteEditSteps { roll }.refreshLocalCCLanes();
         roll.repaint();
     }
@@ -679,8 +679,8 @@ juce::PopupMenu RollMouseHandlers::buildCurvePointMenu (double pressedValue) con
     menu.addSeparator();
     if (n == 1)
         menu.addItem (pointMenuCopy, "Copy value (" + juce::String (juce::roundToInt (pressedValue * 127.0)) + ")");
-    if (roll.expressionEditor->copiedExpressionValue >= 0.0)
-        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (roll.expressionEditor->copiedExpressionValue * 127.0)) + ") to "
+    if (roll.expressionEditor->expressionValueClipboard >= 0.0)
+        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (roll.expressionEditor->expressionValueClipboard * 127.0)) + ") to "
                                           + plural (n, "point"));
     if (n > 1)
     {
@@ -727,15 +727,15 @@ void RollMouseHandlers::handleCurvePointMenuResult (int result, int noteId, int 
         }
         case pointMenuCopy:
             if (const int first = *chosen.begin(); first >= 0 && first < (int) curve.size())
-                editor.copiedExpressionValue = curve[(size_t) first].value;
+                editor.expressionValueClipboard = curve[(size_t) first].value;
             return;
         case pointMenuPaste:
-            if (editor.copiedExpressionValue < 0.0)
+            if (editor.expressionValueClipboard < 0.0)
                 return;
             roll.sequence->pushUndoSnapshot();
             for (const int index : chosen)
                 if (index >= 0 && index < (int) curve.size())
-                    curve[(size_t) index].value = editor.copiedExpressionValue;
+                    curve[(size_t) index].value = editor.expressionValueClipboard;
             write (curve);
             break;
         case pointMenuSimplify:

@@ -108,7 +108,7 @@ bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
             }
             else
             {
-                roll.gesture->draggingLoopStart = true;
+                roll.gesture->loopStartDragging = true;
                 setDragMode (kDragLoopMarker);
             }
 
@@ -120,7 +120,7 @@ bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
     if (toLoopEnd < kLoopMarkerReach)
     {
         roll.playbackState.loopMarkerGhosted = false;
-        roll.gesture->draggingLoopEnd = true;
+        roll.gesture->loopEndDragging = true;
         roll.gesture->loopEndPressX = p.x;
         setDragMode (kDragLoopMarker);
         roll.repaint();

@@ -182,9 +182,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     // The marker's highlight goes as soon as the mouse leaves it, whichever zone takes the move.
     const bool overLoopMarker = overLoopMarkerAt (e.position);
-    if (! overLoopMarker && playbackState.hoverLoopEnd)
+    if (! overLoopMarker && playbackState.loopMarkerHovered)
     {
-        playbackState.hoverLoopEnd = false;
+        playbackState.loopMarkerHovered = false;
         repaint();
     }
 
@@ -532,9 +532,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         if (overLoopMarkerAt (at))
         {
-            if (! playbackState.hoverLoopEnd)
+            if (! playbackState.loopMarkerHovered)
             {
-                playbackState.hoverLoopEnd = true;
+                playbackState.loopMarkerHovered = true;
                 repaint();
             }
             setMouseCursor (juce::MouseCursor::PointingHandCursor);

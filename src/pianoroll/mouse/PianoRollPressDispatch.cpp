@@ -196,7 +196,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
 void RollMouseHandlers::clearStaleGestureFlags()
 {
     const bool stale = roll.gesture->pointDragActive || roll.gesture->noteMoveActive || roll.gesture->resizeActive || roll.gesture->pointHandleDragActive || roll.gesture->segmentBendActive
-                       || roll.gesture->segmentMoveActive || roll.gesture->cameraDragKey >= 0 || roll.gesture->draggingLoopEnd;
+                       || roll.gesture->segmentMoveActive || roll.gesture->cameraDragKey >= 0 || roll.gesture->loopEndDragging;
 
     if (! stale)
         return;
@@ -209,8 +209,8 @@ void RollMouseHandlers::clearStaleGestureFlags()
     roll.gesture->segmentBendActive = false;
     roll.gesture->segmentMoveActive = false;
     roll.gesture->cameraHandleDragActive = false;
-    roll.gesture->draggingLoopEnd = false;
-    roll.gesture->draggingLoopStart = false;
+    roll.gesture->loopEndDragging = false;
+    roll.gesture->loopStartDragging = false;
     roll.gesture->playheadMarkerDragging = false;
     roll.gesture->pointDragIndex = -1;
     roll.gesture->noteMovePrimary = -1;

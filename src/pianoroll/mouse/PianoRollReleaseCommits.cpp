@@ -173,11 +173,11 @@ bool RollMouseHandlers::releaseGestureEnds()
         return false;
     }
 
-    roll.gesture->draggingLoopStart = false;
+    roll.gesture->loopStartDragging = false;
 
-    if (roll.gesture->draggingLoopEnd || roll.gesture->cueDragging)
+    if (roll.gesture->loopEndDragging || roll.gesture->cueDragging)
     {
-        roll.gesture->draggingLoopEnd = false;
+        roll.gesture->loopEndDragging = false;
         roll.gesture->cueDragging = false;
         roll.repaint();
         return false;

@@ -59,8 +59,8 @@ struct RollGesture
     bool keyColumnResizing = false;
     bool timeRangeSelecting = false;
     bool playheadMarkerDragging = false;
-    bool draggingLoopStart = false;
-    bool draggingLoopEnd = false;
+    bool loopStartDragging = false;
+    bool loopEndDragging = false;
     bool cueDragging = false;
     int cueDragPart = 0;                          // 0 start, 1 end, 2 return marker
     float loopEndPressX = 0.0f;

@@ -374,7 +374,7 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
     const float width = static_cast<float> (getWidth());
     const double now = rollClockMs();
 
-    const float t = expressionPanel.expressionSlide;
+    const float t = expressionPanel.expressionPanelSlide;
     const float eased = (3.0f - 2.0f * t) * t * t;
     const float lowerLimit = static_cast<float> (getHeight()) - expressionPanel.expressionStripHeight
                              - static_cast<float> (std::lround (eased * static_cast<float> (RollCoordinateSteps { *this }.getShownExpressionBodyHeight() + kExpressionPanelChrome)))

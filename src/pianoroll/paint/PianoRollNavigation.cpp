@@ -436,7 +436,7 @@ void PianoRollEditor::paintNavigationPanel (juce::Graphics& g)
     const float width = static_cast<float> (getWidth());
     const float height = static_cast<float> (getHeight());
 
-    auto& panel = navigation->navPanelBounds;
+    auto& panel = navigation->navigationPanelBounds;
     panel.setX (std::max (0.0f, std::min (panel.getX(), width - panel.getWidth() - kPanelRightReserve * s)));
     panel.setY (std::max (0.0f, std::min (panel.getY(), height - panel.getHeight())));
     const float x = panel.getX(), y = panel.getY(), w = panel.getWidth(), h = panel.getHeight();
@@ -533,7 +533,7 @@ void PianoRollEditor::paintNavigationPanel (juce::Graphics& g)
 juce::Rectangle<int> PianoRollEditor::getOverviewMarkerBounds (double beat) const noexcept
 {
     const double total = static_cast<double> (viewModel.timelineBeats);
-    if (! viewModel.navVisible || viewModel.navFloating || total < kMinSpanBeats || ! (beat >= 0.0 && beat <= total))
+    if (! viewModel.navigationShown || viewModel.navigationFloating || total < kMinSpanBeats || ! (beat >= 0.0 && beat <= total))
         return {};
 
     const double span = getWidth() - viewModel.keyColumnWidth - 2.0 * kArrowWidth;

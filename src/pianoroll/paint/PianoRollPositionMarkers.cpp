@@ -65,7 +65,7 @@ juce::RectangleList<int> RollPaintCommands::getPlayheadMoveArea (double fromBeat
 
     if (roll.playbackState.followMode != 0 || roll.playbackState.revealOn
         || (roll.processor != nullptr && roll.processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire))
-        || (roll.viewModel.navVisible && roll.viewModel.navFloating))
+        || (roll.viewModel.navigationShown && roll.viewModel.navigationFloating))
     {
         area.add (whole);
         return area;
@@ -83,7 +83,7 @@ juce::RectangleList<int> RollPaintCommands::getPlayheadMoveArea (double fromBeat
     area.add ({ std::min (from, to) - reach, 0, std::abs (to - from) + 2 * reach, whole.getHeight() });
     area.add ({ 0, roll.viewModel.headerHeight, roll.viewModel.keyColumnWidth + kMoveKeyColumnMargin, whole.getHeight() - roll.viewModel.headerHeight });
 
-    if (roll.viewModel.navVisible)
+    if (roll.viewModel.navigationShown)
     {
         // The strip's grip turns with the play head; its marker and view window move with it.
         area.add ({ 0, roll.viewModel.toolbarHeight, roll.viewModel.keyColumnWidth, RollViewModel::kNavStripHeight });

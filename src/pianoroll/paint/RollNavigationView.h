@@ -35,7 +35,7 @@ struct RollNavigationView
                                   int pitchLow, int pitchHigh, bool throttled);
     juce::Rectangle<float> navigationStripBounds, navigationGripBounds;
     juce::Rectangle<float> navigationScrollLeftBounds, navigationScrollRightBounds;
-    juce::Rectangle<float> navPanelBounds { 100.0f, 100.0f, 360.0f, 240.0f };
+    juce::Rectangle<float> navigationPanelBounds { 100.0f, 100.0f, 360.0f, 240.0f };
     juce::Rectangle<float> navigationDockButtonBounds, navigationPanelOverviewBounds, navigationViewBoxBounds;
     int navigationPitchLow = 0, navigationPitchHigh = 127;
     std::int64_t navigationPitchVersion = -2;           // the note version the range was found for

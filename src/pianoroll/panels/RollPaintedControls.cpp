@@ -53,7 +53,7 @@ std::vector<std::pair<juce::String, juce::Rectangle<float>>> RollPanelCommands::
         add ("corner help", roll.cardBounds->helpButtonBounds);
     }
 
-    if (roll.expressionPanel.expressionPanelOpen || roll.expressionPanel.expressionSlide > 0.001f)
+    if (roll.expressionPanel.expressionPanelOpen || roll.expressionPanel.expressionPanelSlide > 0.001f)
     {
         const auto bar = RollExpressionGeometry { roll }.layoutExpressionBar();
         const char* const tabNames[] { "Velocity", "Pressure (Z)", "Slide (Y)", "Pan (X)" };

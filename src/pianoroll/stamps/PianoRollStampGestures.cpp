@@ -496,9 +496,9 @@ void RollStampTool::stampGridMouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    stampDragActive = true;
-    stampStartBeat = beat;
-    stampRootPitch = root;
+    stampPressActive = true;
+    stampPressBeat = beat;
+    stampPressPitch = root;
     roll.repaint();
 }
 
@@ -532,7 +532,7 @@ bool RollStampTool::stampMouseDrag (const juce::MouseEvent& e)
 
     // A pending stamp only moves its preview: the roll's later gestures (a key audition, a
     // menu's cancel) still get the same drag step.
-    if (stampDragActive)
+    if (stampPressActive)
         roll.repaint();
 
     return false;
@@ -545,13 +545,13 @@ bool RollStampTool::stampMouseUp (const juce::MouseEvent& e)
     stampGateDragging = false;
     stampOtherGesture = false;
 
-    if (! stampDragActive)
+    if (! stampPressActive)
         return false;
 
-    stampDragActive = false;
+    stampPressActive = false;
     // Snapped like the anchor and the ghost, Alt or not, and never before the song's start.
     const auto end = RollSnapSteps { roll }.snapBeatNonNegative (RollCoordinateSteps { roll }.xToBeat (e.position.x), false);
-    auto length = end - stampStartBeat;
+    auto length = end - stampPressBeat;
 
     if (length >= kShortestDraggedChord)
     {
@@ -564,7 +564,7 @@ bool RollStampTool::stampMouseUp (const juce::MouseEvent& e)
     }
 
     std::vector<int> kinds;
-    const auto notes = buildStampChordNotes (stampRootPitch, stampStartBeat, length, &kinds);
+    const auto notes = buildStampChordNotes (stampPressPitch, stampPressBeat, length, &kinds);
 
     // The placed chord becomes the selection, so the next edit acts on it; a chord without notes
     // still ends the gesture as one undo step and leaves nothing selected.

@@ -125,14 +125,14 @@ void PianoRollEditor::paintStampPreview (juce::Graphics& g)
         || (! stamp->stampPanelBounds.isEmpty() && stamp->stampPanelBounds.contains (mouse)))
         return;
 
-    const auto dragging = stamp->stampDragActive;
+    const auto dragging = stamp->stampPressActive;
     int root = 0;
     double start = 0.0, length = stamp->stampDefaultLength;
 
     if (dragging)
     {
-        start = stamp->stampStartBeat;
-        root = stamp->stampRootPitch;
+        start = stamp->stampPressBeat;
+        root = stamp->stampPressPitch;
         length = std::max (RollSnapSteps { *this }.snapBeat (RollCoordinateSteps { *this }.xToBeat (mouse.x), false), 0.0) - start;
 
         if (! (length >= kGhostMinimumDrag))

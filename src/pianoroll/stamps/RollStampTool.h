@@ -111,8 +111,8 @@ struct RollStampTool
     juce::Rectangle<float> stampPanelBounds, stampCreateButtonBounds, stampGateTrackBounds;
     juce::Point<float> stampHoverPosition;
     bool stampOtherGesture = false;               // the Stamp tool moves, erases or pans: no ghost
-    double stampStartBeat = 0.0;                  // the chord gesture's start and root (stampDragActive)
-    int stampRootPitch = 60;
+    double stampPressBeat = 0.0;                  // the chord gesture's start and root (stampPressActive)
+    int stampPressPitch = 60;
     float stampWheelAccumulator = 0.0f;
     bool stampPanelDragging = false, stampGateDragging = false;
     juce::Point<float> stampPanelLastMouse;
@@ -148,7 +148,7 @@ struct RollStampTool
 
     StampChordPreview chordPreview;
 
-    bool stampDragActive = false;
+    bool stampPressActive = false;
 
     double stampDefaultLength = 1.0;              // a stamp placed by a plain click takes this length
 

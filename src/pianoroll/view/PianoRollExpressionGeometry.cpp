@@ -53,7 +53,7 @@ juce::String RollExpressionGeometry::expressionChipText (const CCLane& lane)
 
 int RollViewSteps::getExpressionVisibleHeight() const noexcept
 {
-    return (int) roll.expressionPanel.expressionStripHeight + (int) std::lround (easeSlide (roll.expressionPanel.expressionSlide) * (float) (RollCoordinateSteps { roll }.getShownExpressionBodyHeight() + (int) kHeaderHeight));
+    return (int) roll.expressionPanel.expressionStripHeight + (int) std::lround (easeSlide (roll.expressionPanel.expressionPanelSlide) * (float) (RollCoordinateSteps { roll }.getShownExpressionBodyHeight() + (int) kHeaderHeight));
 }
 
 juce::Rectangle<float> RollExpressionGeometry::getExpressionPanelHeaderBounds() const noexcept
@@ -232,7 +232,7 @@ ExpressionBarLayout RollExpressionGeometry::layoutExpressionBar() const
     }
 
     // Closed and settled, nothing but the title lies in the strip: the rest is free.
-    const bool settledClosed = ! roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionSlide <= 0.0f;
+    const bool settledClosed = ! roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionPanelSlide <= 0.0f;
     const float freeLeft = settledClosed ? tw + kFreeLead * s : std::max (tw + kFreeLead * s, leftEnd + kFreeGap * s);
     const float freeRight = settledClosed ? (float) roll.getWidth() - kRightInset * s : rightEnd - kFreeGap * s;
     layout.freeStart = freeLeft;
@@ -248,7 +248,7 @@ void RollExpressionEditor::storeExpressionBarBounds()
     roll.toolbarState->expressionHandleRight = layout.handle.getRight();
     laneChipBounds.clear();
     addLaneChipBounds = {};
-    const bool visible = roll.expressionPanel.expressionPanelOpen || roll.expressionPanel.expressionSlide > 0.001f;
+    const bool visible = roll.expressionPanel.expressionPanelOpen || roll.expressionPanel.expressionPanelSlide > 0.001f;
     if (visible)
     {
         laneChipBounds.assign (layout.chips.begin(), layout.chips.end());
@@ -266,7 +266,7 @@ void RollExpressionEditor::storeExpressionBarBounds()
 void RollExpressionGeometry::toggleExpressionPanel()
 {
     roll.expressionPanel.expressionPanelOpen = ! roll.expressionPanel.expressionPanelOpen;
-    roll.expressionPanel.expressionLastTickMs = roll.tickClocks.counterMs ? roll.tickClocks.counterMs() : juce::Time::getMillisecondCounter();
+    roll.expressionPanel.expressionPanelLastTick = roll.tickClocks.counterMs ? roll.tickClocks.counterMs() : juce::Time::getMillisecondCounter();
     RollViewSteps { roll }.wakeAnimationTimer();
     roll.repaint();
 }
@@ -274,12 +274,12 @@ void RollExpressionGeometry::toggleExpressionPanel()
 bool RollExpressionGeometry::animateExpressionPanel (std::uint32_t nowMs)
 {
     const float target = roll.expressionPanel.expressionPanelOpen ? 1.0f : 0.0f;
-    if (roll.expressionPanel.expressionSlide == target)
+    if (roll.expressionPanel.expressionPanelSlide == target)
         return false;
-    const double elapsed = std::clamp ((double) (nowMs - roll.expressionPanel.expressionLastTickMs) * 0.001, 0.0, kMaxSlideStep);
+    const double elapsed = std::clamp ((double) (nowMs - roll.expressionPanel.expressionPanelLastTick) * 0.001, 0.0, kMaxSlideStep);
     const float step = (float) (elapsed / kSlideSeconds);
-    roll.expressionPanel.expressionSlide = target > roll.expressionPanel.expressionSlide ? std::min (target, roll.expressionPanel.expressionSlide + step) : std::max (target, roll.expressionPanel.expressionSlide - step);
-    roll.expressionPanel.expressionLastTickMs = nowMs;
+    roll.expressionPanel.expressionPanelSlide = target > roll.expressionPanel.expressionPanelSlide ? std::min (target, roll.expressionPanel.expressionPanelSlide + step) : std::max (target, roll.expressionPanel.expressionPanelSlide - step);
+    roll.expressionPanel.expressionPanelLastTick = nowMs;
     roll.repaint();
     return true;
 }
@@ -287,7 +287,7 @@ bool RollExpressionGeometry::animateExpressionPanel (std::uint32_t nowMs)
 void RollViewSteps::wakeAnimationTimer()
 {
     // A slide measures its first step from the wake-up, not from a tick long past.
-    roll.expressionPanel.expressionLastTickMs = roll.tickClocks.counterMs ? roll.tickClocks.counterMs() : juce::Time::getMillisecondCounter();
+    roll.expressionPanel.expressionPanelLastTick = roll.tickClocks.counterMs ? roll.tickClocks.counterMs() : juce::Time::getMillisecondCounter();
     if (! roll.isTimerRunning())
         roll.startTimer (PianoRollEditor::kTimerPeriodMs);
 }

@@ -143,7 +143,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
     const bool light = theme.isLightTheme();
     const float s = uiScale();
     const float u = (float) RollCoordinateSteps { *this }.getGridArea().getBottom(), S = expressionPanel.expressionStripHeight, W = (float) getWidth();
-    const bool visible = expressionPanel.expressionPanelOpen || expressionPanel.expressionSlide > 0.001f;
+    const bool visible = expressionPanel.expressionPanelOpen || expressionPanel.expressionPanelSlide > 0.001f;
     const float tw = RollViewSteps::expressionTitleWidth();
 
     // Strip.

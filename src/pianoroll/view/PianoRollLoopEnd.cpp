@@ -60,19 +60,19 @@ void PianoRollEditor::paintLoopRegion (juce::Graphics& g)
         }
         if (xStart >= left - 1.0f && xStart <= right)
         {
-            g.setColour (accent.withAlpha (gesture->draggingLoopStart ? 0.8f : 0.5f));
+            g.setColour (accent.withAlpha (gesture->loopStartDragging ? 0.8f : 0.5f));
             g.fillRect ((float) (int) xStart, top, 1.0f, height);
-            RollViewSteps { *this }.paintLoopMarker (g, xStart, true, 1.0f, gesture->draggingLoopStart, accent, {}, 0.0f);
+            RollViewSteps { *this }.paintLoopMarker (g, xStart, true, 1.0f, gesture->loopStartDragging, accent, {}, 0.0f);
         }
     }
 
     if (xEnd >= left && xEnd <= right)
     {
         const float r = disabled ? 0.2f : 1.0f;
-        g.setColour (accent.withAlpha ((gesture->draggingLoopEnd ? 0.8f : 0.5f) * r));
+        g.setColour (accent.withAlpha ((gesture->loopEndDragging ? 0.8f : 0.5f) * r));
         g.fillRect ((float) (int) xEnd, top, 1.0f, height);
         const bool manual = playbackState.loopEndManual && playbackState.loopEndBeat > 0.0;
-        const float w = (manual || disabled || gesture->draggingLoopEnd || playbackState.hoverLoopEnd) ? 1.0f : 0.5f;
+        const float w = (manual || disabled || gesture->loopEndDragging || playbackState.loopMarkerHovered) ? 1.0f : 0.5f;
         juce::Colour outline;
         float outlineWidth = 0.0f;
         if (disabled)
@@ -82,10 +82,10 @@ void PianoRollEditor::paintLoopRegion (juce::Graphics& g)
         }
         else if (! manual)
         {
-            outline = juce::Colours::white.withAlpha ((gesture->draggingLoopEnd ? 1.0f : 0.85f) * w);
+            outline = juce::Colours::white.withAlpha ((gesture->loopEndDragging ? 1.0f : 0.85f) * w);
             outlineWidth = 1.6f;
         }
-        RollViewSteps { *this }.paintLoopMarker (g, xEnd, false, w * r, gesture->draggingLoopEnd, accent, outline, outlineWidth);
+        RollViewSteps { *this }.paintLoopMarker (g, xEnd, false, w * r, gesture->loopEndDragging, accent, outline, outlineWidth);
     }
 }
 

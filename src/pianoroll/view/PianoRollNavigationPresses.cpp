@@ -123,7 +123,7 @@ bool RollNavigationView::navigationMouseMove (const juce::MouseEvent& e)
             roll.setMouseCursor (type);
     };
 
-    if (roll.viewModel.navVisible && roll.viewModel.navFloating && navPanelBounds.contains (at))
+    if (roll.viewModel.navigationShown && roll.viewModel.navigationFloating && navigationPanelBounds.contains (at))
     {
         handled = true;
         if (navigationPanelOverviewBounds.contains (at))
@@ -138,10 +138,10 @@ bool RollNavigationView::navigationMouseMove (const juce::MouseEvent& e)
                 default: setCursor (juce::MouseCursor::PointingHandCursor); break;
             }
         }
-        if (at.x >= navPanelBounds.getRight() - kResizeCorner && at.y >= navPanelBounds.getBottom() - kResizeCorner)
+        if (at.x >= navigationPanelBounds.getRight() - kResizeCorner && at.y >= navigationPanelBounds.getBottom() - kResizeCorner)
             setCursor (juce::MouseCursor::BottomRightCornerResizeCursor);
     }
-    else if (roll.viewModel.navVisible && ! roll.viewModel.navFloating && ! navigationStripBounds.isEmpty()
+    else if (roll.viewModel.navigationShown && ! roll.viewModel.navigationFloating && ! navigationStripBounds.isEmpty()
              && at.y >= navigationStripBounds.getY() && at.y < navigationStripBounds.getBottom())
     {
         handled = true;
@@ -171,16 +171,16 @@ bool RollNavigationView::navigationMouseMove (const juce::MouseEvent& e)
 bool RollNavigationView::navigationMouseDown (const juce::MouseEvent& e)
 {
     const auto at = e.position;
-    if (! roll.viewModel.navVisible)
+    if (! roll.viewModel.navigationShown)
         return false;
 
-    if (roll.viewModel.navFloating)
+    if (roll.viewModel.navigationFloating)
     {
-        if (! navPanelBounds.contains (at))
+        if (! navigationPanelBounds.contains (at))
             return false;
         if (navigationDockButtonBounds.contains (at))
         {
-            roll.viewModel.navFloating = false;
+            roll.viewModel.navigationFloating = false;
             RollLayoutUpdates { roll }.updateHeaderLayout();
             roll.repaint();
             return true;
@@ -209,7 +209,7 @@ bool RollNavigationView::navigationMouseDown (const juce::MouseEvent& e)
             }
             return true;
         }
-        const auto panel = navPanelBounds;
+        const auto panel = navigationPanelBounds;
         if (at.x >= panel.getX() && at.x <= panel.getRight() && at.y >= panel.getY() && at.y <= panel.getY() + kTitleHeight * uiScale())
         {
             navMovingPanel = true;
@@ -230,10 +230,10 @@ bool RollNavigationView::navigationMouseDown (const juce::MouseEvent& e)
         return false;
     if (navigationGripBounds.contains (at))
     {
-        roll.viewModel.navFloating = true;
+        roll.viewModel.navigationFloating = true;
         RollLayoutUpdates { roll }.updateHeaderLayout();
         const auto grid = RollCoordinateSteps { roll }.getGridArea().toFloat();
-        navPanelBounds.setPosition (grid.getRight() - navPanelBounds.getWidth() - kUndockInset, grid.getY() + kUndockInset);
+        navigationPanelBounds.setPosition (grid.getRight() - navigationPanelBounds.getWidth() - kUndockInset, grid.getY() + kUndockInset);
         roll.repaint();
         return true;
     }
@@ -272,7 +272,7 @@ bool RollNavigationView::navigationMouseDown (const juce::MouseEvent& e)
 bool RollNavigationView::navigationMouseDrag (const juce::MouseEvent& e)
 {
     const auto at = e.position;
-    const auto area = roll.viewModel.navFloating ? navigationPanelOverviewBounds : navigationStripBounds;
+    const auto area = roll.viewModel.navigationFloating ? navigationPanelOverviewBounds : navigationStripBounds;
     const float timeline = (float) roll.viewModel.timelineBeats;
 
     if ((navDraggingViewport || navDraggingEdge) && isFollowingPlayhead())
@@ -286,7 +286,7 @@ bool RollNavigationView::navigationMouseDrag (const juce::MouseEvent& e)
         if (area.getWidth() > 0.0f)
             roll.viewModel.scrollBeat = RollCoordinateSteps { roll }.clampScrollBeat (navPressScrollBeat + (at.x - navPressPoint.x) / (area.getWidth() / timeline),
                                           std::max (0.0f, timeline - timeline / roll.viewModel.horizontalZoom));
-        if (roll.viewModel.navFloating && area.getHeight() > 10.0f)
+        if (roll.viewModel.navigationFloating && area.getHeight() > 10.0f)
         {
             const auto [lo, hi] = navigationKeyRange (2);
             roll.viewModel.scrollKey = RollCoordinateSteps { roll }.clampScrollKey (navPressScrollKey + (at.y - navPressPoint.y) / (area.getHeight() / (float) (hi - lo + 1)));
@@ -341,13 +341,13 @@ bool RollNavigationView::navigationMouseDrag (const juce::MouseEvent& e)
 
     if (navMovingPanel)
     {
-        navPanelBounds.setPosition (at - navPressOffset);
+        navigationPanelBounds.setPosition (at - navPressOffset);
         roll.repaint();
         return true;
     }
     if (navResizingPanel)
     {
-        navPanelBounds.setSize (std::clamp (navPressPanelBounds.getWidth() + at.x - navPressPoint.x, kMinPanelWidth, kMaxPanelWidth),
+        navigationPanelBounds.setSize (std::clamp (navPressPanelBounds.getWidth() + at.x - navPressPoint.x, kMinPanelWidth, kMaxPanelWidth),
                                        std::clamp (navPressPanelBounds.getHeight() + at.y - navPressPoint.y, kMinPanelHeight, kMaxPanelHeight));
         roll.repaint();
         return true;

@@ -69,7 +69,7 @@ struct RollExpressionEditor
     int selectedLanePointsLaneId = -1;
     std::set<int> selectedExpressionPoints;
     int selectedExpressionPointsNoteId = -1;
-    double laneCopiedValue = -1.0, copiedExpressionValue = -1.0;    // negative: empty
+    double laneValueClipboard = -1.0, expressionValueClipboard = -1.0;    // negative: empty
     ExpressionPointDrag lanePointDrag, curvePointDrag;
     // The dragged note's expression LFOs follow its curve at most once per 16 ms (counter clock);
     // a step that skips them leaves them pending for the next step or the release.

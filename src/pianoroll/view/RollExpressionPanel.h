@@ -13,12 +13,12 @@ struct RollExpressionPanel
     static constexpr int kDefaultPanelHeight = 150;
 
     bool expressionPanelOpen = false;
-    float expressionSlide = 0.0f;                 // 0 closed .. 1 open
+    float expressionPanelSlide = 0.0f;                 // 0 closed .. 1 open
     float expressionStripHeight = expressionCollapsedHeight;     // px at every UI scale
     int expressionTab = 0;                        // 0 pitch, 1 pressure, 2 slide, 3 pan, 4 lanes
     int expressionLaneId = -1;
     int expressionPanelHeight = kDefaultPanelHeight;        // "uiExprH", px
-    std::uint32_t expressionLastTickMs = 0;
+    std::uint32_t expressionPanelLastTick = 0;
     float stripFreeAreaStart = 100.0f;
     juce::Rectangle<int> stripFreeArea;
     juce::Rectangle<float> velocityBarBody;       // the body the velocity bars of this paint stand in
