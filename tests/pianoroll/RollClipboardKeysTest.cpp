@@ -141,7 +141,7 @@ TEST_F (RollClipboardKeys, APressureRangePastesIntoASlideCurveAndIntoALane)
     roll->expressionPanel.expressionPanelOpen = true;
     roll->expressionPanel.expressionTab = 1;
     roll->expressionEditor->curveCopyRange = { true, 0.25, 0.75, false };
-    roll->expressionEditor->curveCopyNoteId = id;
+    roll->expressionEditor->noteRangeNoteId = id;
 
     EXPECT_TRUE (press ('c', ctrl));
     ASSERT_EQ (roll->clipboards->laneClipboard.size(), 3u);

@@ -228,7 +228,7 @@ TEST_F (LaneDrags, aRangeOnANotesCurveSelectsThePointsInsideItEndsIncluded)
     const int id = store.addNote (note);
     roll->syncNotesFromModel();
     roll->expressionPanel.expressionTab = 1;
-    roll->expressionEditor->curveCopyNoteId = id;
+    roll->expressionEditor->noteRangeNoteId = id;
 
     const auto up = event ({ 300.0f, 390.0f }, { 300.0f, 390.0f }, juce::ModifierKeys::leftButtonModifier);
     roll->expressionEditor->curveCopyRange = { true, 0.6, 0.25, true };

@@ -380,3 +380,62 @@ TEST_F (LfoOverlay, theButtonsLightUnderThePointerWhereverTheLastMouseMoveWas)
 
     EXPECT_GT (pointerOver, lastMoveOver);
 }
+
+TEST_F (LfoOverlay, bracketsMarkTheRunsAnLfoCanBeAddedTo)
+{
+    const std::vector<PitchPoint> five { { 0.0, 0.0 }, { 0.1, 0.0 }, { 0.2, 0.0 }, { 0.6, 0.0 }, { 1.0, 0.0 } };
+    struct Case
+    {
+        const char* what;
+        std::vector<PitchPoint> points;
+        std::set<int> segments;
+        bool secondNoteSelected = false;
+        bool spanOverTheEnd = false;
+        std::vector<std::pair<int, int>> expected;   // (first point, end point) of each bracket in order
+    };
+    const Case cases[] {
+        { "a straight note: over its whole length", {}, {}, false, false, { { 0, -1 } } },
+        { "one point: nothing to span", { { 0.5, 0.0 } }, {}, false, false, {} },
+        { "two points", { { 0.0, 0.0 }, { 1.0, 1.0 } }, {}, false, false, { { 0, 1 } } },
+        { "three points and no segment selected", { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, 0.0 } }, {}, false, false, {} },
+        { "two notes selected", {}, {}, true, false, {} },
+        { "two runs of selected segments, in run order", five, { 0, 1, 3 }, false, false, { { 0, 2 }, { 3, 4 } } },
+        { "a run narrower than 14 px", five, { 0 }, false, false, {} },
+        { "a run an LFO span overlaps", five, { 3 }, false, true, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        store.clearNotes();
+        auto note = makeNote (60, 2.0, 4.0, c.points);
+        if (c.spanOverTheEnd)
+        {
+            LfoSpan span;
+            span.t0 = 0.7;
+            span.t1 = 0.9;
+            note.lfoSpans = { span };
+        }
+        const int id = store.addNote (note);
+        const int other = store.addNote (makeNote (64, 8.0, 2.0));
+        roll->syncNotesFromModel();
+        roll->noteSelection.primaryNoteId = id;
+        roll->noteSelection.selectedNoteIds = c.secondNoteSelected ? std::set<int> { id, other } : std::set<int> { id };
+        roll->noteSelection.selectedSegments.clear();
+        for (const int s : c.segments)
+            roll->noteSelection.selectedSegments.insert ({ id, s });
+        roll->gesture->activeLfoSpan = { -1, -1 };
+
+        paintOverlay();
+
+        std::vector<std::pair<int, int>> brackets;
+        for (const auto& b : roll->lfoOverlay->segmentBrackets)
+        {
+            EXPECT_EQ (b.noteId, id);
+            EXPECT_GE (b.bounds.getWidth(), 14.0f);
+            EXPECT_EQ (b.bounds.getHeight(), 8.0f);
+            brackets.emplace_back (b.firstPoint, b.endPoint);
+        }
+        EXPECT_EQ (brackets, c.expected);
+    }
+}

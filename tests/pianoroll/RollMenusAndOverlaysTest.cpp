@@ -358,3 +358,52 @@ TEST(ToolbarGlyphs, anArcBetweenTwoPointsOfACircleStaysOnThatCircleTheShortWay)
         EXPECT_LT (path.getCurrentPosition().getDistanceFrom (at (c.toDegrees)), 0.01f);
     }
 }
+
+TEST_F (MenusAndOverlays, theFloatingNavigationPanelResizesOnlyBetween200By120And800By500)
+{
+    roll->viewModel.navigationFloating = true;
+    roll->navigation->navigationPanelBounds = { 100.0f, 100.0f, 360.0f, 240.0f };
+    paint();
+    const auto panel = roll->navigation->navigationPanelBounds;
+    const juce::Point<float> corner (panel.getRight() - 3.0f, panel.getBottom() - 3.0f);
+
+    struct Case { float dx, dy, width, height; };
+    for (const auto& c : { Case { -1000.0f, -1000.0f, 200.0f, 120.0f }, Case { 1000.0f, 1000.0f, 800.0f, 500.0f }, Case { 40.0f, -20.0f, 400.0f, 220.0f } })
+    {
+        roll->navigation->navigationPanelBounds = panel;
+        roll->mouseDown (event (corner));
+        roll->mouseDrag (event (corner + juce::Point<float> (c.dx, c.dy)));
+        EXPECT_EQ (roll->navigation->navigationPanelBounds.getWidth(), c.width) << c.dx;
+        EXPECT_EQ (roll->navigation->navigationPanelBounds.getHeight(), c.height) << c.dy;
+        roll->mouseUp (event (corner + juce::Point<float> (c.dx, c.dy), {}));
+        EXPECT_FALSE (roll->navigation->endNavigationGesture()) << "the release ended the resize";
+    }
+}
+
+TEST_F (MenusAndOverlays, theDockedStripsScrollButtonsStepFourBeatsAndLightUnderThePointer)
+{
+    roll->viewModel.horizontalZoom = 4.0f;
+    roll->viewModel.scrollBeat = 10.0f;
+    paint();
+    const auto left = roll->navigation->navigationScrollLeftBounds.getCentre();
+    const auto right = roll->navigation->navigationScrollRightBounds.getCentre();
+    ASSERT_FALSE (roll->navigation->navigationScrollLeftBounds.isEmpty());
+
+    roll->mouseDown (event (left));
+    roll->mouseUp (event (left, {}));
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 6.0f);
+    roll->mouseDown (event (right));
+    roll->mouseUp (event (right, {}));
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 10.0f);
+    roll->viewModel.scrollBeat = 2.0f;
+    roll->mouseDown (event (left));
+    roll->mouseUp (event (left, {}));
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 0.0f) << "the view stays within its scroll limit";
+
+    roll->mouseMove (event (right, {}));
+    EXPECT_EQ (roll->navigation->navHoverButton, 1);
+    roll->mouseMove (event (left, {}));
+    EXPECT_EQ (roll->navigation->navHoverButton, -1);
+    roll->mouseMove (event ({ (float) roll->getWidth() / 2.0f, (float) roll->getHeight() / 2.0f }, {}));
+    EXPECT_EQ (roll->navigation->navHoverButton, 0);
+}

@@ -265,3 +265,107 @@ TEST_F (StampFiles, stampAndChordFilesNestedTooDeepOrTooLargeAreRefusedWhole)
         EXPECT_EQ (chords[0].name, c.read ? "Read" : "Kept") << c.what;
     }
 }
+
+TEST_F (StampFiles, curvesWriteHandlesAndFlagsOnlyWhenThereIsSomethingToKeep)
+{
+    auto point = [] (double t, double v, double handle, bool broken, bool origin)
+    {
+        PitchPoint p (t, v);
+        p.handleOutY = handle;
+        p.handlesBroken = broken;
+        p.origin = origin;
+        return p;
+    };
+
+    struct Case { PitchPoint p; const char* keys; bool broken; bool origin; };
+    const Case cases[] {
+        { point (0.0, 1.0, 0.00005, true, false), "t,p", false, false },            // handles within the tolerance: no "brk" either
+        { point (0.5, 2.0, 0.5, true, false), "t,p,hix,hiy,hox,hoy,brk", true, false },
+        { point (1.0, 0.0, 0.0, false, true), "t,p,org", false, true },
+    };
+
+    StampPattern pattern;
+    pattern.name = "Curves";
+    pattern.file = StampLibrary::getUserFolder().getChildFile ("Curves.glkstamp");
+    ASSERT_TRUE (pattern.file.getParentDirectory().createDirectory().wasOk());
+    StampNote stampNote;
+    for (const auto& c : cases)
+    {
+        stampNote.pitchPoints.push_back (c.p);
+        stampNote.pressurePoints.push_back (c.p);
+    }
+    pattern.notes.push_back (stampNote);
+    pattern.updateExtents();
+    ASSERT_TRUE (StampLibrary::writePatternFile (pattern));
+
+    const auto json = juce::JSON::parse (pattern.file);
+    const auto& written = *json["notes"][0].getDynamicObject();
+    EXPECT_FALSE (written.hasProperty ("microPitch"));
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        juce::StringArray keys;
+        for (const auto& property : json["notes"][0]["pitchPoints"][(int) i].getDynamicObject()->getProperties())
+            keys.add (property.name.toString());
+        EXPECT_EQ (keys.joinIntoString (","), cases[i].keys) << i;
+        EXPECT_FALSE (json["notes"][0]["pressure"][(int) i].getDynamicObject()->hasProperty ("brk")) << i;
+        EXPECT_FALSE (json["notes"][0]["pressure"][(int) i].getDynamicObject()->hasProperty ("org")) << i;
+    }
+
+    const auto read = StampLibrary::readPatternFile (pattern.file, false);
+    ASSERT_EQ (read.notes.size(), 1u);
+    EXPECT_EQ (read.notes[0].microPitch, 0.0);
+    ASSERT_EQ (read.notes[0].pitchPoints.size(), std::size (cases));
+    ASSERT_EQ (read.notes[0].pressurePoints.size(), std::size (cases));
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        EXPECT_EQ (read.notes[0].pitchPoints[i].handlesBroken, cases[i].broken) << i;
+        EXPECT_EQ (read.notes[0].pitchPoints[i].origin, cases[i].origin) << i;
+        EXPECT_FALSE (read.notes[0].pressurePoints[i].handlesBroken) << i;
+        EXPECT_FALSE (read.notes[0].pressurePoints[i].origin) << i;
+    }
+    EXPECT_EQ (read.notes[0].pitchPoints[0].handleOutY, 0.0);
+}
+
+TEST_F (StampFiles, theReaderRecomputesTheExtentsAndFillsMissingKeys)
+{
+    const auto folder = StampLibrary::getUserFolder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto file = folder.getChildFile ("Told.glkstamp");
+    ASSERT_TRUE (file.replaceWithText (R"({"version": "any", "totalBeats": 8, "pitchSpan": 30, "notes": [
+        {"beatOffset": 1, "pitchOffset": 5, "lengthBeats": 2}, {"beatOffset": 2, "pitchOffset": 2, "pressure": [{"t": 0.5}]}]})"));
+
+    const auto read = StampLibrary::readPatternFile (file, false);
+    EXPECT_EQ (read.name, "Told");
+    EXPECT_DOUBLE_EQ (read.totalBeats, 3.0);
+    EXPECT_EQ (read.pitchSpan, 3);
+    ASSERT_EQ (read.notes.size(), 2u);
+    EXPECT_EQ (read.notes[1].lengthBeats, 1.0);
+    EXPECT_EQ (read.notes[1].velocity, 100);
+    ASSERT_EQ (read.notes[1].pressurePoints.size(), 1u);
+    EXPECT_EQ (read.notes[1].pressurePoints[0].value, 0.5);
+
+    for (const auto* text : { R"({"name": "x"})", R"({"name": "x", "notes": []})" })
+    {
+        ASSERT_TRUE (file.replaceWithText (text));
+        EXPECT_TRUE (StampLibrary::readPatternFile (file, false).notes.empty()) << text;
+    }
+}
+
+TEST_F (StampFiles, aPatternBuiltFromNotesBakesEachLfoSpanIntoItsCurve)
+{
+    auto n = note (60, 2.0, 1.0);
+    n.pitchPoints = { { 0.0, 0.0 }, { 0.1, 1.0 }, { 0.19995, 2.0 }, { 0.4, 3.0 }, { 0.60005, 4.0 }, { 0.9, 5.0 } };
+    LfoSpan span;
+    span.t0 = 0.2;
+    span.t1 = 0.6;
+    span.renderedPoints = { { 0.3, -1.0 }, { 0.5, 1.0 } };
+    n.lfoSpans.push_back (span);
+
+    const auto pattern = StampPattern::fromNotes ({ n });
+    std::vector<std::pair<double, double>> curve;
+    for (const auto& p : pattern.notes[0].pitchPoints)
+        curve.emplace_back (p.time, p.value);
+    EXPECT_EQ (curve, (std::vector<std::pair<double, double>> { { 0.0, 0.0 }, { 0.1, 1.0 }, { 0.3, -1.0 }, { 0.5, 1.0 }, { 0.9, 5.0 } }));
+    EXPECT_EQ (pattern.pitchSpan, 0);
+    EXPECT_DOUBLE_EQ (pattern.totalBeats, 1.0);
+}

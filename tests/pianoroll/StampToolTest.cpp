@@ -818,5 +818,85 @@ TEST_F (StampTool, aStampNearTheTopStopsItsUpperNotesAt127AndABassNeedsAChordOfT
         for (const auto& n : sequence.getNotes())
             pitches.push_back (n.noteNumber);
         EXPECT_EQ (pitches, c.pitches) << c.what;
+
+TEST_F (StampTool, theSelectedChordResolvesAnyIndexWithinItsFamily)
+{
+    makeRoll();
+    struct Case { int family; int index; const char* name; };
+    const Case cases[] { { 2, 40, "Sus4" }, { 2, -3, "Major" }, { 6, 0, "Single" }, { 6, 5, "Single" }, { 9, 2, "Single" } };
+
+    for (const auto& c : cases)
+    {
+        roll->stamp->stampChordFamily = c.family;
+        roll->stamp->stampChordIndex = c.index;
+        EXPECT_STREQ (roll->stamp->getCurrentChordName(), c.name) << c.family << " " << c.index;
+    }
+
+    EXPECT_EQ (roll->stamp->stampChordIndex, 2);   // resolving never writes the selection back
+}
+
+TEST_F (StampTool, savingAnEditedCustomChordKeepsItsPlaceAndDeletingTheLastSelectsTheNewLast)
+{
+    makeRoll();
+    roll->stamp->customChords = { { "One", { 0, 3 }, "Custom", true }, { "Two", { 0, 4 }, "Custom", true }, { "Three", { 0, 5 }, "Custom", true } };
+    roll->stamp->rebuildCustomChordTable();
+    paintFrame();
+
+    const float boxX = kDefaultRollWidth / 2.0f - 170.0f, boxY = kDefaultRollHeight / 2.0f - 180.0f;
+    const juce::Point<float> nameBox (boxX + 40.0f, boxY + 70.0f), save (boxX + 250.0f, boxY + 240.0f);
+    const juce::Point<float> twoOctaves (boxX + 20.0f + 14 * 20.0f + 5.0f, boxY + 112.0f + 50.0f);
+
+    // Edit the first chord: its place in the list is kept.
+    roll->stamp->customChordEditorOpen = true;
+    roll->stamp->editingCustomChordIndex = 0;
+    roll->stamp->customChordEditName = "First";
+    roll->stamp->customChordEditIntervals = { 0 };
+    roll->stamp->stampInversion = 2;
+    EXPECT_TRUE (roll->stamp->customChordEditorMouseDown (twoOctaves.x, twoOctaves.y));
+    EXPECT_EQ (roll->stamp->customChordEditIntervals, (std::vector<int> { 0, 24 }));
+
+    // A cancelled name prompt leaves the name as it was.
+    roll->stamp->stampPrompter.askText = [] (auto&&, auto&&, auto&&, auto&&, auto&&, std::function<void (bool, const juce::String&)> done)
+    { done (false, "Typed"); };
+    EXPECT_TRUE (roll->stamp->customChordEditorMouseDown (nameBox.x, nameBox.y));
+    EXPECT_EQ (roll->stamp->customChordEditName, "First");
+
+    EXPECT_TRUE (roll->stamp->customChordEditorMouseDown (save.x, save.y));
+    EXPECT_FALSE (roll->stamp->customChordEditorOpen);
+    ASSERT_EQ (roll->stamp->customChords.size(), 3u);
+    EXPECT_EQ (roll->stamp->customChords[0].name, "First");
+    EXPECT_EQ (roll->stamp->customChords[0].intervals, (std::vector<int> { 0, 24 }));
+    EXPECT_EQ (roll->stamp->stampChordFamily, 6);
+    EXPECT_EQ (roll->stamp->stampChordIndex, 0);
+    EXPECT_EQ (roll->stamp->stampInversion, 0);
+    EXPECT_EQ (roll->stamp->editingCustomChordIndex, -1);
+
+    // Deleting the selected last chord selects the new last; deleting the only one leaves index 0.
+    roll->stamp->stampChordIndex = 2;
+    roll->stamp->deleteCustomChord (2);
+    EXPECT_EQ (roll->stamp->stampChordIndex, 1);
+    roll->stamp->deleteCustomChord (7);
+    EXPECT_EQ (roll->stamp->customChords.size(), 2u);
+    roll->stamp->deleteCustomChord (1);
+    roll->stamp->deleteCustomChord (0);
+    EXPECT_EQ (roll->stamp->stampChordIndex, 0);
+    EXPECT_TRUE (roll->stamp->getChordFamilyTable (6).empty());
+    EXPECT_STREQ (roll->stamp->getCurrentChordName(), "Single");
+}
+
+TEST_F (StampTool, aCustomChordElementWithOnlyANameTakesEveryOtherDefault)
+{
+    const auto file = customChordsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (file.replaceWithText (R"([{"name": "Bare"}, 5])"));
+    makeRoll();
+    ASSERT_EQ (roll->stamp->customChords.size(), 2u);
+
+    for (const auto& [chord, name] : { std::pair { roll->stamp->customChords[0], "Bare" }, { roll->stamp->customChords[1], "Custom" } })
+    {
+        EXPECT_EQ (chord.name, name);
+        EXPECT_EQ (chord.family, "Custom");
+        EXPECT_TRUE (chord.allowInversions);
+        EXPECT_EQ (chord.intervals, std::vector<int> { 0 });
     }
 }

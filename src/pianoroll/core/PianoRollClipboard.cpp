@@ -156,7 +156,7 @@ void RollCoreSteps::copyKey()
                 }
 
             roll.clipboards->laneClipboard.emplace_back (1.0, laneValueAtBeat (lane->points, end));
-            roll.clipboards->laneClipboardSourceLane = lane->id;
+            roll.clipboards->laneClipboardLaneId = lane->id;
             roll.clipboards->laneClipboardSpan = span;
             roll.clipboards->expressionClipboard = roll.clipboards->laneClipboard;
             roll.clipboards->expressionClipboardKind = kLaneTab;
@@ -165,11 +165,11 @@ void RollCoreSteps::copyKey()
         }
     }
 
-    if (roll.expressionEditor->curveCopyRange.active && roll.expressionEditor->curveCopyNoteId >= 0 && roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab != 0)
+    if (roll.expressionEditor->curveCopyRange.active && roll.expressionEditor->noteRangeNoteId >= 0 && roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab != 0)
     {
         const double start = std::min (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);
         const double end = std::max (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);
-        const auto* note = RollNoteQueries { roll }.findLocalNote (roll.expressionEditor->curveCopyNoteId);
+        const auto* note = RollNoteQueries { roll }.findLocalNote (roll.expressionEditor->noteRangeNoteId);
 
         if (note != nullptr && start < end)
         {
@@ -195,7 +195,7 @@ void RollCoreSteps::copyKey()
                 roll.clipboards->expressionClipboardKind = roll.expressionPanel.expressionTab;
                 roll.clipboards->expressionClipboardSpan = span;
                 roll.clipboards->laneClipboard = roll.clipboards->expressionClipboard;
-                roll.clipboards->laneClipboardSourceLane = -1;
+                roll.clipboards->laneClipboardLaneId = -1;
                 roll.clipboards->laneClipboardSpan = span;
                 return;
             }
@@ -288,7 +288,7 @@ void RollCoreSteps::pasteKey (bool keepStackGroups)
             roll.sequence->pushUndoSnapshot();
             double start, end;
 
-            if (roll.expressionEditor->curveCopyRange.active && roll.expressionEditor->curveCopyNoteId == roll.noteSelection.primaryNoteId)
+            if (roll.expressionEditor->curveCopyRange.active && roll.expressionEditor->noteRangeNoteId == roll.noteSelection.primaryNoteId)
             {
                 start = std::min (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);
                 end = std::max (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);

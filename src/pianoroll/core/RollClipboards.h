@@ -16,7 +16,7 @@ struct RollClipboards
 
     std::vector<NoteData> noteClipboard;          // starts relative to the copy origin
     std::vector<PitchPoint> laneClipboard;        // times 0..1 over the copied range
-    int laneClipboardSourceLane = -1;             // -1: copied from an expression curve
+    int laneClipboardLaneId = -1;             // -1: copied from an expression curve
     double laneClipboardSpan = 0.0;
     std::vector<PitchPoint> expressionClipboard;  // times 0..1 over the copied range
     int expressionClipboardKind = 0;              // 1 pressure, 2 slide, 3 pan, 4 controller lane

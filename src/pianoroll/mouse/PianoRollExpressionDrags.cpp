@@ -100,7 +100,7 @@ void RollExpressionEditor::dragExpressionRuler (const PianoRollEditor::DragPoint
         roll.repaint();
         return;
     }
-    const int noteId = curveCopyRange.dragging ? curveCopyNoteId : curvePasteNoteId;
+    const int noteId = curveCopyRange.dragging ? noteRangeNoteId : curvePasteNoteId;
     const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     if (note == nullptr)
         return;
@@ -329,7 +329,7 @@ bool RollExpressionEditor::releaseExpressionEditor()
     {
         const double start = std::min (curveCopyRange.start, curveCopyRange.end), end = std::max (curveCopyRange.start, curveCopyRange.end);
         curveCopyRange.active = end - start >= kMinCurveRange;
-        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (curveCopyNoteId); note != nullptr && curveCopyRange.active)
+        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteRangeNoteId); note != nullptr && curveCopyRange.active)
         {
             selectedExpressionPoints.clear();
             selectedExpressionPointsNoteId = note->id;

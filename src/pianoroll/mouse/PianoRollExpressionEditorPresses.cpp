@@ -214,7 +214,7 @@ bool RollExpressionEditor::pressExpressionHeader (const PianoRollEditor::PressPo
     if (p.right())
     {
         curveCopyRange = { true, f, f, true };
-        curveCopyNoteId = note->id;
+        noteRangeNoteId = note->id;
     }
     else
     {

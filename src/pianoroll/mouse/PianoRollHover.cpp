@@ -157,8 +157,12 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     // the chain, so the navigation's hand over the ruler row leaves them alone.
     const auto inHeaderBand = [this] (juce::Point<float> at)
     { return at.y >= static_cast<float> (viewModel.toolbarHeight) && at.y < static_cast<float> (viewModel.headerHeight); };
-    const auto overLoopMarkerAt = [this, &inHeaderBand] (juce::Point<float> at)
-    { return inHeaderBand (at) && std::abs (at.x - beatToX (playbackState.loopMarkerGhosted ? RollNoteQueries { *this }.getContentEndBeat() : getLoopEndBeat())) < kLoopMarkerReach; };
+    // The loop end's flag stands in the ruler row; the docked overview strip above it keeps its own
+    // hover (its scroll buttons and view box) where the loop end lies under it.
+    const auto inRulerRow = [this] (juce::Point<float> at)
+    { return at.y >= static_cast<float> (viewModel.headerHeight - viewModel.rulerHeight) && at.y < static_cast<float> (viewModel.headerHeight); };
+    const auto overLoopMarkerAt = [this, &inRulerRow] (juce::Point<float> at)
+    { return inRulerRow (at) && std::abs (at.x - beatToX (playbackState.loopMarkerGhosted ? RollNoteQueries { *this }.getContentEndBeat() : getLoopEndBeat())) < kLoopMarkerReach; };
     const auto cueMarkerAt = [this, &inHeaderBand] (juce::Point<float> at)
     {
         if (playbackState.playbackMode != 1 || processor == nullptr || ! inHeaderBand (at) || at.x < static_cast<float> (viewModel.keyColumnWidth))

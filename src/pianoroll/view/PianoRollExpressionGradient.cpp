@@ -35,7 +35,7 @@ const std::vector<GradientStop>& fallbackGradientStops()
     return stops;
 }
 
-juce::Colour colourFromStops (const std::vector<GradientStop>& stops, double v)
+juce::Colour sampleGradientStops (const std::vector<GradientStop>& stops, double v)
 {
     if (stops.empty())
         return juce::Colours::white;
@@ -76,7 +76,7 @@ juce::ColourGradient RollViewSteps::buildNoteExpressionGradient (const NoteData&
 
     const auto flat = [&] (double v)
     {
-        const auto c = colourFromStops (stops, v);
+        const auto c = sampleGradientStops (stops, v);
         return juce::ColourGradient (c, left, y, c, right, y, false);
     };
 
@@ -145,8 +145,8 @@ juce::ColourGradient RollViewSteps::buildNoteExpressionGradient (const NoteData&
 
     const auto beatAt = [&] (double f) { return note.startBeat + f * note.lengthBeats; };
 
-    juce::ColourGradient gradient (colourFromStops (stops, valueAtBeat (beatAt (0.0))), left, y,
-                                   colourFromStops (stops, valueAtBeat (beatAt (1.0))), right, y, false);
+    juce::ColourGradient gradient (sampleGradientStops (stops, valueAtBeat (beatAt (0.0))), left, y,
+                                   sampleGradientStops (stops, valueAtBeat (beatAt (1.0))), right, y, false);
 
     const float widthStops = area.getWidth() / kPixelsPerStop;
     const int count = std::isfinite (widthStops) ? std::clamp ((int) std::min (widthStops, (float) kMaxStops), kMinStops, kMaxStops)
@@ -155,7 +155,7 @@ juce::ColourGradient RollViewSteps::buildNoteExpressionGradient (const NoteData&
     for (int i = 1; i < count; ++i)
     {
         const double f = (double) i / count;
-        gradient.addColour (f, colourFromStops (stops, valueAtBeat (beatAt (f))));
+        gradient.addColour (f, sampleGradientStops (stops, valueAtBeat (beatAt (f))));
     }
 
     return gradient;

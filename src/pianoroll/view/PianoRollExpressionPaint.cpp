@@ -396,7 +396,7 @@ void RollExpressionEditor::paintExpressionRuler (juce::Graphics& g)
             g.fillRect (x1 - 1.0f, N, 1.0f, kRulerHeight);
         }
         const float nx = roll.beatToX (primary->startBeat), nw = roll.beatToX (primary->startBeat + primary->lengthBeats) - nx;
-        if (curveCopyRange.active && curveCopyNoteId == primary->id)
+        if (curveCopyRange.active && noteRangeNoteId == primary->id)
             paintRulerRange (g, nx + nw * (float) curveCopyRange.start, nx + nw * (float) curveCopyRange.end, N, left, W);
         if (curvePaste.set && curvePasteNoteId == primary->id)
             paintPasteCursor (g, nx + nw * (float) curvePaste.at, N, left, W, (float) roll.getHeight());
@@ -613,7 +613,7 @@ void RollExpressionEditor::paintCurveTabBody (juce::Graphics& g)
 
     paintExpressionMarquee (g);
     if (curveCopyRange.active)
-        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (curveCopyNoteId))
+        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteRangeNoteId))
         {
             const float x0 = roll.beatToX (note->startBeat), width = roll.beatToX (note->startBeat + note->lengthBeats) - x0;
             const float a = x0 + width * (float) std::min (curveCopyRange.start, curveCopyRange.end);

@@ -57,9 +57,9 @@ struct RollExpressionEditor
     bool velocityRecordArmed = false, panRecordArmed = false;
     ExpressionBeatRange laneCopyRange;            // beats
     ExpressionMark lanePaste;
-    ExpressionBeatRange curveCopyRange;           // fractions of curveCopyNoteId
+    ExpressionBeatRange curveCopyRange;           // fractions of noteRangeNoteId
     ExpressionMark curvePaste;
-    int curveCopyNoteId = -1, curvePasteNoteId = -1;
+    int noteRangeNoteId = -1, curvePasteNoteId = -1;
     bool velocityDragActive = false, velocityPaintActive = false;
     int velocityDragNoteId = -1;
     /** The velocity stroke took its undo snapshot: a stroke that starts off every note takes it at

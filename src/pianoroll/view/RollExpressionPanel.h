@@ -9,12 +9,12 @@
 
 struct RollExpressionPanel
 {
-    static constexpr float kUnscaledStripHeight = 40.0f;
+    static constexpr float expressionCollapsedHeight = 40.0f;
     static constexpr int kDefaultPanelHeight = 150;
 
     bool expressionPanelOpen = false;
     float expressionPanelSlide = 0.0f;                 // 0 closed .. 1 open
-    float expressionStripHeight = kUnscaledStripHeight;     // px at every UI scale
+    float expressionStripHeight = expressionCollapsedHeight;     // px at every UI scale
     int expressionTab = 0;                        // 0 pitch, 1 pressure, 2 slide, 3 pan, 4 lanes
     int expressionLaneId = -1;
     int expressionPanelHeight = kDefaultPanelHeight;        // "uiExprH", px
