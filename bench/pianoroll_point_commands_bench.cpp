@@ -48,7 +48,7 @@ void pointCommand (benchmark::State& state)
     roll.setSize (kRollWidth, kRollHeight);
     roll.syncNotesFromModel();
     roll.tool = PianoRollTool::point;
-    roll.clipboards->pitchClipboard = 61.5;
+    roll.clipboards->copiedPitch = 61.5;
 
     std::set<std::pair<int, int>> points;
     for (const int id : firstIds (sequence, kNotesWithPoints))

@@ -128,7 +128,7 @@ void GlimmerodeAudioProcessorEditor::refreshRoutingDialogPorts()
             }
         }
 
-        p.getInputDevices().setDeviceNames (inputs);
+        p.getInputDevices().setActivityPortNames (inputs);
 
         // Only for the activity times: the processor opened no port itself here, so it drops
         // the messages after stamping them. One registration for every port, because this JUCE

@@ -100,7 +100,7 @@ void GlimmerodeAudioProcessor::addParameters()
     {
         auto param = std::make_unique<MappableParameter> (i);
         param->setValueCallback ([this] (int index, float value) { forwardMappedParameter (index, value); });
-        mappableParams[(size_t) i] = param.get();
+        mappableParameters[(size_t) i] = param.get();
         addParameter (param.release());
     }
 
@@ -137,7 +137,7 @@ GlimmerodeAudioProcessor::~GlimmerodeAudioProcessor()
     suspendProcessing (true);
     juce::Thread::sleep (kTeardownDrainMs);
 
-    for (auto* param : mappableParams)
+    for (auto* param : mappableParameters)
         if (param != nullptr)
             param->removeValueCallback();
 
@@ -167,7 +167,7 @@ const juce::String GlimmerodeAudioProcessor::getName() const
 
 MappableParameter* GlimmerodeAudioProcessor::getMappableParameter (int index) const noexcept
 {
-    return juce::isPositiveAndBelow (index, kNumMappableParameters) ? mappableParams[(size_t) index] : nullptr;
+    return juce::isPositiveAndBelow (index, kNumMappableParameters) ? mappableParameters[(size_t) index] : nullptr;
 }
 
 VoiceCalibration& GlimmerodeAudioProcessor::getVoiceCalibration() noexcept

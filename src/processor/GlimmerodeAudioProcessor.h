@@ -264,7 +264,7 @@ public:
     enum class MidiActivityKind { anyMessage, channelMessage };
     /** Message thread: milliseconds since the listed input port with this name last sent a message
         of the kind; -1 when no port has the name or it has sent none since it was listed. */
-    int getMidiInputActivityAge (const juce::String& identifier, MidiActivityKind kind) const noexcept;
+    int millisSincePortActivity (const juce::String& identifier, MidiActivityKind kind) const noexcept;
     int getPortInputDropCount() const noexcept { return portInputFifo.getDropCount(); }
     VoiceGateKey& getVoiceGateKey() noexcept { return voiceGateKey; }
     float getMidiQueueLatencyMs() const noexcept { return midiQueueLatencyMs.load (std::memory_order_acquire); }
@@ -710,7 +710,7 @@ private:
     std::unique_ptr<PluginScanner> pluginScanner;                             // 36
     std::atomic<double> sampleRate { kDefaultSampleRate };                    // 39
     std::atomic<int> blockSize { kDefaultBlockSize };
-    std::array<MappableParameter*, kNumMappableParameters> mappableParams {}; // 40, owned by the framework
+    std::array<MappableParameter*, kNumMappableParameters> mappableParameters {}; // 40, owned by the framework
     juce::AudioParameterFloat* undoGuardParam = nullptr;
     juce::AudioParameterFloat* playTriggerParam = nullptr;
     PublishedSnapshotSlot<PublishedTriggerCues> triggerCueSnapshots;          // 42

@@ -131,7 +131,7 @@ void GlimmerodeAudioProcessor::resetParameterMappings()
 {
     // The instrument changed, the effect slots did not: a slot's mix binding stays, so the lane or
     // host automation that moves that mix keeps moving it.
-    for (auto* param : mappableParams)
+    for (auto* param : mappableParameters)
     {
         if (param != nullptr && param->isMapped())
         {
@@ -158,7 +158,7 @@ int GlimmerodeAudioProcessor::mapFxSlotMix (int slot, const juce::String& slotNa
         return -1;
 
     MappableParameter* chosen = nullptr;
-    for (auto* param : mappableParams)
+    for (auto* param : mappableParameters)
     {
         if (param == nullptr)
             continue;

@@ -61,7 +61,7 @@ MidiInputDeviceTable& GlimmerodeAudioProcessor::getInputDevices() noexcept
     return *inputDevices;
 }
 
-int GlimmerodeAudioProcessor::getMidiInputActivityAge (const juce::String& identifier, MidiActivityKind kind) const noexcept
+int GlimmerodeAudioProcessor::millisSincePortActivity (const juce::String& identifier, MidiActivityKind kind) const noexcept
 {
     const int count = inputDevices->getDeviceCount();
     for (int i = 0; i < count; ++i)

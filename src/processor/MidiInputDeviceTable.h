@@ -31,7 +31,7 @@ public:
     }
 
     /** Message thread: lists up to 16 device names, zeroes every activity time and sets the count. */
-    void setDeviceNames (const juce::StringArray& names)
+    void setActivityPortNames (const juce::StringArray& names)
     {
         const int count = juce::jmin (kMaxDevices, names.size());
         inputDeviceCount.store (0, std::memory_order_release);

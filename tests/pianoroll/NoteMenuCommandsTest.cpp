@@ -63,7 +63,7 @@ TEST_F (NoteMenuCommands, PastePitchFlattensCurvesAtTheCopiedPitchAndMovesFlatNo
     sequence().setPitchPoints (curved, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, -1.0 } });
     const int flat = sequence().addNoteAt (50, 2.0, 1.0);
     sequence().setPitchPoints (flat, {});
-    roll->clipboards->pitchClipboard = 62.5;
+    roll->clipboards->copiedPitch = 62.5;
     roll->noteSelection.selectedNoteIds = { curved, flat };
 
     EXPECT_EQ (choose (curved, 15), 1);

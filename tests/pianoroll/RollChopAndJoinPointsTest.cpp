@@ -58,7 +58,7 @@ protected:
         return f.roll->keyPressed (juce::KeyPress (key, mods, mods.isAnyModifierKeyDown() ? 0 : static_cast<juce::juce_wchar> (key)));
     }
 
-    ChopDialog* dialog() { return f.roll->getNoteToolState().chopDialog.get(); }
+    ChopDialog* dialog() { return f.roll->getNoteToolState().chopPreviewDialog.get(); }
 
     RollFixture<ChopRoll> f;
     ScopedUiScale scale { 100 };

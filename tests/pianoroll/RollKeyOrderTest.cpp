@@ -69,7 +69,7 @@ protected:
         const auto record = [this, name] { cancelled.push_back (name); };
         if (name == "Ramp") { state.rampDialog = std::make_unique<RampDialog>(); state.rampDialog->onCancel = record; }
         if (name == "Strum") { state.strumDialog = std::make_unique<StrumDialog>(); state.strumDialog->onCancel = record; }
-        if (name == "Chop") { state.chopDialog = std::make_unique<ChopDialog>(); state.chopDialog->onCancel = record; }
+        if (name == "Chop") { state.chopPreviewDialog = std::make_unique<ChopDialog>(); state.chopPreviewDialog->onCancel = record; }
         if (name == "Unison") { state.unisonDialog = std::make_unique<UnisonDialog>(); state.unisonDialog->onCancel = record; }
         if (name == "Tune") { roll->tuneDialog = std::make_unique<TuneDialog>(); roll->tuneDialog->onCancel = record; }
         if (name == "Quantize") { state.quantizeDialog = std::make_unique<QuantizeDialog>(); state.quantizeDialog->onCancel = record; }
@@ -163,7 +163,7 @@ TEST_F (RollKeyOrder, EscapeCancelsTheFirstOpenToolDialogInTheirOrderWithoutStop
         auto& state = roll->getNoteToolState();
         state.rampDialog.reset();
         state.strumDialog.reset();
-        state.chopDialog.reset();
+        state.chopPreviewDialog.reset();
         state.unisonDialog.reset();
         roll->tuneDialog.reset();
         cancelled.clear();

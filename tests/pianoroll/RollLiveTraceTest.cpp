@@ -19,7 +19,7 @@ public:
     using PianoRollEditor::expressionPanel;
 };
 
-using Point = RollVoiceTracePoint;
+using Point = VoiceTracePoint;
 
 class LiveTrace : public ::testing::Test
 {

@@ -172,7 +172,7 @@ TEST_F (RollNoteMenu, TheCommandsChangeNotesInOneUndoStepEach)
     const int curved = sequence().addNoteAt (60, 0.0, 1.0);
     sequence().setPitchPoints (curved, { { 0.0, 2.0 }, { 1.0, 2.0 } });
     EXPECT_EQ (choose (curved, 40), 0);
-    EXPECT_DOUBLE_EQ (roll->clipboards->pitchClipboard, 62.0);
+    EXPECT_DOUBLE_EQ (roll->clipboards->copiedPitch, 62.0);
     const int flat = sequence().addNoteAt (50, 4.0, 1.0);
     EXPECT_EQ (choose (flat, 15), 1);
     EXPECT_EQ (sequence().findNote (flat)->noteNumber, 62);

@@ -345,7 +345,7 @@ TEST_F (NoteTools_, theChopStrumJoinRampAndPitchLfoDialogsHoldTheToolDialogFlagW
         const char* dialog;
         std::function<void()> open, close;
     } cases[] = {
-        { "Chop", [&] { RollToolCommands { roll }.showChopDialog (-1, -1); }, [&] { tools.chopDialog->onCancel(); } },
+        { "Chop", [&] { RollToolCommands { roll }.showChopDialog (-1, -1); }, [&] { tools.chopPreviewDialog->onCancel(); } },
         { "Strum", [&] { RollToolCommands { roll }.showStrumDialog(); }, [&] { tools.strumDialog->onCancel(); } },
         { "Join", [&] { RollToolCommands { roll }.showJoinSettingsDialog(); }, [&] { tools.joinSettingsDialog->onDone(); } },
         { "Ramp", [&] { RollToolCommands { roll }.showRampDialog(); }, [&] { tools.rampDialog->onCancel(); } },

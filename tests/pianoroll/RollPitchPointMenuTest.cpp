@@ -111,7 +111,7 @@ TEST_F (PitchPointMenu, ItemsFollowTheSelectionAndTheCopiedPitch)
 
     for (const auto& c : cases)
     {
-        roll->clipboards->pitchClipboard = c.copied;
+        roll->clipboards->copiedPitch = c.copied;
         roll->noteSelection.selectedPoints = c.points;
         roll->showPitchPointMenu (a, 1, 10.0f, 10.0f);
         const auto items = itemsOf (roll->shown);
@@ -189,7 +189,7 @@ TEST_F (PitchPointMenu, CopiedPitchPastesAsTheSameAbsolutePitchInOneUndoStep)
     const int down = addCurve (55, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, 0.0 } });
 
     choose ({ { source, 0 } }, 3);
-    EXPECT_DOUBLE_EQ (roll->clipboards->pitchClipboard, 62.5);
+    EXPECT_DOUBLE_EQ (roll->clipboards->copiedPitch, 62.5);
 
     sequence().clearUndoHistory();
     choose ({ { up, 0 }, { down, 1 }, { down, 7 } }, 4);   // index 7 no longer resolves: skipped

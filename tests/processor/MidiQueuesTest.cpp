@@ -131,7 +131,7 @@ TEST_F (MidiQueues, AStalledInputNeedsOpenPortsABlockAndWaitingInput)
 TEST_F (MidiQueues, DeviceActivityIsStampedForAnyMessageAndChannelTimeOnlyForChannelMessages)
 {
     MidiInputDeviceTable table;
-    table.setDeviceNames ({ "Keys", "Pads" });
+    table.setActivityPortNames ({ "Keys", "Pads" });
     EXPECT_EQ (table.getDeviceCount(), 2);
 
     table.stampActivity ("Pads", false, 1234u);
@@ -142,7 +142,7 @@ TEST_F (MidiQueues, DeviceActivityIsStampedForAnyMessageAndChannelTimeOnlyForCha
     table.stampActivity ("Unknown", true, 3000u);
     EXPECT_EQ (table.getAnyTimeMs (0), 0u);
 
-    table.setDeviceNames ({ "Other" });
+    table.setActivityPortNames ({ "Other" });
     EXPECT_EQ (table.getAnyTimeMs (1), 0u);
     EXPECT_EQ (table.getDeviceName (0), "Other");
     EXPECT_EQ (table.getRetiredCount(), 0u);   // no reader was active: the old names are gone
@@ -152,18 +152,18 @@ TEST_F (MidiQueues, APortsActivityAgeCountsFromItsLastMessageOfTheKind)
 {
     GlimmerodeAudioProcessor processor;
     auto& table = processor.getInputDevices();
-    table.setDeviceNames ({ "Keys", "Pads" });
+    table.setActivityPortNames ({ "Keys", "Pads" });
     using Kind = GlimmerodeAudioProcessor::MidiActivityKind;
 
     const auto now = PlatformClock::millisecondCounter();
     table.stampActivity ("Pads", false, now - 500u);
     const juce::String sameText (juce::String ("Pa") + "ds");   // an equal name in another string
-    const int age = processor.getMidiInputActivityAge (sameText, Kind::anyMessage);
+    const int age = processor.millisSincePortActivity (sameText, Kind::anyMessage);
     EXPECT_GE (age, 500);
     EXPECT_LT (age, 60000);
-    EXPECT_EQ (processor.getMidiInputActivityAge ("Pads", Kind::channelMessage), -1) << "no channel message yet";
-    EXPECT_EQ (processor.getMidiInputActivityAge ("Keys", Kind::anyMessage), -1) << "a port that never sent";
-    EXPECT_EQ (processor.getMidiInputActivityAge ("Drums", Kind::anyMessage), -1) << "a port not listed";
+    EXPECT_EQ (processor.millisSincePortActivity ("Pads", Kind::channelMessage), -1) << "no channel message yet";
+    EXPECT_EQ (processor.millisSincePortActivity ("Keys", Kind::anyMessage), -1) << "a port that never sent";
+    EXPECT_EQ (processor.millisSincePortActivity ("Drums", Kind::anyMessage), -1) << "a port not listed";
 }
 
 TEST_F (MidiQueues, PreviewsFollowTheInstrumentAndTheOutputMode)

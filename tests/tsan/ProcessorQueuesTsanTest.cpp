@@ -49,7 +49,7 @@ TEST (ProcessorQueuesTsan, PortInputFromTwoDriverThreadsReachesTheAudioThreadFil
 {
     PortInputFifo<Message, 4096> fifo;
     MidiInputDeviceTable devices;
-    devices.setDeviceNames ({ "Port A", "Port B" });
+    devices.setActivityPortNames ({ "Port A", "Port B" });
 
     constexpr int kPerPort = 5000;
     std::atomic<int> portsDone { 0 };
@@ -73,7 +73,7 @@ TEST (ProcessorQueuesTsan, PortInputFromTwoDriverThreadsReachesTheAudioThreadFil
     {
         // The MIDI settings re-list the devices while input arrives.
         for (int i = 0; i < 50; ++i)
-            devices.setDeviceNames ({ "Port A", "Port B", "Port " + juce::String (i) });
+            devices.setActivityPortNames ({ "Port A", "Port B", "Port " + juce::String (i) });
     });
 
     int received = 0, clocks = 0;

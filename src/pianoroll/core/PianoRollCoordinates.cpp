@@ -222,12 +222,12 @@ int RollCoordinateSteps::timelineLengthFor (double contentEnd) const noexcept
     const int marginBeats = ceilToInt (roll.kTimelineMarginBars * bar);
     const int contentBeats = roundUpToBars (static_cast<double> (marginBeats + ceilToInt (contentEnd)), bar);
 
-    const double longest = static_cast<double> (std::max (contentBeats, RollViewModel::kMinTimelineBeats));
+    const double longest = static_cast<double> (std::max (contentBeats, PianoRollView::kMinTimelineBeats));
     const int visibleEnd = ceilToInt (longest / static_cast<double> (roll.viewModel.horizontalZoom) + static_cast<double> (roll.viewModel.scrollBeat))
                            + roll.kVisibleEndMarginBeats;
     const int visibleBeatsEnd = roundUpToBars (static_cast<double> (visibleEnd), bar);
 
-    return std::max ({ contentBeats, visibleBeatsEnd, RollViewModel::kMinTimelineBeats });
+    return std::max ({ contentBeats, visibleBeatsEnd, PianoRollView::kMinTimelineBeats });
 }
 
 void RollLayoutUpdates::updateHeaderLayout()
@@ -237,15 +237,15 @@ void RollLayoutUpdates::updateHeaderLayout()
                                                                                     : settings.uiScale;
     const float s = static_cast<float> (std::clamp (percent, kMinUiScalePercent, kMaxUiScalePercent)) / 100.0f;
 
-    roll.viewModel.rulerHeight = static_cast<int> (static_cast<float> (RollViewModel::kUnscaledRulerHeight) * s);
-    roll.viewModel.toolbarHeight = static_cast<int> (static_cast<float> (RollViewModel::kUnscaledToolbarHeight) * s);
-    roll.viewModel.navStripHeight = (roll.viewModel.navigationShown && ! roll.viewModel.navigationFloating) ? RollViewModel::kNavStripHeight : 0;
+    roll.viewModel.rulerHeight = static_cast<int> (static_cast<float> (PianoRollView::kUnscaledRulerHeight) * s);
+    roll.viewModel.toolbarHeight = static_cast<int> (static_cast<float> (PianoRollView::kUnscaledToolbarHeight) * s);
+    roll.viewModel.navStripHeight = (roll.viewModel.navigationShown && ! roll.viewModel.navigationFloating) ? PianoRollView::kNavStripHeight : 0;
     roll.viewModel.headerHeight = roll.viewModel.rulerHeight + roll.viewModel.navStripHeight + roll.viewModel.toolbarHeight;
 }
 
 void PianoRollEditor::updateKeyColumnWidth()
 {
-    int w = RollViewModel::kMinKeyColumnWidth;
+    int w = PianoRollView::kMinKeyColumnWidth;
 
     if (! noteLook.keyNoteSettings.empty())
     {

@@ -233,7 +233,7 @@ void RollCoreSteps::setComputerKeyboardEnabled (bool on) noexcept
     roll.keyboardState->keyboardMidiEnabled = on;
 }
 
-const std::vector<RollVoiceTracePoint>& RollCoreSteps::getVoiceTrace() const noexcept
+const std::vector<VoiceTracePoint>& RollCoreSteps::getVoiceTrace() const noexcept
 {
     return roll.voiceTake->voiceTrace;
 }

@@ -91,7 +91,7 @@ bool PianoRollEditor::isAnyPanelOpen() const noexcept
         return false;
 
     const auto& tools = *noteToolState;
-    return shows (tools.chopDialog.get()) || shows (tools.quantizeDialog.get()) || shows (tools.rampDialog.get())
+    return shows (tools.chopPreviewDialog.get()) || shows (tools.quantizeDialog.get()) || shows (tools.rampDialog.get())
         || shows (tools.strumDialog.get()) || shows (tools.arpDialog.get()) || shows (tools.unisonDialog.get())
         || shows (tools.grooveDialog.get()) || shows (tools.joinSettingsDialog.get());
 }

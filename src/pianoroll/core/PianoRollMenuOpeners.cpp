@@ -52,8 +52,8 @@ bool RollCoreSteps::isPanelOpen (MenuPanel panel) const noexcept
 
 void PianoRollEditor::resetTimelineLength()
 {
-    viewModel.timelineBeats = RollViewModel::kMinTimelineBeats;
-    viewModel.storedTimelineBeats = RollViewModel::kMinTimelineBeats;
+    viewModel.timelineBeats = PianoRollView::kMinTimelineBeats;
+    viewModel.storedTimelineBeats = PianoRollView::kMinTimelineBeats;
     repaint();
 }
 

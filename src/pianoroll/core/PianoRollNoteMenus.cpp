@@ -145,7 +145,7 @@ juce::PopupMenu RollCoreSteps::buildNoteContextMenu (const NoteMenuContext& cont
     menu.addSeparator();
     menu.addItem (10, "Set Pitch...");
     menu.addItem (40, "Copy Pitch");
-    menu.addItem (15, "Paste Pitch", roll.clipboards->pitchClipboard >= 0.0);
+    menu.addItem (15, "Paste Pitch", roll.clipboards->copiedPitch >= 0.0);
     menu.addItem (9, "Simplify Pitch Points  (Ctrl+Q)");
     menu.addItem (48, "Convert vibrato to LFO", hasCurve);
     menu.addItem (49, "Polish Take", hasCurve);

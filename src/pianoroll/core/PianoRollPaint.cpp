@@ -206,7 +206,7 @@ void RollCoreSteps::followFrame (float visibleBeats)
     roll.viewModel.scrollBeat = static_cast<float> (playhead - static_cast<double> (visibleBeats) / 2.0);
 
     if (roll.playbackState.followMode == followCameraPath && roll.followCamera->cameraPath.size() >= 2)
-        roll.viewModel.scrollKey = RollCoordinateSteps { roll }.clampScrollKey (evaluateCameraPath (playhead) + RollViewModel::kDefaultScrollKey);
+        roll.viewModel.scrollKey = RollCoordinateSteps { roll }.clampScrollKey (evaluateCameraPath (playhead) + PianoRollView::kDefaultScrollKey);
 
     if (roll.playbackState.followMode == followNote && roll.followCamera->followNoteId >= 0)
     {

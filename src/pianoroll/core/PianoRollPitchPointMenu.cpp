@@ -52,7 +52,7 @@ void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
     menu.addSeparator();
     menu.addItem (setPitchItem, "Set Pitch...");
     menu.addItem (copyPitchItem, "Copy Pitch");
-    menu.addItem (pastePitchItem, "Paste Pitch", clipboards->pitchClipboard >= 0.0);
+    menu.addItem (pastePitchItem, "Paste Pitch", clipboards->copiedPitch >= 0.0);
     menu.addItem (tunePointsItem, "Tune Points...");
 
     LfoRun run;
@@ -134,12 +134,12 @@ void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
                     const auto [id, index] = *points.begin();
                     const NoteData* note = RollNoteQueries { *roll }.findLocalNote (id);
                     if (hasPoint (note, index))
-                        roll->clipboards->pitchClipboard = note->noteNumber + note->pitchPoints[static_cast<size_t> (index)].value;
+                        roll->clipboards->copiedPitch = note->noteNumber + note->pitchPoints[static_cast<size_t> (index)].value;
                 }
                 break;
             case pastePitchItem:
             {
-                if (roll->clipboards->pitchClipboard < 0.0)
+                if (roll->clipboards->copiedPitch < 0.0)
                     break;
 
                 roll->sequence->pushUndoSnapshot();
@@ -151,7 +151,7 @@ void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
                     if (hasPoint (note, index))
                     {
                         const double time = note->pitchPoints[static_cast<size_t> (index)].time;
-                        const double value = roll->clipboards->pitchClipboard - note->noteNumber;
+                        const double value = roll->clipboards->copiedPitch - note->noteNumber;
                         roll->sequence->movePitchPoint (id, index, time, value);
                     }
                 }

@@ -287,7 +287,7 @@ struct RollTickClocks
 };
 
 /** One frame of the live voice trace; -1 where a value is absent. */
-struct RollVoiceTracePoint
+struct VoiceTracePoint
 {
     float beat = 0.0f, heldPitch = -1.0f, livePitch = -1.0f, routedValue = -1.0f;
     float pressure = -1.0f, slide = -1.0f, pan = -1.0f;

@@ -21,5 +21,5 @@ struct RollClipboards
     std::vector<PitchPoint> expressionClipboard;  // times 0..1 over the copied range
     int expressionClipboardKind = 0;              // 1 pressure, 2 slide, 3 pan, 4 controller lane
     double expressionClipboardSpan = 0.0;
-    double pitchClipboard = -1.0;                 // "Copy Pitch"; negative: nothing copied
+    double copiedPitch = -1.0;                    // "Copy Pitch"; negative: nothing copied
 };

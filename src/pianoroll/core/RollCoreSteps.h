@@ -70,7 +70,7 @@ struct RollCoreSteps
     /** The nearest note, or the nearest scale note when renote snaps to the key. */
     int snapTakeNote (double pitch, std::uint16_t tuneScaleMask, int tuneKeyRoot) const noexcept;
     /** The frames of the take being sung, and which controller their routed value holds. */
-    const std::vector<RollVoiceTracePoint>& getVoiceTrace() const noexcept;
+    const std::vector<VoiceTracePoint>& getVoiceTrace() const noexcept;
     int getVoiceRouteKind() const noexcept;
 
     // The computer keyboard's held keys.

@@ -15,6 +15,6 @@ struct RollFollowCamera
     int followNoteId = -1;
     std::vector<PitchPoint> cameraPath;           // time = beat, value = rows added to key 55
     float followScrollBeat = 0.0f;
-    float followScrollKey = RollViewModel::kDefaultScrollKey;
+    float followScrollKey = PianoRollView::kDefaultScrollKey;
     bool followRestored = true;
 };

@@ -10,19 +10,19 @@
 #include "pianoroll/core/RollPanelFlags.h"
 #include "pianoroll/core/RollPlaybackState.h"
 #include "pianoroll/core/RollQuickSettings.h"
-#include "pianoroll/core/RollSelection.h"
+#include "pianoroll/core/NoteSelection.h"
 #include "pianoroll/core/RollTakePrintSettings.h"
 #include "pianoroll/core/RollTuningState.h"
-#include "pianoroll/core/RollViewModel.h"
+#include "pianoroll/core/PianoRollView.h"
 #include "pianoroll/panels/RollRecordArms.h"
 #include "pianoroll/view/RollExpressionPanel.h"
 
 struct RollSharedState
 {
-    RollViewModel viewModel;
+    PianoRollView viewModel;
     RollGridState gridState;
     RollTuningState tuningState;
-    RollSelection noteSelection;
+    NoteSelection noteSelection;
     RollQuickSettings quickSettings;
     RollPanelFlags panelFlags;
     RollPlaybackState playbackState;

@@ -152,7 +152,7 @@ void RollSettingsPanels::pressPreferencesPanel (juce::Point<float> at)
     {
         settings.setAutoExpandTimeline (! settings.getAutoExpandTimeline());
         if (! settings.getAutoExpandTimeline())
-            roll.viewModel.timelineBeats = roll.viewModel.storedTimelineBeats = RollViewModel::kMinTimelineBeats;
+            roll.viewModel.timelineBeats = roll.viewModel.storedTimelineBeats = PianoRollView::kMinTimelineBeats;
     }
     else if (row (l.hideGhosts))
         settings.setHideGhostsDuringPlayback (! settings.getHideGhostsDuringPlayback());

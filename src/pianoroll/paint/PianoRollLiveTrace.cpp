@@ -20,7 +20,7 @@ const juce::Colour kLivePitchColour { 0xcc22c55e };
 const juce::Colour kLaneColour { 0xaa38bdf8 };
 constexpr float kHeldPitchThickness = 1.0f, kLivePitchThickness = 1.6f, kLaneThickness = 1.4f;
 
-using TracePoint = RollVoiceTracePoint;
+using TracePoint = VoiceTracePoint;
 
 struct Band
 {

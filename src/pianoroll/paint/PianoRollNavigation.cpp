@@ -291,7 +291,7 @@ void RollPaintSteps::paintOverviewViewBox (juce::Graphics& g, juce::Rectangle<fl
 void PianoRollEditor::paintNavigationStrip (juce::Graphics& g)
 {
     const float top = static_cast<float> (viewModel.toolbarHeight);
-    const float h = static_cast<float> (RollViewModel::kNavStripHeight);
+    const float h = static_cast<float> (PianoRollView::kNavStripHeight);
     const float width = static_cast<float> (getWidth());
     const float left = static_cast<float> (viewModel.keyColumnWidth);
     const auto accent = ThemeManager::instance().getAccentColour();
@@ -537,7 +537,7 @@ juce::Rectangle<int> PianoRollEditor::getOverviewMarkerBounds (double beat) cons
         return {};
 
     const double span = getWidth() - viewModel.keyColumnWidth - 2.0 * kArrowWidth;
-    return { static_cast<int> (beat / total * span + viewModel.keyColumnWidth + kArrowWidth) - 2, viewModel.toolbarHeight, 5, RollViewModel::kNavStripHeight };
+    return { static_cast<int> (beat / total * span + viewModel.keyColumnWidth + kArrowWidth) - 2, viewModel.toolbarHeight, 5, PianoRollView::kNavStripHeight };
 }
 
 float RollPaintSteps::computeScrollLimits()

@@ -86,7 +86,7 @@ juce::RectangleList<int> RollPaintCommands::getPlayheadMoveArea (double fromBeat
     if (roll.viewModel.navigationShown)
     {
         // The strip's grip turns with the play head; its marker and view window move with it.
-        area.add ({ 0, roll.viewModel.toolbarHeight, roll.viewModel.keyColumnWidth, RollViewModel::kNavStripHeight });
+        area.add ({ 0, roll.viewModel.toolbarHeight, roll.viewModel.keyColumnWidth, PianoRollView::kNavStripHeight });
         area.add (roll.viewModel.overviewViewWindowBounds);
         area.add (roll.getOverviewMarkerBounds (fromBeat));
         area.add (roll.getOverviewMarkerBounds (toBeat));

@@ -90,7 +90,7 @@ struct NoteToolState
         double start = 0.0, end = 1.0;
         int anchorStart = -1, anchorEnd = -1;
     };
-    std::unique_ptr<ChopDialog> chopDialog;
+    std::unique_ptr<ChopDialog> chopPreviewDialog;
     std::vector<NoteData> chopSnapshot;
     std::vector<NoteData> chopGroupMembers;
     ChopRange chopRange;

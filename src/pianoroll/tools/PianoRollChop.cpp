@@ -121,10 +121,10 @@ void RollToolCommands::showChopDialog (int firstPoint, int lastPoint)
 
     auto& state = roll.getNoteToolState();
     roll.panelFlags.helpPanelOpen = false;
-    if (state.chopDialog != nullptr)
+    if (state.chopPreviewDialog != nullptr)
     {
-        roll.removeChildComponent (state.chopDialog.get());
-        state.chopDialog.reset();
+        roll.removeChildComponent (state.chopPreviewDialog.get());
+        state.chopPreviewDialog.reset();
         RollToolSteps { roll }.refreshToolDialogOpen();
     }
     roll.syncNotesFromModel();
@@ -196,7 +196,7 @@ void RollToolCommands::showChopDialog (int firstPoint, int lastPoint)
     dialog->hostBpm = std::max (NoteTools::tempo (roll), 1.0);
     dialog->repaint();
 
-    auto& shown = RollToolSteps { roll }.openFloatingDialog (state.chopDialog, std::move (dialog), FloatingDialogs::Placement::corner,
+    auto& shown = RollToolSteps { roll }.openFloatingDialog (state.chopPreviewDialog, std::move (dialog), FloatingDialogs::Placement::corner,
                                       ChopDialog::kBaseWidth, ChopDialog::kBaseHeight, FloatingDialogs::Focus::toFrontWithFocus);
     shown.resized();
     NoteTools::previewChop (roll);
@@ -205,10 +205,10 @@ void RollToolCommands::showChopDialog (int firstPoint, int lastPoint)
 void NoteTools::previewChop (PianoRollEditor& roll)
 {
     auto& state = roll.getNoteToolState();
-    if (state.chopDialog == nullptr || state.chopEnding)
+    if (state.chopPreviewDialog == nullptr || state.chopEnding)
         return;
 
-    const auto chop = chopFromDialog (*state.chopDialog, state.chopRange);
+    const auto chop = chopFromDialog (*state.chopPreviewDialog, state.chopRange);
     auto& sequence = *roll.sequence;
     for (const auto& original : state.chopSnapshot)
     {
@@ -229,18 +229,18 @@ void NoteTools::previewChop (PianoRollEditor& roll)
 void NoteTools::saveChop (PianoRollEditor& roll)
 {
     auto& state = roll.getNoteToolState();
-    if (state.chopDialog == nullptr || state.chopEnding)
+    if (state.chopPreviewDialog == nullptr || state.chopEnding)
         return;
-    rememberChop (state, *state.chopDialog);
+    rememberChop (state, *state.chopPreviewDialog);
     closeChopLater (roll);
 }
 
 void NoteTools::bakeChop (PianoRollEditor& roll)
 {
     auto& state = roll.getNoteToolState();
-    if (state.chopDialog == nullptr || state.chopEnding)
+    if (state.chopPreviewDialog == nullptr || state.chopEnding)
         return;
-    rememberChop (state, *state.chopDialog);
+    rememberChop (state, *state.chopPreviewDialog);
 
     auto& sequence = *roll.sequence;
     std::set<int> baked;
@@ -276,7 +276,7 @@ void NoteTools::bakeChop (PianoRollEditor& roll)
 void NoteTools::cancelChop (PianoRollEditor& roll)
 {
     auto& state = roll.getNoteToolState();
-    if (state.chopDialog == nullptr || state.chopEnding)
+    if (state.chopPreviewDialog == nullptr || state.chopEnding)
         return;
 
     auto& sequence = *roll.sequence;
@@ -306,18 +306,18 @@ void NoteTools::closeChopLater (PianoRollEditor& roll)
     state.chopEnding = true;
     // Only this dialog closes: one opened before the call runs keeps its slot and snapshot.
     juce::Component::SafePointer<PianoRollEditor> safe (&roll);
-    juce::Component::SafePointer<juce::Component> ending (state.chopDialog.get());
+    juce::Component::SafePointer<juce::Component> ending (state.chopPreviewDialog.get());
     juce::MessageManager::callAsync ([safe, ending]
     {
         if (safe == nullptr)
             return;
         auto& s = safe->getNoteToolState();
-        if (s.chopDialog != nullptr && s.chopDialog.get() == ending.getComponent())
+        if (s.chopPreviewDialog != nullptr && s.chopPreviewDialog.get() == ending.getComponent())
         {
             s.chopSnapshot.clear();
             s.chopGroupMembers.clear();
-            safe->removeChildComponent (s.chopDialog.get());
-            s.chopDialog.reset();
+            safe->removeChildComponent (s.chopPreviewDialog.get());
+            s.chopPreviewDialog.reset();
             RollToolSteps { *safe }.refreshToolDialogOpen();
         }
         safe->syncNotesFromModel();

@@ -184,7 +184,7 @@ void RollToolCommands::handleNoteMenuResult (int result, const NoteMenuContext& 
             break;
         case 40:
             if (clicked != nullptr)
-                roll.clipboards->pitchClipboard = clicked->noteNumber + (clicked->pitchPoints.empty() ? 0.0 : clicked->pitchPoints.front().value);
+                roll.clipboards->copiedPitch = clicked->noteNumber + (clicked->pitchPoints.empty() ? 0.0 : clicked->pitchPoints.front().value);
             break;
         case 15: RollToolSteps { roll }.pastePitch (RollToolSteps { roll }.selectionWithNote (noteId)); break;
         case 9:
@@ -289,7 +289,7 @@ void RollToolSteps::bakeChopOf (int noteId)
 
 void RollToolSteps::pastePitch (const std::set<int>& ids)
 {
-    if (roll.clipboards->pitchClipboard < 0.0)
+    if (roll.clipboards->copiedPitch < 0.0)
         return;
 
     roll.sequence->pushUndoSnapshot();
@@ -301,10 +301,10 @@ void RollToolSteps::pastePitch (const std::set<int>& ids)
             continue;
 
         if (note.pitchPoints.empty())
-            roll.sequence->moveNote (note.id, roundedPitch (roll.clipboards->pitchClipboard), note.startBeat);
+            roll.sequence->moveNote (note.id, roundedPitch (roll.clipboards->copiedPitch), note.startBeat);
         else
             for (int i = 0; i < (int) note.pitchPoints.size(); ++i)
-                roll.sequence->movePitchPoint (note.id, i, note.pitchPoints[(size_t) i].time, roll.clipboards->pitchClipboard - note.noteNumber);
+                roll.sequence->movePitchPoint (note.id, i, note.pitchPoints[(size_t) i].time, roll.clipboards->copiedPitch - note.noteNumber);
     }
 
     roll.sequence->endBatch();

@@ -25,7 +25,7 @@ void RollToolSteps::refreshToolDialogOpen()
 {
     const auto* tools = roll.noteToolState.get();
     const bool noteTool = tools != nullptr
-                          && (tools->chopDialog != nullptr || tools->strumDialog != nullptr || tools->joinSettingsDialog != nullptr
+                          && (tools->chopPreviewDialog != nullptr || tools->strumDialog != nullptr || tools->joinSettingsDialog != nullptr
                               || tools->rampDialog != nullptr);
     const bool pitchLfo = roll.lfoEditing->lfoDialog != nullptr && roll.lfoEditing->pitchDialogOpen;
     roll.panelFlags.toolDialogOpen = noteTool || pitchLfo;

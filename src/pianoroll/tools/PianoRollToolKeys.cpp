@@ -31,7 +31,7 @@ bool NoteTools::cancelFirstOpenDialog (PianoRollEditor& roll)
         RollLfoCommands { roll }.getLfoDialog() != nullptr ? &RollLfoCommands { roll }.getLfoDialog()->onCancel : nullptr,
         state.rampDialog != nullptr ? &state.rampDialog->onCancel : nullptr,
         state.strumDialog != nullptr ? &state.strumDialog->onCancel : nullptr,
-        state.chopDialog != nullptr ? &state.chopDialog->onCancel : nullptr,
+        state.chopPreviewDialog != nullptr ? &state.chopPreviewDialog->onCancel : nullptr,
         state.unisonDialog != nullptr ? &state.unisonDialog->onCancel : nullptr,
         roll.tuneDialog != nullptr ? &roll.tuneDialog->onCancel : nullptr,
     };

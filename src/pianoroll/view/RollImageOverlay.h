@@ -24,8 +24,8 @@ struct RollImageOverlay
     float overlayPitch = 60.0f;
     float overlayScaleW = 1.0f;
     float overlayScaleH = 1.0f;
-    float overlayRefZoomX = RollViewModel::kDefaultHorizontalZoom;
-    float overlayRefZoomY = RollViewModel::kDefaultVerticalZoom;
+    float overlayRefZoomX = PianoRollView::kDefaultHorizontalZoom;
+    float overlayRefZoomY = PianoRollView::kDefaultVerticalZoom;
     std::vector<GifFrame> overlayFrames;  // an animated overlay's frames; empty for a still one
     int overlayFrameIndex = 0;
     double overlayElapsedMs = 0.0;

@@ -15,6 +15,6 @@ struct RollVoiceTrace
     float voiceHeldPitch = -1.0f;                 // smoothed voice pitch, -1 none
     float voiceLivePitch = -1.0f;
     bool liveTraceOn = true;                      // the voice option "Live trace"
-    std::vector<RollVoiceTracePoint> voiceTrace;      // the take being sung, at most kMaxVoiceTracePoints
+    std::vector<VoiceTracePoint> voiceTrace;      // the take being sung, at most kMaxVoiceTracePoints
     int voiceRouteKind = -1;                      // what the frames' routed value holds, -1 none
 };

@@ -5,7 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-struct RollViewModel
+struct PianoRollView
 {
     static constexpr int kMinTimelineBeats = 64;
     static constexpr int kMinKeyColumnWidth = 46;

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-struct RollSelection
+struct NoteSelection
 {
     int primaryNoteId = -1;
     std::set<int> selectedNoteIds;
