@@ -124,6 +124,54 @@ protected:
         return id;
     }
 };
+/** A panel, a tool or an edit that a musician opens and closes again. */
+struct ClosablePlace
+{
+    const char* name;
+    std::function<void (ProbeRoll&, bool)> set;
+};
+
+/** Every place that opens and closes, the last being an LFO span's editing; the Perform tool and
+    the selection only with `performAndSelection`. */
+std::vector<ClosablePlace> closablePlaces (bool performAndSelection)
+{
+    std::vector<ClosablePlace> places {
+        { "the Help panel", [] (ProbeRoll& r, bool open) { r.panelFlags.helpPanelOpen = open; } },
+        { "the Design panel", [] (ProbeRoll& r, bool open) { r.panelFlags.designPanelOpen = open; } },
+        { "the Note Design panel", [] (ProbeRoll& r, bool open) { r.panelFlags.noteDesignOpen = open; } },
+        { "the Export panel", [] (ProbeRoll& r, bool open) { r.panelFlags.exportPanelOpen = open; } },
+        { "the Preferences panel", [] (ProbeRoll& r, bool open) { r.panelFlags.preferencesOpen = open; } },
+        { "the Camera panel", [] (ProbeRoll& r, bool open) { r.panelFlags.cameraPanelOpen = open; } },
+        { "the Recording panel", [] (ProbeRoll& r, bool open) { r.panelFlags.recordingPanelOpen = open; } },
+        { "the Playback Settings panel", [] (ProbeRoll& r, bool open) { r.panelFlags.playbackSettingsPanelOpen = open; } },
+        { "the Set Pitch panel", [] (ProbeRoll& r, bool open) { r.panelFlags.setPitchPanelOpen = open; } },
+        { "the shortcut overlay", [] (ProbeRoll& r, bool open) { r.panelFlags.shortcutOverlayOpen = open; } },
+        { "the expression editor", [] (ProbeRoll& r, bool open) { r.expressionPanel.expressionPanelOpen = open; } },
+        { "the Stamp tool", [] (ProbeRoll& r, bool open) { r.tool = open ? PianoRollTool::stamp : PianoRollTool::pencil; } },
+        { "the LFO span's editing", [] (ProbeRoll& r, bool open)
+          { r.gesture->activeLfoSpan = open ? std::pair<int, int> { r.noteSelection.primaryNoteId, 0 } : std::pair<int, int> { -1, -1 }; } },
+    };
+    if (performAndSelection)
+    {
+        const std::vector<ClosablePlace> more {
+            { "the Perform tool", [] (ProbeRoll& r, bool open) { r.tool = open ? PianoRollTool::perform : PianoRollTool::pencil; } },
+            { "the selection", [] (ProbeRoll& r, bool open)
+              {
+                  r.noteSelection.selectedNoteIds.clear();
+                  r.noteSelection.primaryNoteId = -1;
+                  if (open)
+                      for (const auto& note : r.getLocalNotes())
+                      {
+                          r.noteSelection.selectedNoteIds.insert (note.id);
+                          r.noteSelection.primaryNoteId = note.id;
+                      }
+              } },
+        };
+        places.insert (places.end() - 1, more.begin(), more.end());
+    }
+    return places;
+}
+
 } // namespace
 
 TEST_F (HoverAfterPartialPaint, everyControlAnswersWhereTheWholeFramePutIt)
@@ -181,40 +229,7 @@ TEST_F (HoverAfterPartialPaint, everyControlAnswersWhereTheWholeFramePutIt)
 
 TEST_F (HoverAfterPartialPaint, aClosedPanelLeavesNoPlaceThatStillAnswers)
 {
-    struct Setting
-    {
-        const char* name;
-        std::function<void (ProbeRoll&, bool)> set;
-    };
-
-    const std::vector<Setting> settings {
-        { "the Help panel", [] (ProbeRoll& r, bool open) { r.panelFlags.helpPanelOpen = open; } },
-        { "the Design panel", [] (ProbeRoll& r, bool open) { r.panelFlags.designPanelOpen = open; } },
-        { "the Note Design panel", [] (ProbeRoll& r, bool open) { r.panelFlags.noteDesignOpen = open; } },
-        { "the Export panel", [] (ProbeRoll& r, bool open) { r.panelFlags.exportPanelOpen = open; } },
-        { "the Preferences panel", [] (ProbeRoll& r, bool open) { r.panelFlags.preferencesOpen = open; } },
-        { "the Camera panel", [] (ProbeRoll& r, bool open) { r.panelFlags.cameraPanelOpen = open; } },
-        { "the Recording panel", [] (ProbeRoll& r, bool open) { r.panelFlags.recordingPanelOpen = open; } },
-        { "the Playback Settings panel", [] (ProbeRoll& r, bool open) { r.panelFlags.playbackSettingsPanelOpen = open; } },
-        { "the Set Pitch panel", [] (ProbeRoll& r, bool open) { r.panelFlags.setPitchPanelOpen = open; } },
-        { "the shortcut overlay", [] (ProbeRoll& r, bool open) { r.panelFlags.shortcutOverlayOpen = open; } },
-        { "the expression editor", [] (ProbeRoll& r, bool open) { r.expressionPanel.expressionPanelOpen = open; } },
-        { "the Stamp tool", [] (ProbeRoll& r, bool open) { r.tool = open ? PianoRollTool::stamp : PianoRollTool::pencil; } },
-        { "the Perform tool", [] (ProbeRoll& r, bool open) { r.tool = open ? PianoRollTool::perform : PianoRollTool::pencil; } },
-        { "the selection", [] (ProbeRoll& r, bool open)
-          {
-              r.noteSelection.selectedNoteIds.clear();
-              r.noteSelection.primaryNoteId = -1;
-              if (open)
-                  for (const auto& note : r.getLocalNotes())
-                  {
-                      r.noteSelection.selectedNoteIds.insert (note.id);
-                      r.noteSelection.primaryNoteId = note.id;
-                  }
-          } },
-        { "the LFO span's editing", [] (ProbeRoll& r, bool open)
-          { r.gesture->activeLfoSpan = open ? std::pair<int, int> { r.noteSelection.primaryNoteId, 0 } : std::pair<int, int> { -1, -1 }; } },
-    };
+    const auto settings = closablePlaces (true);
 
     const auto freshRoll = [this]
     {
@@ -304,28 +319,7 @@ std::string pressOutcome (MenuCountingRoll& roll, NoteSequence& notes)
 
 TEST_F (HoverAfterPartialPaint, aClosedPanelTakesNoPressWhereItsControlsWere)
 {
-    struct Setting
-    {
-        const char* name;
-        std::function<void (ProbeRoll&, bool)> set;
-    };
-
-    const std::vector<Setting> settings {
-        { "the Help panel", [] (ProbeRoll& r, bool open) { r.panelFlags.helpPanelOpen = open; } },
-        { "the Design panel", [] (ProbeRoll& r, bool open) { r.panelFlags.designPanelOpen = open; } },
-        { "the Note Design panel", [] (ProbeRoll& r, bool open) { r.panelFlags.noteDesignOpen = open; } },
-        { "the Export panel", [] (ProbeRoll& r, bool open) { r.panelFlags.exportPanelOpen = open; } },
-        { "the Preferences panel", [] (ProbeRoll& r, bool open) { r.panelFlags.preferencesOpen = open; } },
-        { "the Camera panel", [] (ProbeRoll& r, bool open) { r.panelFlags.cameraPanelOpen = open; } },
-        { "the Recording panel", [] (ProbeRoll& r, bool open) { r.panelFlags.recordingPanelOpen = open; } },
-        { "the Playback Settings panel", [] (ProbeRoll& r, bool open) { r.panelFlags.playbackSettingsPanelOpen = open; } },
-        { "the Set Pitch panel", [] (ProbeRoll& r, bool open) { r.panelFlags.setPitchPanelOpen = open; } },
-        { "the shortcut overlay", [] (ProbeRoll& r, bool open) { r.panelFlags.shortcutOverlayOpen = open; } },
-        { "the expression editor", [] (ProbeRoll& r, bool open) { r.expressionPanel.expressionPanelOpen = open; } },
-        { "the Stamp tool", [] (ProbeRoll& r, bool open) { r.tool = open ? PianoRollTool::stamp : PianoRollTool::pencil; } },
-        { "the LFO span's editing", [] (ProbeRoll& r, bool open)
-          { r.gesture->activeLfoSpan = open ? std::pair<int, int> { r.noteSelection.primaryNoteId, 0 } : std::pair<int, int> { -1, -1 }; } },
-    };
+    const auto settings = closablePlaces (false);
 
     std::unique_ptr<MenuCountingRoll> counted;
     const auto freshRoll = [this, &counted]

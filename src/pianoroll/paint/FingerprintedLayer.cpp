@@ -148,6 +148,38 @@ private:
 
     PaintKeyHash hash;
 };
+/** Draws into the layer's image (of `format`, over `device`; an ARGB one starts transparent), which
+    then holds the drawing of `key`; false when no image could be had. */
+bool drawIntoImage (FingerprintedLayer& layer, juce::Image::PixelFormat format, juce::Rectangle<int> device, float scale, std::uint64_t key,
+                    const std::function<void (juce::Graphics&)>& drawAll)
+{
+    auto& image = layer.image;
+    layer.imageKey = 0;
+    try
+    {
+        if (! image.isValid() || image.getFormat() != format || image.getWidth() != device.getWidth() || image.getHeight() != device.getHeight())
+            image = juce::Image (format, device.getWidth(), device.getHeight(), format == juce::Image::ARGB, juce::NativeImageType());
+        else if (format == juce::Image::ARGB)
+            image.clear (image.getBounds());
+    }
+    catch (const std::bad_alloc&)
+    {
+        image = {};
+    }
+
+    if (! image.isValid())
+        return false;
+
+    {
+        juce::Graphics ig (image);
+        ig.addTransform (juce::AffineTransform::scale (scale).translated (static_cast<float> (-device.getX()), static_cast<float> (-device.getY())));
+        drawAll (ig);
+    }
+    layer.imageKey = key;
+    layer.deviceArea = device;
+    return true;
+}
+
 } // namespace
 
 void FingerprintedLayer::paint (juce::Graphics& g, juce::Rectangle<int> area, const std::function<void (juce::Graphics&)>& under,
@@ -191,30 +223,8 @@ void FingerprintedLayer::paint (juce::Graphics& g, juce::Rectangle<int> area, co
 
     if (render)
     {
-        imageKey = 0;
-
-        try
+        if (drawIntoImage (*this, juce::Image::RGB, device, scale, key, [&] (juce::Graphics& ig) { under (ig); draw (ig); }))
         {
-            if (! image.isValid() || image.getWidth() != device.getWidth() || image.getHeight() != device.getHeight())
-                image = juce::Image (juce::Image::RGB, device.getWidth(), device.getHeight(), false, juce::NativeImageType());
-        }
-        catch (const std::bad_alloc&)
-        {
-            image = {};
-        }
-
-        if (image.isValid())
-        {
-            {
-                juce::Graphics ig (image);
-                ig.addTransform (juce::AffineTransform::scale (scale).translated (static_cast<float> (-device.getX()),
-                                                                                  static_cast<float> (-device.getY())));
-                under (ig);
-                draw (ig);
-            }
-
-            imageKey = key;
-            deviceArea = device;
             lay();
             return;
         }
@@ -262,31 +272,9 @@ void FingerprintedLayer::paintOver (juce::Graphics& g, juce::Rectangle<int> area
     // Drawn through the image every time, so that a frame shows the same pixels whether its column
     // was kept or just drawn (blending the drawing at once rounds apart from blending it shape by
     // shape); the image is small, and drawing it costs little more than drawing the frame.
-    imageKey = 0;
     lastKey = key;
-    try
+    if (drawIntoImage (*this, juce::Image::ARGB, drawn, scale, key, draw))
     {
-        if (! image.isValid() || image.getFormat() != juce::Image::ARGB || image.getWidth() != drawn.getWidth() || image.getHeight() != drawn.getHeight())
-            image = juce::Image (juce::Image::ARGB, drawn.getWidth(), drawn.getHeight(), true, juce::SoftwareImageType());
-        else
-            image.clear (image.getBounds());
-    }
-    catch (const std::bad_alloc&)
-    {
-        image = {};
-    }
-
-    if (image.isValid())
-    {
-        {
-            juce::Graphics ig (image);
-            ig.addTransform (juce::AffineTransform::scale (scale).translated (static_cast<float> (-drawn.getX()),
-                                                                              static_cast<float> (-drawn.getY())));
-            draw (ig);
-        }
-
-        imageKey = key;
-        deviceArea = drawn;
         lay();
         return;
     }
