@@ -818,6 +818,8 @@ TEST_F (StampTool, aStampNearTheTopStopsItsUpperNotesAt127AndABassNeedsAChordOfT
         for (const auto& n : sequence.getNotes())
             pitches.push_back (n.noteNumber);
         EXPECT_EQ (pitches, c.pitches) << c.what;
+    }
+}
 
 TEST_F (StampTool, theSelectedChordResolvesAnyIndexWithinItsFamily)
 {
