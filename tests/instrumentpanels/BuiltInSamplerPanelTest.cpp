@@ -69,6 +69,16 @@ protected:
         paintOnce (panel);
     }
 
+    /** A 9400-frame sample looping over frames 2000 to 6000, painted: where its crossfade handle is. */
+    juce::Rectangle<float> loopWithItsCrossfadeHandle()
+    {
+        loadSample (9400);
+        sampler.setLoopMode (1);
+        sampler.setLoopPoints (2000, 6000);
+        paintOnce (panel);
+        return Access::crossfadeHandle (panel);
+    }
+
     BuiltInSampler sampler;
     BuiltInSamplerPanel panel;
     ScriptedChooser chooser;
@@ -208,11 +218,7 @@ TEST_F (SamplerPanel, shiftDraggingTheStartMarkerLandsOnAZeroCrossing)
 
 TEST_F (SamplerPanel, theCrossfadeHandleLeftOfTheLoopStartGivesHalfTheLoop)
 {
-    loadSample (9400);
-    sampler.setLoopMode (1);
-    sampler.setLoopPoints (2000, 6000);
-    paintOnce (panel);
-    const auto handle = Access::crossfadeHandle (panel);
+    const auto handle = loopWithItsCrossfadeHandle();
     ASSERT_FALSE (handle.isEmpty());
 
     const auto loopStartX = 10.0f + 2000.0f / 9400.0f * 940.0f;
@@ -342,11 +348,7 @@ TEST_F (SamplerPanel, whileAFileDragHoversNoControlIsPaintedOrTakesAPress)
 
 TEST_F (SamplerPanel, aOneShotSampleShowsNoLoopHandlesAndAPressWhereTheyWereChangesNoLoop)
 {
-    loadSample (9400);
-    sampler.setLoopMode (1);
-    sampler.setLoopPoints (2000, 6000);
-    paintOnce (panel);
-    const auto handle = Access::crossfadeHandle (panel);
+    const auto handle = loopWithItsCrossfadeHandle();
     ASSERT_FALSE (handle.isEmpty());
     const auto crossfade = sampler.getCurrentSample()->crossfadeLength;
 

@@ -9,17 +9,9 @@ using namespace paneltest;
 using Access = BuiltInSynthPanelTestAccess;
 using P = BuiltInSynthPanel;
 
-class SynthPanel : public PanelFixture
+class SynthPanel : public SynthPageFixture
 {
 protected:
-    void SetUp() override
-    {
-        PanelFixture::SetUp();
-        panel.setEngine (&synth);
-        panel.setBounds (0, 0, (int) P::designWidth, (int) P::designHeight);
-        paintOnce (panel);
-    }
-
     juce::Point<float> knob (int id) const { return Access::knobCentre (panel, id); }
 
     /** Drags a knob upwards by `up` units in steps of at most 10, as a hand does. */
@@ -33,9 +25,6 @@ protected:
         panel.mouseUp (mouseAt (panel, from - juce::Point<float> (0.0f, up), leftButton));
         paintOnce (panel);
     }
-
-    BuiltInSynth synth;
-    BuiltInSynthPanel panel;
 };
 
 TEST_F (SynthPanel, knobDragsFollowTheirLawsAndTheEngineKeepsItsLimits)

@@ -123,4 +123,20 @@ protected:
         settings.synthSpaceLock = false;
     }
 };
+
+/** The synthesizer page on its own engine, at its design size, painted once. */
+class SynthPageFixture : public PanelFixture
+{
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        panel.setEngine (&synth);
+        panel.setBounds (0, 0, (int) BuiltInSynthPanel::designWidth, (int) BuiltInSynthPanel::designHeight);
+        paintOnce (panel);
+    }
+
+    BuiltInSynth synth;
+    BuiltInSynthPanel panel;
+};
 } // namespace paneltest

@@ -19,17 +19,9 @@ constexpr float kPanCardX = 536.0f, kVelocityCardX = 652.0f;
 float plotY (double value) { return kCardTop + kInset + (float) (1.0 - value) * (kCardHeight - 2.0f * kInset); }
 }
 
-class SynthHandles : public PanelFixture
+class SynthHandles : public SynthPageFixture
 {
 protected:
-    void SetUp() override
-    {
-        PanelFixture::SetUp();
-        panel.setEngine (&synth);
-        panel.setBounds (0, 0, (int) P::designWidth, (int) P::designHeight);
-        paintOnce (panel);
-    }
-
     void doubleClick (juce::Point<float> at)
     {
         click (panel, at);
@@ -38,9 +30,6 @@ protected:
         panel.mouseDoubleClick (mouseAt (panel, at, leftButton, 2));
         paintOnce (panel);
     }
-
-    BuiltInSynth synth;
-    BuiltInSynthPanel panel;
 };
 
 TEST_F (SynthHandles, theVelocityCardsLeftPartSetsTheAmountFromTheHeightOfThePress)

@@ -50,6 +50,21 @@ protected:
         roll->rollClockMs = &readFixedClock;
     }
 
+    /** A new roll (of type R) on the processor's store, which then holds one selected curved note
+        with an LFO and no undo history. */
+    template <typename R = ProbeRoll>
+    void startOver()
+    {
+        roll.reset();
+        roll = std::make_unique<R> (processor->getNoteSequence());
+        roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
+        roll->setProcessor (processor.get());
+        roll->rollClockMs = &readFixedClock;
+        sequence().clearNotes();
+        sequence().clearUndoHistory();
+        addSelectedCurvedNoteWithAnLfo();
+    }
+
     void paintClipped (juce::Rectangle<int> clip)
     {
         juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
@@ -215,13 +230,7 @@ TEST_F (HoverAfterPartialPaint, everyControlAnswersWhereTheWholeFramePutIt)
         for (const auto& setting : settings)
         {
             pinned->settings.uiScale = scale;
-            roll.reset();
-            roll = std::make_unique<ProbeRoll> (processor->getNoteSequence());
-            roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
-            roll->setProcessor (processor.get());
-            roll->rollClockMs = &readFixedClock;
-            sequence().clearNotes();
-            addSelectedCurvedNoteWithAnLfo();
+            startOver();
             setting.open (*roll);
             expectTheSameAnswersAfterAPartialPaint ((juce::String (setting.name) + " at " + juce::String (scale) + " %").toRawUTF8());
         }
@@ -231,16 +240,7 @@ TEST_F (HoverAfterPartialPaint, aClosedPanelLeavesNoPlaceThatStillAnswers)
 {
     const auto settings = closablePlaces (true);
 
-    const auto freshRoll = [this]
-    {
-        roll.reset();
-        roll = std::make_unique<ProbeRoll> (processor->getNoteSequence());
-        roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
-        roll->setProcessor (processor.get());
-        roll->rollClockMs = &readFixedClock;
-        sequence().clearNotes();
-        addSelectedCurvedNoteWithAnLfo();
-    };
+    const auto freshRoll = [this] { startOver(); };
 
     for (const auto& setting : settings)
     {
@@ -321,19 +321,7 @@ TEST_F (HoverAfterPartialPaint, aClosedPanelTakesNoPressWhereItsControlsWere)
 {
     const auto settings = closablePlaces (false);
 
-    std::unique_ptr<MenuCountingRoll> counted;
-    const auto freshRoll = [this, &counted]
-    {
-        roll.reset();
-        counted = std::make_unique<MenuCountingRoll> (processor->getNoteSequence());
-        counted->setSize (kDefaultRollWidth, kDefaultRollHeight);
-        counted->setProcessor (processor.get());
-        counted->rollClockMs = &readFixedClock;
-        sequence().clearNotes();
-        sequence().clearUndoHistory();
-        roll.reset (counted.release());
-        addSelectedCurvedNoteWithAnLfo();
-    };
+    const auto freshRoll = [this] { startOver<MenuCountingRoll>(); };
     const auto pressAndRelease = [this] (juce::Point<float> at)
     {
         const auto now = juce::Time::getCurrentTime();
