@@ -45,7 +45,7 @@ namespace
         return note.panEdited;
     }
 
-    void sortByTime (std::vector<PitchPoint>& points)
+    void sortPointsByTime (std::vector<PitchPoint>& points)
     {
         std::sort (points.begin(), points.end(),
                    [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
@@ -76,7 +76,7 @@ void NoteSequence::setExpressionPoints (std::int32_t id, ExpressionKind kind, co
 
     auto& curve = curveOf (*note, kind);
     curve = points;
-    sortByTime (curve);
+    sortPointsByTime (curve);
     editedFlagOf (*note, kind) = true;
     publishNotes();
 }
@@ -90,7 +90,7 @@ void NoteSequence::insertExpressionPoint (std::int32_t id, ExpressionKind kind, 
 
     auto& curve = curveOf (*note, kind);
     curve.emplace_back (time, clampUnit (value));
-    sortByTime (curve);
+    sortPointsByTime (curve);
     editedFlagOf (*note, kind) = true;
     publishNotes();
 }

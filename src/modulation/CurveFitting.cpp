@@ -10,8 +10,8 @@ constexpr double kDegenerateChord = 1.0e-12;
 constexpr double kSingularSystem = 1.0e-12;
 } // namespace
 
-void markVerticalDouglasPeucker (const double* times, const double* values, int first, int last,
-                                 double tolerance, std::vector<std::uint8_t>& keep)
+void markKeptPointsByDeviation (const double* times, const double* values, int first, int last,
+                                double tolerance, std::vector<std::uint8_t>& keep)
 {
     // An explicit stack: a long monotone curve would otherwise recurse once per kept point.
     std::vector<std::pair<int, int>> stack;

@@ -11,8 +11,8 @@
     spans no more than 1e-12 in time). The strictly largest distance wins, the lowest index among
     equals; a point is kept when its distance is strictly above the tolerance. Sets keep[k] = 1
     for kept points and leaves every other entry alone. `keep` must cover [first, last]. */
-void markVerticalDouglasPeucker (const double* times, const double* values, int first, int last,
-                                 double tolerance, std::vector<std::uint8_t>& keep);
+void markKeptPointsByDeviation (const double* times, const double* values, int first, int last,
+                                double tolerance, std::vector<std::uint8_t>& keep);
 
 /** One coordinate of the two inner control points of a cubic Bezier from `start` to `end` that
     best fits `count` samples in the least-squares sense, sample i lying at curve parameter

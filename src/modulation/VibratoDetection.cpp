@@ -268,7 +268,7 @@ void simplifyCentre (std::vector<PitchPoint>& centre, double tolerance)
 
     std::vector<std::uint8_t> keep ((std::size_t) n, 0);
     keep.front() = keep.back() = 1;
-    markVerticalDouglasPeucker (times.data(), values.data(), 0, n - 1, tolerance, keep);
+    markKeptPointsByDeviation (times.data(), values.data(), 0, n - 1, tolerance, keep);
 
     std::vector<PitchPoint> kept;
 

@@ -123,8 +123,8 @@ TEST_F (RollChopTools, theChopKeysRepeatPutsEveryChoppedNotesPiecesInItsPlaceInO
     const int first = add (60, 0.0, 4.0);
     const int second = add (64, 4.0, 2.0);
     auto& state = f.roll->getNoteToolState();
-    state.lastChop.slices = 2;
-    state.lastChop.gap = 0.0;
+    state.lastChopSlices = 2;
+    state.lastChopGap = 0.0;
     state.lastChopValid = true;
     f.roll->noteSelection.selectedNoteIds = { first, second };
     const auto versionBefore = f.sequence.getNotesVersion();
@@ -218,7 +218,7 @@ TEST_F (RollChopTools, reopeningAChoppedNoteLoadsItsChopAndRangeAndBakeSelectsTh
     EXPECT_EQ (f.roll->noteSelection.selectedNoteIds.size(), 7u);
     EXPECT_EQ (f.roll->noteSelection.primaryNoteId, *f.roll->noteSelection.selectedNoteIds.begin());
     EXPECT_TRUE (f.roll->getNoteToolState().lastChopValid);
-    EXPECT_EQ (f.roll->getNoteToolState().lastChop.slices, 6);
+    EXPECT_EQ (f.roll->getNoteToolState().lastChopSlices, 6);
 }
 
 TEST_F (RollChopTools, twoSelectedSegmentRunsShowTheToastAndChopTheFirst)
@@ -259,18 +259,17 @@ TEST (RepeatedChop, slicePositionsFollowTheSpeedCurveAndEveryPartKeepsItsLimits)
     NoteData source;
     source.velocity = 90;
     source.lengthBeats = 4.0;
-    RepeatedChop chop;
-    chop.gap = 0.99;
-    chop.velocityPoints = { { 0.0, 0.0 }, { 1.0, 0.0 } };
-    const auto parts = repeatedChopParts (source, 0.0, 1.0, chop);
+    const std::vector<PitchPoint> silentVelocity { { 0.0, 0.0 }, { 1.0, 0.0 } };
+    const auto parts = repeatedChopParts (source, 0.0, 1.0, 4, 0.99, {}, silentVelocity, {});
     ASSERT_EQ (parts.size(), 4u);
     for (const auto& part : parts)
     {
         EXPECT_GE (part.lengthBeats, 0.001 * 4.0 - 1e-12);
         EXPECT_EQ (part.velocity, 1) << "a velocity curve at 0 still sounds";
     }
-    chop.speedPoints = { { 0.0, 0.0 }, { 0.00001, 0.0 } };   // 0 from end to end: no area
-    EXPECT_EQ (repeatedChopParts (source, 0.25, 0.75, chop).size(), 2u) << "only the parts around the range";
+    const std::vector<PitchPoint> noArea { { 0.0, 0.0 }, { 0.00001, 0.0 } };   // 0 from end to end
+    EXPECT_EQ (repeatedChopParts (source, 0.25, 0.75, 4, 0.99, noArea, silentVelocity, {}).size(), 2u)
+        << "only the parts around the range";
 }
 
 TEST_F (RollChopTools, joiningEndPointsMeetsAtTheMidpointAndCarriesOverlappingPointsUnclamped)

@@ -266,7 +266,7 @@ void keepDetail (const std::vector<double>& T, const std::vector<double>& V, con
         if (st.hasLevel[i] && st.hasLevel[j] && std::abs (st.level[i] - st.level[j]) < kSameLevel)
             continue;   // a hold keeps no detail
 
-        markVerticalDouglasPeucker (T.data(), V.data(), (int) i, (int) j, s.tolerance, keep);
+        markKeptPointsByDeviation (T.data(), V.data(), (int) i, (int) j, s.tolerance, keep);
     }
 
     for (std::size_t i = 0; i < keep.size(); ++i)

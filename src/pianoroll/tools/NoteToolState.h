@@ -11,7 +11,6 @@
 #include "dialogs/StrumDialog.h"
 #include "dialogs/UnisonDialog.h"
 #include "pianoroll/tools/RampCurves.h"
-#include "pianoroll/tools/RepeatedChop.h"
 #include "pianoroll/tools/StrumChords.h"
 #include "tuning/panels/ArpDialog.h"
 #include "model/NoteData.h"
@@ -95,7 +94,12 @@ struct NoteToolState
     std::vector<NoteData> chopGroupMembers;
     ChopRange chopRange;
     bool chopEnding = false;   // Save, Bake or Cancel ran; previews still queued are ignored
-    RepeatedChop lastChop;
+    // The chop that Save or Bake leaves for the chop key to repeat.
+    int lastChopSlices = 4;
+    double lastChopGap = 0.1;                        // 0..0.99 of each slice left silent
+    std::vector<PitchPoint> lastChopSpeedPoints;     // slice density over the range; fewer than 2: even
+    std::vector<PitchPoint> lastChopVelocityPoints;
+    std::vector<PitchPoint> lastChopGapPoints;
     bool lastChopValid = false;
 
     /** Asks for the selection's source tempo and the target tempo, both starting at `tempo`; an

@@ -37,7 +37,7 @@ std::vector<PitchPoint> reducedCurve (const std::vector<PitchPoint>& points, int
     }
     std::vector<std::uint8_t> keep (points.size(), 0);
     keep.front() = keep.back() = 1;
-    markVerticalDouglasPeucker (times.data(), values.data(), 0, count - 1, tolerance, keep);
+    markKeptPointsByDeviation (times.data(), values.data(), 0, count - 1, tolerance, keep);
     std::vector<PitchPoint> kept;
     for (int i = 0; i < count; ++i)
         if (keep[static_cast<size_t> (i)] != 0)
@@ -94,11 +94,11 @@ void loadDialogFromChop (ChopDialog& dialog, const ChopSettings& chop)
 
 void rememberChop (NoteToolState& state, ChopDialog& dialog)
 {
-    state.lastChop.slices = dialog.getSlices();
-    state.lastChop.gap = dialog.getGap();
-    state.lastChop.speedPoints = dialog.getSpeedCanvas().getPoints();
-    state.lastChop.velocityPoints = dialog.getVelocityCanvas().getPoints();
-    state.lastChop.gapPoints = dialog.getGapCanvas().getPoints();
+    state.lastChopSlices = dialog.getSlices();
+    state.lastChopGap = dialog.getGap();
+    state.lastChopSpeedPoints = dialog.getSpeedCanvas().getPoints();
+    state.lastChopVelocityPoints = dialog.getVelocityCanvas().getPoints();
+    state.lastChopGapPoints = dialog.getGapCanvas().getPoints();
     state.lastChopValid = true;
 }
 

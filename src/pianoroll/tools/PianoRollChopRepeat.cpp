@@ -5,6 +5,7 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
+#include "pianoroll/tools/RepeatedChop.h"
 
 #include <algorithm>
 #include "pianoroll/core/RollNoteQueries.h"
@@ -56,7 +57,8 @@ void NoteTools::chopRepeatOrOpen (PianoRollEditor& roll)
     for (const auto& source : sources)
     {
         choppedIds.insert (source.id);
-        for (auto& part : repeatedChopParts (source, a, b, state.lastChop))
+        for (auto& part : repeatedChopParts (source, a, b, state.lastChopSlices, state.lastChopGap, state.lastChopSpeedPoints,
+                                             state.lastChopVelocityPoints, state.lastChopGapPoints))
             pieces.push_back (std::move (part));
     }
     // One replacement for the whole chop: the player, which reads only published snapshots, never

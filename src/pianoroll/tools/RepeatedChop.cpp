@@ -99,26 +99,29 @@ std::vector<double> repeatedChopPositions (const std::vector<PitchPoint>& speedP
     return positions;
 }
 
-std::vector<NoteData> repeatedChopParts (const NoteData& source, double a, double b, const RepeatedChop& chop)
+std::vector<NoteData> repeatedChopParts (const NoteData& source, double a, double b, int slices, double gapFraction,
+                                         const std::vector<PitchPoint>& speedPoints,
+                                         const std::vector<PitchPoint>& velocityPoints,
+                                         const std::vector<PitchPoint>& gapPoints)
 {
     std::vector<NoteData> parts;
     const double w = b - a;
     if (a > kEdge)
         parts.push_back (partOf (source, 0.0, a));
 
-    const auto positions = repeatedChopPositions (chop.speedPoints, chop.slices);
+    const auto positions = repeatedChopPositions (speedPoints, slices);
     for (size_t k = 0; k + 1 < positions.size(); ++k)
     {
         const double mid = 0.5 * (positions[k] + positions[k + 1]);
-        double gap = chop.gap;
-        if (chop.gapPoints.size() >= 2)
-            gap *= std::clamp (evaluateCurveHeld (chop.gapPoints, mid), 0.0, 1.0);
+        double gap = gapFraction;
+        if (gapPoints.size() >= 2)
+            gap *= std::clamp (evaluateCurveHeld (gapPoints, mid), 0.0, 1.0);
         const double t0 = a + positions[k] * w;
         const double t1 = std::max (kShortestSlice, (1.0 - gap) * (a + positions[k + 1] * w - t0));
         auto slice = partOf (source, t0, t0 + t1);
-        if (! chop.velocityPoints.empty())
+        if (! velocityPoints.empty())
         {
-            const double scale = std::clamp (evaluateCurveHeld (chop.velocityPoints, mid), 0.0, 1.0);
+            const double scale = std::clamp (evaluateCurveHeld (velocityPoints, mid), 0.0, 1.0);
             slice.velocity = std::clamp (static_cast<int> (std::lround (source.velocity * scale)), 1, 127);
         }
         parts.push_back (std::move (slice));

@@ -17,7 +17,7 @@ constexpr double kChordGapFloor = 0.02;
 constexpr double kMedianFloor = 1.0e-6;
 constexpr double kShortestStrummedLength = 0.03125;
 
-struct ChordNote
+struct StrumChordNote
 {
     int noteId;
     int noteNumber;
@@ -38,14 +38,14 @@ std::vector<StrumNoteTiming> computeStrumTimings (const std::vector<NoteData>& n
     if (selectedIds.empty() || settings.amount < kSmallestAmount)
         return timings;
 
-    std::vector<ChordNote> entries;
+    std::vector<StrumChordNote> entries;
     for (const auto& n : notes)
         if (selectedIds.count (n.id) != 0)
             entries.push_back ({ n.id, n.noteNumber, n.startBeat, n.lengthBeats });
     if (entries.size() < 2)
         return timings;
 
-    std::stable_sort (entries.begin(), entries.end(), [] (const ChordNote& a, const ChordNote& b) { return a.startBeat < b.startBeat; });
+    std::stable_sort (entries.begin(), entries.end(), [] (const StrumChordNote& a, const StrumChordNote& b) { return a.startBeat < b.startBeat; });
 
     std::vector<double> gaps;
     for (std::size_t i = 1; i < entries.size(); ++i)
@@ -55,7 +55,7 @@ std::vector<StrumNoteTiming> computeStrumTimings (const std::vector<NoteData>& n
     double threshold = median > kMedianFloor && kChordGapPerMedian * median < kChordGapCeiling ? kChordGapPerMedian * median : kChordGapCeiling;
     threshold = std::max (threshold, kChordGapFloor);
 
-    std::vector<std::vector<ChordNote>> chords { { entries.front() } };
+    std::vector<std::vector<StrumChordNote>> chords { { entries.front() } };
     for (std::size_t i = 1; i < entries.size(); ++i)
     {
         if (entries[i].startBeat - entries[i - 1].startBeat > threshold)
@@ -69,9 +69,9 @@ std::vector<StrumNoteTiming> computeStrumTimings (const std::vector<NoteData>& n
             continue;
 
         if (settings.direction == strumUp)
-            std::stable_sort (chord.begin(), chord.end(), [] (const ChordNote& a, const ChordNote& b) { return a.noteNumber < b.noteNumber; });
+            std::stable_sort (chord.begin(), chord.end(), [] (const StrumChordNote& a, const StrumChordNote& b) { return a.noteNumber < b.noteNumber; });
         else if (settings.direction == strumDown)
-            std::stable_sort (chord.begin(), chord.end(), [] (const ChordNote& a, const ChordNote& b) { return a.noteNumber > b.noteNumber; });
+            std::stable_sort (chord.begin(), chord.end(), [] (const StrumChordNote& a, const StrumChordNote& b) { return a.noteNumber > b.noteNumber; });
 
         const auto chordStart = static_cast<std::int64_t> (std::trunc (chord.front().startBeat * 1000.0));
         std::mt19937 engine (static_cast<std::uint32_t> (static_cast<std::int64_t> (settings.seed) + chordStart));
