@@ -74,7 +74,7 @@ protected:
     {
         roll->syncNotesFromModel();
         RollToolCommands { *roll }.openNoteDesignFor (noteId);
-        roll->noteDesignPanel->noteDesignTab = tab;
+        roll->noteDesignPanel->noteDesignTab = static_cast<RollNoteDesignPanel::NoteDesignTab> (tab);
         paintOnce();
     }
 
@@ -564,7 +564,7 @@ TEST_F (DesignPanels, styleAndExpressionClicksWriteTheEditedAndTheSelectedNotesW
     testpictures::keep (roll->createComponentSnapshot (roll->getLocalBounds(), false, 1.0f), "note-design-style");
 
     // Expression: "On" takes the note's preset (0 on a fresh note); a preset gives every note its own copy.
-    roll->noteDesignPanel->noteDesignTab = 2;
+    roll->noteDesignPanel->noteDesignTab = RollNoteDesignPanel::expressionTab;
     paintOnce();
     press (noteDesign().exprOn.getCentre());
     both ([] (const NoteData& n)

@@ -2,6 +2,7 @@
 // eyedropper), the saved-theme name entry and its keys, the panel's scrolling and its pointer.
 #include "pianoroll/panels/SidePanelLayouts.h"
 
+#include "pianoroll/panels/NoteDesignColours.h"
 #include "pianoroll/panels/PanelLayout.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
@@ -12,7 +13,6 @@
 
 namespace
 {
-constexpr int kPlayheadSlot = 6;
 constexpr int kMaxThemeName = 24;
 constexpr float kWheelStep = 60.0f;
 
@@ -40,7 +40,7 @@ void RollDesignPanel::applyCustomPaletteColour (juce::Colour colour)
         themes.setCurrentTheme (themes.getCustomThemeIndex());
     }
     themes.setCustomColour (themeColourSlot, colour.getARGB());
-    if (themeColourSlot == kPlayheadSlot)
+    if (themeColourSlot == NoteDesignColours::customPlayhead)
         roll.displaySettings.playheadColour = colour;
 
     roll.repaint();

@@ -69,7 +69,7 @@ void RollNoteDesignPanel::applyDesignColourPick()
     roll.noteLook.designDefault = false;
     const auto colour = juce::Colour::fromHSV (designHue, designSaturation, designBrightness, 1.0f).getARGB();
 
-    if (noteDesignTab == 2 && selectedGradientStop >= 0)
+    if (noteDesignTab == expressionTab && selectedGradientStop >= 0)
     {
         auto stops = workingGradientStops (noteDesignNoteId);
         if (selectedGradientStop >= (int) stops.size())
@@ -158,7 +158,7 @@ void RollNoteDesignPanel::pressNoteDesignPanel (const juce::MouseEvent& e)
         toggleDesignDefault();
     else if (const int tab = PanelLayout::indexContaining (l.tabs, p); tab >= 0)
     {
-        noteDesignTab = tab;
+        noteDesignTab = static_cast<NoteDesignTab> (tab);
         selectedGradientStop = -1;
         noteDesignScroll = 0.0f;
     }
@@ -193,7 +193,7 @@ void RollNoteDesignPanel::pressNoteDesignPanel (const juce::MouseEvent& e)
         applyNoteDesign();
     else if (! l.content.contains (p))
         return;
-    else if (noteDesignTab == 0)
+    else if (noteDesignTab == colorTab)
     {
         if (const int preset = PanelLayout::indexContaining (l.presets, p); preset >= 0)
             takePair (NoteDesignColours::presets[(size_t) preset].top, NoteDesignColours::presets[(size_t) preset].bottom);
@@ -215,7 +215,7 @@ void RollNoteDesignPanel::pressNoteDesignPanel (const juce::MouseEvent& e)
         else
             return;
     }
-    else if (noteDesignTab == 1)
+    else if (noteDesignTab == styleTab)
     {
         if (! pressNoteDesignStyle (l, p))
             return;

@@ -27,8 +27,20 @@ inline constexpr std::array<Pair, 6> presets { { { "Green", 0xff4ade80, 0xff16a3
 inline constexpr std::array<juce::uint32, 8> swatches { 0xfffbbf24, 0xffef4444, 0xff22c55e, 0xff60a5fa,
                                                        0xffa78bfa, 0xff67e8f9, 0xfff472b6, 0xfff1f5f9 };
 
-/** The palette's colour of a Custom colour slot: 0 background, 1 header, 2 accent, 3 second accent,
-    4 note, 5 grid, 6 playhead, 7 play (other slots are clamped into that range). */
+/** The eight colours of a palette that the Design panel's Custom swatches edit, in swatch order. */
+enum CustomColourSlot
+{
+    customBackground = 0,
+    customHeader,
+    customAccent,
+    customAccent2,
+    customNote,
+    customGrid,
+    customPlayhead,
+    customPlay
+};
+
+/** The palette's colour of a Custom colour slot (other slots are clamped into 0..7). */
 inline std::uint32_t paletteSlot (const ThemePalette& p, int slot)
 {
     const std::uint32_t colours[] = { p.background, p.header, p.accent, p.accent2, p.note, p.grid, p.playhead, p.play };

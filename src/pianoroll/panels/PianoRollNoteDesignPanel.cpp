@@ -123,7 +123,7 @@ RollNoteDesignPanel::NoteDesignLayout RollNoteDesignPanel::layoutNoteDesignPanel
     float y = y0;
     const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteDesignNoteId);
 
-    if (noteDesignTab == 0)
+    if (noteDesignTab == colorTab)
     {
         const float pw = (W - 12.0f) / 3.0f;
         for (int i = 0; i < 6; ++i)
@@ -144,7 +144,7 @@ RollNoteDesignPanel::NoteDesignLayout RollNoteDesignPanel::layoutNoteDesignPanel
         if (roll.noteLook.savedDesigns.empty() && ! namingDesign)
             y += 16.0f;
     }
-    else if (noteDesignTab == 1)
+    else if (noteDesignTab == styleTab)
     {
         l.lineSlider = { L, y0 + 14.0f, W, 20.0f };
         l.lineToggle = { R - 70.0f, y0 + 36.0f, 70.0f, 26.0f };
@@ -243,7 +243,7 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
     g.drawText (noteLook.designDefault ? "Default ON" : "Default", l.defaultToggle, juce::Justification::centred, false);
 
     label (g, { l.panel.getX() + m, l.panel.getY() + m + 28.0f, l.panel.getWidth() - 2.0f * m, 16.0f },
-           noteDesignPanel->noteDesignTab == 2 && noteDesignPanel->selectedGradientStop >= 0 ? "Editing expression gradient stop color" : "Set note color, gradient, and style",
+           noteDesignPanel->noteDesignTab == RollNoteDesignPanel::expressionTab && noteDesignPanel->selectedGradientStop >= 0 ? "Editing expression gradient stop color" : "Set note color, gradient, and style",
            accent, 10.0f);
 
     // Tabs.
@@ -335,7 +335,7 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
         const float L = l.content.getX(), W = l.content.getWidth();
         const float y0 = l.content.getY() - noteDesignPanel->noteDesignScroll;
 
-        if (noteDesignPanel->noteDesignTab == 0)
+        if (noteDesignPanel->noteDesignTab == RollNoteDesignPanel::colorTab)
         {
             for (size_t i = 0; i < l.presets.size(); ++i)
             {
@@ -377,7 +377,7 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
             if (noteLook.savedDesigns.empty() && ! noteDesignPanel->namingDesign)
                 label (g, { L, y0 + 106.0f, W, 14.0f }, "No saved designs", juce::Colour (PanelLook::disabledColour), 9.0f);
         }
-        else if (noteDesignPanel->noteDesignTab == 1)
+        else if (noteDesignPanel->noteDesignTab == RollNoteDesignPanel::styleTab)
         {
             const float width = note != nullptr ? note->lineWidth : -1.0f;
             const float shown = width < 0.0f ? displaySettings.noteWidthFactor : width;

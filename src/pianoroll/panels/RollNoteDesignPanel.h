@@ -18,9 +18,12 @@ struct RollNoteDesignPanel
 
     PianoRollEditor& roll;
 
+    // The panel's tabs, in the order they are shown.
+    enum NoteDesignTab { colorTab = 0, styleTab = 1, expressionTab = 2 };
+
     // The Note Design panel: what it edits (pending until Apply on the Color tab).
     int noteDesignNoteId = -1;
-    int noteDesignTab = 0;                        // 0 Color, 1 Style, 2 Expression; kept between openings
+    NoteDesignTab noteDesignTab = colorTab;       // kept between openings
     juce::uint32 designColourA = 0xff22c55e, designColourB = 0xff16a34a;
     bool designIsGradient = false;
     int designEditSlot = 0;                       // 0 the Top colour, 1 the Bottom colour
