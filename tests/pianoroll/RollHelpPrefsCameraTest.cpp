@@ -94,7 +94,7 @@ protected:
     {
         juce::MouseWheelDetails details {};
         details.deltaY = deltaY;
-        roll->mouseWheelMove (event (roll->settingsPanels->layoutPreferencesPanel().panel.getCentre()), details);
+        roll->mouseWheelMove (event (roll->settingsPanels->layoutPreferencesPanel().cardBounds.getCentre()), details);
     }
 
     /** The value the settings file holds for the key; void when the file or the key is missing. */
@@ -246,12 +246,12 @@ TEST_F (HelpPrefsCamera, preferencesContentScalesWithTheUiScaleAndTheCardStaysIn
     const auto at150 = roll->settingsPanels->layoutPreferencesPanel();
 
     EXPECT_NEAR (at150.contentHeight, 1.5f * at100.contentHeight, 1.0f);
-    EXPECT_FLOAT_EQ (at100.panel.getWidth(), 400.0f);
-    EXPECT_FLOAT_EQ (at150.panel.getWidth(), 600.0f);
-    EXPECT_FLOAT_EQ (at150.panel.getX(), 200.0f);
-    EXPECT_NEAR (at150.autoExpand.getHeight(), 1.5f * at100.autoExpand.getHeight(), 0.01f);
-    EXPECT_NEAR (at150.scales[1].getWidth(), std::floor (56.0f * 1.5f), 0.01f);
-    EXPECT_FLOAT_EQ (at150.close.getRight(), at150.panel.getRight() - 33.0f);
+    EXPECT_FLOAT_EQ (at100.cardBounds.getWidth(), 400.0f);
+    EXPECT_FLOAT_EQ (at150.cardBounds.getWidth(), 600.0f);
+    EXPECT_FLOAT_EQ (at150.cardBounds.getX(), 200.0f);
+    EXPECT_NEAR (at150.autoExpandRow.getHeight(), 1.5f * at100.autoExpandRow.getHeight(), 0.01f);
+    EXPECT_NEAR (at150.uiScaleButtons[1].getWidth(), std::floor (56.0f * 1.5f), 0.01f);
+    EXPECT_FLOAT_EQ (at150.closeBox.getRight(), at150.cardBounds.getRight() - 33.0f);
 
     juce::Image image (juce::Image::ARGB, 1000, 900, true);
     juce::Graphics g (image);
@@ -259,9 +259,9 @@ TEST_F (HelpPrefsCamera, preferencesContentScalesWithTheUiScaleAndTheCardStaysIn
 
     roll->setSize (300, 900);
     UserSettings::instance().uiScale = 125;
-    EXPECT_FLOAT_EQ (roll->settingsPanels->layoutPreferencesPanel().panel.getWidth(), 260.0f) << "W - 32 s";
+    EXPECT_FLOAT_EQ (roll->settingsPanels->layoutPreferencesPanel().cardBounds.getWidth(), 260.0f) << "W - 32 s";
     UserSettings::instance().uiScale = 200;
-    EXPECT_FLOAT_EQ (roll->settingsPanels->layoutPreferencesPanel().panel.getWidth(), 240.0f) << "never narrower than 240";
+    EXPECT_FLOAT_EQ (roll->settingsPanels->layoutPreferencesPanel().cardBounds.getWidth(), 240.0f) << "never narrower than 240";
 }
 
 TEST_F (HelpPrefsCamera, oneHundredFiftyPercentTurnsTheHoldingEditorFromThousandBySevenHundredToFifteenHundredByTenFifty)
@@ -272,13 +272,13 @@ TEST_F (HelpPrefsCamera, oneHundredFiftyPercentTurnsTheHoldingEditorFromThousand
     roll->panelFlags.preferencesOpen = true;
     paintOnce();
 
-    press (roll->settingsPanels->layoutPreferencesPanel().scales[2].getCentre());
+    press (roll->settingsPanels->layoutPreferencesPanel().uiScaleButtons[2].getCentre());
     EXPECT_EQ (UserSettings::instance().getUiScalePercent(), 150);
     EXPECT_EQ (editor.getWidth(), 1500);
     EXPECT_EQ (editor.getHeight(), 1050);
 
     paintOnce();
-    press (roll->settingsPanels->layoutPreferencesPanel().scales[2].getCentre());
+    press (roll->settingsPanels->layoutPreferencesPanel().uiScaleButtons[2].getCentre());
     EXPECT_EQ (editor.getWidth(), 1500) << "the scale in use changes nothing";
     editor.removeChildComponent (roll.get());
 }
@@ -289,8 +289,8 @@ TEST_F (HelpPrefsCamera, preferencesScrollStaysInsideItsRangeAndRowsOutOfViewTak
     roll->panelFlags.preferencesOpen = true;
     paintOnce();
     auto l = roll->settingsPanels->layoutPreferencesPanel();
-    ASSERT_GT (l.hiddenHeight, 100.0f);
-    const float maxScroll = l.hiddenHeight;
+    ASSERT_GT (l.maxScroll, 100.0f);
+    const float maxScroll = l.maxScroll;
 
     wheel (-50.0f);
     EXPECT_FLOAT_EQ (roll->settingsPanels->prefsScroll, maxScroll);
@@ -302,32 +302,32 @@ TEST_F (HelpPrefsCamera, preferencesScrollStaysInsideItsRangeAndRowsOutOfViewTak
     // The thumb follows the pointer and stops at both ends.
     paintOnce();
     l = roll->settingsPanels->layoutPreferencesPanel();
-    press (l.thumb.getCentre());
-    ASSERT_TRUE (roll->settingsPanels->prefsThumbDragging);
-    drag ({ l.thumb.getCentreX(), l.track.getBottom() + 300.0f });
+    press (l.scrollThumb.getCentre());
+    ASSERT_TRUE (roll->settingsPanels->scrollDragging);
+    drag ({ l.scrollThumb.getCentreX(), l.scrollTrack.getBottom() + 300.0f });
     EXPECT_FLOAT_EQ (roll->settingsPanels->prefsScroll, maxScroll);
-    drag ({ l.thumb.getCentreX(), l.track.getY() - 300.0f });
+    drag ({ l.scrollThumb.getCentreX(), l.scrollTrack.getY() - 300.0f });
     EXPECT_FLOAT_EQ (roll->settingsPanels->prefsScroll, 0.0f);
-    release ({ l.thumb.getCentreX(), l.track.getY() });
-    EXPECT_FALSE (roll->settingsPanels->prefsThumbDragging);
+    release ({ l.scrollThumb.getCentreX(), l.scrollTrack.getY() });
+    EXPECT_FALSE (roll->settingsPanels->scrollDragging);
 
     // A press on the track below the thumb jumps there.
-    press ({ l.track.getCentreX(), l.track.getBottom() - 1.0f });
+    press ({ l.scrollTrack.getCentreX(), l.scrollTrack.getBottom() - 1.0f });
     EXPECT_FLOAT_EQ (roll->settingsPanels->prefsScroll, maxScroll);
-    release ({ l.track.getCentreX(), l.track.getBottom() - 1.0f });
+    release ({ l.scrollTrack.getCentreX(), l.scrollTrack.getBottom() - 1.0f });
 
     // Scrolled so that "Quick Delete" lies under the header: a press on it is swallowed.
     roll->settingsPanels->prefsScroll = 0.0f;
     const auto atTop = roll->settingsPanels->layoutPreferencesPanel();
-    roll->settingsPanels->prefsScroll = atTop.rightClick[1].getBottom() - atTop.content.getY() + 2.0f;
+    roll->settingsPanels->prefsScroll = atTop.quickDeleteRow.getBottom() - atTop.viewportBounds.getY() + 2.0f;
     l = roll->settingsPanels->layoutPreferencesPanel();
-    ASSERT_LT (l.rightClick[1].getBottom(), l.content.getY());
-    ASSERT_TRUE (l.panel.contains (l.rightClick[1].getCentre()));
-    press (l.rightClick[1].getCentre());
+    ASSERT_LT (l.quickDeleteRow.getBottom(), l.viewportBounds.getY());
+    ASSERT_TRUE (l.cardBounds.contains (l.quickDeleteRow.getCentre()));
+    press (l.quickDeleteRow.getCentre());
     EXPECT_EQ (UserSettings::instance().getRightClickMode(), 0);
     EXPECT_TRUE (roll->panelFlags.preferencesOpen);
 
-    press ({ l.panel.getX() - 10.0f, l.panel.getCentreY() });
+    press ({ l.cardBounds.getX() - 10.0f, l.cardBounds.getCentreY() });
     EXPECT_FALSE (roll->panelFlags.preferencesOpen);
     EXPECT_FLOAT_EQ (roll->settingsPanels->prefsScroll, 0.0f) << "it reopens at the top";
 }
@@ -344,7 +344,7 @@ TEST_F (HelpPrefsCamera, slidersWriteTheSettingsFileOnlyAtTheRelease)
     };
     const Case cases[] = {
         { "trackpadScrollSpeed", [this] { roll->panelFlags.preferencesOpen = true; },
-          [] (PanelRoll& r) { return r.settingsPanels->layoutPreferencesPanel().speedTrack; },
+          [] (PanelRoll& r) { return r.settingsPanels->layoutPreferencesPanel().trackpadTrack; },
           [] { return UserSettings::instance().trackpadScrollSpeed; }, 1.0f, 5.0f },
         { "cameraFollowSmoothing", [this] { roll->panelFlags.cameraPanelOpen = true; },
           [] (PanelRoll& r) { return r.settingsPanels->layoutCameraPanel().cameraSmoothingSliderBounds.reduced (8.0f, 0.0f); },
@@ -388,15 +388,15 @@ TEST_F (HelpPrefsCamera, everyPreferencesRowActsOnItsSettingAndTheFullscreenRowO
     roll->setSize (1046, 1000);
     paintOnce();
     auto l = roll->settingsPanels->layoutPreferencesPanel();
-    ASSERT_FLOAT_EQ (l.hiddenHeight, 0.0f) << "everything in view";
-    EXPECT_TRUE (l.fullscreen.isEmpty());
+    ASSERT_FLOAT_EQ (l.maxScroll, 0.0f) << "everything in view";
+    EXPECT_TRUE (l.fullscreenRow.isEmpty());
 
     using Row = juce::Rectangle<float> PanelRoll::PreferencesPanelLayout::*;
     const struct { Row row; std::function<bool()> read; } toggles[] = {
-        { &PanelRoll::PreferencesPanelLayout::hideGhosts, [&] { return settings.getHideGhostsDuringPlayback(); } },
-        { &PanelRoll::PreferencesPanelLayout::viewBeforeBarOne, [&] { return settings.viewBeforeBarOne; } },
-        { &PanelRoll::PreferencesPanelLayout::usageData, [&] { return settings.getUsageTelemetryEnabled(); } },
-        { &PanelRoll::PreferencesPanelLayout::renderer, [&] { return settings.getUseSoftwareRenderer(); } },
+        { &PanelRoll::PreferencesPanelLayout::hideGhostsRow, [&] { return settings.getHideGhostsDuringPlayback(); } },
+        { &PanelRoll::PreferencesPanelLayout::viewBeforeBarOneRow, [&] { return settings.viewBeforeBarOne; } },
+        { &PanelRoll::PreferencesPanelLayout::usageRow, [&] { return settings.getUsageTelemetryEnabled(); } },
+        { &PanelRoll::PreferencesPanelLayout::gdiRow, [&] { return settings.getUseSoftwareRenderer(); } },
     };
     for (const auto& t : toggles)
     {
@@ -407,17 +407,17 @@ TEST_F (HelpPrefsCamera, everyPreferencesRowActsOnItsSettingAndTheFullscreenRowO
         EXPECT_EQ (t.read(), before);
     }
 
-    press (l.rightClick[1].getCentre());
+    press (l.quickDeleteRow.getCentre());
     EXPECT_EQ (settings.getRightClickMode(), 1);
-    press (l.rightClick[0].getBottomLeft().translated (40.0f, -2.0f));
+    press (l.contextMenuRow.getBottomLeft().translated (40.0f, -2.0f));
     EXPECT_EQ (settings.getRightClickMode(), 0) << "the description belongs to the radio row";
-    press (l.assignWidth[3].getCentre());
+    press (l.assignWidthButtons[3].getCentre());
     EXPECT_EQ (settings.getAssignWidthSource(), 3);
 
     // "View Before Bar 1" switched off brings a view that starts before beat 0 back to it.
     settings.viewBeforeBarOne = true;
     roll->viewModel.scrollBeat = -2.0f;
-    press (l.viewBeforeBarOne.getCentre());
+    press (l.viewBeforeBarOneRow.getCentre());
     EXPECT_FALSE (settings.viewBeforeBarOne);
     EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 0.0f);
 
@@ -427,14 +427,14 @@ TEST_F (HelpPrefsCamera, everyPreferencesRowActsOnItsSettingAndTheFullscreenRowO
     roll->isFullscreenActive = [&] { return fullscreen; };
     paintOnce();
     const auto withFullscreen = roll->settingsPanels->layoutPreferencesPanel();
-    ASSERT_FALSE (withFullscreen.fullscreen.isEmpty());
-    EXPECT_GT (withFullscreen.renderer.getY(), l.renderer.getY()) << "the rows below move down";
-    press (withFullscreen.fullscreen.getCentre());
+    ASSERT_FALSE (withFullscreen.fullscreenRow.isEmpty());
+    EXPECT_GT (withFullscreen.gdiRow.getY(), l.gdiRow.getY()) << "the rows below move down";
+    press (withFullscreen.fullscreenRow.getCentre());
     EXPECT_EQ (toggled, 1);
 
-    press (withFullscreen.panel.getTopLeft().translated (6.0f, withFullscreen.panel.getHeight() - 6.0f));
+    press (withFullscreen.cardBounds.getTopLeft().translated (6.0f, withFullscreen.cardBounds.getHeight() - 6.0f));
     EXPECT_TRUE (roll->panelFlags.preferencesOpen) << "a press inside the card between rows is swallowed";
-    press (withFullscreen.close.getCentre());
+    press (withFullscreen.closeBox.getCentre());
     EXPECT_FALSE (roll->panelFlags.preferencesOpen);
 }
 
@@ -446,7 +446,7 @@ TEST_F (HelpPrefsCamera, thePrivacyLinkBesideTheUsageDataSwitchOpensThePrivacyPa
     paintOnce();
     const auto l = roll->settingsPanels->layoutPreferencesPanel();
     ASSERT_FALSE (l.privacyLink.isEmpty());
-    EXPECT_TRUE (l.usageData.contains (l.privacyLink.getCentre())) << "on the usage data row's title line";
+    EXPECT_TRUE (l.usageRow.contains (l.privacyLink.getCentre())) << "on the usage data row's title line";
 
     std::vector<juce::String> opened;
     setUrlOpener ([&opened] (const juce::String& address) { opened.push_back (address); return true; });

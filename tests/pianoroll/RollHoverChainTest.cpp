@@ -425,7 +425,7 @@ TEST_F (HoverChain, theToolbarRowCuesAndPanels)
 
     roll->panelFlags.preferencesOpen = true;
     paintOnce();
-    const auto slider = roll->settingsPanels->layoutPreferencesPanel().speedTrack;   // the value runs along the drawn track
+    const auto slider = roll->settingsPanels->layoutPreferencesPanel().trackpadTrack;   // the value runs along the drawn track
     ASSERT_FALSE (slider.isEmpty());
     roll->settingsPanels->trackpadSpeedDragging = true;
     move ({ slider.getX() + slider.getWidth() * 0.25f, slider.getCentreY() });

@@ -73,12 +73,12 @@ TEST_F (SettingsPanels, switchingAutoExpandOffShrinksTheTimelineTo64BeatsAndSwit
     paintOnce();
     const auto l = roll->settingsPanels->layoutPreferencesPanel();
 
-    press (l.autoExpand.getCentre());
+    press (l.autoExpandRow.getCentre());
     EXPECT_FALSE (UserSettings::instance().getAutoExpandTimeline());
     EXPECT_EQ (roll->viewModel.timelineBeats, 64);
     EXPECT_EQ (roll->viewModel.storedTimelineBeats, 64);
 
-    press (l.autoExpand.getCentre());
+    press (l.autoExpandRow.getCentre());
     EXPECT_TRUE (UserSettings::instance().getAutoExpandTimeline());
     EXPECT_EQ (roll->viewModel.timelineBeats, 64);
     EXPECT_TRUE (roll->panelFlags.preferencesOpen);
@@ -91,18 +91,18 @@ TEST_F (SettingsPanels, preferenceChoicesAndTogglesGoToTheSettingsAndAPressOutsi
     const auto l = roll->settingsPanels->layoutPreferencesPanel();
     auto& settings = UserSettings::instance();
 
-    press (l.rightClick[1].getCentre());
+    press (l.quickDeleteRow.getCentre());
     EXPECT_EQ (settings.getRightClickMode(), 1);
-    press (l.assignWidth[2].getCentre());
+    press (l.assignWidthButtons[2].getCentre());
     EXPECT_EQ (settings.getAssignWidthSource(), 2);
-    press ({ l.speedSlider.getRight() - 1.0f, l.speedSlider.getCentreY() });
+    press ({ l.trackpadSliderHit.getRight() - 1.0f, l.trackpadSliderHit.getCentreY() });
     EXPECT_NEAR (settings.trackpadScrollSpeed, 5.0f, 0.05f);
     const bool usage = settings.getUsageTelemetryEnabled();
-    press (l.usageData.getCentre());
+    press (l.usageRow.getCentre());
     EXPECT_NE (settings.getUsageTelemetryEnabled(), usage);
 
     const size_t before = noteCount();
-    press ({ l.panel.getX() - 20.0f, l.panel.getCentreY() });
+    press ({ l.cardBounds.getX() - 20.0f, l.cardBounds.getCentreY() });
     EXPECT_FALSE (roll->panelFlags.preferencesOpen);
     EXPECT_EQ (noteCount(), before);
 }
@@ -173,18 +173,18 @@ TEST_F (SettingsPanels, tuningSnapRowsChooseAPresetAndSwitchSnappingOn)
     roll->panelFlags.tuningSnapPanelOpen = true;
     paintOnce();
     const auto l = roll->settingsPanels->layoutTuningSnapPanel();
-    ASSERT_GE (l.presets.size(), 3u);
+    ASSERT_GE (l.tuningSnapRowBounds.size(), 3u);
 
-    press (l.presets[2].getCentre());
+    press (l.tuningSnapRowBounds[2].getCentre());
     EXPECT_TRUE (roll->tuningState.tuneSnapOn);
     EXPECT_EQ (roll->tuningState.tuneSnapIndex, 2);
 
-    press (l.enable.getCentre());
+    press (l.tuningSnapEnableBounds.getCentre());
     EXPECT_FALSE (roll->tuningState.tuneSnapOn);
-    press (l.root[1].getCentre());
+    press (l.tuningSnapScaleKeyBounds.getCentre());
     EXPECT_EQ (UserSettings::instance().jiRootSource, 1);
 
-    press ({ l.panel.getRight() + 10.0f, l.panel.getCentreY() });
+    press ({ l.tuningSnapPanelBounds.getRight() + 10.0f, l.tuningSnapPanelBounds.getCentreY() });
     EXPECT_FALSE (roll->panelFlags.tuningSnapPanelOpen);
 }
 
@@ -257,14 +257,14 @@ TEST_F (SettingsPanels, tuningSnapsCheckMarksComeFromTheSymbolFace)
     }
 
     const auto l = roll->settingsPanels->layoutTuningSnapPanel();
-    ASSERT_FALSE (l.presets.empty());
-    const auto& firstRow = l.presets[0];
+    ASSERT_FALSE (l.tuningSnapRowBounds.empty());
+    const auto& firstRow = l.tuningSnapRowBounds[0];
     ASSERT_FALSE (firstRow.isEmpty());
     // "Enabled  " and the check mark on the enable row; the check mark alone left of the chosen row's
     // name. In each the mark is the last glyph drawn (the ruler's numbers lie under the panel).
     struct Case { const char* where; juce::Rectangle<float> area; };
-    for (const auto& c : { Case { "enable row", l.enable },
-                           Case { "chosen row", { l.panel.getX() + 28.0f, firstRow.getY(), 18.0f, firstRow.getHeight() } } })
+    for (const auto& c : { Case { "enable row", l.tuningSnapEnableBounds },
+                           Case { "chosen row", { l.tuningSnapPanelBounds.getX() + 28.0f, firstRow.getY(), 18.0f, firstRow.getHeight() } } })
     {
         auto drawn = recorder.glyphsIn (c.area);
         ASSERT_FALSE (drawn.empty()) << c.where;

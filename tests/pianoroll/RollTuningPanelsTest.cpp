@@ -208,7 +208,7 @@ TEST_F (TuningPanels, setPitchReadsFrequenciesAgainstTheReferenceAndRemembersIt)
         RollPanelCommands { *roll }.openSetPitchPanel ({ { id, 0 } }, {});
         paint();
         press (roll->settingsPanels->layoutSetPitchPanel().buttons[3].getCentre());   // "Frequency"
-        ASSERT_EQ (roll->settingsPanels->setPitchInputMode, 1);
+        ASSERT_EQ (roll->settingsPanels->setPitchInputMode, RollSettingsPanels::frequencyMode);
         tools().setPitchFrequencyField->setText (c.frequency);
         tools().setPitchReferenceField->setText (c.reference);
         press (roll->settingsPanels->layoutSetPitchPanel().buttons[1].getCentre());   // "Apply"
@@ -275,27 +275,27 @@ TEST_F (TuningPanels, tuningSnapListsEveryTuningUnderItsCategoryHeaders)
     roll->setSize (1200, 1600);
     roll->panelFlags.tuningSnapPanelOpen = true;
     auto l = roll->settingsPanels->layoutTuningSnapPanel();
-    EXPECT_EQ (l.presets.size(), 23u);
+    EXPECT_EQ (l.tuningSnapRowBounds.size(), 23u);
     EXPECT_EQ (l.headers.size(), 7u);
     EXPECT_FLOAT_EQ (l.contentHeight, 812.0f);
-    EXPECT_FLOAT_EQ (l.panel.getHeight(), 812.0f + 228.0f);
+    EXPECT_FLOAT_EQ (l.tuningSnapPanelBounds.getHeight(), 812.0f + 228.0f);
     EXPECT_EQ (l.headers.front().name, "JUST INTONATION");
     EXPECT_EQ (l.headers.back().name, "WORLD");
 
     ASSERT_TRUE (saveCustomTuning (userTuning ("Mine")));
     l = roll->settingsPanels->layoutTuningSnapPanel();
-    EXPECT_EQ (l.presets.size(), 24u);
+    EXPECT_EQ (l.tuningSnapRowBounds.size(), 24u);
     EXPECT_EQ (l.headers.back().name, "CUSTOM");
     EXPECT_FLOAT_EQ (l.contentHeight, 8.0f * 24.0f + 24.0f * 28.0f);
 
     // Snapping to a 19-step grid is announced and takes 20 px more.
-    const float before = l.panel.getHeight();
+    const float before = l.tuningSnapPanelBounds.getHeight();
     roll->gridState.edoDivision = 19;
-    EXPECT_FLOAT_EQ (roll->settingsPanels->layoutTuningSnapPanel().panel.getHeight(), before + 20.0f);
+    EXPECT_FLOAT_EQ (roll->settingsPanels->layoutTuningSnapPanel().tuningSnapPanelBounds.getHeight(), before + 20.0f);
     EXPECT_FALSE (roll->settingsPanels->layoutTuningSnapPanel().notice.isEmpty());
 
     // The card is opaque: its body's dark gradient, whatever lies below.
-    const auto card = roll->settingsPanels->layoutTuningSnapPanel().panel;
+    const auto card = roll->settingsPanels->layoutTuningSnapPanel().tuningSnapPanelBounds;
     const auto body = paint().getPixelAt ((int) card.getX() + 8, (int) card.getBottom() - 10);
     EXPECT_EQ (body.getAlpha(), 0xff);
     EXPECT_LE (body.getRed(), 0x0e);
@@ -310,11 +310,11 @@ TEST_F (TuningPanels, tuningSnapPressesChooseSwitchAndCloseAndTheWheelScrolls)
     auto l = roll->settingsPanels->layoutTuningSnapPanel();
     ASSERT_GT (l.maxScroll, 0.0f) << "a 600 px roll scrolls the list";
 
-    press (l.presets[3].getCentre());
+    press (l.tuningSnapRowBounds[3].getCentre());
     EXPECT_TRUE (roll->getTuningSnap().on);
     EXPECT_EQ (roll->getTuningSnap().index, 3);
 
-    press (l.enable.getCentre());
+    press (l.tuningSnapEnableBounds.getCentre());
     EXPECT_FALSE (roll->getTuningSnap().on);
     EXPECT_EQ (roll->getTuningSnap().index, 3) << "switching off keeps the choice";
 
@@ -324,20 +324,20 @@ TEST_F (TuningPanels, tuningSnapPressesChooseSwitchAndCloseAndTheWheelScrolls)
     EXPECT_FALSE (roll->getTuningSnap().on);
 
     // Up past the top stops at 0; far down, the painter pulls it back to the end.
-    wheel (l.panel.getCentre(), 1.0f);
+    wheel (l.tuningSnapPanelBounds.getCentre(), 1.0f);
     EXPECT_FLOAT_EQ (tools().tuningSnapScroll, 0.0f);
     for (int i = 0; i < 40; ++i)
-        wheel (l.panel.getCentre(), -1.0f);
+        wheel (l.tuningSnapPanelBounds.getCentre(), -1.0f);
     paint();
     l = roll->settingsPanels->layoutTuningSnapPanel();
     EXPECT_FLOAT_EQ (tools().tuningSnapScroll, l.maxScroll);
 
     // The user tuning, scrolled into view, is the one after the 23 built-in ones.
-    press (l.presets.back().getCentre());
+    press (l.tuningSnapRowBounds.back().getCentre());
     EXPECT_EQ (roll->getTuningSnap().index, 23);
     EXPECT_TRUE (roll->getTuningSnap().on);
 
-    press (l.close.getCentre());
+    press (l.tuningSnapCloseBounds.getCentre());
     EXPECT_FALSE (roll->panelFlags.tuningSnapPanelOpen);
 }
 

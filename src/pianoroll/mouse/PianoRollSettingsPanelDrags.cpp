@@ -36,16 +36,16 @@ bool RollSettingsPanels::dragSettingsPanel (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    if (roll.panelFlags.preferencesOpen && (prefsThumbDragging || trackpadSpeedDragging))
+    if (roll.panelFlags.preferencesOpen && (scrollDragging || trackpadSpeedDragging))
     {
         const auto l = layoutPreferencesPanel();
-        if (prefsThumbDragging)
+        if (scrollDragging)
         {
-            const float travel = std::max (1.0f, l.track.getHeight() - l.thumb.getHeight());
-            prefsScroll = juce::jlimit (0.0f, l.hiddenHeight, (at.y - prefsThumbGrab - l.track.getY()) / travel * l.hiddenHeight);
+            const float travel = std::max (1.0f, l.scrollTrack.getHeight() - l.scrollThumb.getHeight());
+            prefsScroll = juce::jlimit (0.0f, l.maxScroll, (at.y - scrollGrabOffset - l.scrollTrack.getY()) / travel * l.maxScroll);
         }
         else
-            UserSettings::instance().setTrackpadScrollSpeed (trackpadSpeedAt (l.speedTrack, at.x));
+            UserSettings::instance().setTrackpadScrollSpeed (trackpadSpeedAt (l.trackpadTrack, at.x));
         roll.repaint();
         return true;
     }
@@ -70,8 +70,8 @@ void RollSettingsPanels::releaseSettingsPanel()
     if (trackpadSpeedDragging || cameraSmoothingDragging || cameraShakeDragging)
         UserSettings::instance().save();
 
-    const bool wasDragging = prefsThumbDragging || trackpadSpeedDragging || cameraSmoothingDragging || cameraShakeDragging;
-    prefsThumbDragging = trackpadSpeedDragging = false;
+    const bool wasDragging = scrollDragging || trackpadSpeedDragging || cameraSmoothingDragging || cameraShakeDragging;
+    scrollDragging = trackpadSpeedDragging = false;
     cameraSmoothingDragging = cameraShakeDragging = false;
     if (wasDragging)
         roll.repaint();
@@ -97,13 +97,13 @@ bool RollSettingsPanels::hoverSettingsPanel (const juce::MouseEvent& e)
     {
         const auto l = layoutPreferencesPanel();
         if (trackpadSpeedDragging)
-            UserSettings::instance().setTrackpadScrollSpeed (trackpadSpeedAt (l.speedTrack, at.x));
-        const bool inView = l.content.contains (at);
-        const bool overRow = inView && (anyContains (l.rightClick, at) || anyContains (l.scales, at) || anyContains (l.assignWidth, at)
+            UserSettings::instance().setTrackpadScrollSpeed (trackpadSpeedAt (l.trackpadTrack, at.x));
+        const bool inView = l.viewportBounds.contains (at);
+        const bool overRow = inView && (anyContains (l.uiScaleButtons, at) || anyContains (l.assignWidthButtons, at)
                                         || anyContains (std::initializer_list<juce::Rectangle<float>> {
-                                               l.speedSlider, l.autoExpand, l.hideGhosts, l.viewBeforeBarOne, l.privacyLink, l.usageData,
-                                               l.fullscreen, l.renderer }, at));
-        hand (overRow || l.close.contains (at) || l.track.contains (at));
+                                               l.contextMenuRow, l.quickDeleteRow, l.trackpadSliderHit, l.autoExpandRow, l.hideGhostsRow,
+                                               l.viewBeforeBarOneRow, l.privacyLink, l.usageRow, l.fullscreenRow, l.gdiRow }, at));
+        hand (overRow || l.closeBox.contains (at) || l.scrollTrack.contains (at));
         roll.repaint();   // the close box's colour follows the pointer
         return true;
     }

@@ -103,7 +103,7 @@ void RollSettingsPanels::pressPreferencesPanel (juce::Point<float> at)
     auto l = layoutPreferencesPanel();
     auto& settings = UserSettings::instance();
 
-    if (! l.panel.contains (at) || l.close.contains (at))
+    if (! l.cardBounds.contains (at) || l.closeBox.contains (at))
     {
         roll.panelFlags.preferencesOpen = false;
         prefsScroll = 0.0f;
@@ -111,23 +111,23 @@ void RollSettingsPanels::pressPreferencesPanel (juce::Point<float> at)
         return;
     }
 
-    if (l.hiddenHeight > 0.0f && l.track.contains (at))
+    if (l.maxScroll > 0.0f && l.scrollTrack.contains (at))
     {
-        if (! l.thumb.contains (at))
+        if (! l.scrollThumb.contains (at))
         {
-            const float travel = std::max (1.0f, l.track.getHeight() - l.thumb.getHeight());
-            prefsScroll = juce::jlimit (0.0f, l.hiddenHeight,
-                                        (at.y - l.thumb.getHeight() / 2.0f - l.track.getY()) / travel * l.hiddenHeight);
+            const float travel = std::max (1.0f, l.scrollTrack.getHeight() - l.scrollThumb.getHeight());
+            prefsScroll = juce::jlimit (0.0f, l.maxScroll,
+                                        (at.y - l.scrollThumb.getHeight() / 2.0f - l.scrollTrack.getY()) / travel * l.maxScroll);
             l = layoutPreferencesPanel();
         }
-        prefsThumbGrab = juce::jlimit (0.0f, l.thumb.getHeight(), at.y - l.thumb.getY());
-        prefsThumbDragging = true;
+        scrollGrabOffset = juce::jlimit (0.0f, l.scrollThumb.getHeight(), at.y - l.scrollThumb.getY());
+        scrollDragging = true;
         roll.repaint();
         return;
     }
 
     // Rows scrolled under the header or below the viewport take no presses.
-    const auto row = [&l, at] (juce::Rectangle<float> r) { return ! r.isEmpty() && r.contains (at) && l.content.contains (at); };
+    const auto row = [&l, at] (juce::Rectangle<float> r) { return ! r.isEmpty() && r.contains (at) && l.viewportBounds.contains (at); };
     const auto rowIn = [&row] (const auto& rects)
     {
         for (size_t i = 0; i < rects.size(); ++i)
@@ -136,27 +136,29 @@ void RollSettingsPanels::pressPreferencesPanel (juce::Point<float> at)
         return -1;
     };
 
-    if (const int i = rowIn (l.rightClick); i >= 0)
-        settings.setRightClickMode (i);
-    else if (const int scale = rowIn (l.scales); scale >= 0)
+    if (row (l.contextMenuRow))
+        settings.setRightClickMode (0);
+    else if (row (l.quickDeleteRow))
+        settings.setRightClickMode (1);
+    else if (const int scale = rowIn (l.uiScaleButtons); scale >= 0)
     {
-        RollMouseHandlers { roll }.applyUiScale (kUiScaleChoices[scale]);
+        RollMouseHandlers { roll }.applyUiScale (l.uiScalePresets[static_cast<size_t> (scale)]);
         return;
     }
-    else if (row (l.speedSlider))
+    else if (row (l.trackpadSliderHit))
     {
         trackpadSpeedDragging = true;
-        settings.setTrackpadScrollSpeed (trackpadSpeedAt (l.speedTrack, at.x));
+        settings.setTrackpadScrollSpeed (trackpadSpeedAt (l.trackpadTrack, at.x));
     }
-    else if (row (l.autoExpand))
+    else if (row (l.autoExpandRow))
     {
         settings.setAutoExpandTimeline (! settings.getAutoExpandTimeline());
         if (! settings.getAutoExpandTimeline())
             roll.viewModel.timelineBeats = roll.viewModel.storedTimelineBeats = PianoRollView::kMinTimelineBeats;
     }
-    else if (row (l.hideGhosts))
+    else if (row (l.hideGhostsRow))
         settings.setHideGhostsDuringPlayback (! settings.getHideGhostsDuringPlayback());
-    else if (row (l.viewBeforeBarOne))
+    else if (row (l.viewBeforeBarOneRow))
     {
         settings.setViewBeforeBarOne (! settings.viewBeforeBarOne);
         if (! settings.viewBeforeBarOne)
@@ -167,16 +169,16 @@ void RollSettingsPanels::pressPreferencesPanel (juce::Point<float> at)
         openUrlInBrowser (kPrivacyPage);
         return;
     }
-    else if (row (l.usageData))
+    else if (row (l.usageRow))
         settings.setUsageTelemetryEnabled (! settings.getUsageTelemetryEnabled());
-    else if (row (l.fullscreen))
+    else if (row (l.fullscreenRow))
     {
         if (roll.onToggleFullscreen)
             roll.onToggleFullscreen();
     }
-    else if (row (l.renderer))
+    else if (row (l.gdiRow))
         switchRenderer();
-    else if (const int source = rowIn (l.assignWidth); source >= 0)
+    else if (const int source = rowIn (l.assignWidthButtons); source >= 0)
         settings.setAssignWidthSource (source);
     else
         return;

@@ -14,7 +14,6 @@
 
 namespace
 {
-constexpr int kUiScalePresets[] = { 100, 125, 150, 175, 200 };
 constexpr juce::uint32 kAmber = 0xfff59e0b, kDescription = 0xff94a3b8, kSliderLabel = 0xff64748b;
 constexpr const char* kVersion = "0.9.9.4";
 constexpr const char* kPrivacyLinkText = "Privacy Policy";
@@ -158,18 +157,18 @@ float walkRows (Layout& l, juce::Graphics* g, const Metrics& m, const RowState& 
 
     heading ("Right-Click Behavior");
     y += 7.0f * s;
-    l.rightClick[0] = radioRow ("Context Menu", "Right-click shows menu. Right-click drag through to erase.", settings.getRightClickMode() == 0);
+    l.contextMenuRow = radioRow ("Context Menu", "Right-click shows menu. Right-click drag through to erase.", settings.getRightClickMode() == 0);
     y += 9.0f * s;
-    l.rightClick[1] = radioRow ("Quick Delete", "Right-click deletes. Hold 0.5s for context menu. Drag to erase.", settings.getRightClickMode() == 1);
+    l.quickDeleteRow = radioRow ("Quick Delete", "Right-click deletes. Hold 0.5s for context menu. Drag to erase.", settings.getRightClickMode() == 1);
 
     y += 12.0f * s;
     heading ("UI Scale");
     y += 7.0f * s;
     int scaleIndex = -1;
-    for (int i = 0; i < 5; ++i)
-        if (kUiScalePresets[i] == settings.getUiScalePercent())
-            scaleIndex = i;
-    segmentedRow (l.scales, { "100%", "125%", "150%", "175%", "200%" }, std::floor (std::min (cw / 5.0f, 56.0f * s)), scaleIndex, false, 12.0f);
+    for (size_t i = 0; i < l.uiScalePresets.size(); ++i)
+        if (l.uiScalePresets[i] == settings.getUiScalePercent())
+            scaleIndex = static_cast<int> (i);
+    segmentedRow (l.uiScaleButtons, { "100%", "125%", "150%", "175%", "200%" }, std::floor (std::min (cw / 5.0f, 56.0f * s)), scaleIndex, false, 12.0f);
     y += 12.0f * s;
 
     // Trackpad speed: heading with its value, the slider, then "Slow" and "Fast" under it.
@@ -179,11 +178,11 @@ float walkRows (Layout& l, juce::Graphics* g, const Metrics& m, const RowState& 
     heading ("Trackpad Scroll Speed");
     y += 7.0f * s;
     const float r = m.knob;
-    l.speedSlider = { cx, y - 2.0f * s, cw, 2.0f * r + 4.0f * s };
-    l.speedTrack = { cx + r, y, std::max (cw - 2.0f * r, 1.0f), 2.0f * r };
+    l.trackpadSliderHit = { cx, y - 2.0f * s, cw, 2.0f * r + 4.0f * s };
+    l.trackpadTrack = { cx + r, y, std::max (cw - 2.0f * r, 1.0f), 2.0f * r };
     if (g != nullptr)
     {
-        const auto track = l.speedTrack;
+        const auto track = l.trackpadTrack;
         const float centreY = y + r, t = std::max (4.0f * s, 4.0f);
         const juce::Rectangle<float> bar (track.getX(), centreY - t / 2.0f, track.getWidth(), t);
         g->setGradientFill (juce::ColourGradient (juce::Colour (0xff0e1220), 0.0f, bar.getY(), juce::Colour (0xff1a2030), 0.0f, bar.getBottom(), false));
@@ -217,13 +216,13 @@ float walkRows (Layout& l, juce::Graphics* g, const Metrics& m, const RowState& 
           juce::Justification::centredRight);
     y += m.description + 12.0f * s;
 
-    l.autoExpand = checkRow ("Auto-Expand Timeline", {}, "Automatically resize timeline when notes are placed or deleted.",
+    l.autoExpandRow = checkRow ("Auto-Expand Timeline", {}, "Automatically resize timeline when notes are placed or deleted.",
                              settings.getAutoExpandTimeline(), state.accent);
     y += 9.0f * s;
-    l.hideGhosts = checkRow ("Hide Ghosts During Playback", {}, "Hide ghosted notes from view while transport is playing.",
+    l.hideGhostsRow = checkRow ("Hide Ghosts During Playback", {}, "Hide ghosted notes from view while transport is playing.",
                              settings.getHideGhostsDuringPlayback(), state.accent);
     y += 9.0f * s;
-    l.viewBeforeBarOne = checkRow ("View Before Bar 1", {}, "Let the view scroll a little before the song starts, so bar 1 can sit mid-screen.",
+    l.viewBeforeBarOneRow = checkRow ("View Before Bar 1", {}, "Let the view scroll a little before the song starts, so bar 1 can sit mid-screen.",
                                    settings.viewBeforeBarOne, state.accent);
     y += 9.0f * s;
     {
@@ -234,23 +233,23 @@ float walkRows (Layout& l, juce::Graphics* g, const Metrics& m, const RowState& 
         l.privacyLink = { cx + cw - linkWidth, y, linkWidth, m.title };
         text (kPrivacyLinkText, l.privacyLink, font, state.accent, juce::Justification::centredRight);
     }
-    l.usageData = checkRow ("Share Basic Usage Data", {}, "Optional: random app ID, version, OS, and DAW name.",
+    l.usageRow = checkRow ("Share Basic Usage Data", {}, "Optional: random app ID, version, OS, and DAW name.",
                             settings.getUsageTelemetryEnabled(), state.accent);
-    l.fullscreen = {};
+    l.fullscreenRow = {};
     if (state.fullscreenRow)
     {
         y += 9.0f * s;
-        l.fullscreen = checkRow ("Fullscreen", "(F11)", "Borderless full-screen view. Press F11 or Esc to exit.",
+        l.fullscreenRow = checkRow ("Fullscreen", "(F11)", "Borderless full-screen view. Press F11 or Esc to exit.",
                                  state.fullscreenOn, juce::Colour (kAmber));
     }
     y += 9.0f * s;
-    l.renderer = checkRow ("Compatibility renderer (GDI)", {}, "Leave OFF. Only enable if you see stutter or visual glitches.",
+    l.gdiRow = checkRow ("Compatibility renderer (GDI)", {}, "Leave OFF. Only enable if you see stutter or visual glitches.",
                            settings.getUseSoftwareRenderer(), juce::Colour (kAmber));
 
     y += 12.0f * s;
     heading ("Assign Width");
     y += 7.0f * s;
-    segmentedRow (l.assignWidth, { "Off", "Pressure", "Slide", "Pan" }, cw / 4.0f, settings.getAssignWidthSource(), true, 11.0f);
+    segmentedRow (l.assignWidthButtons, { "Off", "Pressure", "Slide", "Pan" }, cw / 4.0f, settings.getAssignWidthSource(), true, 11.0f);
     y += 12.0f * s;
 
     if (g != nullptr)
@@ -285,23 +284,23 @@ RollSettingsPanels::PreferencesPanelLayout RollSettingsPanels::layoutPreferences
     const float h = std::min (std::max (static_cast<float> (roll.getHeight()) - 32.0f * s, 160.0f * s),
                               l.contentHeight + m.headerBlock() + 16.0f * s);
     const float x = m.cardX, y = std::floor ((static_cast<float> (roll.getHeight()) - h) / 2.0f), w = m.cardWidth;
-    l.panel = { x, y, w, h };
-    l.close = { x + w - 22.0f * s - m.headerRow, y + 18.0f * s, m.headerRow, m.headerRow };
-    l.content = { x, y + m.headerBlock(), w, std::max (h - m.headerBlock() - 16.0f * s, 0.0f) };
-    l.hiddenHeight = std::max (l.contentHeight - l.content.getHeight(), 0.0f);
+    l.cardBounds = { x, y, w, h };
+    l.closeBox = { x + w - 22.0f * s - m.headerRow, y + 18.0f * s, m.headerRow, m.headerRow };
+    l.viewportBounds = { x, y + m.headerBlock(), w, std::max (h - m.headerBlock() - 16.0f * s, 0.0f) };
+    l.maxScroll = std::max (l.contentHeight - l.viewportBounds.getHeight(), 0.0f);
 
-    const float scroll = juce::jlimit (0.0f, l.hiddenHeight, prefsScroll);
-    walkRows (l, nullptr, m, state, l.content.getY() - scroll);
+    const float scroll = juce::jlimit (0.0f, l.maxScroll, prefsScroll);
+    walkRows (l, nullptr, m, state, l.viewportBounds.getY() - scroll);
 
-    if (l.hiddenHeight > 0.0f && l.content.getHeight() > 0.0f)
+    if (l.maxScroll > 0.0f && l.viewportBounds.getHeight() > 0.0f)
     {
         const float b = std::max (3.0f * s, 3.0f), centreX = x + w - 11.0f * s;
-        const juce::Rectangle<float> visible (centreX - b / 2.0f, l.content.getY(), b, l.content.getHeight());
-        l.track = visible.expanded (5.0f * s, 0.0f);
-        const float viewport = l.content.getHeight();
+        const juce::Rectangle<float> visible (centreX - b / 2.0f, l.viewportBounds.getY(), b, l.viewportBounds.getHeight());
+        l.scrollTrack = visible.expanded (5.0f * s, 0.0f);
+        const float viewport = l.viewportBounds.getHeight();
         const float thumbHeight = std::max (viewport * viewport / l.contentHeight, 20.0f * s);
-        const float thumbTop = l.content.getY() + scroll / l.hiddenHeight * (viewport - thumbHeight);
-        l.thumb = { l.track.getX(), thumbTop, l.track.getWidth(), thumbHeight };
+        const float thumbTop = l.viewportBounds.getY() + scroll / l.maxScroll * (viewport - thumbHeight);
+        l.scrollThumb = { l.scrollTrack.getX(), thumbTop, l.scrollTrack.getWidth(), thumbHeight };
     }
     return l;
 }
@@ -320,14 +319,14 @@ void PianoRollEditor::paintPreferencesPanel (juce::Graphics& g)
     const auto l = settingsPanels->layoutPreferencesPanel();
     const float s = l.s;
     // Every paint keeps the offset inside the range the content now has.
-    settingsPanels->prefsScroll = juce::jlimit (0.0f, l.hiddenHeight, settingsPanels->prefsScroll);
-    settingsPanels->prefsContentHeight = l.hiddenHeight;
-    if (l.hiddenHeight <= 0.0f)
-        settingsPanels->prefsThumbDragging = false;
+    settingsPanels->prefsScroll = juce::jlimit (0.0f, l.maxScroll, settingsPanels->prefsScroll);
+    settingsPanels->prefsContentHeight = l.maxScroll;
+    if (l.maxScroll <= 0.0f)
+        settingsPanels->scrollDragging = false;
 
     PanelLook::paintVeil (g, getLocalBounds().toFloat(), PanelLook::veilSettings);
     const float line = std::max (s, 1.0f);
-    const auto card = l.panel;
+    const auto card = l.cardBounds;
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xf20e1220), 0.0f, card.getY(), juce::Colour (0xf2060a12), 0.0f, card.getBottom(), false));
     g.fillRoundedRectangle (card, 5.0f * s);
     g.setColour (juce::Colour (PanelLook::controlBorder));
@@ -336,34 +335,34 @@ void PianoRollEditor::paintPreferencesPanel (juce::Graphics& g)
     g.fillRect (card.getX() + 5.0f * s, card.getY(), std::max (0.0f, card.getWidth() - 10.0f * s), line);
 
     const float contentX = card.getX() + 22.0f * s;
-    const float titleWidth = std::max (20.0f, std::max (card.getWidth() - 44.0f * s, 40.0f) - l.close.getWidth() - 8.0f * s);
+    const float titleWidth = std::max (20.0f, std::max (card.getWidth() - 44.0f * s, 40.0f) - l.closeBox.getWidth() - 8.0f * s);
     g.setColour (juce::Colours::white);
     g.setFont (makeUiFontSemiBold (18.0f));
     g.drawText ("User Preferences", juce::Rectangle<float> (contentX, card.getY() + 18.0f * s, titleWidth, l.headerRow),
                 juce::Justification::centredLeft, true);
-    const bool closeHovered = isMouseOver() && l.close.contains (getMouseXYRelative().toFloat());
-    SegmentLook::paintCross (g, l.close, closeHovered ? juce::Colours::white : juce::Colour (PanelLook::labelColour), 9.0f * s);
+    const bool closeHovered = isMouseOver() && l.closeBox.contains (getMouseXYRelative().toFloat());
+    SegmentLook::paintCross (g, l.closeBox, closeHovered ? juce::Colours::white : juce::Colour (PanelLook::labelColour), 9.0f * s);
 
-    const auto viewport = l.content;
+    const auto viewport = l.viewportBounds;
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (viewport.toNearestInt());
         settingsPanels->paintPreferencesContent (g, viewport.getY() - settingsPanels->prefsScroll, false);
     }
 
-    if (l.hiddenHeight > 0.0f && viewport.getHeight() > 0.0f)
+    if (l.maxScroll > 0.0f && viewport.getHeight() > 0.0f)
     {
         const auto accent = ThemeManager::instance().getAccentColour();
         const float b = std::max (3.0f * s, 3.0f);
-        const auto visible = l.track.reduced (5.0f * s, 0.0f);
+        const auto visible = l.scrollTrack.reduced (5.0f * s, 0.0f);
         g.setColour (juce::Colour (0x15ffffff));
         g.fillRoundedRectangle (visible, b / 2.0f);
-        g.setColour (accent.withAlpha (settingsPanels->prefsThumbDragging ? 0.85f : 0.55f));
-        g.fillRoundedRectangle (l.thumb.reduced (5.0f * s, 0.0f), b / 2.0f);
+        g.setColour (accent.withAlpha (settingsPanels->scrollDragging ? 0.85f : 0.55f));
+        g.fillRoundedRectangle (l.scrollThumb.reduced (5.0f * s, 0.0f), b / 2.0f);
 
         const float fade = std::min (viewport.getHeight() / 4.0f, 14.0f * s);
         const auto band = viewport.reduced (line, 0.0f);
-        if (settingsPanels->prefsScroll < l.hiddenHeight - 0.5f)
+        if (settingsPanels->prefsScroll < l.maxScroll - 0.5f)
         {
             g.setGradientFill (juce::ColourGradient (juce::Colour (0x00060a12), 0.0f, viewport.getBottom() - fade,
                                                      juce::Colour (0xe0060a12), 0.0f, viewport.getBottom(), false));

@@ -109,7 +109,7 @@ void RollPanelCommands::openSetPitchPanel (const std::set<std::pair<int, int>>& 
     roll.settingsPanels->setPitchPoints = points;
     roll.settingsPanels->setPitchNotes = notes;
     setPitchReferenceHz = roll.tuningState.tuneSnapHz;
-    roll.settingsPanels->setPitchInputMode = 0;
+    roll.settingsPanels->setPitchInputMode = RollSettingsPanels::noteCentsMode;
 
     double pitch = kDefaultPitch;
     juce::String text = "C5";
@@ -159,8 +159,9 @@ void RollPanelCommands::openSetPitchPanel (const std::set<std::pair<int, int>>& 
     {
         if (weak == nullptr || ! weak->panelFlags.setPitchPanelOpen)
             return;
-        auto& field = weak->settingsPanels->setPitchInputMode == 0 && weak->settingsPanels->setPitchTargetField != nullptr ? weak->settingsPanels->setPitchTargetField
-                                                                                             : weak->getNoteToolState().setPitchFrequencyField;
+        const bool noteMode = weak->settingsPanels->setPitchInputMode == RollSettingsPanels::noteCentsMode;
+        auto& field = noteMode && weak->settingsPanels->setPitchTargetField != nullptr ? weak->settingsPanels->setPitchTargetField
+                                                                                       : weak->getNoteToolState().setPitchFrequencyField;
         if (field != nullptr && field->isShowing())
             field->grabKeyboardFocus();
     });
@@ -176,9 +177,9 @@ void RollPanelSteps::applySetPitch()
         setPitchReferenceHz = reference;
 
     double target = -1.0;
-    if (roll.settingsPanels->setPitchInputMode == 0 && roll.settingsPanels->setPitchTargetField != nullptr)
+    if (roll.settingsPanels->setPitchInputMode == RollSettingsPanels::noteCentsMode && roll.settingsPanels->setPitchTargetField != nullptr)
         target = parseNoteName (roll.settingsPanels->setPitchTargetField->getText().trim());
-    else if (roll.settingsPanels->setPitchInputMode == 1 && setPitchFrequencyField != nullptr)
+    else if (roll.settingsPanels->setPitchInputMode == RollSettingsPanels::frequencyMode && setPitchFrequencyField != nullptr)
     {
         const double hz = readNumber (setPitchFrequencyField);
         if (hz > 0.0 && setPitchReferenceHz > 0.0)
@@ -237,8 +238,8 @@ void RollSettingsPanels::pressSetPitchPanel (juce::Point<float> where)
             RollPanelCommands { roll }.closeSetPitchPanel();
         else
         {
-            setPitchInputMode = button == noteCentsButton ? 0 : 1;
-            auto& field = setPitchInputMode == 0 ? roll.settingsPanels->setPitchTargetField : roll.getNoteToolState().setPitchFrequencyField;
+            setPitchInputMode = button == noteCentsButton ? noteCentsMode : frequencyMode;
+            auto& field = setPitchInputMode == noteCentsMode ? roll.settingsPanels->setPitchTargetField : roll.getNoteToolState().setPitchFrequencyField;
             if (field != nullptr)
             {
                 field->setVisible (true);
@@ -303,7 +304,7 @@ void PianoRollEditor::paintSetPitchPanel (juce::Graphics& g)
               juce::Justification::centred);
     }
 
-    const bool noteMode = settingsPanels->setPitchInputMode == 0;
+    const bool noteMode = settingsPanels->setPitchInputMode == RollSettingsPanels::noteCentsMode;
     text (noteMode ? "TARGET PITCH" : "TARGET FREQUENCY", at (p, s, 20.0f, 172.0f, 300.0f, 14.0f), makeUiFont (10.0f), 0xff94a3b8);
     text (noteMode ? "e.g. G#5, C4 +40, Eb3 -20" : "e.g. 440.0, 261.63", at (p, s, 20.0f, 218.0f, 300.0f, 12.0f), makeUiFont (9.0f), 0xff475569);
     text ("REFERENCE PITCH (A4)", at (p, s, 20.0f, 238.0f, 300.0f, 14.0f), makeUiFont (10.0f), 0xff94a3b8);

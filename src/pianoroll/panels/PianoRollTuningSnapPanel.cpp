@@ -67,18 +67,19 @@ RollSettingsPanels::TuningSnapPanelLayout RollSettingsPanels::layoutTuningSnapPa
     const float listHeight = std::min (H * kListShare, l.contentHeight);
     const float h = std::min (H - kScreenMargin, listHeight + kChrome + (notice ? kNoticeExtra : 0.0f));
     const float x = (W - kWidth) / 2.0f, y = (H - h) / 2.0f;
-    l.panel = { x, y, kWidth, h };
+    l.tuningSnapPanelBounds = { x, y, kWidth, h };
 
     l.title = { x + kInset, y + 20.0f, kContentWidth, 22.0f };
-    l.enable = { x + kInset, y + 54.0f, kContentWidth, 28.0f };
-    float rowTop = l.enable.getY() + 40.0f;
+    l.tuningSnapEnableBounds = { x + kInset, y + 54.0f, kContentWidth, 28.0f };
+    float rowTop = l.tuningSnapEnableBounds.getY() + 40.0f;
     if (notice)
     {
         l.notice = { x + kInset, rowTop, kContentWidth, 16.0f };
         rowTop += 20.0f;
     }
     l.rootLabel = { x + kInset, rowTop, 60.0f, 22.0f };
-    l.root = { juce::Rectangle<float> { x + 172.0f, rowTop, 92.0f, 22.0f }, juce::Rectangle<float> { x + 264.0f, rowTop, 92.0f, 22.0f } };
+    l.tuningSnapBassBounds = { x + 172.0f, rowTop, 92.0f, 22.0f };
+    l.tuningSnapScaleKeyBounds = { x + 264.0f, rowTop, 92.0f, 22.0f };
 
     const float viewportTop = rowTop + 30.0f;
     l.viewport = { x, viewportTop, kWidth, std::max (0.0f, h - (viewportTop - y) - kBelowList) };
@@ -99,12 +100,12 @@ RollSettingsPanels::TuningSnapPanelLayout RollSettingsPanels::layoutTuningSnapPa
         }
         const juce::Rectangle<float> row { x + kInset, top, kContentWidth, kRowHeight };
         l.rows.push_back (row);
-        l.presets.push_back (row.getIntersection (l.viewport));
+        l.tuningSnapRowBounds.push_back (row.getIntersection (l.viewport));
         top += kRowHeight;
     }
 
     l.reference = { x + kInset, l.viewport.getBottom() + 12.0f, kContentWidth, 20.0f };
-    l.close = { x + 150.0f, l.reference.getY() + 28.0f, 80.0f, 30.0f };
+    l.tuningSnapCloseBounds = { x + 150.0f, l.reference.getY() + 28.0f, 80.0f, 30.0f };
     return l;
 }
 
@@ -115,10 +116,10 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
 
     const auto accent = ThemeManager::instance().getAccentColour();
     const auto mouse = hoverHints->lastMousePosition;
-    const float x = l.panel.getX(), y = l.panel.getY();
+    const float x = l.tuningSnapPanelBounds.getX(), y = l.tuningSnapPanelBounds.getY();
 
     PanelLook::paintVeil (g, getLocalBounds().toFloat(), PanelLook::veilSettings);
-    PanelLook::paintBody (g, l.panel, PanelLook::tuningSnapBodyStyle (5.0f));
+    PanelLook::paintBody (g, l.tuningSnapPanelBounds, PanelLook::tuningSnapBodyStyle (5.0f));
 
     g.setColour (juce::Colours::white);
     g.setFont (fixedFont (16.0f, true));
@@ -136,21 +137,21 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
     g.drawText (status, pill, juce::Justification::centred, false);
 
     // The enable row.
-    const bool enableHovered = l.enable.contains (mouse);
+    const bool enableHovered = l.tuningSnapEnableBounds.contains (mouse);
     if (tuningState.tuneSnapOn)
     {
         g.setColour (accent.withAlpha (enableHovered ? 0.35f : 0.2f));
-        g.fillRoundedRectangle (l.enable, 4.0f);
+        g.fillRoundedRectangle (l.tuningSnapEnableBounds, 4.0f);
         g.setColour (accent);
-        g.drawRoundedRectangle (l.enable.reduced (0.5f), 4.0f, 1.0f);
+        g.drawRoundedRectangle (l.tuningSnapEnableBounds.reduced (0.5f), 4.0f, 1.0f);
         g.setColour (juce::Colours::white);
     }
     else
     {
         g.setColour (juce::Colour (enableHovered ? 0xff2a3548 : PanelLook::controlFill));
-        g.fillRoundedRectangle (l.enable, 4.0f);
+        g.fillRoundedRectangle (l.tuningSnapEnableBounds, 4.0f);
         g.setColour (juce::Colour (PanelLook::disabledColour));
-        g.drawRoundedRectangle (l.enable.reduced (0.5f), 4.0f, 1.0f);
+        g.drawRoundedRectangle (l.tuningSnapEnableBounds.reduced (0.5f), 4.0f, 1.0f);
         g.setColour (juce::Colour (PanelLook::bodyTextColour));
     }
     if (tuningState.tuneSnapOn)
@@ -160,12 +161,12 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
         text.append (juce::String::charToString (kCheckMark), fixedSymbolFont (12.0f), juce::Colours::white);
         text.setJustification (juce::Justification::centred);
         text.setWordWrap (juce::AttributedString::none);
-        text.draw (g, l.enable);
+        text.draw (g, l.tuningSnapEnableBounds);
     }
     else
     {
         g.setFont (fixedFont (12.0f, true));
-        g.drawText ("Enable Tuning Snap", l.enable, juce::Justification::centred, false);
+        g.drawText ("Enable Tuning Snap", l.tuningSnapEnableBounds, juce::Justification::centred, false);
     }
 
     if (! l.notice.isEmpty())
@@ -184,7 +185,7 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
     for (int i = 0; i < 2; ++i)
     {
         const bool selected = rootSource == i;
-        const auto inner = l.root[(size_t) i].reduced (1.0f);
+        const auto inner = (i == 0 ? l.tuningSnapBassBounds : l.tuningSnapScaleKeyBounds).reduced (1.0f);
         g.setColour (selected ? accent.withAlpha ((juce::uint8) 56) : juce::Colour (PanelLook::controlFill));
         g.fillRoundedRectangle (inner, 4.0f);
         g.setColour (selected ? accent : juce::Colour (PanelLook::controlBorder));
@@ -210,7 +211,7 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
 
         for (size_t i = 0; i < l.rows.size(); ++i)
         {
-            if (l.presets[i].isEmpty())
+            if (l.tuningSnapRowBounds[i].isEmpty())
                 continue;
             const auto row = l.rows[i];
             const bool selected = tuningState.tuneSnapOn && static_cast<int> (i) == tuningState.tuneSnapIndex;
@@ -223,7 +224,7 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
                 g.drawText (juce::String::charToString (kCheckMark), juce::Rectangle<float> { x + 28.0f, row.getY(), 18.0f, row.getHeight() },
                             juce::Justification::centredLeft, false);
             }
-            else if (l.presets[i].contains (mouse))
+            else if (l.tuningSnapRowBounds[i].contains (mouse))
             {
                 g.setColour (juce::Colour (0x15ffffff));
                 g.fillRoundedRectangle (row, 4.0f);
@@ -253,36 +254,38 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
     g.setFont (fixedFont (11.0f, false));
     g.drawText ("Reference:  A = " + juce::String (tuningState.tuneSnapHz, 1) + " Hz", l.reference, juce::Justification::centredLeft, false);
 
-    g.setColour (l.close.contains (mouse) ? accent : juce::Colour (PanelLook::controlFill));
-    g.fillRoundedRectangle (l.close, 4.0f);
+    g.setColour (l.tuningSnapCloseBounds.contains (mouse) ? accent : juce::Colour (PanelLook::controlFill));
+    g.fillRoundedRectangle (l.tuningSnapCloseBounds, 4.0f);
     g.setColour (juce::Colours::white);
     g.setFont (fixedFont (13.0f, true));
-    g.drawText ("Close", l.close, juce::Justification::centred, false);
+    g.drawText ("Close", l.tuningSnapCloseBounds, juce::Justification::centred, false);
 }
 
 void RollSettingsPanels::pressTuningSnapPanel (juce::Point<float> at)
 {
     const auto l = layoutTuningSnapPanel();
 
-    if (l.close.contains (at))
+    if (l.tuningSnapCloseBounds.contains (at))
         roll.panelFlags.tuningSnapPanelOpen = false;
-    else if (const int root = PanelLayout::indexContaining (l.root, at); root >= 0)
-        UserSettings::instance().setJiRootSource (root);
-    else if (l.enable.contains (at))
+    else if (l.tuningSnapBassBounds.contains (at))
+        UserSettings::instance().setJiRootSource (0);
+    else if (l.tuningSnapScaleKeyBounds.contains (at))
+        UserSettings::instance().setJiRootSource (1);
+    else if (l.tuningSnapEnableBounds.contains (at))
     {
         roll.tuningState.tuneSnapOn = ! roll.tuningState.tuneSnapOn;
         if (roll.tuningState.tuneSnapOn)
             roll.applyTuningPreset();
         roll.updateKeyColumnWidth();
     }
-    else if (const int preset = PanelLayout::indexContaining (l.presets, at); preset >= 0)
+    else if (const int preset = PanelLayout::indexContaining (l.tuningSnapRowBounds, at); preset >= 0)
     {
         roll.tuningState.tuneSnapIndex = preset;
         roll.tuningState.tuneSnapOn = true;
         roll.applyTuningPreset();
         roll.updateKeyColumnWidth();
     }
-    else if (l.panel.contains (at))
+    else if (l.tuningSnapPanelBounds.contains (at))
         return;
     else
         roll.panelFlags.tuningSnapPanelOpen = false;

@@ -48,8 +48,10 @@ struct RollSettingsPanels
     static int helpTabIndex;                      // the Help panel's tab, one for every roll
     bool helpRendererRowOpen = false;
     bool rendererPopupOpen = false;               // like the Set Pitch panel: while it is open a drag edits nothing
-    float prefsScroll = 0.0f, prefsContentHeight = 0.0f, prefsThumbGrab = 0.0f;
-    bool prefsThumbDragging = false, trackpadSpeedDragging = false;
+    // The Preferences panel: its scroll, its scroll bar's drag (the press's offset inside the thumb)
+    // and its trackpad-speed slider's drag.
+    float prefsScroll = 0.0f, prefsContentHeight = 0.0f, scrollGrabOffset = 0.0f;
+    bool scrollDragging = false, trackpadSpeedDragging = false;
     bool cameraSmoothingDragging = false, cameraShakeDragging = false;
     /** The drags of the settings panels' sliders and scroll bars and of the shortcut overlay's
         scroll bar; true when one of them took the drag. */
@@ -60,7 +62,9 @@ struct RollSettingsPanels
     bool hoverSettingsPanel (const juce::MouseEvent& e);
     /** Lays out (and unless measuring, draws) the Preferences rows from startY; returns their height. */
     float paintPreferencesContent (juce::Graphics& g, float startY, bool measureOnly);
-    int setPitchInputMode = 0;                    // 0 note name and cents, 1 frequency
+    // How the Set Pitch panel takes its target: a note name with cents, or a frequency.
+    enum SetPitchInputMode { noteCentsMode = 0, frequencyMode = 1 };
+    SetPitchInputMode setPitchInputMode = noteCentsMode;
 
 
     // The Help card's practice mini-roll: its area (stored by the card's painter), its items and

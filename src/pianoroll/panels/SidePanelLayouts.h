@@ -27,14 +27,17 @@ struct RollSettingsPanels::HelpPanelLayout
 
 struct RollSettingsPanels::PreferencesPanelLayout
 {
-    juce::Rectangle<float> panel, content, close, track, thumb;   // content: the scrolled viewport
-    std::array<juce::Rectangle<float>, 2> rightClick;   // context menu, quick delete
-    std::array<juce::Rectangle<float>, 5> scales;
-    juce::Rectangle<float> speedSlider, autoExpand, hideGhosts, viewBeforeBarOne, usageData, fullscreen, renderer;
+    juce::Rectangle<float> cardBounds, viewportBounds, closeBox;   // viewportBounds: the scrolled content
+    juce::Rectangle<float> contextMenuRow, quickDeleteRow;
+    std::array<juce::Rectangle<float>, 5> uiScaleButtons;
+    static constexpr std::array<int, 5> uiScalePresets { 100, 125, 150, 175, 200 };   // percent, one per button
+    juce::Rectangle<float> trackpadSliderHit;
+    juce::Rectangle<float> trackpadTrack;               // the slider's travel, inside trackpadSliderHit
+    juce::Rectangle<float> viewBeforeBarOneRow, autoExpandRow, hideGhostsRow, usageRow, fullscreenRow, gdiRow;
     juce::Rectangle<float> privacyLink;                 // at the right end of the usage data row's title line
-    std::array<juce::Rectangle<float>, 4> assignWidth;  // off, pressure, slide, pan
-    float hiddenHeight = 0.0f;                          // how far the content can scroll
-    juce::Rectangle<float> speedTrack;                  // the slider's travel, inside speedSlider
+    std::array<juce::Rectangle<float>, 4> assignWidthButtons;  // off, pressure, slide, pan
+    juce::Rectangle<float> scrollTrack, scrollThumb;
+    float maxScroll = 0.0f;                             // how far the content can scroll
     float contentHeight = 0.0f, headerRow = 0.0f, s = 1.0f;
 };
 
@@ -58,9 +61,9 @@ struct RollSettingsPanels::CameraPanelLayout
 
 struct RollSettingsPanels::TuningSnapPanelLayout
 {
-    juce::Rectangle<float> panel, close, enable;
-    std::array<juce::Rectangle<float>, 2> root;         // bass (auto), scale key
-    std::vector<juce::Rectangle<float>> presets;        // one per tuning of the list, clipped to the viewport (empty when out)
+    juce::Rectangle<float> tuningSnapPanelBounds, tuningSnapCloseBounds, tuningSnapEnableBounds;
+    juce::Rectangle<float> tuningSnapBassBounds, tuningSnapScaleKeyBounds;   // the root's sources
+    std::vector<juce::Rectangle<float>> tuningSnapRowBounds;   // one per tuning of the list, clipped to the viewport (empty when out)
     std::vector<juce::Rectangle<float>> rows;           // the same rows unclipped
     std::vector<Tuning> tunings;                        // built-in tunings, then the user ones
     struct Header
