@@ -78,6 +78,7 @@ public:
     bool getCameraRightClickFollow() const { return cameraRightClickFollow; }
     float getCameraShakeAmount() const { return cameraShakeAmount; }
     bool getRecordCountIn() const { return recordCountIn; }
+    double getFollowOffset() const { return followOffset; }
     bool getHideGhostsDuringPlayback() const { return hideGhostsDuringPlayback; }
     bool getBrushSnapStart() const { return brushSnapStart; }
     bool getUsageTelemetryEnabled() const { return usageTelemetryEnabled; }

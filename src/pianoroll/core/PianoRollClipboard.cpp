@@ -20,7 +20,6 @@
 
 namespace
 {
-constexpr int kLaneTab = 4;
 constexpr double kEdgeTolerance = 1e-6;
 constexpr double kCollision = 0.001;
 constexpr double kLaneNudge = 0.002, kCurveNudge = 0.0015;
@@ -132,7 +131,7 @@ void RollCoreSteps::copyKey()
     roll.syncNotesFromModel();
     RollNoteEditSteps { roll }.refreshLocalCCLanes();
 
-    if (roll.expressionEditor->laneCopyRange.active && roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == kLaneTab && roll.expressionPanel.expressionLaneId >= 0)
+    if (roll.expressionEditor->laneCopyRange.active && roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == expressionTabLane && roll.expressionPanel.expressionLaneId >= 0)
     {
         const double start = std::min (roll.expressionEditor->laneCopyRange.start, roll.expressionEditor->laneCopyRange.end);
         const double end = std::max (roll.expressionEditor->laneCopyRange.start, roll.expressionEditor->laneCopyRange.end);
@@ -159,7 +158,7 @@ void RollCoreSteps::copyKey()
             roll.clipboards->laneClipboardLaneId = lane->id;
             roll.clipboards->laneClipboardSpan = span;
             roll.clipboards->expressionClipboard = roll.clipboards->laneClipboard;
-            roll.clipboards->expressionClipboardKind = kLaneTab;
+            roll.clipboards->expressionClipboardKind = expressionTabLane;
             roll.clipboards->expressionClipboardSpan = span;
             return;
         }
@@ -246,7 +245,7 @@ void RollCoreSteps::pasteKey (bool keepStackGroups)
 
     const bool anyRange = ! roll.clipboards->laneClipboard.empty() || ! roll.clipboards->expressionClipboard.empty();
 
-    if (roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == kLaneTab && roll.expressionPanel.expressionLaneId >= 0 && anyRange)
+    if (roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == expressionTabLane && roll.expressionPanel.expressionLaneId >= 0 && anyRange)
     {
         if (const auto* lane = findLane (roll.localLanes, roll.expressionPanel.expressionLaneId))
         {

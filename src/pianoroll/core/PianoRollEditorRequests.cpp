@@ -71,7 +71,7 @@ void PianoRollEditor::togglePlayback()
 double RollCoreSteps::getPlaybackStartBeat() const
 {
     double start = roll.toolbarState->timeRangeShown && roll.toolbarState->timeRangeStart < roll.toolbarState->timeRangeEnd ? roll.toolbarState->timeRangeStart : roll.playbackState.playheadMarkerBeat;
-    const double offset = UserSettings::instance().followOffset;
+    const double offset = UserSettings::instance().getFollowOffset();
 
     if (roll.playbackState.followMode != followOff && offset > 0.0)
         start = std::max (0.0, start - offset);

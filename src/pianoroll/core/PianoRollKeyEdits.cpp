@@ -20,7 +20,6 @@
 
 namespace
 {
-constexpr int kLaneTab = 4;
 constexpr int kMinCurvePoints = 2;
 constexpr int kFirstAuditionChannel = 2, kLastAuditionChannel = 9;
 constexpr int kAuditionVelocity = 80;
@@ -48,7 +47,7 @@ void RollCoreSteps::deleteKey()
     roll.syncNotesFromModel();
     RollNoteEditSteps { roll }.refreshLocalCCLanes();
 
-    if (roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == kLaneTab && roll.expressionPanel.expressionLaneId >= 0
+    if (roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == expressionTabLane && roll.expressionPanel.expressionLaneId >= 0
         && roll.expressionEditor->selectedLanePointsLaneId == roll.expressionPanel.expressionLaneId && ! roll.expressionEditor->selectedLanePoints.empty())
     {
         for (const auto& lane : roll.localLanes)
@@ -238,9 +237,8 @@ void RollCoreSteps::auditionTransposedNotes()
         roll.keyboardState->auditionList.emplace_back (note.noteNumber, channel);
 
         const int ms = juce::jlimit (kMinAuditionMs, kMaxAuditionMs, (int) std::round (note.lengthBeats * 60000.0 / bpm));
-        roll.callAfterDelay (ms, [safe = juce::Component::SafePointer<PianoRollEditor> (&roll), generation = roll.keyboardState->auditionGeneration + 1,
-                                  number = note.noteNumber, channel]
-                             { auditionNoteOff (safe, generation, number, channel); });
+        roll.callAfterDelay (ms, [call = AuditionNoteOffCall { &roll, roll.keyboardState->auditionGeneration + 1, note.noteNumber, channel }]
+                             { auditionNoteOff (call); });
         ++channel;
     }
 
@@ -262,8 +260,10 @@ void RollCoreSteps::releasePreviewNotes()
     roll.keyboardState->auditionList.clear();
 }
 
-void RollCoreSteps::auditionNoteOff (juce::Component::SafePointer<PianoRollEditor> roll, int generation, int note, int channel)
+void RollCoreSteps::auditionNoteOff (const AuditionNoteOffCall& call)
 {
+    auto* const roll = call.roll.getComponent();
+    const int generation = call.generation, note = call.note, channel = call.channel;
     if (roll == nullptr || generation != roll->keyboardState->auditionGeneration || roll->processor == nullptr)
         return;
 
@@ -311,7 +311,7 @@ void RollNoteEditSteps::rebaseNotesToCurveStarts (const std::set<int>& ids)
 
 bool RollCoreSteps::simplifyKey()
 {
-    if (roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == kLaneTab && roll.expressionPanel.expressionLaneId >= 0 && roll.noteSelection.selectedNoteIds.empty() && roll.noteSelection.primaryNoteId < 0)
+    if (roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == expressionTabLane && roll.expressionPanel.expressionLaneId >= 0 && roll.noteSelection.selectedNoteIds.empty() && roll.noteSelection.primaryNoteId < 0)
     {
         RollCurveCommands { roll }.openCCLaneSimplify();
         return true;

@@ -329,6 +329,12 @@ void PianoRollEditor::takeRecordArm()
         startTimer (kTimerPeriodMs);
 }
 
+void RollCoreSteps::repaintStripAtX (float x, juce::Rectangle<int> area)
+{
+    roll.repaint (juce::Rectangle<float> (x - kPlayheadStripWidth / 2.0f, (float) area.getY(), kPlayheadStripWidth, (float) area.getHeight())
+                      .getSmallestIntegerContainer());
+}
+
 void RollCoreSteps::followHostPlayhead()
 {
     if (roll.isPlaying.load (std::memory_order_acquire) || roll.processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone
@@ -342,8 +348,7 @@ void RollCoreSteps::followHostPlayhead()
         const auto grid = RollCoordinateSteps { roll }.getGridArea();
         for (const double b : { roll.tickState->lastPlayheadBeat, beat })
         {
-            roll.repaint (juce::Rectangle<float> (roll.beatToX (b) - kPlayheadStripWidth / 2.0f, (float) grid.getY(), kPlayheadStripWidth,
-                                             (float) grid.getHeight()).getSmallestIntegerContainer());
+            repaintStripAtX (roll.beatToX (b), grid);
             roll.repaint (roll.getOverviewMarkerBounds (b));
         }
         roll.tickState->lastPlayheadBeat = beat;

@@ -133,8 +133,15 @@ struct RollCoreSteps
     /** The selected notes that sound at the first one's start, on channels 2..9, briefly. */
     void auditionTransposedNotes();
     void releasePreviewNotes();
-    /** The delayed note-off of one audition note; a later audition makes it do nothing. */
-    static void auditionNoteOff (juce::Component::SafePointer<PianoRollEditor> roll, int generation, int note, int channel);
+    /** The delayed note-off of one audition note: the roll (gone: nothing), the audition it
+        belongs to, the note and its channel. */
+    struct AuditionNoteOffCall
+    {
+        juce::Component::SafePointer<PianoRollEditor> roll;
+        int generation = 0, note = 0, channel = 1;
+    };
+    /** A later audition makes the call do nothing. */
+    static void auditionNoteOff (const AuditionNoteOffCall& call);
     /** Selected pitch points are edited by the keys: in the Point tool, or after Ctrl+A selected them. */
     bool isPointEditMode() const noexcept;
 
@@ -158,6 +165,8 @@ struct RollCoreSteps
     double getLoopStartOffsetBeats() const noexcept;
     /** Hands a space-bar press to the host's window, for the host's transport. */
     void handSpaceToHost();
+    /** Repaints a strip 10 px wide centred on x over the area's height: where a play head was or is. */
+    void repaintStripAtX (float x, juce::Rectangle<int> area);
     void followHostPlayhead();
     void grabHeldNote();
     void countInStep (std::int64_t nowMs);

@@ -23,7 +23,6 @@ constexpr int kMinBodyHeight = 60, kMaxBodyHeight = 400;
 constexpr float kCreateHandleSlop = 8.0f;
 constexpr double kMinCurveRange = 0.005, kMinLaneRange = 0.01;
 constexpr double kBendLow = 0.05, kBendHigh = 0.95;
-constexpr int kTabLane = 4;
 constexpr juce::uint32 kLfoRenderIntervalMs = 16;
 
 /** Keeps the larger of the two screen offsets (Shift on a handle drag). */
@@ -118,7 +117,7 @@ void RollExpressionEditor::dragExpressionMarquee (const PianoRollEditor::DragPoi
     };
     const auto body = RollExpressionGeometry { roll }.getExpressionPanelBounds();
 
-    if (roll.expressionPanel.expressionTab == kTabLane)
+    if (roll.expressionPanel.expressionTab == expressionTabLane)
     {
         if (const CCLane* lane = RollExpressionGeometry { roll }.findLocalLane (roll.expressionPanel.expressionLaneId))
         {

@@ -23,7 +23,6 @@ namespace
 {
 constexpr float kResizeReach = 5.0f;
 constexpr int kSnappingMenuWidth = 180;
-constexpr int kTabVelocity = 0, kTabLane = 4;
 
 bool hit (const juce::Rectangle<float>& r, juce::Point<float> at) noexcept { return ! r.isEmpty() && r.contains (at); }
 } // namespace
@@ -43,9 +42,9 @@ bool RollMouseHandlers::pressExpressionEditor (const juce::MouseEvent& e)
     if (roll.expressionEditor->pressExpressionHeader (p))
         return true;
 
-    if (roll.expressionPanel.expressionTab == kTabVelocity)
+    if (roll.expressionPanel.expressionTab == expressionTabVelocity)
         roll.expressionEditor->pressVelocityBody (p);
-    else if (roll.expressionPanel.expressionTab == kTabLane)
+    else if (roll.expressionPanel.expressionTab == expressionTabLane)
         roll.expressionEditor->pressLaneBody (e, p);
     else
         roll.expressionEditor->pressCurveBody (e, p);
@@ -121,7 +120,7 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
             }
             else
             {
-                roll.expressionPanel.expressionTab = kTabLane;
+                roll.expressionPanel.expressionTab = expressionTabLane;
                 roll.expressionPanel.expressionLaneId = roll.localLanes[i].id;
             }
         }
@@ -144,7 +143,7 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
 
     if (hit (layout.simplify, at))
     {
-        if (roll.expressionPanel.expressionTab == kTabLane)
+        if (roll.expressionPanel.expressionTab == expressionTabLane)
             RollCurveCommands { roll }.openCCLaneSimplify();
         else
             RollCurveSteps { roll }.refreshExpressionSimplify();
@@ -185,7 +184,7 @@ bool RollExpressionEditor::pressExpressionHeader (const PianoRollEditor::PressPo
     if (p.x < header.getX() || p.x > header.getRight() || p.y < header.getY() || p.y >= header.getBottom())
         return false;
 
-    if (roll.expressionPanel.expressionTab == kTabLane)
+    if (roll.expressionPanel.expressionTab == expressionTabLane)
     {
         const double beat = std::max (0.0, p.alt() ? RollCoordinateSteps { roll }.xToBeat (p.x) : RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (p.x), false));
         if (p.right())
@@ -203,7 +202,7 @@ bool RollExpressionEditor::pressExpressionHeader (const PianoRollEditor::PressPo
 
     // The Velocity tab paints from the header down, and a curve tab without a primary note has no
     // range to mark: both leave the press to the body.
-    const NoteData* note = roll.expressionPanel.expressionTab == kTabVelocity ? nullptr : roll.sequence->findNote (roll.noteSelection.primaryNoteId);
+    const NoteData* note = roll.expressionPanel.expressionTab == expressionTabVelocity ? nullptr : roll.sequence->findNote (roll.noteSelection.primaryNoteId);
     if (note == nullptr)
         return false;
 

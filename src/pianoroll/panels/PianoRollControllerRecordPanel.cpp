@@ -37,7 +37,6 @@ constexpr std::array<QuickAddLane, 6> kQuickAddLanes { { { "Mod Wheel", 1 }, { "
                                                          { "Expression", 11 }, { "Breath", 2 }, { "Sustain", 64 } } };
 
 constexpr int kParameterLaneBase = -1000;
-constexpr int kLaneTab = 4;   // the expression editor's tab that shows a controller lane
 
 std::vector<int> missingQuickAddLanes (const std::vector<CCLane>& lanes)
 {
@@ -319,7 +318,7 @@ void RollRecordingPanels::pressControllerRecordPanel (const ControllerRecordLayo
             const int id = roll.sequence->addCCLane (row.value, laneControllerName (row.value));
             RollNoteEditSteps { roll }.refreshLocalCCLanes();
             roll.recordArms.laneRecordArmed[id] = true;
-            roll.expressionPanel.expressionTab = kLaneTab;
+            roll.expressionPanel.expressionTab = expressionTabLane;
             roll.expressionPanel.expressionLaneId = id;
             if (! roll.expressionPanel.expressionPanelOpen)
                 RollExpressionGeometry { roll }.toggleExpressionPanel();

@@ -72,6 +72,9 @@ struct NoteTools
     /** The plain chop key: cuts the selection into separate notes with the last saved chop, one
         undo step; opens the chop dialog while no chop was saved yet. */
     static void chopRepeatOrOpen (PianoRollEditor& roll);
+    /** Cuts the selected notes with the last saved chop, one undo step; nothing without a saved
+        chop or a selection. */
+    static void showRhythmDialog (PianoRollEditor& roll);
 
     /** Two selected end points of two notes (the last of one, the first of the other) join the
         notes at their midpoint; otherwise each note's selected points merge into their mean. One

@@ -15,12 +15,20 @@ void NoteTools::chopRepeatOrOpen (PianoRollEditor& roll)
 {
     if (roll.noteSelection.selectedNoteIds.empty())
         return;
-    auto& state = roll.getNoteToolState();
-    if (! state.lastChopValid)
+    if (! roll.getNoteToolState().lastChopValid)
     {
         RollToolCommands { roll }.showChopDialog (-1, -1);
         return;
     }
+
+    showRhythmDialog (roll);
+}
+
+void NoteTools::showRhythmDialog (PianoRollEditor& roll)
+{
+    auto& state = roll.getNoteToolState();
+    if (roll.noteSelection.selectedNoteIds.empty() || ! state.lastChopValid)
+        return;
 
     roll.syncNotesFromModel();
     roll.sequence->pushUndoSnapshot();

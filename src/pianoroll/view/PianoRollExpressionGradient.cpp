@@ -61,14 +61,18 @@ juce::Colour sampleGradientStops (const std::vector<GradientStop>& stops, double
 }
 } // namespace
 
+const std::vector<GradientStop>& RollViewSteps::getGradientPresetStops (int index) const
+{
+    const auto& presets = roll.gradientPresets;
+    if (presets.empty())
+        return fallbackGradientStops();
+    return presets[index >= 0 && index < (int) presets.size() ? (size_t) index : 0].stops;
+}
+
 juce::ColourGradient RollViewSteps::buildNoteExpressionGradient (const NoteData& note, juce::Rectangle<float> area) const
 {
-    // The note's own stops win; a preset index outside the list takes the first preset.
-    const auto& gradientPresets = roll.gradientPresets;
-    const auto& stops = ! note.gradientStops.empty() ? note.gradientStops
-                      : gradientPresets.empty()      ? fallbackGradientStops()
-                      : gradientPresets[note.expressionGradient >= 0 && note.expressionGradient < (int) gradientPresets.size()
-                                            ? (size_t) note.expressionGradient : 0].stops;
+    // The note's own stops win over its preset.
+    const auto& stops = ! note.gradientStops.empty() ? note.gradientStops : getGradientPresetStops (note.expressionGradient);
 
     const float left = area.getX();
     const float right = std::max (area.getRight(), left + kMinGradientLength);
@@ -131,7 +135,7 @@ juce::ColourGradient RollViewSteps::buildNoteExpressionGradient (const NoteData&
             }
     }
 
-    const auto valueAtBeat = [&] (double beat)
+    const auto expressionValueAt = [&] (double beat)
     {
         switch (mode)
         {
@@ -145,8 +149,8 @@ juce::ColourGradient RollViewSteps::buildNoteExpressionGradient (const NoteData&
 
     const auto beatAt = [&] (double f) { return note.startBeat + f * note.lengthBeats; };
 
-    juce::ColourGradient gradient (sampleGradientStops (stops, valueAtBeat (beatAt (0.0))), left, y,
-                                   sampleGradientStops (stops, valueAtBeat (beatAt (1.0))), right, y, false);
+    juce::ColourGradient gradient (sampleGradientStops (stops, expressionValueAt (beatAt (0.0))), left, y,
+                                   sampleGradientStops (stops, expressionValueAt (beatAt (1.0))), right, y, false);
 
     const float widthStops = area.getWidth() / kPixelsPerStop;
     const int count = std::isfinite (widthStops) ? std::clamp ((int) std::min (widthStops, (float) kMaxStops), kMinStops, kMaxStops)
@@ -155,7 +159,7 @@ juce::ColourGradient RollViewSteps::buildNoteExpressionGradient (const NoteData&
     for (int i = 1; i < count; ++i)
     {
         const double f = (double) i / count;
-        gradient.addColour (f, sampleGradientStops (stops, valueAtBeat (beatAt (f))));
+        gradient.addColour (f, sampleGradientStops (stops, expressionValueAt (beatAt (f))));
     }
 
     return gradient;

@@ -19,7 +19,6 @@ enum LaneItem { laneChangeNumber = 1, laneDelete = 2, laneLearn = 3 };
 constexpr int kControllerBase = 100, kParameterBase = 5000, kChannelBase = 100;
 constexpr int kLearnResult = -99;
 constexpr int kLearnCc = 1;
-constexpr int kTabLane = 4;
 
 juce::String target() { return juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xaf")); }
 
@@ -121,7 +120,7 @@ void RollViewSteps::addLaneFromMenu (int laneCc)
         RollNoteEditSteps { roll }.refreshLocalCCLanes();
         if (roll.localLanes.empty())
             return;
-        roll.expressionPanel.expressionTab = kTabLane;
+        roll.expressionPanel.expressionTab = expressionTabLane;
         roll.expressionPanel.expressionLaneId = roll.localLanes.back().id;
     };
 
@@ -142,7 +141,7 @@ void RollViewSteps::addLaneFromMenu (int laneCc)
         const auto existing = std::find_if (roll.localLanes.begin(), roll.localLanes.end(), [laneCc] (const CCLane& l) { return l.cc == laneCc; });
         if (existing != roll.localLanes.end())
         {
-            roll.expressionPanel.expressionTab = kTabLane;
+            roll.expressionPanel.expressionTab = expressionTabLane;
             roll.expressionPanel.expressionLaneId = existing->id;
         }
         else
@@ -213,7 +212,7 @@ void RollViewSteps::handleCCLaneMenuResult (int laneId, int result)
     {
         roll.sequence->removeCCLane (laneId);
         RollNoteEditSteps { roll }.refreshLocalCCLanes();
-        if (roll.expressionPanel.expressionTab == kTabLane && roll.expressionPanel.expressionLaneId == laneId)
+        if (roll.expressionPanel.expressionTab == expressionTabLane && roll.expressionPanel.expressionLaneId == laneId)
         {
             roll.expressionPanel.expressionTab = 0;
             roll.expressionPanel.expressionLaneId = -1;

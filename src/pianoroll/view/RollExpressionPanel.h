@@ -7,6 +7,17 @@
 
 #include <cstdint>
 
+/** What the expression editor's body edits: velocities, one of the three note curves (the
+    curve kind + 1), or the points of one controller lane. */
+enum ExpressionTab : int
+{
+    expressionTabVelocity = 0,
+    expressionTabPressure = 1,
+    expressionTabSlide = 2,
+    expressionTabPan = 3,
+    expressionTabLane = 4
+};
+
 struct RollExpressionPanel
 {
     static constexpr float expressionCollapsedHeight = 40.0f;
@@ -15,7 +26,7 @@ struct RollExpressionPanel
     bool expressionPanelOpen = false;
     float expressionPanelSlide = 0.0f;                 // 0 closed .. 1 open
     float expressionStripHeight = expressionCollapsedHeight;     // px at every UI scale
-    int expressionTab = 0;                        // 0 pitch, 1 pressure, 2 slide, 3 pan, 4 lanes
+    int expressionTab = expressionTabVelocity;    // an ExpressionTab
     int expressionLaneId = -1;
     int expressionPanelHeight = kDefaultPanelHeight;        // "uiExprH", px
     std::uint32_t expressionPanelLastTick = 0;

@@ -16,6 +16,9 @@ struct RollViewSteps
     juce::Rectangle<int> getExportPanelBounds() const noexcept;
     int getExportTab() const noexcept;
 
+    /** The stops of the preset at the index; the first preset when the index is outside the list,
+        white to green when the roll has none. */
+    const std::vector<GradientStop>& getGradientPresetStops (int index) const;
     /** A left-to-right gradient across the area that colours the note by its expression colour mode. */
     juce::ColourGradient buildNoteExpressionGradient (const NoteData& note, juce::Rectangle<float> area) const;
 

@@ -88,7 +88,7 @@ ArpDialog::~ArpDialog()
 double ArpDialog::stepBeatsFor (int rateIndex) const noexcept
 {
     const auto index = juce::jlimit (0, kRateCount - 1, rateIndex);
-    return index == 0 ? barLengthBeats : rateBeats[(size_t) index];
+    return index == arpRateBar ? barLengthBeats : rateBeats[(size_t) index];
 }
 
 void ArpDialog::refreshPreview()

@@ -5,6 +5,7 @@
 
 #include "editor/GlowButton.h"
 #include "model/NoteData.h"
+#include "tuning/Arpeggiator.h"
 #include "tuning/panels/ArpKnobLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,8 +19,8 @@ class ArpDialog : public juce::Component
 public:
     static constexpr int kBaseWidth = 460;
     static constexpr int kBaseHeight = 360;
-    static constexpr int kRateCount = 7;
-    static constexpr int kDefaultRate = 3;   // "1/8"
+    static constexpr int kRateCount = arpRateCount;
+    static constexpr int kDefaultRate = arpRateEighth;
     static constexpr int kDefaultGate = 80;  // percent
     static constexpr int kRandomSeedPattern = 5;
     static constexpr int kFirstSeed = 42;
