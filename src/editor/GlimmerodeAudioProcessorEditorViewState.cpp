@@ -186,8 +186,8 @@ void GlimmerodeAudioProcessorEditor::writeViewStateBack()
         p.savedView->tuneSnapHz = snap.referenceHz;
 
         auto& recorderSwitches = p.midiRecorder;
-        recorderSwitches.midiRecordEnabled.store (roll.recordArms.recordSwitches.notes, release);
-        recorderSwitches.recordBend.store (roll.recordArms.recordSwitches.pitchBend, release);
+        recorderSwitches.midiRecordEnabled.store (roll.recordArms.recordSwitches.recordArmNotes, release);
+        recorderSwitches.recordBend.store (roll.recordArms.recordSwitches.recordArmPitchBend, release);
         recorderSwitches.recordPressure.store (roll.recordArms.recordSwitches.pressureRecordArmed, release);
         recorderSwitches.recordSlide.store (roll.recordArms.recordSwitches.slideRecordArmed, release);
     });

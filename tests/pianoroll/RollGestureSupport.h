@@ -278,12 +278,12 @@ inline std::string describe (const juce::MidiMessage& m)
 /** The controller-lane recording panel's row of a kind and value as the roll lays it out now, or null.
     Points into a layout kept until the next call. */
 template <typename Roll>
-const RollRecordingPanels::ControllerRecordLayout::Row* controllerRecordRow (Roll& roll, int kind, int value)
+const RollRecordingPanels::CCRecordRow* controllerRecordRow (Roll& roll, int kind, int value)
 {
     static RollRecordingPanels::ControllerRecordLayout layout;
     layout = roll.recordingPanels->layoutControllerRecordPanel();
     for (const auto& r : layout.rows)
-        if (r.kind == kind && r.value == value)
+        if (r.kind == kind && r.id == value)
             return &r;
     return nullptr;
 }

@@ -348,7 +348,7 @@ TEST_F (HelpCardPractice, aReleaseEndsAManualDefaultsSliderDragSoALaterPracticeD
     press (onSlider);
     drag (onSlider.withX (slider.getX() + slider.getWidth() * 0.3f));
     release (onSlider.withX (slider.getX() + slider.getWidth() * 0.3f));
-    const double pressure = roll->noteLook.manualExpressionDefaults.pressure;
+    const double pressure = roll->noteLook.manualPressure;
     EXPECT_NEAR (pressure, 0.3, 0.01) << "the slider followed its own drag";
 
     // A later drag begun on a practice item moves the item; the slider's drag ended at its release.
@@ -358,6 +358,6 @@ TEST_F (HelpCardPractice, aReleaseEndsAManualDefaultsSliderDragSoALaterPracticeD
     ASSERT_TRUE (practice().practiceItemMoving);
     drag ({ grab.x + width * 0.25f, grab.y });
     EXPECT_FLOAT_EQ (practice().practiceItems[0].start, 0.5f);
-    EXPECT_DOUBLE_EQ (roll->noteLook.manualExpressionDefaults.pressure, pressure) << "the Manual default stays where its own drag left it";
+    EXPECT_DOUBLE_EQ (roll->noteLook.manualPressure, pressure) << "the Manual default stays where its own drag left it";
     release ({ grab.x + width * 0.25f, grab.y });
 }

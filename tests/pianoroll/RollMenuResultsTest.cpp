@@ -133,7 +133,7 @@ TEST_F (MenuResults, extractedNotesArriveAsOneUndoStepSelectedWithAToast)
     for (int i = 0; i < 12; ++i)
         found.push_back (makeNote (60 + i % 5, 1.0 + i, 0.5));
 
-    RollMouseHandlers { *roll }.receiveExtractedNotes (found);
+    RollMouseHandlers { *roll }.onExtractMidiFinished (found);
 
     EXPECT_EQ (store.getNotes().size(), 13u);
     EXPECT_EQ (roll->noteSelection.selectedNoteIds.size(), 12u);
@@ -143,7 +143,7 @@ TEST_F (MenuResults, extractedNotesArriveAsOneUndoStepSelectedWithAToast)
     store.undo();
     EXPECT_EQ (store.getNotes().size(), 1u) << "one undo removes them all";
 
-    RollMouseHandlers { *roll }.receiveExtractedNotes ({});
+    RollMouseHandlers { *roll }.onExtractMidiFinished ({});
     EXPECT_FALSE (store.canUndo()) << "nothing found, nothing done";
 }
 

@@ -204,7 +204,9 @@ TEST_F (RollNoteHelpers, NewNotesTakeTheDesignAndTheActiveExpressionDefaults)
     EXPECT_EQ (d.exprCCLane, 3);
 
     roll->noteLook.mpeDefaultsMode = 1;
-    roll->noteLook.manualExpressionDefaults = { 0.25, 0.75, 0.1 };
+    roll->noteLook.manualPressure = 0.25;
+    roll->noteLook.manualSlide = 0.75;
+    roll->noteLook.manualPan = 0.1;
     RollNoteEditSteps { *roll }.applyExpressionDefaultsToNote (designed);
     const auto e = stored (designed);
     ASSERT_EQ (e.pressurePoints.size(), 2u);

@@ -60,7 +60,7 @@ public:
     GLIMMERODE_RECORD_LAYER (paintSaveAsPatternPanel)
     GLIMMERODE_RECORD_LAYER (paintBrushSettingsPanel)
     GLIMMERODE_RECORD_LAYER (paintForeignNotes)
-    GLIMMERODE_RECORD_LAYER (paintSpectrogramOverlay)
+    GLIMMERODE_RECORD_LAYER (paintSpectrogramHeatmap)
     GLIMMERODE_RECORD_LAYER (paintSpectrogramPanel)
     GLIMMERODE_RECORD_LAYER (paintNoteDesignPanel)
     GLIMMERODE_RECORD_LAYER (paintHelpPanel)
@@ -96,7 +96,7 @@ public:
 
     void resetPanelHitRects() override { calls.push_back ("resetPanelHitRects"); }
 
-    void paintRealSpectrogramOverlay (juce::Graphics& g) { PianoRollEditor::paintSpectrogramOverlay (g); }
+    void paintRealSpectrogramHeatmap (juce::Graphics& g) { PianoRollEditor::paintSpectrogramHeatmap (g); }
 
     bool paintRecordArmedBadge (juce::Graphics&) override
     {
@@ -128,7 +128,7 @@ struct RollPaint : ::testing::Test, RollFixture<LayerRecordingRoll>
 };
 
 const std::vector<std::string> kEveryLayerInOrder {
-    "paintCachedBackground", "paintOutOfRangeShading", "paintForeignNotes", "paintSpectrogramOverlay",
+    "paintCachedBackground", "paintOutOfRangeShading", "paintForeignNotes", "paintSpectrogramHeatmap",
     "paintRuler", "paintPlaybackStrip", "paintCueBar", "paintNavigationStrip", "paintLoopRegion", "paintToolButtons",
     "paintCameraPath", "paintNoteBodies", "paintPitchCurves", "paintActionToolbar",
     "resetPanelHitRects", "paintRampPanel", "paintBoxSelection", "paintNoteTransformBox", "paintPointTransformBox",
@@ -179,9 +179,9 @@ TEST_F (RollPaint, TheSpectrogramOverlayLiesOverTheNotesWhenTheSettingSaysSo)
     const auto calls = paintAndRecord();
 
     const auto at = [&] (const char* name) { return std::find (calls.begin(), calls.end(), name) - calls.begin(); };
-    EXPECT_EQ (std::count (calls.begin(), calls.end(), "paintSpectrogramOverlay"), 1);
-    EXPECT_LT (at ("paintNoteBodies"), at ("paintSpectrogramOverlay"));
-    EXPECT_LT (at ("paintSpectrogramOverlay"), at ("paintPitchCurves"));
+    EXPECT_EQ (std::count (calls.begin(), calls.end(), "paintSpectrogramHeatmap"), 1);
+    EXPECT_LT (at ("paintNoteBodies"), at ("paintSpectrogramHeatmap"));
+    EXPECT_LT (at ("paintSpectrogramHeatmap"), at ("paintPitchCurves"));
 }
 
 TEST_F (RollPaint, AFloatingNavigationIsDrawnAsAPanelNotAsTheDockedStrip)
@@ -204,7 +204,7 @@ TEST_F (RollPaint, ClosingTheLinkPanelClearsItsHitRectanglesInTheSameFrame)
     roll->linkPanelState->linkPanelCloseBounds = { 10.0f, 10.0f, 8.0f, 8.0f };
     roll->linkPanelState->linkPanelRowBounds.push_back ({ 10.0f, 30.0f, 100.0f, 12.0f });
     roll->recordingPanels->ccRecordPanelBounds = { 10.0f, 10.0f, 100.0f, 100.0f };
-    roll->recordingPanels->ccRecordRowBounds.push_back ({ 10.0f, 30.0f, 100.0f, 12.0f });
+    roll->recordingPanels->ccRecordTargets.push_back ({ { 10.0f, 30.0f, 100.0f, 12.0f }, 0, 0 });
     roll->panelFlags.ccRecordPanelOpen = true;   // open, but the record-armed badge is not drawn
 
     paintAndRecord();
@@ -213,7 +213,7 @@ TEST_F (RollPaint, ClosingTheLinkPanelClearsItsHitRectanglesInTheSameFrame)
     EXPECT_TRUE (roll->linkPanelState->linkPanelCloseBounds.isEmpty());
     EXPECT_TRUE (roll->linkPanelState->linkPanelRowBounds.empty());
     EXPECT_TRUE (roll->recordingPanels->ccRecordPanelBounds.isEmpty());
-    EXPECT_TRUE (roll->recordingPanels->ccRecordRowBounds.empty());
+    EXPECT_TRUE (roll->recordingPanels->ccRecordTargets.empty());
 }
 
 TEST_F (RollPaint, ATimelineThatOnlyGrowsKeepsTheNumberOfVisibleBeats)
@@ -429,11 +429,11 @@ TEST_F (RollPaint, TheSpectrogramOverlayTimesItselfWhileTheOverlayIsOn)
 
     overlay = false;
     spectro = 1000.0f;
-    roll->paintRealSpectrogramOverlay (g);
+    roll->paintRealSpectrogramHeatmap (g);
     EXPECT_EQ (spectro, 1000.0f) << "timing off: left alone";
 
     overlay = true;
-    roll->paintRealSpectrogramOverlay (g);
+    roll->paintRealSpectrogramHeatmap (g);
     EXPECT_FLOAT_EQ (spectro, 995.0f) << "a drawn overlay is far faster than the stored peak, which decays";
 
     roll->setProcessor (nullptr);

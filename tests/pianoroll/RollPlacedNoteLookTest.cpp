@@ -50,7 +50,7 @@ protected:
 TEST_F (RollPlacedNoteLook, TheNoteAnEndBadgeClickAddsTakesTheExpressionDefaultsAndTheCurrentDesign)
 {
     roll->noteLook.mpeDefaultsMode = 1;
-    roll->noteLook.manualExpressionDefaults.pressure = 0.7;
+    roll->noteLook.manualPressure = 0.7;
     roll->noteLook.currentDesign.valid = true;
     roll->noteLook.currentDesign.colourA = roll->noteLook.currentDesign.colourB = kDesignBlue;
     roll->noteLook.currentDesign.lineWidth = 3.0f;

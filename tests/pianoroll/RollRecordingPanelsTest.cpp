@@ -34,7 +34,7 @@ protected:
 
     void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { pressRollAt (*roll, at, mods); }
 
-    const RollRecordingPanels::ControllerRecordLayout::Row* row (int kind, int value) { return controllerRecordRow (*roll, kind, value); }
+    const RollRecordingPanels::CCRecordRow* row (int kind, int value) { return controllerRecordRow (*roll, kind, value); }
 };
 } // namespace
 
@@ -93,7 +93,7 @@ TEST_F (RecordingPanels, theLanePanelArmsLanesAddsOneFromAChipAndIgnoresItsHeade
 
     // Recording of notes off hides the expression rows.
     press (row (0, 0)->bounds.getCentre());
-    EXPECT_FALSE (roll->recordArms.recordSwitches.notes);
+    EXPECT_FALSE (roll->recordArms.recordSwitches.recordArmNotes);
     EXPECT_FALSE (processor->midiRecorder.midiRecordEnabled.load());
     EXPECT_EQ (row (1, 0), nullptr);
     paintRollOnce (*roll);
@@ -128,12 +128,12 @@ TEST_F (RecordingPanels, mpeDefaultSlidersTakeTheirValueOnlyInManualMode)
     const auto at = l.sliders[1].getRelativePoint (0.75f, 0.5f);
 
     press (at);
-    EXPECT_DOUBLE_EQ (roll->noteLook.manualExpressionDefaults.slide, 0.5);
+    EXPECT_DOUBLE_EQ (roll->noteLook.manualSlide, 0.5);
 
     press (l.modeChoices[1].getCentre());
     EXPECT_EQ (roll->noteLook.mpeDefaultsMode, 1);
     press (at);
-    EXPECT_NEAR (roll->noteLook.manualExpressionDefaults.slide, 0.75, 1.0e-6);
+    EXPECT_NEAR (roll->noteLook.manualSlide, 0.75, 1.0e-6);
 
     press ({ 5.0f, 5.0f });
     EXPECT_FALSE (roll->panelFlags.mpeDefaultsOpen);

@@ -51,7 +51,7 @@ class SidePanelFrame : public ProcessorRollTest<FrameRoll>
 protected:
     void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { pressRollAt (*roll, at, mods); }
 
-    const RollRecordingPanels::ControllerRecordLayout::Row* laneRow (int kind, int value) { return controllerRecordRow (*roll, kind, value); }
+    const RollRecordingPanels::CCRecordRow* laneRow (int kind, int value) { return controllerRecordRow (*roll, kind, value); }
 };
 } // namespace
 

@@ -372,13 +372,13 @@ TEST_F (TuningPanels, manualDefaultsFollowTheirSlidersAndReachNewNotesAndAuditio
 
     const auto pressure = l.sliders[0], pan = l.sliders[2];
     press ({ pressure.getX(), pressure.getCentreY() });
-    EXPECT_DOUBLE_EQ (roll->noteLook.manualExpressionDefaults.pressure, 0.0);
+    EXPECT_DOUBLE_EQ (roll->noteLook.manualPressure, 0.0);
     drag ({ pressure.getRight() + 80.0f, pressure.getCentreY() });
-    EXPECT_DOUBLE_EQ (roll->noteLook.manualExpressionDefaults.pressure, 1.0) << "a drag past the end stops at 100 %";
+    EXPECT_DOUBLE_EQ (roll->noteLook.manualPressure, 1.0) << "a drag past the end stops at 100 %";
     press (pan.getRelativePoint (0.25f, 0.5f));
-    EXPECT_NEAR (roll->noteLook.manualExpressionDefaults.pan, 0.25, 1.0e-6);
+    EXPECT_NEAR (roll->noteLook.manualPan, 0.25, 1.0e-6);
     drag ({ pan.getX() - 50.0f, pan.getCentreY() });
-    EXPECT_DOUBLE_EQ (roll->noteLook.manualExpressionDefaults.pan, 0.0);
+    EXPECT_DOUBLE_EQ (roll->noteLook.manualPan, 0.0);
 
     queued();
     RollAuditions { *roll }.previewExpressionDefaultsOnChannel16();
@@ -395,8 +395,8 @@ TEST_F (TuningPanels, manualDefaultsFollowTheirSlidersAndReachNewNotesAndAuditio
     // Auto shows the inherited set and its sliders take no clicks.
     press (l.modeChoices[0].getCentre());
     press (pan.getRelativePoint (0.9f, 0.5f));
-    EXPECT_DOUBLE_EQ (roll->noteLook.manualExpressionDefaults.pan, 0.0);
-    EXPECT_DOUBLE_EQ (roll->noteLook.autoExpressionDefaults.pan, 0.5);
+    EXPECT_DOUBLE_EQ (roll->noteLook.manualPan, 0.0);
+    EXPECT_DOUBLE_EQ (roll->noteLook.autoPan, 0.5);
     paint();
     press (l.close.getCentre());
     EXPECT_FALSE (roll->panelFlags.mpeDefaultsOpen);

@@ -683,7 +683,7 @@ TEST_F (StampTool, aStampedChordBecomesTheSelectionWithItsRootPrimaryAndTakesThe
     roll->noteSelection.selectedNoteIds = { old };
     roll->noteSelection.primaryNoteId = old;
     roll->noteLook.mpeDefaultsMode = 1;
-    roll->noteLook.manualExpressionDefaults.pressure = 0.7;
+    roll->noteLook.manualPressure = 0.7;
     paintFrame();
 
     const juce::Point<float> press (xOfBeat (0.0), yOfPitch (60));

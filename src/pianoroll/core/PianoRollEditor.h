@@ -419,7 +419,7 @@ protected:
 
     // Side panels (src/pianoroll/panels).
     virtual void paintForeignNotes (juce::Graphics& g);
-    virtual void paintSpectrogramOverlay (juce::Graphics& g);
+    virtual void paintSpectrogramHeatmap (juce::Graphics& g);
     virtual void paintSpectrogramPanel (juce::Graphics& g);
     virtual void paintNoteDesignPanel (juce::Graphics& g);
     virtual void paintHelpPanel (juce::Graphics& g);

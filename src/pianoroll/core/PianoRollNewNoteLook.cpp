@@ -39,7 +39,7 @@ std::uint32_t shaded (std::uint32_t argb) noexcept
 
 void RollNoteEditSteps::applyExpressionDefaultsToNote (int noteId)
 {
-    const auto& defaults = roll.noteLook.mpeDefaultsMode == 0 ? roll.noteLook.autoExpressionDefaults : roll.noteLook.manualExpressionDefaults;
+    const auto defaults = roll.noteLook.currentExpressionDefaults();
     roll.sequence->beginBatch();
     roll.sequence->setPressurePoints (noteId, flatCurve (defaults.pressure));
     roll.sequence->setSlidePoints (noteId, flatCurve (defaults.slide));

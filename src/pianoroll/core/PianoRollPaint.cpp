@@ -128,7 +128,7 @@ void PianoRollEditor::paint (juce::Graphics& g)
     const bool spectrogramOnTop = UserSettings::instance().getScanOverlayOnTop();
 
     if (spectrogramOnTop)
-        paintSpectrogramOverlay (g);
+        paintSpectrogramHeatmap (g);
 
     paintPitchCurves (g);
     RollPaintCommands { *this }.clearSelectionActionBounds();
@@ -307,7 +307,7 @@ void RollCoreSteps::paintUnderNotes (juce::Graphics& g, std::uint32_t layers, Dr
     paintLayer ([&]
     {
         if (! UserSettings::instance().getScanOverlayOnTop())
-            roll.paintSpectrogramOverlay (g);
+            roll.paintSpectrogramHeatmap (g);
     });
     paintLayer ([&]
     {
@@ -451,8 +451,8 @@ void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
     else
     {
         roll.recordingPanels->ccRecordPanelBounds = {};
-        roll.recordingPanels->ccRecordCloseBounds = {};
-        roll.recordingPanels->ccRecordRowBounds.clear();
+        roll.recordingPanels->ccRecordPanelClose = {};
+        roll.recordingPanels->ccRecordTargets.clear();
     }
 
     if (roll.panelFlags.mpeDefaultsOpen)

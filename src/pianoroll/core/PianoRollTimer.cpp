@@ -319,8 +319,8 @@ void PianoRollEditor::takeRecordArm()
         repaint (cardBounds->recArmedBounds.getUnion (recordingPanels->ccRecordPanelBounds).expanded (2.0f).getSmallestIntegerContainer());
         cardBounds->recArmedBounds = {};
         recordingPanels->ccRecordPanelBounds = {};
-        recordingPanels->ccRecordCloseBounds = {};
-        recordingPanels->ccRecordRowBounds.clear();
+        recordingPanels->ccRecordPanelClose = {};
+        recordingPanels->ccRecordTargets.clear();
         return;
     }
 

@@ -22,6 +22,14 @@ struct RollNoteLook
     std::map<int, KeyNoteSettings> keyNoteSettings;             // custom names and colours of the key column
 
     int mpeDefaultsMode = 0;                      // 0 auto, else the manual defaults
-    ExpressionDefaults manualExpressionDefaults;
-    ExpressionDefaults autoExpressionDefaults;    // follows the last note pressed
+    double manualPressure = NoteData::defaultPressure, manualSlide = NoteData::defaultSlide, manualPan = NoteData::defaultPan;
+    // Follows the last note pressed and the last expression point dragged.
+    double autoPressure = NoteData::defaultPressure, autoSlide = NoteData::defaultSlide, autoPan = NoteData::defaultPan;
+
+    /** The set a new note takes and an audition sends: the automatic one in Auto mode, else the manual one. */
+    ExpressionDefaults currentExpressionDefaults() const noexcept
+    {
+        return mpeDefaultsMode == 0 ? ExpressionDefaults { autoPressure, autoSlide, autoPan }
+                                    : ExpressionDefaults { manualPressure, manualSlide, manualPan };
+    }
 };

@@ -177,8 +177,8 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (panelFlags.mpeDefaultsOpen && noteLook.mpeDefaultsMode == 1 && recordingPanels->mpeDefaultsSliderDragged >= 0 && recordingPanels->mpeDefaultsSliderDragged < 3)
     {
         const auto track = recordingPanels->layoutMpeDefaultsPanel().sliders[(size_t) recordingPanels->mpeDefaultsSliderDragged];
-        auto& d = noteLook.manualExpressionDefaults;
-        (recordingPanels->mpeDefaultsSliderDragged == 0 ? d.pressure : recordingPanels->mpeDefaultsSliderDragged == 1 ? d.slide : d.pan) = PanelLayout::sliderValueAt (track, e.position.x);
+        const int slider = recordingPanels->mpeDefaultsSliderDragged;
+        (slider == 0 ? noteLook.manualPressure : slider == 1 ? noteLook.manualSlide : noteLook.manualPan) = PanelLayout::sliderValueAt (track, e.position.x);
         repaint();
         return;
     }

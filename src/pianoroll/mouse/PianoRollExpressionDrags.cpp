@@ -269,9 +269,9 @@ void RollExpressionEditor::rememberAutoExpressionDefault (double value) noexcept
 {
     switch (roll.expressionPanel.expressionTab)
     {
-        case 1:  roll.noteLook.autoExpressionDefaults.pressure = value; break;
-        case 2:  roll.noteLook.autoExpressionDefaults.slide = value; break;
-        default: roll.noteLook.autoExpressionDefaults.pan = value; break;
+        case 1:  roll.noteLook.autoPressure = value; break;
+        case 2:  roll.noteLook.autoSlide = value; break;
+        default: roll.noteLook.autoPan = value; break;
     }
 }
 

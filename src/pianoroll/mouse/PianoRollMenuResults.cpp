@@ -22,10 +22,13 @@ double readAudioOffsetBeats (const juce::String& text)
     return std::isfinite (beats) ? juce::jlimit (-kLargestAudioOffset, kLargestAudioOffset, beats) : 0.0;
 }
 
-void RollMouseHandlers::receiveExtractedNotes (std::vector<NoteData> notes)
+void RollMouseHandlers::onExtractMidiFinished (std::vector<NoteData> notes)
 {
     if (notes.empty())
+    {
+        roll.repaint();   // the button stops reading "Extracting..."
         return;
+    }
 
     roll.sequence->pushUndoSnapshot();
     roll.noteSelection.selectedNoteIds.clear();

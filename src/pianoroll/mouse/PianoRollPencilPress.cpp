@@ -609,9 +609,9 @@ void RollMouseHandlers::pressNoteBody (const PressPoint& p, int noteId)
     if (roll.processor != nullptr && roll.noteSelection.selectedNoteIds.size() < 2)
     {
         const int wheel = points.empty() ? PianoRollEditor::kPitchWheelCentre : RollAuditions { roll }.previewBendFor (linearCurveValue (points, clampedFraction));
-        roll.noteLook.autoExpressionDefaults = { firstValueOr (note.pressurePoints, NoteData::defaultPressure),
-                                   firstValueOr (note.slidePoints, NoteData::defaultSlide),
-                                   firstValueOr (note.panPoints, NoteData::defaultPan) };
+        roll.noteLook.autoPressure = firstValueOr (note.pressurePoints, NoteData::defaultPressure);
+        roll.noteLook.autoSlide = firstValueOr (note.slidePoints, NoteData::defaultSlide);
+        roll.noteLook.autoPan = firstValueOr (note.panPoints, NoteData::defaultPan);
         auditionOnPreviewChannel (note.noteNumber, wheel, [this] { RollAuditions { roll }.previewExpressionDefaultsOnChannel16(); });
     }
 

@@ -103,14 +103,7 @@ bool RollMouseHandlers::pressScanOverlays (const juce::MouseEvent& e)
         juce::PopupMenu menu;
         menu.addItem (kMenuCollapse, state.spectrogramPanelCollapsed ? "Show Settings" : "Hide Settings");
         menu.addItem (kMenuLock, roll.panelFlags.scanPanelLocked ? "Unlock" : "Lock");
-        roll.showRollMenu (std::move (menu), e.getPosition(), 0, [&roll = roll] (int id)
-        {
-            if (id == kMenuCollapse)
-                ScanPanelsState::of (roll).spectrogramPanelCollapsed = ! ScanPanelsState::of (roll).spectrogramPanelCollapsed;
-            else if (id == kMenuLock)
-                roll.panelFlags.scanPanelLocked = ! roll.panelFlags.scanPanelLocked;
-            roll.repaint();
-        });
+        roll.showRollMenu (std::move (menu), e.getPosition(), 0, [&roll = roll] (int id) { onSpectrogramPanelMenuResult (roll, id); });
         return true;
     }
 
@@ -136,7 +129,7 @@ bool RollMouseHandlers::pressScanOverlays (const juce::MouseEvent& e)
                 menu.addItem (kFftMenuFirstBlendMode + m, modes[m], true, settings.blendMode == m);
         }
         auto* owner = &scanner;
-        roll.showRollMenu (std::move (menu), e.getPosition(), 0, [&roll = roll, owner] (int id) { applyFftMenuResult (roll, *owner, id); });
+        roll.showRollMenu (std::move (menu), e.getPosition(), 0, [&roll = roll, owner] (int id) { onFftMenuResult (roll, *owner, id); });
         return true;
     }
 
@@ -217,10 +210,7 @@ bool RollMouseHandlers::pressScanOverlays (const juce::MouseEvent& e)
         // The notes come back as one undo step, cleaned like a voice take, and selected.
         state.extraction (roll, scanner).extractMidi ([&roll = roll] (std::vector<NoteData> notes)
         {
-            if (notes.empty())
-                roll.repaint();   // the button stops reading "Extracting..."
-            else
-                RollMouseHandlers { roll }.receiveExtractedNotes (std::move (notes));
+            RollMouseHandlers { roll }.onExtractMidiFinished (std::move (notes));
         });
         return act (false, false);
     }
@@ -285,7 +275,16 @@ void ScanPanels::showAudioOffsetWindow (PianoRollEditor& roll, const juce::Strin
     }), false);
 }
 
-void ScanPanels::applyFftMenuResult (PianoRollEditor& roll, SpectrogramScanner& scanner, int id)
+void ScanPanels::onSpectrogramPanelMenuResult (PianoRollEditor& roll, int id)
+{
+    if (id == kMenuCollapse)
+        ScanPanelsState::of (roll).spectrogramPanelCollapsed = ! ScanPanelsState::of (roll).spectrogramPanelCollapsed;
+    else if (id == kMenuLock)
+        roll.panelFlags.scanPanelLocked = ! roll.panelFlags.scanPanelLocked;
+    roll.repaint();
+}
+
+void ScanPanels::onFftMenuResult (PianoRollEditor& roll, SpectrogramScanner& scanner, int id)
 {
     auto& settings = scanner.settings;
     bool changed = false;

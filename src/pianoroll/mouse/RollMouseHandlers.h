@@ -334,8 +334,9 @@ struct RollMouseHandlers
     void applyUiScale (int percent);
 
     // Results of the roll's menus and prompts.
-    /** Notes an audio extraction found: added in one undo step, cleaned like a voice take, selected. */
-    void receiveExtractedNotes (std::vector<NoteData> notes);
+    /** The end of an audio extraction: the notes it found are added in one undo step, cleaned like a
+        voice take and selected; none (stopped or nothing found) only repaints. */
+    void onExtractMidiFinished (std::vector<NoteData> notes);
 
     // The Note Design panel's expression lane menu.
     void onExpressionCcLaneMenuResult (int result);

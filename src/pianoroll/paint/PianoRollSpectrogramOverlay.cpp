@@ -6,7 +6,7 @@
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/paint/RollPaintCommands.h"
 
-void PianoRollEditor::paintSpectrogramOverlay (juce::Graphics& g)
+void PianoRollEditor::paintSpectrogramHeatmap (juce::Graphics& g)
 {
     if (processor == nullptr)
         return;

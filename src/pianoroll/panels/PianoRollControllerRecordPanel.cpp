@@ -64,9 +64,9 @@ RollRecordingPanels::ControllerRecordLayout RollRecordingPanels::layoutControlle
     const bool mpe = roll.processor == nullptr || roll.processor->midiOutputMode.load (std::memory_order_acquire) == PlaybackEngine::kOutputModeMpe;
 
     // Rows first: their count gives the height.
-    std::vector<std::pair<int, int>> rows;   // kind, value
+    std::vector<std::pair<int, int>> rows;   // kind, id
     rows.push_back ({ 0, 0 });
-    if (roll.recordArms.recordSwitches.notes && mpe)
+    if (roll.recordArms.recordSwitches.recordArmNotes && mpe)
         for (int i = 0; i < 4; ++i)
             rows.push_back ({ 1, i });
     rows.push_back ({ 2, -2 });
@@ -94,9 +94,9 @@ RollRecordingPanels::ControllerRecordLayout RollRecordingPanels::layoutControlle
 
     float y = top + (kLaneMargin + kLaneTitleHeight) * s;
     const float rowX = x + kRowInset * s, rowW = w - 2.0f * kRowInset * s;
-    for (const auto& [kind, value] : rows)
+    for (const auto& [kind, id] : rows)
     {
-        l.rows.push_back ({ { rowX, y, rowW, rowH }, kind, value });
+        l.rows.push_back ({ { rowX, y, rowW, rowH }, kind, id });
         y += rowH;
     }
 
@@ -119,8 +119,8 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
     if (! panelFlags.ccRecordPanelOpen || cardBounds->recArmedBounds.isEmpty())
     {
         recordingPanels->ccRecordPanelBounds = {};
-        recordingPanels->ccRecordCloseBounds = {};
-        recordingPanels->ccRecordRowBounds.clear();
+        recordingPanels->ccRecordPanelClose = {};
+        recordingPanels->ccRecordTargets.clear();
         return;
     }
 
@@ -130,8 +130,8 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
     const auto mouse = getMouseXYRelative().toFloat();
     const bool mpe = processor == nullptr || processor->midiOutputMode.load (std::memory_order_acquire) == PlaybackEngine::kOutputModeMpe;
     recordingPanels->ccRecordPanelBounds = l.panel;
-    recordingPanels->ccRecordCloseBounds = l.close;
-    recordingPanels->ccRecordRowBounds.clear();
+    recordingPanels->ccRecordPanelClose = l.close;
+    recordingPanels->ccRecordTargets.clear();
 
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xf5121826), l.panel.getY(), juce::Colour (0xf5080c14), l.panel.getBottom()));
     g.fillRoundedRectangle (l.panel, 6.0f * s);
@@ -165,14 +165,14 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
                 smallGrey ("ADD + ARM A LANE", { row.bounds.getX(), quickAddTop, l.panel.getWidth(), kLaneFooterHeight * s },
                            juce::Justification::centredLeft);
             }
-            PanelControls::paintSegment (g, row.bounds, "+ " + quickAddName (row.value), row.bounds.contains (mouse), accent, 10.5f);
-            recordingPanels->ccRecordRowBounds.push_back (row.bounds);
+            PanelControls::paintSegment (g, row.bounds, "+ " + quickAddName (row.id), row.bounds.contains (mouse), accent, 10.5f);
+            recordingPanels->ccRecordTargets.push_back ({ row.bounds, row.kind, row.id });
             continue;
         }
 
-        if (row.kind == 2 && row.value < 0)
+        if (row.kind == 2 && row.id < 0)
         {
-            smallGrey (row.value == -2 ? "CC LANES" : "No CC lanes yet", row.bounds, juce::Justification::centredLeft);
+            smallGrey (row.id == -2 ? "CC LANES" : "No CC lanes yet", row.bounds, juce::Justification::centredLeft);
             continue;
         }
 
@@ -182,20 +182,20 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
         if (row.kind == 0)
         {
             label = "Notes";
-            on = recordArms.recordSwitches.notes;
+            on = recordArms.recordSwitches.recordArmNotes;
             secondary = ! on ? "overdub - no notes" : mpe ? "MPE" : "Pitch wheel";
         }
         else if (row.kind == 1)
         {
             static const char* names[] = { "Pitch bend", "Pressure", "Slide (CC74)", "Pan (CC10)" };
-            label = names[row.value];
-            on = row.value == 0 ? recordArms.recordSwitches.pitchBend : row.value == 1 ? recordArms.recordSwitches.pressureRecordArmed
-               : row.value == 2 ? recordArms.recordSwitches.slideRecordArmed : expressionEditor->panRecordArmed;
+            label = names[row.id];
+            on = row.id == 0 ? recordArms.recordSwitches.recordArmPitchBend : row.id == 1 ? recordArms.recordSwitches.pressureRecordArmed
+               : row.id == 2 ? recordArms.recordSwitches.slideRecordArmed : expressionEditor->panRecordArmed;
             indented = true;
         }
         else
         {
-            const auto lane = std::find_if (localLanes.begin(), localLanes.end(), [&] (const CCLane& c) { return c.id == row.value; });
+            const auto lane = std::find_if (localLanes.begin(), localLanes.end(), [&] (const CCLane& c) { return c.id == row.id; });
             if (lane == localLanes.end())
                 continue;
             if (row.kind == 3)
@@ -241,7 +241,7 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
         if (secondary.isNotEmpty())
             smallGrey (secondary, row.bounds.withTrimmedRight (2.0f * s), juce::Justification::centredRight);
         if (clickable)
-            recordingPanels->ccRecordRowBounds.push_back (row.bounds);
+            recordingPanels->ccRecordTargets.push_back ({ row.bounds, row.kind, row.id });
     }
 
     smallGrey ("Right-click the chip: capture + reduction settings",
@@ -254,16 +254,12 @@ bool RollPanelCommands::pressRecordingControls (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    // Only where the panel was painted: its layout follows the chip, which may have gone since.
+    // Only where the panel was painted: it follows the chip, which may have gone since.
     if (roll.panelFlags.ccRecordPanelOpen && roll.recordingPanels->ccRecordPanelBounds.contains (at))
     {
-        const auto l = roll.recordingPanels->layoutControllerRecordPanel();
-        if (l.panel.contains (at))
-        {
-            roll.recordingPanels->pressControllerRecordPanel (l, at);
-            roll.repaint();
-            return true;
-        }
+        roll.recordingPanels->pressControllerRecordPanel (at);
+        roll.repaint();
+        return true;
     }
 
     if (! roll.cardBounds->recArmedBounds.isEmpty() && roll.cardBounds->recArmedBounds.contains (at))
@@ -279,9 +275,9 @@ bool RollPanelCommands::pressRecordingControls (const juce::MouseEvent& e)
     return false;
 }
 
-void RollRecordingPanels::pressControllerRecordPanel (const ControllerRecordLayout& l, juce::Point<float> at)
+void RollRecordingPanels::pressControllerRecordPanel (juce::Point<float> at)
 {
-    if (l.close.contains (at))
+    if (ccRecordPanelClose.contains (at))
     {
         roll.panelFlags.ccRecordPanelOpen = false;
         return;
@@ -289,33 +285,33 @@ void RollRecordingPanels::pressControllerRecordPanel (const ControllerRecordLayo
 
     auto* recorder = roll.processor != nullptr ? &roll.processor->midiRecorder : nullptr;
 
-    for (const auto& row : l.rows)
+    for (const auto& target : ccRecordTargets)
     {
-        if (! row.bounds.contains (at))
+        if (! target.bounds.contains (at))
             continue;
 
-        if (row.kind == 0)
+        if (target.kind == 0)
         {
-            roll.recordArms.recordSwitches.notes = ! roll.recordArms.recordSwitches.notes;
+            roll.recordArms.recordSwitches.recordArmNotes = ! roll.recordArms.recordSwitches.recordArmNotes;
             if (recorder != nullptr)
-                recorder->midiRecordEnabled.store (roll.recordArms.recordSwitches.notes);
+                recorder->midiRecordEnabled.store (roll.recordArms.recordSwitches.recordArmNotes);
         }
-        else if (row.kind == 1)
+        else if (target.kind == 1)
         {
-            bool* flag = row.value == 0 ? &roll.recordArms.recordSwitches.pitchBend : row.value == 1 ? &roll.recordArms.recordSwitches.pressureRecordArmed
-                       : row.value == 2 ? &roll.recordArms.recordSwitches.slideRecordArmed : &roll.expressionEditor->panRecordArmed;
+            bool* flag = target.id == 0 ? &roll.recordArms.recordSwitches.recordArmPitchBend : target.id == 1 ? &roll.recordArms.recordSwitches.pressureRecordArmed
+                       : target.id == 2 ? &roll.recordArms.recordSwitches.slideRecordArmed : &roll.expressionEditor->panRecordArmed;
             *flag = ! *flag;
             if (recorder != nullptr)
-                (row.value == 0 ? recorder->recordBend : row.value == 1 ? recorder->recordPressure
-                 : row.value == 2 ? recorder->recordSlide : recorder->recordPan).store (*flag);
+                (target.id == 0 ? recorder->recordBend : target.id == 1 ? recorder->recordPressure
+                 : target.id == 2 ? recorder->recordSlide : recorder->recordPan).store (*flag);
         }
-        else if (row.kind == 2 && row.value >= 0)
+        else if (target.kind == 2 && target.id >= 0)
         {
-            roll.recordArms.laneRecordArmed[row.value] = ! roll.recordArms.laneRecordArmed[row.value];
+            roll.recordArms.laneRecordArmed[target.id] = ! roll.recordArms.laneRecordArmed[target.id];
         }
-        else if (row.kind == 4)
+        else if (target.kind == 4)
         {
-            const int id = roll.sequence->addCCLane (row.value, laneControllerName (row.value));
+            const int id = roll.sequence->addCCLane (target.id, laneControllerName (target.id));
             RollNoteEditSteps { roll }.refreshLocalCCLanes();
             roll.recordArms.laneRecordArmed[id] = true;
             roll.expressionPanel.expressionTab = expressionTabLane;

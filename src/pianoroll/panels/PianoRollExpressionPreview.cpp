@@ -55,7 +55,7 @@ void RollAuditions::previewExpressionDefaults (int channel)
     if (roll.processor == nullptr)
         return;
 
-    const auto& defaults = roll.noteLook.mpeDefaultsMode == 0 ? roll.noteLook.autoExpressionDefaults : roll.noteLook.manualExpressionDefaults;
+    const auto defaults = roll.noteLook.currentExpressionDefaults();
     queueExpression (*roll.processor, defaults.pan, defaults.slide, defaults.pressure, juce::jlimit (1, 16, channel));
 }
 

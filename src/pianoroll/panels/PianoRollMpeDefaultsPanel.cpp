@@ -133,7 +133,7 @@ void PianoRollEditor::paintMpeDefaultsPanel (juce::Graphics& g)
     const float s = m.s;
     const auto accent = ThemeManager::instance().getAccentColour();
     const bool manual = noteLook.mpeDefaultsMode == 1;
-    const auto& values = manual ? noteLook.manualExpressionDefaults : noteLook.autoExpressionDefaults;
+    const auto values = noteLook.currentExpressionDefaults();
 
     PanelLook::paintVeil (g, getLocalBounds().toFloat(), PanelLook::veilSettings);
     PanelLook::paintBody (g, m.panel, { 0xf20e1220, 0xf2060a12, PanelLook::controlBorder, 6.0f * s });
@@ -251,8 +251,8 @@ bool RollRecordingPanels::pressMpeDefaultsPanel (const juce::MouseEvent& e)
         {
             // The drag dispatch moves it on from here.
             mpeDefaultsSliderDragged = i;
-            auto& d = roll.noteLook.manualExpressionDefaults;
-            (i == 0 ? d.pressure : i == 1 ? d.slide : d.pan) = PanelLayout::sliderValueAt (l.sliders[(size_t) i], at.x);
+            auto& look = roll.noteLook;
+            (i == 0 ? look.manualPressure : i == 1 ? look.manualSlide : look.manualPan) = PanelLayout::sliderValueAt (l.sliders[(size_t) i], at.x);
             roll.repaint();
         }
     }

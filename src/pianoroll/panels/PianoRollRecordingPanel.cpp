@@ -175,8 +175,9 @@ RollRecordingPanels::RecordingPanelLayout RollRecordingPanels::layoutRecordingPa
     RecordingText measure;
     const auto in = recordingInputs (roll, recordingPanelPos);
     walkRecordingPanel (in, l, measure, 0.0f);
+    const float recordingPanelHeight = fittedHeight (measure.contentHeight);
     RecordingText t;
-    walkRecordingPanel (in, l, t, fittedHeight (measure.contentHeight));
+    walkRecordingPanel (in, l, t, recordingPanelHeight);
     return l;
 }
 
@@ -193,9 +194,9 @@ void PianoRollEditor::paintRecordingPanel (juce::Graphics& g)
     RollRecordingPanels::RecordingPanelLayout l;
     RecordingText t;
     walkRecordingPanel (in, l, t, 0.0f);
-    const float height = fittedHeight (t.contentHeight);
+    const float recordingPanelHeight = fittedHeight (t.contentHeight);
     t = {};
-    walkRecordingPanel (in, l, t, height);
+    walkRecordingPanel (in, l, t, recordingPanelHeight);
     recordingPanels->recordingPanelBounds = l.panel;
     recordingPanels->recordingPanelControlBounds = l.controls();
 

@@ -9,7 +9,7 @@
 /** The Recording panel's switches, which the audio block's recorder follows. */
 struct RollRecordSwitches
 {
-    bool notes = true, pitchBend = true, pressureRecordArmed = true, slideRecordArmed = true;
+    bool recordArmNotes = true, recordArmPitchBend = true, pressureRecordArmed = true, slideRecordArmed = true;
 };
 
 struct RollRecordArms

@@ -18,9 +18,17 @@ struct RollRecordingPanels
 
     PianoRollEditor& roll;
 
+    /** A click target of the controller-lane recording panel: a clickable row or an add chip, with
+        the row's kind and id (see CCRecordRow). */
+    struct CCRecordTarget
+    {
+        juce::Rectangle<float> bounds;
+        int kind = 0, id = 0;
+    };
+
     // Hit rectangles stored by the painters; empty while the panel is hidden.
-    juce::Rectangle<float> ccRecordPanelBounds, ccRecordCloseBounds;
-    std::vector<juce::Rectangle<float>> ccRecordRowBounds;
+    juce::Rectangle<float> ccRecordPanelBounds, ccRecordPanelClose;
+    std::vector<CCRecordTarget> ccRecordTargets;   // in paint order
 
     juce::Rectangle<float> recordingPanelBounds;
     std::vector<juce::Rectangle<float>> recordingPanelControlBounds;
@@ -40,19 +48,19 @@ struct RollRecordingPanels
     RecordingPanelLayout layoutRecordingPanel() const;
     void closeRecordingPanel();
 
-    /** The controller-lane recording panel under the "REC ARMED" pill: one row per switch or lane.
-        Kinds: 0 notes, 1 an expression (value 0 pitch bend .. 3 pan), 2 a lane (value its id; -2 the
-        header, -1 "no lanes"), 3 a parameter lane, 4 a chip that adds and arms a lane (value the
-        controller id). */
+    /** A row of the controller-lane recording panel under the "REC ARMED" pill, one per switch or
+        lane. Kinds: 0 notes, 1 an expression (id 0 pitch bend .. 3 pan), 2 a lane (id the lane's;
+        -2 the header, -1 "no lanes"), 3 a parameter lane, 4 a chip that adds and arms a lane (id the
+        controller number). */
+    struct CCRecordRow
+    {
+        juce::Rectangle<float> bounds;
+        int kind = 0, id = 0;
+    };
     struct ControllerRecordLayout
     {
-        struct Row
-        {
-            juce::Rectangle<float> bounds;
-            int kind = 0, value = 0;
-        };
         juce::Rectangle<float> panel, close;
-        std::vector<Row> rows;
+        std::vector<CCRecordRow> rows;
     };
     ControllerRecordLayout layoutControllerRecordPanel() const;
 
@@ -73,6 +81,7 @@ struct RollRecordingPanels
     bool mouseInsideRecordingPanel = false;                  // the last move was over the open panel
 
     bool pressRecordingPanel (const juce::MouseEvent& e);
-    void pressControllerRecordPanel (const ControllerRecordLayout& layout, juce::Point<float> at);
+    /** A press inside the painted controller-lane recording panel: its close button or a target. */
+    void pressControllerRecordPanel (juce::Point<float> at);
     bool pressMpeDefaultsPanel (const juce::MouseEvent& e);
 };

@@ -192,8 +192,10 @@ void onAudioOffsetResult (PianoRollEditor& roll, SpectrogramScanner& scanner, in
     field labelled "Beats", and "OK" (1) / "Cancel" (0) that answer clicks only. */
 void showAudioOffsetWindow (PianoRollEditor& roll, const juce::String& initialText,
                             std::function<void (int result, const juce::String& text)> done);
+/** The right-click menu's choice: 1 hides or shows the settings, 2 locks or unlocks the panel. */
+void onSpectrogramPanelMenuResult (PianoRollEditor& roll, int id);
 /** The FFT menu's choice: ids 1..6 the detail + 1, ids 7..9 the blend mode + 7; a change rescans. */
-void applyFftMenuResult (PianoRollEditor& roll, SpectrogramScanner& scanner, int id);
+void onFftMenuResult (PianoRollEditor& roll, SpectrogramScanner& scanner, int id);
 /** mouseDrag: the title-strip drag or the slider pressed last; false when neither is active. */
 bool dragSpectrogramPanel (PianoRollEditor& roll, SpectrogramScanner& scanner, juce::Point<float> mouse);
 /** mouseUp: no slider and no panel drag any more. */

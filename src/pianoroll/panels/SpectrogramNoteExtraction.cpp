@@ -15,9 +15,9 @@ SpectrogramNoteExtraction::SpectrogramNoteExtraction (PianoRollEditor& r, Spectr
 
 void SpectrogramNoteExtraction::extractMidi (Delivery deliver)
 {
-    if (job != nullptr && job->isRunning())
+    if (audioToNotesJob != nullptr && audioToNotesJob->isRunning())
     {
-        job->requestStop();
+        audioToNotesJob->requestStop();
         return;
     }
 
@@ -26,13 +26,13 @@ void SpectrogramNoteExtraction::extractMidi (Delivery deliver)
     if (magnitudes.empty() || columns == 0)
         return;
 
-    if (job == nullptr)
-        job = std::make_unique<AudioToNotesJob>();
+    if (audioToNotesJob == nullptr)
+        audioToNotesJob = std::make_unique<AudioToNotesJob>();
 
     // A roll that has gone leaves the result unused.
     juce::Component::SafePointer<PianoRollEditor> safe (&roll);
-    job->start (std::move (magnitudes), scanner.copyColumnPeaks(), columns, scanner.getStartBeat(), scanner.getEndBeat(),
-                scanner.getTempo(), settings, false, [safe, deliver = std::move (deliver)] (std::vector<NoteData> notes)
+    audioToNotesJob->start (std::move (magnitudes), scanner.copyColumnPeaks(), columns, scanner.getStartBeat(), scanner.getEndBeat(),
+                scanner.getTempo(), audioToNotesSettings, false, [safe, deliver = std::move (deliver)] (std::vector<NoteData> notes)
                 {
                     if (safe != nullptr && deliver)
                         deliver (std::move (notes));
@@ -46,5 +46,5 @@ std::vector<DetectedNote> SpectrogramNoteExtraction::trace (const std::vector<Tr
     const auto peaks = scanner.copyColumnPeaks();
     const auto input = makeAudioToNotesInput (magnitudes, peaks, scanner.getColumnCount(), scanner.getStartBeat(),
                                               scanner.getEndBeat(), scanner.getTempo());
-    return traceNotesAlongPath (input, settings, path, traceWidth);
+    return traceNotesAlongPath (input, audioToNotesSettings, path, traceWidth);
 }

@@ -24,16 +24,16 @@ public:
         `deliver` on the message thread, unless the roll has gone by then. */
     void extractMidi (Delivery deliver);
     /** The job (null before the first extraction). */
-    const AudioToNotesJob* getJob() const noexcept { return job.get(); }
+    const AudioToNotesJob* getJob() const noexcept { return audioToNotesJob.get(); }
 
     /** The notes that follow a path (x fractional column, y pitch) within traceWidth semitones. */
     std::vector<DetectedNote> trace (const std::vector<TracePoint>& path) const;
 
-    AudioToNotesSettings settings;
+    AudioToNotesSettings audioToNotesSettings;
     double traceWidth = 1.5;   // semitones
 
 private:
     PianoRollEditor& roll;
     SpectrogramScanner& scanner;
-    std::unique_ptr<AudioToNotesJob> job;
+    std::unique_ptr<AudioToNotesJob> audioToNotesJob;
 };
