@@ -312,8 +312,8 @@ TEST_F (RollCards, CustomizePageButtonsAndModifierConflicts)
     EXPECT_EQ (roll->helpOverlay->customizeButtonBounds.getPosition(), juce::Point<float> (x + 20.0f, y + h - 52.0f));
     EXPECT_GE (roll->helpOverlay->customizeButtonBounds.getWidth(), 240.0f);
 
-    roll->helpOverlay->shortcutPageOpen = true;
-    roll->helpOverlay->shortcutPageTab = 1;
+    roll->helpOverlay->shortcutEditMode = true;
+    roll->helpOverlay->shortcutPage = 1;
     const auto clean = paint();
     EXPECT_EQ (roll->helpOverlay->resetDefaultsBounds, juce::Rectangle<float> (x + w - 250.0f, y + h - 50.0f, 140.0f, 36.0f));
     EXPECT_EQ (roll->helpOverlay->doneButtonBounds, juce::Rectangle<float> (x + w - 100.0f, y + h - 50.0f, 80.0f, 36.0f));
