@@ -194,15 +194,15 @@ TEST_F (RollCards, AClickOnTheKeyboardBannerOpensTheComputerKeyboardDialogOnlyWh
 TEST_F (RollCards, SwapCardAndDropPreview)
 {
     roll->panelFlags.synthSwapDialogOpen = true;
-    roll->cardBounds->synthSwapRestoreMode = true;
+    roll->cardBounds->linkPromptUnlink = true;
     paint();
     EXPECT_EQ (roll->cardBounds->swapDialogBounds.getHeight(), 190.0f);
     EXPECT_EQ (roll->cardBounds->swapDialogBounds.getCentre(), roll->getLocalBounds().toFloat().getCentre());
     EXPECT_FLOAT_EQ (roll->cardBounds->swapConfirmBounds.getBottom(), roll->cardBounds->swapDialogBounds.getBottom() - 18.0f);
     EXPECT_EQ (roll->cardBounds->swapCancelBounds, roll->cardBounds->swapConfirmBounds.translated (-132.0f, 0.0f));
 
-    roll->cardBounds->synthSwapRestoreMode = false;
-    roll->cardBounds->synthSwapOtherName = "Bass";
+    roll->cardBounds->linkPromptUnlink = false;
+    roll->cardBounds->linkPromptName = "Bass";
     paint();
     EXPECT_EQ (roll->cardBounds->swapDialogBounds.getHeight(), 240.0f);
     EXPECT_EQ (roll->cardBounds->swapConfirmBounds, juce::Rectangle<float> (roll->cardBounds->swapDialogBounds.getX() + 278.0f,

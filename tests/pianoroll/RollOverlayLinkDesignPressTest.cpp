@@ -179,8 +179,8 @@ TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsP
     roll->panelFlags.linkPanelOpen = true;
     paintOnce();
     const auto l = roll->linkPanelState->layoutLinkPanel();
-    ASSERT_EQ (l.rows.size(), 1u);
-    const auto& row = l.rows[0];
+    ASSERT_EQ (l.linkRows.size(), 1u);
+    const auto& row = l.linkRows[0];
 
     EXPECT_EQ (registry.getHiddenInstances (processor.get()).count (other.get()), 1u) << "another instance starts hidden";
     press (row.visibility.getCentre());
@@ -190,7 +190,7 @@ TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsP
 
     press (row.synthButton.getCentre());
     ASSERT_TRUE (roll->panelFlags.synthSwapDialogOpen);
-    EXPECT_EQ (roll->cardBounds->synthSwapOtherName, registry.getInstanceName (other.get()));
+    EXPECT_EQ (roll->cardBounds->linkPromptName, registry.getInstanceName (other.get()));
     paintOnce();
     press (roll->cardBounds->swapDialogBounds.getCentre());
     EXPECT_TRUE (roll->panelFlags.synthSwapDialogOpen) << "a press inside the card off its buttons keeps it";

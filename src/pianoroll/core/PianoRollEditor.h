@@ -474,7 +474,7 @@ public:
     /** Game controller control (one reading per 16 ms from the editor, stand-alone only). */
     void handleGamepadInput (const GamepadState& state, const ButtonEdges& edges);
     /** Closes the hosted plug-in's window before the synth link changes under it. */
-    std::function<void()> onCloseHostedWindow;
+    std::function<void()> onBeforeSynthSwap;
     /** The editor lays itself out for a new UI scale; false: the roll resizes the editor itself. */
     std::function<bool()> onUiScaleRescale;
     void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;

@@ -441,7 +441,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
             return true;
         }
-        for (const auto& row : l.rows)
+        for (const auto& row : l.linkRows)
         {
             if (row.eyeHand.contains (mouse))
             {

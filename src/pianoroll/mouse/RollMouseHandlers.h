@@ -40,7 +40,7 @@ struct RollMouseHandlers
     bool doubleClickLfoEnvelope (const juce::MouseEvent& e);
     bool doubleClickLfoWindow (const juce::MouseEvent& e);
     bool doubleClickPitchPoint (const juce::MouseEvent& e);
-    void startLinkRename (juce::Rectangle<float> nameRow);
+    void beginLinkRename (juce::Rectangle<float> nameRow);
 
     // Drag and release steps, in the order the chains try them.
     static DragPoint dragPointOf (const juce::MouseEvent& e) noexcept;
