@@ -275,7 +275,7 @@ public:
     void setSavedExpressionGradients (std::vector<SavedExpressionGradient> g) { noteLook.savedGradients = std::move (g); }
     void setKeyNoteSettings (std::map<int, KeyNoteSettings> settings) { noteLook.keyNoteSettings = std::move (settings); }
 
-    RollTuningSnap getTuningSnap() const noexcept { return { tuningState.tuneSnapOn, tuningState.tuneSnapIndex, tuningState.tuneSnapHz }; }
+    RollTuningSnap getTuningSnap() const noexcept { return { tuningState.tuneSnapOn, tuningState.tuningPresetIndex, tuningState.tuneSnapHz }; }
     void setTuningSnap (const RollTuningSnap& t) noexcept;
     /** Takes the chosen tuning preset into the roll's tuning state. */
     void applyTuningPreset();
