@@ -118,7 +118,7 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
     if (at.y < l.panel.getY() + kLinkTitleStrip)
     {
         linkPanelMoving = true;
-        linkDragAnchor = at - linkPanelOffset;
+        linkPanelGrab = at - linkPanelOffset;
         return true;
     }
 

@@ -81,7 +81,7 @@ void RollSettingsPanels::closeShortcutOverlay()
     roll.helpOverlay->shortcutOverlayText.clear();
     roll.helpOverlay->panelScrollOffset = 0.0f;
     roll.helpOverlay->shortcutScrollTrackBounds = {};
-    roll.helpOverlay->shortcutScrollMax = 0.0f;
+    roll.helpOverlay->panelScrollMax = 0.0f;
     roll.cardBounds->shortcutScrollThumbBounds = {};
     roll.gesture->panelScrollDragging = false;
 }
@@ -98,7 +98,7 @@ void RollMouseHandlers::pressShortcutOverlay (const juce::MouseEvent& e)
     // The scroll bar as it was last painted: a press on the thumb grabs it where it was pressed,
     // one beside it on the track centres the thumb there; either way the drag goes on from there.
     const auto track = roll.helpOverlay->shortcutScrollTrackBounds, thumb = roll.cardBounds->shortcutScrollThumbBounds;
-    if (! track.isEmpty() && roll.helpOverlay->shortcutScrollMax > 0.0f && track.expanded (kTrackGrow).contains (at))
+    if (! track.isEmpty() && roll.helpOverlay->panelScrollMax > 0.0f && track.expanded (kTrackGrow).contains (at))
     {
         auto& grab = roll.settingsPanels->panelScrollGrabY;
         if (thumb.expanded (kTrackGrow).contains (at))
@@ -176,7 +176,7 @@ void RollMouseHandlers::pressShortcutOverlay (const juce::MouseEvent& e)
             roll.helpOverlay->shortcutStatus.clear();
             roll.helpOverlay->panelScrollOffset = 0.0f;
             roll.helpOverlay->shortcutScrollTrackBounds = {};
-            roll.helpOverlay->shortcutScrollMax = 0.0f;
+            roll.helpOverlay->panelScrollMax = 0.0f;
             roll.cardBounds->shortcutScrollThumbBounds = {};
         }
     }

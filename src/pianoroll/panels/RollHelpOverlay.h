@@ -20,7 +20,7 @@ struct RollHelpOverlay
     float panelScrollOffset = 0.0f;               // px
     // The list's scroll bar as its painter left it; empty while the list fits.
     juce::Rectangle<float> shortcutScrollTrackBounds;
-    float shortcutScrollMax = 0.0f;               // px
+    float panelScrollMax = 0.0f;                  // px
     // The Help overlay's Customize Shortcuts page: its keys while it is open.
     bool shortcutEditMode = false;
     int shortcutPage = 0;                         // 0 "Keys", 1 "Modifiers"

@@ -39,7 +39,7 @@ struct RollLinkPanel
     // its distance from the right edge when the roll is resized.
     juce::Point<float> linkPanelOffset;
     bool linkPanelMoving = false;
-    juce::Point<float> linkDragAnchor;                  // the mouse minus the offset at the press
+    juce::Point<float> linkPanelGrab;                   // the mouse minus the offset at the press
     GlimmerodeAudioProcessor* linkPromptTarget = nullptr;
     GlimmerodeAudioProcessor* linkMergeSourceId = nullptr;
     juce::String mergeSourceName;
