@@ -67,7 +67,7 @@ void BM_RelativePitchGradients2000Notes (benchmark::State& state)
     BenchRoll roll (sequence);
     roll.setSize (RollBenchSupport::kRollWidth, RollBenchSupport::kRollHeight);
     roll.syncNotesFromModel();
-    roll.noteLook.expressionPitchGlobal = false;
+    roll.noteLook.exprPitchGlobal = false;
     for (auto _ : state)
     {
         for (auto note : roll.localNotes)

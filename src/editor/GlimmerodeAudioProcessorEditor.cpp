@@ -114,7 +114,7 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
 
     processorRef.getSynthHost().onBeforePluginRelease = nullptr;
     pianoRoll->onUnloadSynthView = nullptr;
-    pianoRoll->onCloseHostedWindow = nullptr;
+    pianoRoll->onBeforeSynthSwap = nullptr;
     pianoRoll->onToggleFullscreen = nullptr;
     pianoRoll->isFullscreenActive = nullptr;
     pianoRoll->onTogglePlayback = nullptr;
@@ -538,7 +538,7 @@ void GlimmerodeAudioProcessorEditor::installRollRequests()
         hostedPluginPage.clearPluginEditor();
     };
     // A synth link swaps the instrument under the hosted plug-in's window: the window goes first.
-    pianoRoll->onCloseHostedWindow = pianoRoll->onUnloadSynthView;
+    pianoRoll->onBeforeSynthSwap = pianoRoll->onUnloadSynthView;
 
     // Only the stand-alone window can go full screen; without these the Preferences row stays hidden.
     if (processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone)

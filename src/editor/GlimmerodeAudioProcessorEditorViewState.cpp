@@ -79,7 +79,7 @@ void GlimmerodeAudioProcessorEditor::pushRestoredViewIntoRoll()
     roll.setCurveLayer (juce::jlimit (0, kMaxCurveLayer, p.savedView->uiCurveLayer));
 
     roll.noteLook.designDefault = p.savedView->autoColor;
-    roll.noteLook.expressionPitchGlobal = p.savedView->exprPitchGlobal;
+    roll.noteLook.exprPitchGlobal = p.savedView->exprPitchGlobal;
     roll.setSavedDesigns (p.savedView->savedDesigns);
     roll.setSavedExpressionGradients (p.savedView->savedExprGradients);
     roll.recordArms.laneRecordArmed = p.savedView->laneRecordArmed;
@@ -165,7 +165,7 @@ void GlimmerodeAudioProcessorEditor::writeViewStateBack()
         p.savedView->playheadThickness = look.playheadThickness;
         p.savedView->spaceBarDAW = roll.playbackState.spaceBarToHost;
         p.savedView->autoColor = roll.noteLook.designDefault;
-        p.savedView->exprPitchGlobal = roll.noteLook.expressionPitchGlobal;
+        p.savedView->exprPitchGlobal = roll.noteLook.exprPitchGlobal;
         p.savedView->uiLinkPanel = roll.panelFlags.linkPanelOpen;
         p.savedView->savedDesigns = roll.noteLook.savedDesigns;
         p.savedView->savedExprGradients = roll.noteLook.savedGradients;

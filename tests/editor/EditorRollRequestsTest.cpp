@@ -26,7 +26,7 @@ TEST_F (EditorRollRequests, theRollCanCloseTheHostedWindowEverywhereButGoFullScr
 
         auto& shell = openEditor();
         auto& roll = *shell.getPianoRoll();
-        EXPECT_TRUE ((bool) roll.onCloseHostedWindow);
+        EXPECT_TRUE ((bool) roll.onBeforeSynthSwap);
         ASSERT_EQ ((bool) roll.onToggleFullscreen, standalone);
         ASSERT_EQ ((bool) roll.isFullscreenActive, standalone);
         if (standalone)
@@ -35,7 +35,7 @@ TEST_F (EditorRollRequests, theRollCanCloseTheHostedWindowEverywhereButGoFullScr
         }
 
         // The request tears down the plug-in page's editor; with nothing loaded that is a no-op.
-        roll.onCloseHostedWindow();
+        roll.onBeforeSynthSwap();
         EXPECT_FALSE (processor->getSynthHost().isPluginLoaded());
         editor.reset();
     }

@@ -194,15 +194,15 @@ TEST_F (RollCards, AClickOnTheKeyboardBannerOpensTheComputerKeyboardDialogOnlyWh
 TEST_F (RollCards, SwapCardAndDropPreview)
 {
     roll->panelFlags.synthSwapDialogOpen = true;
-    roll->cardBounds->synthSwapRestoreMode = true;
+    roll->cardBounds->linkPromptUnlink = true;
     paint();
     EXPECT_EQ (roll->cardBounds->swapDialogBounds.getHeight(), 190.0f);
     EXPECT_EQ (roll->cardBounds->swapDialogBounds.getCentre(), roll->getLocalBounds().toFloat().getCentre());
     EXPECT_FLOAT_EQ (roll->cardBounds->swapConfirmBounds.getBottom(), roll->cardBounds->swapDialogBounds.getBottom() - 18.0f);
     EXPECT_EQ (roll->cardBounds->swapCancelBounds, roll->cardBounds->swapConfirmBounds.translated (-132.0f, 0.0f));
 
-    roll->cardBounds->synthSwapRestoreMode = false;
-    roll->cardBounds->synthSwapOtherName = "Bass";
+    roll->cardBounds->linkPromptUnlink = false;
+    roll->cardBounds->linkPromptName = "Bass";
     paint();
     EXPECT_EQ (roll->cardBounds->swapDialogBounds.getHeight(), 240.0f);
     EXPECT_EQ (roll->cardBounds->swapConfirmBounds, juce::Rectangle<float> (roll->cardBounds->swapDialogBounds.getX() + 278.0f,
@@ -312,8 +312,8 @@ TEST_F (RollCards, CustomizePageButtonsAndModifierConflicts)
     EXPECT_EQ (roll->helpOverlay->customizeButtonBounds.getPosition(), juce::Point<float> (x + 20.0f, y + h - 52.0f));
     EXPECT_GE (roll->helpOverlay->customizeButtonBounds.getWidth(), 240.0f);
 
-    roll->helpOverlay->shortcutPageOpen = true;
-    roll->helpOverlay->shortcutPageTab = 1;
+    roll->helpOverlay->shortcutEditMode = true;
+    roll->helpOverlay->shortcutPage = 1;
     const auto clean = paint();
     EXPECT_EQ (roll->helpOverlay->resetDefaultsBounds, juce::Rectangle<float> (x + w - 250.0f, y + h - 50.0f, 140.0f, 36.0f));
     EXPECT_EQ (roll->helpOverlay->doneButtonBounds, juce::Rectangle<float> (x + w - 100.0f, y + h - 50.0f, 80.0f, 36.0f));

@@ -68,6 +68,33 @@ TEST_F (RollExpressionLanePress, AbovePrimaryNoteInThePanLaneAPressAddsOnePointA
     }
 }
 
+TEST_F (RollExpressionLanePress, EachLaneReadsAValueFromAnOffsetOfUpToFiveRowsAndBack)
+{
+    using ValueFromDrag = double (RollMouseHandlers::*) (float) const;
+    using DragOffset = float (RollMouseHandlers::*) (double) const;
+    struct Lane
+    {
+        const char* what;
+        ValueFromDrag valueFromDrag;
+        DragOffset dragOffset;
+    };
+
+    const RollMouseHandlers handlers { *roll };
+    for (const auto& lane : { Lane { "pan", &RollMouseHandlers::panValueFromDrag, &RollMouseHandlers::panDragOffset },
+                              Lane { "pressure", &RollMouseHandlers::pressureValueFromDrag, &RollMouseHandlers::pressureDragOffset },
+                              Lane { "slide", &RollMouseHandlers::slideValueFromDrag, &RollMouseHandlers::slideDragOffset } })
+    {
+        SCOPED_TRACE (lane.what);
+        // Up is negative; value 1 lies five key heights up, and the value stays within 0..1.
+        EXPECT_DOUBLE_EQ ((handlers.*lane.valueFromDrag) (-2.0f * kRowHeight), 0.4);
+        EXPECT_DOUBLE_EQ ((handlers.*lane.valueFromDrag) (-5.0f * kRowHeight), 1.0);
+        EXPECT_DOUBLE_EQ ((handlers.*lane.valueFromDrag) (-7.0f * kRowHeight), 1.0);
+        EXPECT_DOUBLE_EQ ((handlers.*lane.valueFromDrag) (3.0f), 0.0);
+        EXPECT_FLOAT_EQ ((handlers.*lane.dragOffset) (1.0), -5.0f * kRowHeight);
+        EXPECT_FLOAT_EQ ((handlers.*lane.dragOffset) (0.5), -2.5f * kRowHeight);
+    }
+}
+
 TEST_F (RollExpressionLanePress, APressNoNoteOwnsOnlyAsksForThePitchLane)
 {
     roll->quickSettings.curveLayer = 1;

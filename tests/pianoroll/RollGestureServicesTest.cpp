@@ -144,8 +144,8 @@ TEST_F (RollGestureServices, ThePitchWheelSoundsTheCurveAtAPointWithinTheBendRan
         note.microPitch = c.microPitch;
         const int id = sequence().addNote (note);
         roll->syncNotesFromModel();
-        EXPECT_EQ (RollNoteEditSteps { *roll }.pitchWheelValueForNoteAt (id, c.t), c.wheel);
-        EXPECT_EQ (RollNoteEditSteps { *roll }.pitchWheelValueForNoteAt (id + 99, c.t), 8192) << "no such note: the centre";
+        EXPECT_EQ (RollNoteEditSteps { *roll }.getNoteBendAt (id, c.t), c.wheel);
+        EXPECT_EQ (RollNoteEditSteps { *roll }.getNoteBendAt (id + 99, c.t), 8192) << "no such note: the centre";
     }
 }
 

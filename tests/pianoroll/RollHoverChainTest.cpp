@@ -550,7 +550,7 @@ TEST_F (HoverChain, theOpenLinkPanelAnswersOverItsControlsOnceAnotherInstanceIsL
     GlimmerodeAudioProcessor other;
     paintOnce();
     const auto l = roll->linkPanelState->layoutLinkPanel();
-    ASSERT_EQ (l.rows.size(), 1u);
+    ASSERT_EQ (l.linkRows.size(), 1u);
     const float x = l.panel.getX(), t = l.panel.getY() + 80.0f;
     struct Case { const char* what; juce::Point<float> at; juce::MouseCursor cursor; };
     const Case cases[] = {

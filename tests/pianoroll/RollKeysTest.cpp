@@ -45,14 +45,14 @@ TEST_F (RollKeyDispatch, TheHelpSearchTakesEveryKeyAndSlashOrQuestionMarkClosesI
     EXPECT_TRUE (press ('Z', 0, 'z'));
     EXPECT_TRUE (press ('3', 0, '3'));
     EXPECT_TRUE (press (juce::KeyPress::F5Key));
-    EXPECT_EQ (roll->helpOverlay->helpSearchText, "z3");
+    EXPECT_EQ (roll->helpOverlay->shortcutOverlayText, "z3");
     EXPECT_FLOAT_EQ (roll->viewModel.horizontalZoom, zoom) << "z typed, not zoomed";
     EXPECT_TRUE (press (juce::KeyPress::backspaceKey));
-    EXPECT_EQ (roll->helpOverlay->helpSearchText, "z");
+    EXPECT_EQ (roll->helpOverlay->shortcutOverlayText, "z");
 
     EXPECT_TRUE (press ('/', juce::ModifierKeys::shiftModifier, '?'));
     EXPECT_FALSE (roll->panelFlags.shortcutOverlayOpen);
-    EXPECT_TRUE (roll->helpOverlay->helpSearchText.isEmpty());
+    EXPECT_TRUE (roll->helpOverlay->shortcutOverlayText.isEmpty());
 }
 
 TEST_F (RollKeyDispatch, TheComputerKeyboardPlaysOnRotatingChannelsAndOctaveKeysStopAtTheEnds)
@@ -206,43 +206,43 @@ TEST_F (RollKeyDispatch, TheCustomizePageRebindsAKeyAndSaysWhatItTookAway)
     auto& registry = ShortcutRegistry::instance();
     registry.resetToDefaults();
     roll->panelFlags.shortcutOverlayOpen = true;
-    roll->helpOverlay->shortcutPageOpen = true;
+    roll->helpOverlay->shortcutEditMode = true;
 
     EXPECT_TRUE (press ('B', 0, 'b')) << "not capturing: consumed, nothing changes";
     EXPECT_EQ (registry.getBinding (ShortcutAction::toolCut).key, 'c');
 
-    roll->helpOverlay->shortcutCapturing = true;
-    roll->helpOverlay->shortcutCaptureAction = ShortcutAction::toolCut;
+    roll->helpOverlay->captureActive = true;
+    roll->helpOverlay->captureAction = ShortcutAction::toolCut;
     EXPECT_TRUE (press (juce::KeyPress::backspaceKey));
-    EXPECT_TRUE (roll->helpOverlay->shortcutCapturing) << "Backspace on the key (not the alternative) does nothing";
+    EXPECT_TRUE (roll->helpOverlay->captureActive) << "Backspace on the key (not the alternative) does nothing";
     EXPECT_TRUE (press (juce::KeyPress::spaceKey, 0, ' '));
-    EXPECT_TRUE (roll->helpOverlay->shortcutCapturing) << "space cannot be bound";
+    EXPECT_TRUE (roll->helpOverlay->captureActive) << "space cannot be bound";
 
     EXPECT_TRUE (press ('B', juce::ModifierKeys::shiftModifier, 'B'));
-    EXPECT_FALSE (roll->helpOverlay->shortcutCapturing);
-    EXPECT_EQ (roll->helpOverlay->shortcutPageMessage, "Unbound \"Brush\" (was B)");
+    EXPECT_FALSE (roll->helpOverlay->captureActive);
+    EXPECT_EQ (roll->helpOverlay->shortcutStatus, "Unbound \"Brush\" (was B)");
     EXPECT_EQ (registry.getBinding (ShortcutAction::toolCut).key, 'b');
     EXPECT_EQ (registry.getBinding (ShortcutAction::toolBrush).key, 0);
 
-    roll->helpOverlay->shortcutCapturing = true;
-    roll->helpOverlay->shortcutCaptureAction = ShortcutAction::toolPencil;
-    roll->helpOverlay->shortcutCaptureAlternative = true;
+    roll->helpOverlay->captureActive = true;
+    roll->helpOverlay->captureAction = ShortcutAction::toolPencil;
+    roll->helpOverlay->captureAlternate = true;
     EXPECT_TRUE (press ('E', 0, 'e'));
     EXPECT_EQ (registry.getBinding (ShortcutAction::toolPencil).altKey, 'e');
     EXPECT_EQ (registry.getBinding (ShortcutAction::toolSelect).key, 0);
     EXPECT_TRUE (registry.matchesKeyPress (ShortcutAction::toolSelect, juce::KeyPress ('H', {}, 'h')));
 
-    roll->helpOverlay->shortcutCapturing = true;
+    roll->helpOverlay->captureActive = true;
     EXPECT_TRUE (press (juce::KeyPress::deleteKey));
-    EXPECT_EQ (roll->helpOverlay->shortcutPageMessage, "Removed alt key");
+    EXPECT_EQ (roll->helpOverlay->shortcutStatus, "Removed alt key");
     EXPECT_EQ (registry.getBinding (ShortcutAction::toolPencil).altKey, 0);
 
-    roll->helpOverlay->shortcutCapturing = true;
+    roll->helpOverlay->captureActive = true;
     EXPECT_TRUE (press ('8', 0, '8'));
-    EXPECT_TRUE (roll->helpOverlay->shortcutPageMessage.isEmpty()) << "an unused character unbinds nothing";
+    EXPECT_TRUE (roll->helpOverlay->shortcutStatus.isEmpty()) << "an unused character unbinds nothing";
 
     EXPECT_TRUE (press (juce::KeyPress::escapeKey));
-    EXPECT_FALSE (roll->helpOverlay->shortcutPageOpen);
+    EXPECT_FALSE (roll->helpOverlay->shortcutEditMode);
     EXPECT_TRUE (roll->panelFlags.shortcutOverlayOpen) << "the overlay stays";
     registry.resetToDefaults();
 }

@@ -85,9 +85,9 @@ protected:
     std::set<GlimmerodeAudioProcessor*> hiddenBy() { return InstanceLinkRegistry::instance().getHiddenInstances (processor.get()); }
     void release (juce::Point<float> at) { roll->mouseUp (eventAt (*roll, at)); }
 
-    LinkRoll::LinkPanelLayout::Row rowOf (const GlimmerodeAudioProcessor& instance)
+    LinkRoll::LinkPanelLayout::LinkRowHit rowOf (const GlimmerodeAudioProcessor& instance)
     {
-        for (const auto& row : roll->linkPanelState->layoutLinkPanel().rows)
+        for (const auto& row : roll->linkPanelState->layoutLinkPanel().linkRows)
             if (row.instance == &instance)
                 return row;
         ADD_FAILURE() << "no row for the instance";
@@ -143,7 +143,7 @@ TEST_F (LinkPanel, instancesAreNamedInOrderAndTheCardGrowsBySixtyPerOtherInstanc
 
     const auto l = roll->linkPanelState->layoutLinkPanel();
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ (l.rows[i].midiButton.getPosition() - l.panel.getPosition(),
+        EXPECT_EQ (l.linkRows[i].midiButton.getPosition() - l.panel.getPosition(),
                    juce::Point<float> (56.0f, 116.0f + 60.0f * static_cast<float> (i)));
 }
 
@@ -322,7 +322,7 @@ TEST_F (LinkPanel, theSynthCardTakesEveryPressAndItsConfirmBorrowsThenRestores)
 
     press (rowOf (other).synthButton.getCentre());
     ASSERT_TRUE (roll->panelFlags.synthSwapDialogOpen);
-    EXPECT_FALSE (roll->cardBounds->synthSwapRestoreMode);
+    EXPECT_FALSE (roll->cardBounds->linkPromptUnlink);
     paintOnce();
     EXPECT_EQ (roll->cardBounds->swapDialogBounds.getHeight(), 240.0f);
 
@@ -339,7 +339,7 @@ TEST_F (LinkPanel, theSynthCardTakesEveryPressAndItsConfirmBorrowsThenRestores)
 
     paintOnce();
     press (rowOf (other).synthButton.getCentre());
-    ASSERT_TRUE (roll->cardBounds->synthSwapRestoreMode) << "the same button offers the own synth back";
+    ASSERT_TRUE (roll->cardBounds->linkPromptUnlink) << "the same button offers the own synth back";
     paintOnce();
     EXPECT_EQ (roll->cardBounds->swapDialogBounds.getHeight(), 190.0f);
     press (roll->cardBounds->swapConfirmBounds.getCentre());

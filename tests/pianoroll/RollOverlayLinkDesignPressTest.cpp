@@ -100,22 +100,22 @@ TEST_F (PanelPresses, aModifierConflictKeepsTheShortcutEditorOpenOnItsModifiersP
 
     press ({ 3.0f, 3.0f });
     EXPECT_TRUE (roll->panelFlags.shortcutOverlayOpen);
-    EXPECT_EQ (roll->helpOverlay->shortcutPageTab, 1);
-    EXPECT_EQ (roll->helpOverlay->shortcutPageMessage, "Fix conflicts first!");
+    EXPECT_EQ (roll->helpOverlay->shortcutPage, 1);
+    EXPECT_EQ (roll->helpOverlay->shortcutStatus, "Fix conflicts first!");
 
     press (roll->settingsPanels->layoutShortcutOverlay().done.getCentre());
-    EXPECT_TRUE (roll->helpOverlay->shortcutPageOpen) << "Done is refused while the conflict stands";
+    EXPECT_TRUE (roll->helpOverlay->shortcutEditMode) << "Done is refused while the conflict stands";
 
     // Ctrl -> Alt on the second row mends it.
     press (modifierButton (1));
     EXPECT_EQ (registry.getModifierBinding (ModifierBinding::kAddPitchPoints).choice, ModifierChoice::alt);
-    EXPECT_EQ (roll->helpOverlay->shortcutPageMessage, "Add Pitch Points set to Alt");
+    EXPECT_EQ (roll->helpOverlay->shortcutStatus, "Add Pitch Points set to Alt");
 
     press (modifierButton (0));   // Ctrl -> Alt again: now the first row conflicts
-    EXPECT_EQ (roll->helpOverlay->shortcutPageMessage, "Highlight Select conflicts with Add Pitch Points");
+    EXPECT_EQ (roll->helpOverlay->shortcutStatus, "Highlight Select conflicts with Add Pitch Points");
     press (modifierButton (0));   // Alt -> Shift
     press (roll->settingsPanels->layoutShortcutOverlay().done.getCentre());
-    EXPECT_FALSE (roll->helpOverlay->shortcutPageOpen);
+    EXPECT_FALSE (roll->helpOverlay->shortcutEditMode);
     EXPECT_TRUE (roll->panelFlags.shortcutOverlayOpen);
 
     press ({ 3.0f, 3.0f });
@@ -137,17 +137,17 @@ TEST_F (PanelPresses, aRightPressOnAPrimaryKeyPromotesTheAlternateBeforeItClears
     press (primary, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (registry.getBinding (action).key, 'q');
     EXPECT_FALSE (registry.hasAltKey (action));
-    EXPECT_EQ (roll->helpOverlay->shortcutPageMessage, "Moved alt key to primary for " + name);
+    EXPECT_EQ (roll->helpOverlay->shortcutStatus, "Moved alt key to primary for " + name);
 
     press (primary, juce::ModifierKeys::rightButtonModifier);
     EXPECT_FALSE (registry.hasKey (action));
-    EXPECT_EQ (roll->helpOverlay->shortcutPageMessage, "Cleared " + name);
+    EXPECT_EQ (roll->helpOverlay->shortcutStatus, "Cleared " + name);
 
     press (alternate);
-    EXPECT_TRUE (roll->helpOverlay->shortcutCapturing);
-    EXPECT_TRUE (roll->helpOverlay->shortcutCaptureAlternative);
+    EXPECT_TRUE (roll->helpOverlay->captureActive);
+    EXPECT_TRUE (roll->helpOverlay->captureAlternate);
     press ({ l.panel.getX() + 300.0f, rowMiddle });
-    EXPECT_FALSE (roll->helpOverlay->shortcutCaptureAlternative);
+    EXPECT_FALSE (roll->helpOverlay->captureAlternate);
 }
 
 TEST_F (PanelPresses, theGestureListsSectionIndexStaysWithinItsEightTabs)
@@ -165,10 +165,10 @@ TEST_F (PanelPresses, theGestureListsSectionIndexStaysWithinItsEightTabs)
     for (const auto& c : cases)
     {
         press ({ c.x, y });
-        EXPECT_EQ (roll->helpOverlay->helpCategoryTab, c.section) << c.x;
+        EXPECT_EQ (roll->helpOverlay->helpSection, c.section) << c.x;
     }
     press (l.customize.getCentre());
-    EXPECT_TRUE (roll->helpOverlay->shortcutPageOpen);
+    EXPECT_TRUE (roll->helpOverlay->shortcutEditMode);
 }
 
 TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsPressesBesideItThrough)
@@ -179,8 +179,8 @@ TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsP
     roll->panelFlags.linkPanelOpen = true;
     paintOnce();
     const auto l = roll->linkPanelState->layoutLinkPanel();
-    ASSERT_EQ (l.rows.size(), 1u);
-    const auto& row = l.rows[0];
+    ASSERT_EQ (l.linkRows.size(), 1u);
+    const auto& row = l.linkRows[0];
 
     EXPECT_EQ (registry.getHiddenInstances (processor.get()).count (other.get()), 1u) << "another instance starts hidden";
     press (row.visibility.getCentre());
@@ -190,7 +190,7 @@ TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsP
 
     press (row.synthButton.getCentre());
     ASSERT_TRUE (roll->panelFlags.synthSwapDialogOpen);
-    EXPECT_EQ (roll->cardBounds->synthSwapOtherName, registry.getInstanceName (other.get()));
+    EXPECT_EQ (roll->cardBounds->linkPromptName, registry.getInstanceName (other.get()));
     paintOnce();
     press (roll->cardBounds->swapDialogBounds.getCentre());
     EXPECT_TRUE (roll->panelFlags.synthSwapDialogOpen) << "a press inside the card off its buttons keeps it";
@@ -379,7 +379,7 @@ TEST_F (PanelPresses, aListExactlyAsTallAsTheViewLeavesNoScrollBarToPress)
     ASSERT_FALSE (thumb.isEmpty());
 
     roll->setSize (1046, 344);
-    roll->helpOverlay->helpCategoryTab = 7;
+    roll->helpOverlay->helpSection = 7;
     const auto l = roll->settingsPanels->layoutShortcutOverlay();
     ASSERT_FLOAT_EQ (l.panel.getBottom() - l.panel.getY() - 176.0f * l.s, 4.0f * 32.0f * l.s);
     paintOnce();

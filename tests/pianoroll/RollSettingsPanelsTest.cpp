@@ -177,7 +177,7 @@ TEST_F (SettingsPanels, tuningSnapRowsChooseAPresetAndSwitchSnappingOn)
 
     press (l.tuningSnapRowBounds[2].getCentre());
     EXPECT_TRUE (roll->tuningState.tuneSnapOn);
-    EXPECT_EQ (roll->tuningState.tuneSnapIndex, 2);
+    EXPECT_EQ (roll->tuningState.tuningPresetIndex, 2);
 
     press (l.tuningSnapEnableBounds.getCentre());
     EXPECT_FALSE (roll->tuningState.tuneSnapOn);
@@ -245,7 +245,7 @@ TEST_F (SettingsPanels, playbackSettingsApplyTheStartBarAndReadAnEmptyLoopCountA
 TEST_F (SettingsPanels, tuningSnapsCheckMarksComeFromTheSymbolFace)
 {
     roll->tuningState.tuneSnapOn = true;
-    roll->tuningState.tuneSnapIndex = 0;
+    roll->tuningState.tuningPresetIndex = 0;
     roll->panelFlags.tuningSnapPanelOpen = true;
     paintOnce();
 

@@ -275,7 +275,7 @@ public:
     void setSavedExpressionGradients (std::vector<SavedExpressionGradient> g) { noteLook.savedGradients = std::move (g); }
     void setKeyNoteSettings (std::map<int, KeyNoteSettings> settings) { noteLook.keyNoteSettings = std::move (settings); }
 
-    RollTuningSnap getTuningSnap() const noexcept { return { tuningState.tuneSnapOn, tuningState.tuneSnapIndex, tuningState.tuneSnapHz }; }
+    RollTuningSnap getTuningSnap() const noexcept { return { tuningState.tuneSnapOn, tuningState.tuningPresetIndex, tuningState.tuneSnapHz }; }
     void setTuningSnap (const RollTuningSnap& t) noexcept;
     /** Takes the chosen tuning preset into the roll's tuning state. */
     void applyTuningPreset();
@@ -474,7 +474,7 @@ public:
     /** Game controller control (one reading per 16 ms from the editor, stand-alone only). */
     void handleGamepadInput (const GamepadState& state, const ButtonEdges& edges);
     /** Closes the hosted plug-in's window before the synth link changes under it. */
-    std::function<void()> onCloseHostedWindow;
+    std::function<void()> onBeforeSynthSwap;
     /** The editor lays itself out for a new UI scale; false: the roll resizes the editor itself. */
     std::function<bool()> onUiScaleRescale;
     void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;

@@ -37,7 +37,7 @@ void PianoRollEditor::setLookSettings (const RollLookSettings& look) noexcept
 void PianoRollEditor::setTuningSnap (const RollTuningSnap& t) noexcept
 {
     tuningState.tuneSnapOn = t.on;
-    tuningState.tuneSnapIndex = t.index;
+    tuningState.tuningPresetIndex = t.index;
     tuningState.tuneSnapHz = t.referenceHz;
 }
 

@@ -36,11 +36,11 @@ void text (juce::Graphics& g, const juce::String& t, juce::Colour c, const juce:
 void RollCoreSteps::paintPanelScrollbar (juce::Graphics& g, float x, float y, float visibleHeight, float contentHeight, float s)
 {
     auto& overlay = *roll.helpOverlay;
-    overlay.shortcutScrollMax = std::max (0.0f, contentHeight - visibleHeight);
-    overlay.panelScrollOffset = std::min (overlay.panelScrollOffset, overlay.shortcutScrollMax);
+    overlay.panelScrollMax = std::max (0.0f, contentHeight - visibleHeight);
+    overlay.panelScrollOffset = std::min (overlay.panelScrollOffset, overlay.panelScrollMax);
 
     // A list that fits leaves nothing for a press to grab.
-    if (overlay.shortcutScrollMax <= 0.0f || visibleHeight <= 0.0f)
+    if (overlay.panelScrollMax <= 0.0f || visibleHeight <= 0.0f)
     {
         overlay.shortcutScrollTrackBounds = {};
         roll.cardBounds->shortcutScrollThumbBounds = {};
@@ -49,7 +49,7 @@ void RollCoreSteps::paintPanelScrollbar (juce::Graphics& g, float x, float y, fl
 
     const float width = kScrollbarWidth * s, radius = kScrollbarRadius * s;
     const float thumbHeight = std::max (visibleHeight * visibleHeight / contentHeight, kMinScrollThumb * s);
-    const float thumbY = y + overlay.panelScrollOffset / overlay.shortcutScrollMax * (visibleHeight - thumbHeight);
+    const float thumbY = y + overlay.panelScrollOffset / overlay.panelScrollMax * (visibleHeight - thumbHeight);
     const juce::Rectangle<float> track (x, y, width, visibleHeight), thumb (x, thumbY, width, thumbHeight);
     overlay.shortcutScrollTrackBounds = track;
     roll.cardBounds->shortcutScrollThumbBounds = thumb;
@@ -90,7 +90,7 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
     const float cx = x + 20.0f * s, cw = w - 40.0f * s;
     const float listTop = y + 106.0f * s;
 
-    if (helpOverlay->shortcutPageOpen)
+    if (helpOverlay->shortcutEditMode)
     {
         helpOverlay->paintCustomizeShortcutsPage (g, { x, y, w, h });
         return;
@@ -105,23 +105,23 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
     g.fillRoundedRectangle (search, 6.0f * s);
     g.setColour (juce::Colour (0xff475569));
     g.drawRoundedRectangle (search, 6.0f * s, s);
-    if (helpOverlay->helpSearchText.isEmpty())
+    if (helpOverlay->shortcutOverlayText.isEmpty())
         text (g, "  Search shortcuts...", juce::Colour (0xff64748b), makeUiFont (12.0f), search);
     else
-        text (g, "  " + helpOverlay->helpSearchText, juce::Colours::white, makeUiFont (12.0f), search);
+        text (g, "  " + helpOverlay->shortcutOverlayText, juce::Colours::white, makeUiFont (12.0f), search);
 
     const auto& tabs = shortcutHelpTabNames();
     const float tabWidth = (cw - 28.0f * s) / 8.0f;
     for (int i = 0; i < tabs.size(); ++i)
     {
         const juce::Rectangle<float> r (cx + (float) i * (tabWidth + 4.0f * s), y + 78.0f * s, tabWidth, 20.0f * s);
-        g.setColour (i == helpOverlay->helpCategoryTab ? accent : juce::Colour (0xff263345));
+        g.setColour (i == helpOverlay->helpSection ? accent : juce::Colour (0xff263345));
         g.fillRoundedRectangle (r, 4.0f * s);
-        text (g, tabs[i], i == helpOverlay->helpCategoryTab ? juce::Colours::white : juce::Colour (0xff94a3b8), makeUiFontSemiBold (9.0f), r,
+        text (g, tabs[i], i == helpOverlay->helpSection ? juce::Colours::white : juce::Colour (0xff94a3b8), makeUiFontSemiBold (9.0f), r,
               juce::Justification::centred);
     }
 
-    const auto rows = filterShortcutHelpRows (buildShortcutHelpRows(), helpOverlay->helpCategoryTab, helpOverlay->helpSearchText);
+    const auto rows = filterShortcutHelpRows (buildShortcutHelpRows(), helpOverlay->helpSection, helpOverlay->shortcutOverlayText);
     const float listHeight = y + h - listTop - 70.0f * s;
     const auto keyFont = makeUiFontSemiBold (14.0f);
     float widest = 0.0f;
@@ -180,11 +180,11 @@ void RollHelpOverlay::paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rect
     const float listTop = tabsTop + 40.0f * s + 10.0f * s;
     auto& registry = ShortcutRegistry::instance();
 
-    if (shortcutPageTab == 1)
+    if (shortcutPage == 1)
     {
         // The Modifiers tab has no list to scroll: no scroll bar is left for a press to find.
         shortcutScrollTrackBounds = {};
-        shortcutScrollMax = 0.0f;
+        panelScrollMax = 0.0f;
         roll.cardBounds->shortcutScrollThumbBounds = {};
         paintModifierRows (g, cx, cw, listTop);
     }
@@ -211,8 +211,8 @@ void RollHelpOverlay::paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rect
     if (conflict)
         drawCardText (g, "Resolve modifier conflicts to continue", makeUiFontSemiBold (12.0f), juce::Colour (0xffef4444), statusBox,
                       juce::Justification::centredLeft);
-    else if (shortcutPageMessage.isNotEmpty())
-        drawCardText (g, shortcutPageMessage, makeUiFont (12.0f), juce::Colour (0xfffbbf24), statusBox, juce::Justification::centredLeft);
+    else if (shortcutStatus.isNotEmpty())
+        drawCardText (g, shortcutStatus, makeUiFont (12.0f), juce::Colour (0xfffbbf24), statusBox, juce::Justification::centredLeft);
 
     // The header band over the list, with the title, the warning and the hint.
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xf2141418), 0.0f, y + s, juce::Colour (0xf2121216), 0.0f, y + 103.0f * s, false));
@@ -227,7 +227,7 @@ void RollHelpOverlay::paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rect
     for (int i = 0; i < 2; ++i)
     {
         const juce::Rectangle<float> tab (tabsLeft + 166.0f * s * (float) i, tabsTop, 160.0f * s, 40.0f * s);
-        const bool selected = i == shortcutPageTab;
+        const bool selected = i == shortcutPage;
         const BevelledButtonLook look = selected
             ? BevelledButtonLook { 4.0f * s, 7.0f * s, 0.8f * s, accent.darker (0.1f), accent.darker (0.4f), accent.darker (0.5f),
                                    juce::Colours::white,
@@ -306,8 +306,8 @@ void RollHelpOverlay::paintShortcutKeyRows (juce::Graphics& g, juce::Rectangle<f
             continue;
 
         const auto action = order[(size_t) k];
-        const bool capturing = shortcutCapturing && shortcutCaptureAction == action;
-        const bool primary = capturing && ! shortcutCaptureAlternative, alternate = capturing && shortcutCaptureAlternative;
+        const bool capturing = captureActive && captureAction == action;
+        const bool primary = capturing && ! captureAlternate, alternate = capturing && captureAlternate;
 
         if (capturing)
         {

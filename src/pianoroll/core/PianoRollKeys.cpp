@@ -105,23 +105,23 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     // The shortcut overlay's search field takes every key (the Quick Start card takes none).
     if (panelFlags.shortcutOverlayOpen)
     {
-        if (helpOverlay->shortcutPageOpen)
+        if (helpOverlay->shortcutEditMode)
             return helpOverlay->shortcutPageKeyPressed (key);
 
         if (escape || text == '/' || text == '?')
         {
             panelFlags.shortcutOverlayOpen = false;
-            helpOverlay->helpSearchText.clear();
+            helpOverlay->shortcutOverlayText.clear();
             helpOverlay->panelScrollOffset = 0.0f;
         }
         else if (code == juce::KeyPress::backspaceKey)
         {
-            helpOverlay->helpSearchText = helpOverlay->helpSearchText.dropLastCharacters (1);
+            helpOverlay->shortcutOverlayText = helpOverlay->shortcutOverlayText.dropLastCharacters (1);
             helpOverlay->panelScrollOffset = 0.0f;
         }
         else if (isPrintable (text))
         {
-            helpOverlay->helpSearchText += juce::String::charToString (text);
+            helpOverlay->shortcutOverlayText += juce::String::charToString (text);
             helpOverlay->panelScrollOffset = 0.0f;
         }
         else
@@ -418,8 +418,8 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     if (matches (ShortcutAction::toggleHelp, key))
     {
         panelFlags.shortcutOverlayOpen = ! panelFlags.shortcutOverlayOpen;
-        helpOverlay->helpSearchText.clear();
-        helpOverlay->helpCategoryTab = 0;
+        helpOverlay->shortcutOverlayText.clear();
+        helpOverlay->helpSection = 0;
         helpOverlay->panelScrollOffset = 0.0f;
         repaint();
         return true;
@@ -622,12 +622,12 @@ bool RollHelpOverlay::shortcutPageKeyPressed (const juce::KeyPress& key)
     const auto text = key.getTextCharacter();
     auto& registry = ShortcutRegistry::instance();
 
-    if (! shortcutCapturing)
+    if (! captureActive)
     {
         if (code == juce::KeyPress::escapeKey)
         {
-            shortcutPageOpen = false;
-            shortcutPageMessage.clear();
+            shortcutEditMode = false;
+            shortcutStatus.clear();
             roll.repaint();
         }
         return true;
@@ -635,31 +635,31 @@ bool RollHelpOverlay::shortcutPageKeyPressed (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::escapeKey)
     {
-        shortcutCapturing = false;
-        shortcutPageMessage.clear();
+        captureActive = false;
+        shortcutStatus.clear();
     }
-    else if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) && shortcutCaptureAlternative)
+    else if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) && captureAlternate)
     {
-        registry.clearAltKey (shortcutCaptureAction);
-        shortcutPageMessage = "Removed alt key";
+        registry.clearAltKey (captureAction);
+        shortcutStatus = "Removed alt key";
         UserSettings::instance().save();
-        shortcutCapturing = false;
+        captureActive = false;
     }
     else if (text >= 0x21 && text <= 0x7e)
     {
-        const auto conflict = registry.checkKeyConflict (shortcutCaptureAction, text);
+        const auto conflict = registry.checkKeyConflict (captureAction, text);
         if (! conflict.allowed)
             return true;
 
-        shortcutPageMessage = conflict.conflict ? "Unbound \"" + conflict.conflictingDisplayName + "\" (was "
+        shortcutStatus = conflict.conflict ? "Unbound \"" + conflict.conflictingDisplayName + "\" (was "
                                                       + juce::String::charToString (juce::CharacterFunctions::toUpperCase (text)) + ")"
                                                 : juce::String();
-        if (shortcutCaptureAlternative)
-            registry.setAltKey (shortcutCaptureAction, text);
+        if (captureAlternate)
+            registry.setAltKey (captureAction, text);
         else
-            registry.setKey (shortcutCaptureAction, text);
+            registry.setKey (captureAction, text);
         UserSettings::instance().save();
-        shortcutCapturing = false;
+        captureActive = false;
     }
     else
     {

@@ -90,7 +90,7 @@ void RollNoteEditSteps::adoptNoteDesign (int noteId)
     roll.noteDesignPanel->setCurrentDesignFromNote (noteId);
 }
 
-int RollNoteEditSteps::pitchWheelValueForNoteAt (int noteId, double fraction) const
+int RollNoteEditSteps::getNoteBendAt (int noteId, double fraction) const
 {
     const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
 

@@ -20,7 +20,7 @@ struct RollNoteEditSteps : RollSteps
     /** Makes the note's design the current one (a pressed note lends its look to the next). */
     void adoptNoteDesign (int noteId);
     /** The 14-bit wheel that sounds the note's fine pitch plus its curve at the fraction (clamped 0..1). */
-    int pitchWheelValueForNoteAt (int noteId, double fraction) const;
+    int getNoteBendAt (int noteId, double fraction) const;
     /** The pitch grid control: a division of 2 to 128 becomes the grid, asking whether to conform
         the notes when it changed; any other value changes nothing and answers false. */
     bool choosePitchDivision (int divisions);

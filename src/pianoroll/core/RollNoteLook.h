@@ -18,7 +18,7 @@ struct RollNoteLook
     bool designDefault = true;                    // "autoColor"
     std::vector<SavedNoteDesign> savedDesigns;    // "SavedDesigns"
     std::vector<SavedExpressionGradient> savedGradients;       // "SavedExprGrads"
-    bool expressionPitchGlobal = false;           // "exprPitchGlobal"
+    bool exprPitchGlobal = false;                 // "exprPitchGlobal"
     std::map<int, KeyNoteSettings> keyNoteSettings;             // custom names and colours of the key column
 
     int mpeDefaultsMode = 0;                      // 0 auto, else the manual defaults

@@ -7,7 +7,7 @@
 struct RollTuningState
 {
     bool tuneSnapOn = false;            // "tuneSnapOn"
-    int tuneSnapIndex = 0;              // "tuneSnapIdx"
+    int tuningPresetIndex = 0;          // "tuneSnapIdx"
     double tuneSnapHz = 440.0;          // "tuneSnapHz"
     Tuning currentTuning;
     bool tuningLoaded = false;

@@ -26,10 +26,10 @@ constexpr int kUiScaleChoices[] = { 100, 125, 150, 175, 200 };
 void PianoRollEditor::openShortcutEditor()
 {
     panelFlags.shortcutOverlayOpen = true;
-    helpOverlay->shortcutPageOpen = true;
-    helpOverlay->shortcutPageTab = 0;
-    helpOverlay->shortcutCapturing = false;
-    helpOverlay->shortcutPageMessage.clear();
+    helpOverlay->shortcutEditMode = true;
+    helpOverlay->shortcutPage = 0;
+    helpOverlay->captureActive = false;
+    helpOverlay->shortcutStatus.clear();
     helpOverlay->panelScrollOffset = 0.0f;
     repaint();
 }

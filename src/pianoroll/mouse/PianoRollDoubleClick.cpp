@@ -51,7 +51,7 @@ void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
     if (panelFlags.linkPanelOpen && ! linkPanelState->linkPanelBounds.isEmpty())
         if (const auto ownRow = linkPanelState->layoutLinkPanel().selfRow; ownRow.contains (e.position))
         {
-            RollMouseHandlers { *this }.startLinkRename (ownRow);
+            RollMouseHandlers { *this }.beginLinkRename (ownRow);
             return;
         }
 

@@ -281,7 +281,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     if (linkPanelState->linkPanelMoving)
     {
-        linkPanelState->linkPanelOffset = e.position - linkPanelState->linkDragAnchor;
+        linkPanelState->linkPanelOffset = e.position - linkPanelState->linkPanelGrab;
         repaint();
         return;
     }

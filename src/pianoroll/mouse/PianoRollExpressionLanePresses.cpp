@@ -32,24 +32,41 @@ struct LaneKind
     void (NoteSequence::*remove) (std::int32_t, int);
     PianoRollDragMode dragMode;
     bool segmentTest;                        // a press on the note's curve segments counts as on the note
+    double (RollMouseHandlers::*valueFromDrag) (float) const;
+    float (RollMouseHandlers::*dragOffset) (double) const;
 };
 
 /** Lanes 1 pan, 2 pressure, 3 slide. */
 const LaneKind& laneKind (int lane)
 {
     static const LaneKind kinds[] = {
-        { &NoteData::panPoints, &NoteSequence::insertPanPoint, &NoteSequence::removePanPoint, 10, true },
-        { &NoteData::pressurePoints, &NoteSequence::insertPressurePoint, &NoteSequence::removePressurePoint, 8, true },
-        { &NoteData::slidePoints, &NoteSequence::insertSlidePoint, &NoteSequence::removeSlidePoint, 9, false },
+        { &NoteData::panPoints, &NoteSequence::insertPanPoint, &NoteSequence::removePanPoint, 10, true,
+          &RollMouseHandlers::panValueFromDrag, &RollMouseHandlers::panDragOffset },
+        { &NoteData::pressurePoints, &NoteSequence::insertPressurePoint, &NoteSequence::removePressurePoint, 8, true,
+          &RollMouseHandlers::pressureValueFromDrag, &RollMouseHandlers::pressureDragOffset },
+        { &NoteData::slidePoints, &NoteSequence::insertSlidePoint, &NoteSequence::removeSlidePoint, 9, false,
+          &RollMouseHandlers::slideValueFromDrag, &RollMouseHandlers::slideDragOffset },
     };
     return kinds[std::clamp (lane, 1, 3) - 1];
 }
-
-double valueFromOffset (float dy, float keyHeight)
-{
-    return std::clamp (-static_cast<double> (dy) / (static_cast<double> (keyHeight) * kLaneRows), 0.0, 1.0);
-}
 } // namespace
+
+// The three lanes share one scale today; each keeps its own pair so that the lane table names them.
+double RollMouseHandlers::panValueFromDrag (float dy) const
+{
+    return std::clamp (-static_cast<double> (dy) / (static_cast<double> (RollCoordinateSteps { roll }.getKeyHeight()) * kLaneRows), 0.0, 1.0);
+}
+
+double RollMouseHandlers::pressureValueFromDrag (float dy) const { return panValueFromDrag (dy); }
+double RollMouseHandlers::slideValueFromDrag (float dy) const { return panValueFromDrag (dy); }
+
+float RollMouseHandlers::panDragOffset (double value) const
+{
+    return -(RollCoordinateSteps { roll }.getKeyHeight() * kLaneRows * static_cast<float> (value));
+}
+
+float RollMouseHandlers::pressureDragOffset (double value) const { return panDragOffset (value); }
+float RollMouseHandlers::slideDragOffset (double value) const { return panDragOffset (value); }
 
 float RollMouseHandlers::expressionBaseline (const NoteData& note) const
 {
@@ -65,7 +82,6 @@ float RollMouseHandlers::expressionBaseline (const NoteData& note) const
 std::pair<int, int> RollMouseHandlers::hitTestExpressionPoint (int lane, float x, float y) const
 {
     const auto& kind = laneKind (lane);
-    const float kh = RollCoordinateSteps { roll }.getKeyHeight();
     std::pair<int, int> best { -1, -1 };
     float bestDistance = std::numeric_limits<float>::max();
 
@@ -81,7 +97,7 @@ std::pair<int, int> RollMouseHandlers::hitTestExpressionPoint (int lane, float x
         for (size_t i = 0; i < curve.size(); ++i)
         {
             const juce::Point<float> at (geo.x + static_cast<float> (curve[i].time) * geo.width,
-                                         baseline - kh * kLaneRows * static_cast<float> (curve[i].value));
+                                         baseline + (this->*kind.dragOffset) (curve[i].value));
             const float distance = at.getDistanceFrom ({ x, y });
 
             // The primary note's points win over others drawn at the same place.
@@ -166,7 +182,7 @@ void RollMouseHandlers::pressExpressionLane (const juce::MouseEvent& e)
 
         const auto geo = RollNoteQueries { roll }.getNoteGeometry (note);
         const float baseline = expressionBaseline (note);
-        const bool inBand = geo.x <= p.x && p.x <= geo.right && baseline - kh * kLaneRows <= p.y && p.y <= baseline + kh / 2.0f;
+        const bool inBand = geo.x <= p.x && p.x <= geo.right && baseline + (this->*kind.dragOffset) (1.0) <= p.y && p.y <= baseline + kh / 2.0f;
 
         if (inBand)
             noteId = note.id;
@@ -193,7 +209,7 @@ void RollMouseHandlers::pressExpressionLane (const juce::MouseEvent& e)
     if (! p.alt() && length > 0.0)
         t = std::clamp ((RollSnapSteps { roll }.snapBeat (t * length + start, false) - start) / length, 0.0, 1.0);
 
-    const double value = valueFromOffset (p.y - expressionBaseline (*note), kh);
+    const double value = (this->*kind.valueFromDrag) (p.y - expressionBaseline (*note));
     roll.sequence->holdUndoSnapshot();
     (roll.sequence->*kind.insert) (noteId, t, value);
     drag.active = true;

@@ -441,7 +441,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
             return true;
         }
-        for (const auto& row : l.rows)
+        for (const auto& row : l.linkRows)
         {
             if (row.eyeHand.contains (mouse))
             {
@@ -506,7 +506,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (! panelFlags.helpPanelOpen && (cardBounds->helpButtonBounds.contains (mouse) || cardBounds->linkButtonBounds.contains (mouse)))
             return hand();
 
-        if (panelFlags.shortcutOverlayOpen && ! helpOverlay->shortcutCapturing && settingsPanels->layoutShortcutOverlay().customize.contains (mouse))
+        if (panelFlags.shortcutOverlayOpen && ! helpOverlay->captureActive && settingsPanels->layoutShortcutOverlay().customize.contains (mouse))
             return hand();
 
         const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();

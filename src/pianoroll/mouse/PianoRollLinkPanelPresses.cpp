@@ -47,17 +47,17 @@ bool RollLinkPanel::pressLinkPrompt (juce::Point<float> at)
     // and a press only closes it when it lies outside.
     if (roll.cardBounds->swapConfirmBounds.contains (at))
     {
-        if (roll.onCloseHostedWindow)
-            roll.onCloseHostedWindow();
+        if (roll.onBeforeSynthSwap)
+            roll.onBeforeSynthSwap();
 
-        if (roll.cardBounds->synthSwapRestoreMode)
+        if (roll.cardBounds->linkPromptUnlink)
             roll.processor->unlinkSynth();
         else
         {
             roll.processor->linkSynthToInstance (linkPromptTarget);
             if (roll.processor->takeLinkRefused())
             {
-                roll.tickState->linkMessage = roll.cardBounds->synthSwapOtherName + " is already using your synth";
+                roll.tickState->linkMessage = roll.cardBounds->linkPromptName + " is already using your synth";
                 roll.tickState->linkMessageAlpha = 1.0f;
                 roll.startTimer (PianoRollEditor::kTimerPeriodMs);
             }
@@ -77,8 +77,13 @@ void RollLinkPanel::toggleShownInstance (GlimmerodeAudioProcessor* instance)
     refreshLinkVisibility();
     if (hiddenLinkInstances.erase (instance) == 0)
         hiddenLinkInstances.insert (instance);
-    InstanceLinkRegistry::instance().setHiddenInstances (roll.processor, hiddenLinkInstances);
+    publishHiddenInstances();
     roll.repaint();
+}
+
+void RollLinkPanel::publishHiddenInstances()
+{
+    InstanceLinkRegistry::instance().setHiddenInstances (roll.processor, hiddenLinkInstances);
 }
 
 void RollLinkPanel::refreshLinkVisibility()
@@ -113,13 +118,13 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
     if (at.y < l.panel.getY() + kLinkTitleStrip)
     {
         linkPanelMoving = true;
-        linkDragAnchor = at - linkPanelOffset;
+        linkPanelGrab = at - linkPanelOffset;
         return true;
     }
 
     auto& registry = InstanceLinkRegistry::instance();
 
-    for (const auto& row : l.rows)
+    for (const auto& row : l.linkRows)
     {
         if (row.midiButton.contains (at))
         {
@@ -144,8 +149,8 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
         {
             roll.panelFlags.synthSwapDialogOpen = true;
             linkPromptTarget = row.instance;
-            roll.cardBounds->synthSwapRestoreMode = roll.processor->getSynthLinkTarget() == row.instance;
-            roll.cardBounds->synthSwapOtherName = registry.getInstanceName (row.instance);
+            roll.cardBounds->linkPromptUnlink = roll.processor->getSynthLinkTarget() == row.instance;
+            roll.cardBounds->linkPromptName = registry.getInstanceName (row.instance);
             // The card's buttons exist once it has been painted.
             roll.cardBounds->swapDialogBounds = roll.cardBounds->swapConfirmBounds = roll.cardBounds->swapCancelBounds = {};
             roll.repaint();
@@ -160,7 +165,7 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
         return true;
     }
 
-    for (const auto& row : l.rows)
+    for (const auto& row : l.linkRows)
     {
         if (row.preview.contains (at))
         {

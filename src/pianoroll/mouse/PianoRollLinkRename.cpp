@@ -16,7 +16,7 @@ constexpr int kMaxNameLength = 32;
 constexpr float kFieldInsetLeft = 28.0f, kFieldInsetTop = 4.0f, kFieldReserveRight = 30.0f, kFieldHeight = 20.0f;
 } // namespace
 
-void RollMouseHandlers::startLinkRename (juce::Rectangle<float> nameRow)
+void RollMouseHandlers::beginLinkRename (juce::Rectangle<float> nameRow)
 {
     if (roll.linkPanelState->linkRenameEditor != nullptr || roll.processor == nullptr)
         return;

@@ -131,7 +131,7 @@ bool RollMouseHandlers::pressPencilBoxes (const PressPoint& p)
     {
         const auto geo = RollNoteQueries { roll }.getNoteGeometry (*pressed);
         const double fraction = geo.width > 0.0f ? std::clamp (static_cast<double> ((p.x - geo.x) / geo.width), 0.0, 1.0) : 0.0;
-        auditionOnPreviewChannel (pressed->noteNumber, RollNoteEditSteps { roll }.pitchWheelValueForNoteAt (noteId, fraction),
+        auditionOnPreviewChannel (pressed->noteNumber, RollNoteEditSteps { roll }.getNoteBendAt (noteId, fraction),
                                   [this] { RollAuditions { roll }.previewExpressionDefaultsOnChannel16(); });
     }
 

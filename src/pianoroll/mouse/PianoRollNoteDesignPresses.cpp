@@ -374,7 +374,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
         roll.noteLook.designDefault = false;
     }
     else if (l.relative.contains (p) || l.global.contains (p))
-        roll.noteLook.expressionPitchGlobal = l.global.contains (p);
+        roll.noteLook.exprPitchGlobal = l.global.contains (p);
     else if (l.ccLane.contains (p))
     {
         RollNoteEditSteps { roll }.refreshLocalCCLanes();

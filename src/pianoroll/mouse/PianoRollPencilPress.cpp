@@ -553,7 +553,7 @@ void RollMouseHandlers::pressNoteBody (const PressPoint& p, int noteId)
         recordSelection (roll.gesture->altDuplicateOrigins, roll.gesture->altDuplicateMicroOrigins);
 
         if (roll.processor != nullptr && roll.noteSelection.selectedNoteIds.size() < 2)
-            auditionOnPreviewChannel (note.noteNumber, RollNoteEditSteps { roll }.pitchWheelValueForNoteAt (noteId, clampedFraction),
+            auditionOnPreviewChannel (note.noteNumber, RollNoteEditSteps { roll }.getNoteBendAt (noteId, clampedFraction),
                                       [this] { RollAuditions { roll }.previewExpressionDefaultsOnChannel16(); });
 
         roll.repaint();

@@ -57,15 +57,15 @@ RollSettingsPanels::ShortcutOverlayLayout RollSettingsPanels::layoutShortcutOver
 
     const float listTop = y + kListTop * s;
     float visible = 0.0f, content = 0.0f;
-    if (roll.helpOverlay->shortcutPageOpen)
+    if (roll.helpOverlay->shortcutEditMode)
     {
         visible = y + h - 50.0f * s - listTop - 4.0f * s;
-        content = roll.helpOverlay->shortcutPageTab == 0 ? static_cast<float> (ShortcutRegistry::shortcutDisplayOrder.size()) * kKeyRowHeight * s : 0.0f;
+        content = roll.helpOverlay->shortcutPage == 0 ? static_cast<float> (ShortcutRegistry::shortcutDisplayOrder.size()) * kKeyRowHeight * s : 0.0f;
     }
     else
     {
         visible = y + h - listTop - 70.0f * s;
-        content = static_cast<float> (filterShortcutHelpRows (buildShortcutHelpRows(), roll.helpOverlay->helpCategoryTab, roll.helpOverlay->helpSearchText).size())
+        content = static_cast<float> (filterShortcutHelpRows (buildShortcutHelpRows(), roll.helpOverlay->helpSection, roll.helpOverlay->shortcutOverlayText).size())
                   * kHelpRowHeight * s;
     }
 
@@ -76,12 +76,12 @@ RollSettingsPanels::ShortcutOverlayLayout RollSettingsPanels::layoutShortcutOver
 void RollSettingsPanels::closeShortcutOverlay()
 {
     roll.panelFlags.shortcutOverlayOpen = false;
-    roll.helpOverlay->shortcutPageOpen = false;
-    roll.helpOverlay->shortcutCapturing = false;
-    roll.helpOverlay->helpSearchText.clear();
+    roll.helpOverlay->shortcutEditMode = false;
+    roll.helpOverlay->captureActive = false;
+    roll.helpOverlay->shortcutOverlayText.clear();
     roll.helpOverlay->panelScrollOffset = 0.0f;
     roll.helpOverlay->shortcutScrollTrackBounds = {};
-    roll.helpOverlay->shortcutScrollMax = 0.0f;
+    roll.helpOverlay->panelScrollMax = 0.0f;
     roll.cardBounds->shortcutScrollThumbBounds = {};
     roll.gesture->panelScrollDragging = false;
 }
@@ -98,7 +98,7 @@ void RollMouseHandlers::pressShortcutOverlay (const juce::MouseEvent& e)
     // The scroll bar as it was last painted: a press on the thumb grabs it where it was pressed,
     // one beside it on the track centres the thumb there; either way the drag goes on from there.
     const auto track = roll.helpOverlay->shortcutScrollTrackBounds, thumb = roll.cardBounds->shortcutScrollThumbBounds;
-    if (! track.isEmpty() && roll.helpOverlay->shortcutScrollMax > 0.0f && track.expanded (kTrackGrow).contains (at))
+    if (! track.isEmpty() && roll.helpOverlay->panelScrollMax > 0.0f && track.expanded (kTrackGrow).contains (at))
     {
         auto& grab = roll.settingsPanels->panelScrollGrabY;
         if (thumb.expanded (kTrackGrow).contains (at))
@@ -113,19 +113,19 @@ void RollMouseHandlers::pressShortcutOverlay (const juce::MouseEvent& e)
         return;
     }
 
-    if (! roll.helpOverlay->shortcutPageOpen)
+    if (! roll.helpOverlay->shortcutEditMode)
     {
         if (l.customize.contains (at))
         {
-            roll.helpOverlay->shortcutPageOpen = true;
-            roll.helpOverlay->shortcutCapturing = false;
-            roll.helpOverlay->shortcutPageMessage.clear();
+            roll.helpOverlay->shortcutEditMode = true;
+            roll.helpOverlay->captureActive = false;
+            roll.helpOverlay->shortcutStatus.clear();
             roll.helpOverlay->panelScrollOffset = 0.0f;
         }
         else if (at.y >= y0 + 78.0f * s && at.y <= y0 + 98.0f * s && at.x >= x0 + 20.0f * s && at.x <= x0 + w - 20.0f * s)
         {
             const float step = (w - 68.0f * s) / static_cast<float> (kNumSections) + 4.0f * s;
-            roll.helpOverlay->helpCategoryTab = juce::jlimit (0, kNumSections - 1, static_cast<int> ((at.x - (x0 + 20.0f * s)) / step));
+            roll.helpOverlay->helpSection = juce::jlimit (0, kNumSections - 1, static_cast<int> ((at.x - (x0 + 20.0f * s)) / step));
             roll.helpOverlay->panelScrollOffset = 0.0f;
         }
         else if (! l.panel.contains (at))
@@ -140,8 +140,8 @@ void RollMouseHandlers::pressShortcutOverlay (const juce::MouseEvent& e)
     {
         if (! registry.hasModifierConflict())
             return false;
-        roll.helpOverlay->shortcutPageMessage = "Fix conflicts first!";
-        roll.helpOverlay->shortcutPageTab = 1;
+        roll.helpOverlay->shortcutStatus = "Fix conflicts first!";
+        roll.helpOverlay->shortcutPage = 1;
         return true;
     };
 
@@ -153,17 +153,17 @@ void RollMouseHandlers::pressShortcutOverlay (const juce::MouseEvent& e)
     {
         if (! refuseToLeave())
         {
-            roll.helpOverlay->shortcutPageOpen = false;
-            roll.helpOverlay->shortcutCapturing = false;
-            roll.helpOverlay->shortcutPageMessage.clear();
+            roll.helpOverlay->shortcutEditMode = false;
+            roll.helpOverlay->captureActive = false;
+            roll.helpOverlay->shortcutStatus.clear();
             save();
         }
     }
     else if (l.reset.contains (at))
     {
         registry.resetToDefaults();
-        roll.helpOverlay->shortcutCapturing = false;
-        roll.helpOverlay->shortcutPageMessage = "Reset to defaults";
+        roll.helpOverlay->captureActive = false;
+        roll.helpOverlay->shortcutStatus = "Reset to defaults";
         save();
     }
     else if (onPageTabs)
@@ -171,12 +171,12 @@ void RollMouseHandlers::pressShortcutOverlay (const juce::MouseEvent& e)
         const bool second = at.x >= tabsLeft + (kPageTabWidth + kPageTabGap) * s;
         if (second || at.x <= tabsLeft + kPageTabWidth * s)
         {
-            roll.helpOverlay->shortcutPageTab = second ? 1 : 0;
-            roll.helpOverlay->shortcutCapturing = false;
-            roll.helpOverlay->shortcutPageMessage.clear();
+            roll.helpOverlay->shortcutPage = second ? 1 : 0;
+            roll.helpOverlay->captureActive = false;
+            roll.helpOverlay->shortcutStatus.clear();
             roll.helpOverlay->panelScrollOffset = 0.0f;
             roll.helpOverlay->shortcutScrollTrackBounds = {};
-            roll.helpOverlay->shortcutScrollMax = 0.0f;
+            roll.helpOverlay->panelScrollMax = 0.0f;
             roll.cardBounds->shortcutScrollThumbBounds = {};
         }
     }
@@ -185,7 +185,7 @@ void RollMouseHandlers::pressShortcutOverlay (const juce::MouseEvent& e)
         if (! refuseToLeave())
             roll.settingsPanels->closeShortcutOverlay();
     }
-    else if (roll.helpOverlay->shortcutPageTab == 1)
+    else if (roll.helpOverlay->shortcutPage == 1)
     {
         const auto& order = ShortcutRegistry::modifierDisplayOrder;
         for (size_t i = 0; i < order.size(); ++i)
@@ -198,10 +198,10 @@ void RollMouseHandlers::pressShortcutOverlay (const juce::MouseEvent& e)
             registry.setModifier (id, nextModifierChoice (registry.getModifierBinding (id).choice));
             const auto& binding = registry.getModifierBinding (id);
             if (registry.modifierConflicts (id))
-                roll.helpOverlay->shortcutPageMessage = binding.displayName + " conflicts with " + registry.getConflictingModifierName (id);
+                roll.helpOverlay->shortcutStatus = binding.displayName + " conflicts with " + registry.getConflictingModifierName (id);
             else
             {
-                roll.helpOverlay->shortcutPageMessage = binding.displayName + " set to " + modifierChoiceLabel (binding);
+                roll.helpOverlay->shortcutStatus = binding.displayName + " set to " + modifierChoiceLabel (binding);
                 save();
             }
             break;
@@ -227,7 +227,7 @@ void RollMouseHandlers::pressShortcutOverlay (const juce::MouseEvent& e)
             if (e.mods.isRightButtonDown() && onAlternate)
             {
                 registry.clearAltKey (action);
-                roll.helpOverlay->shortcutPageMessage = "Cleared alt key for " + name;
+                roll.helpOverlay->shortcutStatus = "Cleared alt key for " + name;
                 save();
             }
             else if (e.mods.isRightButtonDown() && onPrimary)
@@ -236,21 +236,21 @@ void RollMouseHandlers::pressShortcutOverlay (const juce::MouseEvent& e)
                 {
                     registry.setKey (action, static_cast<juce::juce_wchar> (registry.getBinding (action).altKey));
                     registry.clearAltKey (action);
-                    roll.helpOverlay->shortcutPageMessage = "Moved alt key to primary for " + name;
+                    roll.helpOverlay->shortcutStatus = "Moved alt key to primary for " + name;
                 }
                 else
                 {
                     registry.clearBinding (action);
-                    roll.helpOverlay->shortcutPageMessage = "Cleared " + name;
+                    roll.helpOverlay->shortcutStatus = "Cleared " + name;
                 }
                 save();
             }
             else
             {
-                roll.helpOverlay->shortcutCapturing = true;
-                roll.helpOverlay->shortcutCaptureAction = action;
-                roll.helpOverlay->shortcutCaptureAlternative = onAlternate && ! e.mods.isRightButtonDown();
-                roll.helpOverlay->shortcutPageMessage.clear();
+                roll.helpOverlay->captureActive = true;
+                roll.helpOverlay->captureAction = action;
+                roll.helpOverlay->captureAlternate = onAlternate && ! e.mods.isRightButtonDown();
+                roll.helpOverlay->shortcutStatus.clear();
             }
         }
     }

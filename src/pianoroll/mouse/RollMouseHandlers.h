@@ -40,7 +40,7 @@ struct RollMouseHandlers
     bool doubleClickLfoEnvelope (const juce::MouseEvent& e);
     bool doubleClickLfoWindow (const juce::MouseEvent& e);
     bool doubleClickPitchPoint (const juce::MouseEvent& e);
-    void startLinkRename (juce::Rectangle<float> nameRow);
+    void beginLinkRename (juce::Rectangle<float> nameRow);
 
     // Drag and release steps, in the order the chains try them.
     static DragPoint dragPointOf (const juce::MouseEvent& e) noexcept;
@@ -206,6 +206,15 @@ struct RollMouseHandlers
     std::pair<int, int> hitTestPanPoint (float x, float y) const { return hitTestExpressionPoint (1, x, y); }
     std::pair<int, int> hitTestPressurePoint (float x, float y) const { return hitTestExpressionPoint (2, x, y); }
     std::pair<int, int> hitTestSlidePoint (float x, float y) const { return hitTestExpressionPoint (3, x, y); }
+    /** A lane's value from a vertical offset dy from the note's baseline (px, up negative): 0..1,
+        value 1 five key heights up. */
+    double panValueFromDrag (float dy) const;
+    double pressureValueFromDrag (float dy) const;
+    double slideValueFromDrag (float dy) const;
+    /** The offset of a lane's value from the note's baseline (px, up negative). */
+    float panDragOffset (double value) const;
+    float pressureDragOffset (double value) const;
+    float slideDragOffset (double value) const;
     /** The centre of the note's lowest pitch: value 0 of its expression curves. */
     float expressionBaseline (const NoteData& note) const;
     void pressNoteAreaRightButton (const juce::MouseEvent& e);

@@ -78,7 +78,7 @@ void PianoRollEditor::paintDropPreview (juce::Graphics& g)
 
 void PianoRollEditor::paintSynthSwapConfirmation (juce::Graphics& g)
 {
-    const bool restore = cardBounds->synthSwapRestoreMode;
+    const bool restore = cardBounds->linkPromptUnlink;
     const auto& theme = ThemeManager::instance();
     const auto c = restore ? theme.getAccent2Colour() : juce::Colour (0xff22c55e);
 
@@ -95,7 +95,7 @@ void PianoRollEditor::paintSynthSwapConfirmation (juce::Graphics& g)
     g.setColour (c.withAlpha (0.3f));
     g.fillRect (x + 1.0f, y + 1.0f, 418.0f, 2.0f);
 
-    drawCardText (g, restore ? juce::String ("Restore Your Synth") : "Swap to " + cardBounds->synthSwapOtherName + "'s Synth",
+    drawCardText (g, restore ? juce::String ("Restore Your Synth") : "Swap to " + cardBounds->linkPromptName + "'s Synth",
                   makeUiFontSemiBold (18.0f), juce::Colour (0xfff1f5f9), { x + 22.0f, y + 22.0f, 376.0f, 24.0f },
                   juce::Justification::centredLeft);
     g.setColour (juce::Colour (0xff1e293b));

@@ -419,13 +419,13 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             for (const int v : { static_cast<int> (displaySettings.cleanView), static_cast<int> (displaySettings.pitchPointsHidden), static_cast<int> (tool),
                                  static_cast<int> (isPlaying.load (std::memory_order_acquire)), static_cast<int> (RollCoordinateSteps { *this }.usesPitchDivision()),
                                  static_cast<int> (settings.getHideGhostsDuringPlayback()), settings.getAssignWidthSource(),
-                                 static_cast<int> (noteLook.expressionPitchGlobal) })
+                                 static_cast<int> (noteLook.exprPitchGlobal) })
                 hash.add (v);
 
             // Notes coloured by pitch take their colour from where it lies among all the notes'
             // pitches, and notes coloured by a lane from the lane: a change to either recolours
             // notes that did not change themselves.
-            if (! noteLook.expressionPitchGlobal)
+            if (! noteLook.exprPitchGlobal)
                 hash.add (noteLayerCache->pitchRange);
             hash.add (localLanesVersion);
 

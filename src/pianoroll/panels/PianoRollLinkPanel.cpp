@@ -137,10 +137,10 @@ RollLinkPanel::LinkPanelLayout RollLinkPanel::layoutLinkPanel() const
             l.selfNoteCount = info.noteCount;
         }
         else
-            l.rows.push_back ({ info.instance, info.name, info.colour, info.noteCount, {}, {}, {}, {}, {}, {} });
+            l.linkRows.push_back ({ info.instance, info.name, info.colour, info.noteCount, {}, {}, {}, {}, {}, {} });
     }
 
-    const float height = l.rows.empty() ? kAloneHeight : kBaseHeight + kRowStep * static_cast<float> (l.rows.size());
+    const float height = l.linkRows.empty() ? kAloneHeight : kBaseHeight + kRowStep * static_cast<float> (l.linkRows.size());
     const float w = static_cast<float> (roll.getWidth()), h = static_cast<float> (roll.getHeight()), top = static_cast<float> (roll.viewModel.headerHeight);
     const float s = UserSettings::getUiScaleFactor (UserSettings::instance());
     // The card sits at the right, under the header, moved by the user's drag; it never leaves the
@@ -153,9 +153,9 @@ RollLinkPanel::LinkPanelLayout RollLinkPanel::layoutLinkPanel() const
     l.titleBar = { x, y, kWidth, 40.0f };
     l.selfRow = { x + 10.0f, y + 44.0f, 280.0f, 32.0f };
 
-    for (size_t i = 0; i < l.rows.size(); ++i)
+    for (size_t i = 0; i < l.linkRows.size(); ++i)
     {
-        auto& row = l.rows[i];
+        auto& row = l.linkRows[i];
         const float t = y + kListTop + kRowStep * static_cast<float> (i);
         row.card = { x + 10.0f, t, 280.0f, 56.0f };
         row.visibility = { x + 12.0f, t, 194.0f, 34.0f };
@@ -219,7 +219,7 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
     drawText (g, juce::String::charToString ((juce::juce_wchar) 0x270e), makeSymbolFont (11.0f), juce::Colour (PanelLook::labelColour),
               at (266.0f, 48.0f, 18.0f, 16.0f), juce::Justification::centred);
 
-    if (l.rows.empty())
+    if (l.linkRows.empty())
     {
         drawText (g, "No other instances open.", makeUiFont (12.0f), juce::Colour (PanelLook::bodyTextColour),
                   at (16.0f, 84.0f, 268.0f, 40.0f), juce::Justification::centredLeft);
@@ -232,7 +232,7 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
     auto* const synthSource = processor->getSynthLinkTarget();
     const auto foreign = InstanceLinkRegistry::instance().collectForeignNoteSets (processor, {});
 
-    for (const auto& row : l.rows)
+    for (const auto& row : l.linkRows)
     {
         linkPanelState->linkPanelRowBounds.push_back (row.card);
         const float t = row.card.getY() - y;

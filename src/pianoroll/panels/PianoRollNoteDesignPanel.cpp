@@ -420,8 +420,8 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
             if (! l.relative.isEmpty())
             {
                 label (g, l.relative.withX (L).withWidth (80.0f), "Mapping:", juce::Colour (PanelLook::bodyTextColour), 10.0f);
-                button (g, l.relative, "Relative", ! noteLook.expressionPitchGlobal, accent, 9.0f);
-                button (g, l.global, "Global", noteLook.expressionPitchGlobal, accent, 9.0f);
+                button (g, l.relative, "Relative", ! noteLook.exprPitchGlobal, accent, 9.0f);
+                button (g, l.global, "Global", noteLook.exprPitchGlobal, accent, 9.0f);
             }
             if (! l.ccLane.isEmpty())
             {

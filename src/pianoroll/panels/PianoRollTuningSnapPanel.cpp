@@ -214,7 +214,7 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
             if (l.tuningSnapRowBounds[i].isEmpty())
                 continue;
             const auto row = l.rows[i];
-            const bool selected = tuningState.tuneSnapOn && static_cast<int> (i) == tuningState.tuneSnapIndex;
+            const bool selected = tuningState.tuneSnapOn && static_cast<int> (i) == tuningState.tuningPresetIndex;
             if (selected)
             {
                 g.setColour (accent.withAlpha ((juce::uint8) 0x26));
@@ -280,7 +280,7 @@ void RollSettingsPanels::pressTuningSnapPanel (juce::Point<float> at)
     }
     else if (const int preset = PanelLayout::indexContaining (l.tuningSnapRowBounds, at); preset >= 0)
     {
-        roll.tuningState.tuneSnapIndex = preset;
+        roll.tuningState.tuningPresetIndex = preset;
         roll.tuningState.tuneSnapOn = true;
         roll.applyTuningPreset();
         roll.updateKeyColumnWidth();
@@ -299,7 +299,7 @@ void PianoRollEditor::applyTuningPreset()
     const auto custom = loadCustomTunings();
     tunings.insert (tunings.end(), custom.begin(), custom.end());
 
-    tuningState.tuningLoaded = tuningState.tuneSnapIndex >= 0 && tuningState.tuneSnapIndex < static_cast<int> (tunings.size());
+    tuningState.tuningLoaded = tuningState.tuningPresetIndex >= 0 && tuningState.tuningPresetIndex < static_cast<int> (tunings.size());
     if (tuningState.tuningLoaded)
-        tuningState.currentTuning = tunings[(size_t) tuningState.tuneSnapIndex];
+        tuningState.currentTuning = tunings[(size_t) tuningState.tuningPresetIndex];
 }

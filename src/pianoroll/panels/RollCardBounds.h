@@ -28,6 +28,6 @@ struct RollCardBounds
     // Rectangles the roll's cards store for the mouse code.
     juce::Rectangle<float> scanCancelBounds, linkButtonBounds, helpButtonBounds, keyboardBannerBounds;
     juce::Rectangle<float> swapDialogBounds, swapConfirmBounds, swapCancelBounds;
-    bool synthSwapRestoreMode = false;            // the swap card offers the own synth back
-    juce::String synthSwapOtherName;              // the instance whose synth a swap takes
+    bool linkPromptUnlink = false;                // the swap card offers the own synth back
+    juce::String linkPromptName;                  // the instance whose synth a swap takes
 };

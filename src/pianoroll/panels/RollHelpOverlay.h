@@ -15,19 +15,19 @@ struct RollHelpOverlay
 
     PianoRollEditor& roll;
 
-    juce::String helpSearchText;                  // the Help overlay's search field
-    int helpCategoryTab = 0;                      // 0 "All"
+    juce::String shortcutOverlayText;             // the Help overlay's search field
+    int helpSection = 0;                          // 0 "All"
     float panelScrollOffset = 0.0f;               // px
     // The list's scroll bar as its painter left it; empty while the list fits.
     juce::Rectangle<float> shortcutScrollTrackBounds;
-    float shortcutScrollMax = 0.0f;               // px
+    float panelScrollMax = 0.0f;                  // px
     // The Help overlay's Customize Shortcuts page: its keys while it is open.
-    bool shortcutPageOpen = false;
-    int shortcutPageTab = 0;                      // 0 "Keys", 1 "Modifiers"
-    bool shortcutCapturing = false;               // the next character becomes a key
-    ShortcutAction shortcutCaptureAction = ShortcutAction::toolPencil;
-    bool shortcutCaptureAlternative = false;
-    juce::String shortcutPageMessage;
+    bool shortcutEditMode = false;
+    int shortcutPage = 0;                         // 0 "Keys", 1 "Modifiers"
+    bool captureActive = false;                   // the next character becomes a key
+    ShortcutAction captureAction = ShortcutAction::toolPencil;
+    bool captureAlternate = false;
+    juce::String shortcutStatus;
     bool shortcutPageKeyPressed (const juce::KeyPress& key);
 
     // The overlay's fade and where its painter left its top edge.

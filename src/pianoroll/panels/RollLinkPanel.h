@@ -26,6 +26,8 @@ struct RollLinkPanel
     bool pressLinkPrompt (juce::Point<float> at);
     bool pressLinkPanel (juce::Point<float> at);
     void toggleShownInstance (GlimmerodeAudioProcessor* instance);
+    /** Stores the instances this roll hides in the registry, where they outlive the editor. */
+    void publishHiddenInstances();
     /** Takes the instances this roll hides from the registry, hiding the ones it has not been told
         about yet; only when the number of other instances changed since the last time, since every
         instance's roll asks on every paint. */
@@ -37,7 +39,7 @@ struct RollLinkPanel
     // its distance from the right edge when the roll is resized.
     juce::Point<float> linkPanelOffset;
     bool linkPanelMoving = false;
-    juce::Point<float> linkDragAnchor;                  // the mouse minus the offset at the press
+    juce::Point<float> linkPanelGrab;                   // the mouse minus the offset at the press
     GlimmerodeAudioProcessor* linkPromptTarget = nullptr;
     GlimmerodeAudioProcessor* linkMergeSourceId = nullptr;
     juce::String mergeSourceName;

@@ -93,7 +93,7 @@ struct RollSettingsPanels::ShortcutOverlayLayout
 
 struct RollLinkPanel::LinkPanelLayout
 {
-    struct Row
+    struct LinkRowHit
     {
         GlimmerodeAudioProcessor* instance = nullptr;
         juce::String name;
@@ -105,7 +105,7 @@ struct RollLinkPanel::LinkPanelLayout
     juce::String selfName { "Glimmerode" };
     std::uint32_t selfColour = 0;
     int selfNoteCount = 0;
-    std::vector<Row> rows;                              // the other instances, in registry order
+    std::vector<LinkRowHit> linkRows;                   // the other instances, in registry order
 };
 
 struct RollDesignPanel::DesignPanelLayout

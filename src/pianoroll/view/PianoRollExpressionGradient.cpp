@@ -94,7 +94,7 @@ juce::ColourGradient RollViewSteps::buildNoteExpressionGradient (const NoteData&
         return flat (kNeutralValue);
 
     double low = 0.0, range = kMaxMidiValue;
-    if (mode == colourByPitch && ! roll.noteLook.expressionPitchGlobal)
+    if (mode == colourByPitch && ! roll.noteLook.exprPitchGlobal)
     {
         if (! roll.expressionPanel.expressionPitchRangeValid || roll.expressionPanel.expressionPitchRangeVersion != roll.localNotesVersion)
         {
