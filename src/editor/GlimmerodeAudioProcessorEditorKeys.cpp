@@ -56,7 +56,7 @@ bool GlimmerodeAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
     const bool standalone = p.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
 
-    if (pianoRoll->playbackState.spaceBarToHost && ! standalone)
+    if (pianoRoll->playbackState.spaceBarToDaw && ! standalone)
     {
         // The key belongs to the host's transport: it is taken here even when there is no outer
         // window to hand it to, so that it never starts the plug-in's own playback.

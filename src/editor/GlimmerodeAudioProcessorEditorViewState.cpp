@@ -49,7 +49,7 @@ void GlimmerodeAudioProcessorEditor::pushRestoredViewIntoRoll()
     roll.setScalePredictor (p.savedView->scalePredictor);
 
     roll.setLookSettings ({ p.savedView->noteWidthFactor, p.savedView->pitchPointSize, juce::Colour (p.savedView->playheadColor), p.savedView->playheadOpacity, p.savedView->playheadThickness });
-    roll.playbackState.spaceBarToHost = p.savedView->spaceBarDAW;
+    roll.playbackState.spaceBarToDaw = p.savedView->spaceBarDAW;
 
     roll.setViewState (p.savedView->viewScrollX, p.savedView->viewScrollY, p.savedView->viewZoomX, p.savedView->viewZoomY);
 
@@ -163,7 +163,7 @@ void GlimmerodeAudioProcessorEditor::writeViewStateBack()
         p.savedView->playheadColor = look.playheadColour.getARGB();
         p.savedView->playheadOpacity = look.playheadOpacity;
         p.savedView->playheadThickness = look.playheadThickness;
-        p.savedView->spaceBarDAW = roll.playbackState.spaceBarToHost;
+        p.savedView->spaceBarDAW = roll.playbackState.spaceBarToDaw;
         p.savedView->autoColor = roll.noteLook.designDefault;
         p.savedView->exprPitchGlobal = roll.noteLook.exprPitchGlobal;
         p.savedView->uiLinkPanel = roll.panelFlags.linkPanelOpen;

@@ -47,13 +47,14 @@ TEST_F (RollCutBrushCameraStampPress, ACutPressSnapsItsStartUnlessAltAndCentresI
 
     press (at);
     EXPECT_TRUE (roll->gesture->cutStrokeActive);
-    EXPECT_FLOAT_EQ (roll->gesture->cutLineStart.x, xOfBeat (2.0));
-    EXPECT_FLOAT_EQ (roll->gesture->cutLineStart.y, at.y);
-    EXPECT_EQ (roll->gesture->cutLineEnd, roll->gesture->cutLineStart);
+    EXPECT_FLOAT_EQ (roll->gesture->cutStrokeStartX, xOfBeat (2.0));
+    EXPECT_FLOAT_EQ (roll->gesture->cutStrokeStartY, at.y);
+    EXPECT_EQ (roll->gesture->cutStrokeEndX, roll->gesture->cutStrokeStartX);
+    EXPECT_EQ (roll->gesture->cutStrokeEndY, roll->gesture->cutStrokeStartY);
 
     press (at, left.withFlags (juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier));
-    EXPECT_FLOAT_EQ (roll->gesture->cutLineStart.x, at.x);
-    EXPECT_FLOAT_EQ (roll->gesture->cutLineStart.y, yOfPitch (60));
+    EXPECT_FLOAT_EQ (roll->gesture->cutStrokeStartX, at.x);
+    EXPECT_FLOAT_EQ (roll->gesture->cutStrokeStartY, yOfPitch (60));
     EXPECT_FALSE (store().canUndo());
 }
 
@@ -76,7 +77,7 @@ TEST_F (RollCutBrushCameraStampPress, TheBrushSlidersEdgesGiveItsLimitsAndTheTog
     EXPECT_NE (UserSettings::instance().getBrushSnapStart(), snap);
 
     press (roll->curveTools->brushPanelDragBounds.getCentre());
-    EXPECT_TRUE (roll->gesture->brushPanelDragging);
+    EXPECT_TRUE (roll->gesture->brushPanelMoving);
     EXPECT_FALSE (roll->gesture->brushStrokeActive);
     EXPECT_FALSE (store().canUndo());
 }
@@ -93,7 +94,7 @@ TEST_F (RollCutBrushCameraStampPress, TheBrushPanelFollowsItsHeaderAndItsSliderU
     drag (header + juce::Point<float> (45.0f, 10.0f), header);
     EXPECT_EQ (roll->curveTools->brushPanelOffset, home + juce::Point<float> (45.0f, 10.0f)) << "the panel moves by the mouse's steps";
     release (header + juce::Point<float> (45.0f, 10.0f), header);
-    EXPECT_FALSE (roll->gesture->brushPanelDragging);
+    EXPECT_FALSE (roll->gesture->brushPanelMoving);
     drag (header + juce::Point<float> (90.0f, 90.0f), header);
     EXPECT_EQ (roll->curveTools->brushPanelOffset, home + juce::Point<float> (45.0f, 10.0f)) << "a drag after the release moves nothing";
 

@@ -85,7 +85,7 @@ TEST_F (DragReleaseOrder, theEarlierGestureOfTheDragChainActsAndTheLaterWaits)
               roll->gesture->cameraDragKey = 0;
               roll->gesture->cutStrokeActive = true; },
           { xOfBeat (6.0), yOfPitch (60) },
-          [this] { return "camera point at beat " + std::to_string ((int) roll->followCamera->cameraPath[0].time) + ", cut line to " + text (roll->gesture->cutLineEnd); },
+          [this] { return "camera point at beat " + std::to_string ((int) roll->followCamera->cameraPath[0].time) + ", cut line to " + text ({ roll->gesture->cutStrokeEndX, roll->gesture->cutStrokeEndY }); },
           "camera point at beat 6, cut line to 0,0" },
         { "the Cut line comes before a camera handle",
           [this] {
@@ -95,7 +95,7 @@ TEST_F (DragReleaseOrder, theEarlierGestureOfTheDragChainActsAndTheLaterWaits)
               roll->gesture->cameraHandlePending = false;
               roll->gesture->cutStrokeActive = true; },
           { xOfBeat (6.0), yOfPitch (60) },
-          [this] { return "cut line to " + text (roll->gesture->cutLineEnd) + ", out handle " + std::to_string (roll->followCamera->cameraPath[0].handleOutX); },
+          [this] { return "cut line to " + text ({ roll->gesture->cutStrokeEndX, roll->gesture->cutStrokeEndY }) + ", out handle " + std::to_string (roll->followCamera->cameraPath[0].handleOutX); },
           "cut line to " + text ({ xOfBeat (6.0), yOfPitch (60) }) + ", out handle " + std::to_string (0.0) },
         { "a pending stamp follows the mouse and a drag of more than 4 px still cancels a pending note menu",
           [this, press] {

@@ -566,7 +566,7 @@ TEST_F (ExpressionPresses, altOnASegmentBreaksItsEndHandlesAndStartsTheSegmentBe
         ASSERT_EQ (points.size(), 2u);
         EXPECT_TRUE (points[0].handlesBroken && points[1].handlesBroken);
         EXPECT_EQ (roll->expressionEditor->selectedLanePoints, (std::set<int> { 0, 1 }));
-        EXPECT_TRUE (roll->expressionEditor->lanePointDrag.segment);
+        EXPECT_TRUE (roll->expressionEditor->laneSegmentBend.active);
         EXPECT_EQ (roll->gesture->dragMode, 5);
         EXPECT_EQ (store.getUndoCount(), before + 1);
     }
@@ -582,7 +582,7 @@ TEST_F (ExpressionPresses, altOnASegmentBreaksItsEndHandlesAndStartsTheSegmentBe
         EXPECT_TRUE (points[0].handlesBroken && points[1].handlesBroken);
         EXPECT_EQ (roll->expressionEditor->selectedExpressionPoints, (std::set<int> { 0, 1 }));
         EXPECT_EQ (roll->expressionEditor->selectedExpressionPointsNoteId, id);
-        EXPECT_TRUE (roll->expressionEditor->curvePointDrag.segment);
+        EXPECT_TRUE (roll->expressionEditor->exprSegmentBend.active);
         EXPECT_EQ (roll->gesture->dragMode, 5);
         EXPECT_EQ (store.getUndoCount(), before + 1);
     }
@@ -599,8 +599,8 @@ TEST_F (ExpressionPresses, anAltPressOnACurvePointMakesItTheSelectionAndShiftKee
     const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
 
     press ({ xOfBeat (4.0), yOfValue (0.5) }, alt);
-    EXPECT_TRUE (roll->expressionEditor->curvePointDrag.handle);
-    EXPECT_TRUE (roll->expressionEditor->curvePointDrag.createHandles);
+    EXPECT_TRUE (roll->expressionEditor->exprHandleDrag.active);
+    EXPECT_TRUE (roll->expressionEditor->exprHandleDrag.createHandles);
     EXPECT_EQ (roll->expressionEditor->selectedExpressionPoints, std::set<int> ({ 1 }));
     roll->mouseUp (event ({ xOfBeat (4.0), yOfValue (0.5) }, {}));
 
@@ -626,14 +626,14 @@ TEST_F (ExpressionPresses, aPressOnAHandleOfASelectedPointGrabsThatHandle)
         const auto before = store.getUndoCount();
 
         press ({ xOfBeat (5.0), yOfValue (0.5) - 0.2f * valueScale });
-        EXPECT_TRUE (roll->expressionEditor->lanePointDrag.handle);
-        EXPECT_FALSE (roll->expressionEditor->lanePointDrag.inHandle);
-        EXPECT_EQ (roll->expressionEditor->lanePointDrag.index, 1);
+        EXPECT_TRUE (roll->expressionEditor->laneHandleDrag.active);
+        EXPECT_FALSE (roll->expressionEditor->laneHandleDrag.inHandle);
+        EXPECT_EQ (roll->expressionEditor->laneHandleDrag.index, 1);
         EXPECT_EQ (roll->gesture->dragMode, 5);
         EXPECT_EQ (store.getUndoCount(), before + 1);
 
         press ({ xOfBeat (3.0), yOfValue (0.5) });
-        EXPECT_TRUE (roll->expressionEditor->lanePointDrag.inHandle);
+        EXPECT_TRUE (roll->expressionEditor->laneHandleDrag.inHandle);
     }
     {
         SCOPED_TRACE ("curve point: the handle's reach follows the note's width");
@@ -647,8 +647,8 @@ TEST_F (ExpressionPresses, aPressOnAHandleOfASelectedPointGrabsThatHandle)
         roll->expressionEditor->selectedExpressionPointsNoteId = id;
 
         press ({ xOfBeat (5.0), yOfValue (0.5) - 0.2f * valueScale });
-        EXPECT_TRUE (roll->expressionEditor->curvePointDrag.handle);
-        EXPECT_EQ (roll->expressionEditor->curvePointDrag.index, 1);
+        EXPECT_TRUE (roll->expressionEditor->exprHandleDrag.active);
+        EXPECT_EQ (roll->expressionEditor->exprHandleDrag.index, 1);
         EXPECT_EQ (store.findNote (id)->pressurePoints.size(), 3u) << "no point was inserted";
     }
 }

@@ -155,14 +155,14 @@ TEST_F (RollPressDispatch, APressStartsTheTimerAndClearsAGestureALostReleaseLeft
     roll->gesture->endBadgePressNoteId = 7;
     roll->stopTimer();
 
-    roll->expressionEditor->curvePointDrag.active = true;
+    roll->expressionEditor->exprPointDrag.active = true;
     roll->expressionEditor->lanePointDrag.active = true;
     roll->panelFlags.noteDesignOpen = true;        // a press outside its card still passes the safety net first
 
     press ({ 300.0f, 20.0f });   // the toolbar row: nothing takes it, but the safety net has run
 
     EXPECT_TRUE (roll->isTimerRunning());
-    EXPECT_FALSE (roll->expressionEditor->curvePointDrag.active);
+    EXPECT_FALSE (roll->expressionEditor->exprPointDrag.active);
     EXPECT_FALSE (roll->expressionEditor->lanePointDrag.active);
     EXPECT_FALSE (roll->gesture->noteMoveActive);
     EXPECT_FALSE (roll->gesture->resizeActive);
@@ -215,7 +215,7 @@ TEST_F (RollPressDispatch, ThePlaybackStripControlsSetTheModeAndTheOutput)
 
     roll->panelFlags.playbackSettingsPanelOpen = false;
     press (strip.spacePill.getTopLeft());   // the edge belongs to the control
-    EXPECT_TRUE (roll->playbackState.spaceBarToHost);
+    EXPECT_TRUE (roll->playbackState.spaceBarToDaw);
 
     roll->gridState.scaleHighlight = false;
     press (centre (strip.scaleButton));

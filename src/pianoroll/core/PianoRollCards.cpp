@@ -103,12 +103,13 @@ void PianoRollEditor::paintCameraPath (juce::Graphics& g)
 
 void PianoRollEditor::paintCutLine (juce::Graphics& g)
 {
-    if (! gesture->cutStrokeActive || gesture->cutLineStart.getDistanceFrom (gesture->cutLineEnd) < 3.0f)
+    const juce::Point<float> start (gesture->cutStrokeStartX, gesture->cutStrokeStartY), end (gesture->cutStrokeEndX, gesture->cutStrokeEndY);
+    if (! gesture->cutStrokeActive || start.getDistanceFrom (end) < 3.0f)
         return;
 
     juce::Path line, dashed;
-    line.startNewSubPath (gesture->cutLineStart);
-    line.lineTo (gesture->cutLineEnd);
+    line.startNewSubPath (start);
+    line.lineTo (end);
     const float dashes[] = { 6.0f, 4.0f };
     juce::PathStrokeType (1.0f).createDashedStroke (dashed, line, dashes, 2);
     g.setColour (juce::Colour (0x73ff3333));

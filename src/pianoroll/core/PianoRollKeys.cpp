@@ -470,12 +470,12 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
         if (RollCoreSteps { *this }.isCountInWanted())
         {
-            if (playbackState.spaceBarToHost || ! hostPlays)
-                RollCoreSteps { *this }.startCountIn (start, playbackState.spaceBarToHost);
+            if (playbackState.spaceBarToDaw || ! hostPlays)
+                RollCoreSteps { *this }.startCountIn (start, playbackState.spaceBarToDaw);
             else
                 toastPauseHost();
         }
-        else if (playbackState.spaceBarToHost)
+        else if (playbackState.spaceBarToDaw)
         {
             RollCoreSteps { *this }.handSpaceToHost();
         }

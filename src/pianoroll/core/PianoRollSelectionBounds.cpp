@@ -286,7 +286,7 @@ void PianoRollEditor::paintBoxSelection (juce::Graphics& g)
         return;
 
     const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat), RollCoordinateSteps { *this }.rowToY (gesture->boxAnchorRow));
-    const auto area = juce::Rectangle<float> (anchor, gesture->boxCurrentPos);
+    const auto area = juce::Rectangle<float> (anchor, { gesture->boxSelectEndX, gesture->boxSelectEndY });
     const auto colour = gesture->boxSelectPoints ? juce::Colour (0x21fbbf24) : juce::Colour (0x2052a0ff);
     g.setColour (colour);
     g.fillRect (area);

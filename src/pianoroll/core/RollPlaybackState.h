@@ -11,7 +11,7 @@ struct RollPlaybackState
     double playheadMarkerBeat = 0.0;              // "uiMarker"
     int followMode = followOff;                   // "uiFollow"
     bool revealOn = false;                        // "uiReveal"
-    bool spaceBarToHost = false;                  // "spaceBarDAW"
+    bool spaceBarToDaw = false;                  // "spaceBarDAW"
     int playbackMode = 0;                         // "playbackMode": 0 auto, 1 trigger
     int triggerNote = -1;                         // "triggerNote", -1 any key
 

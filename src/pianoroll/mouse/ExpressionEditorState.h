@@ -13,7 +13,6 @@ struct ExpressionBeatRange
 {
     bool active = false;
     double start = 0.0, end = 0.0;
-    bool dragging = false;
 };
 
 /** A paste position of the header strip. */
@@ -21,18 +20,15 @@ struct ExpressionMark
 {
     bool set = false;
     double at = 0.0;
-    bool dragging = false;
 };
 
-/** A drag of a lane or curve point, of a handle, or of a segment, begun by a body press. */
+/** A drag of a lane or curve point, of the selection, of a handle or of a segment, begun by a body press. */
 struct ExpressionPointDrag
 {
     bool active = false;
     int owner = -1;                  // lane id or note id
     int index = -1;                  // the pressed point, or the segment's first point
-    bool multi = false;              // the whole selection moves
-    bool handle = false, inHandle = false, createHandles = false, altHeld = false;
-    bool segment = false;
+    bool inHandle = false, createHandles = false, altHeld = false;
     juce::Point<float> press;
     // A moving selection's points where the drag began, and the pressed point's time and value;
     // taken at the first drag step, before anything has moved.

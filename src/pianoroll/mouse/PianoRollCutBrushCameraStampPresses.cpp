@@ -86,8 +86,8 @@ void RollMouseHandlers::pressCutLine (const PressPoint& p)
         start.y = RollCoordinateSteps { roll }.pitchToY (RollCoordinateSteps { roll }.yToPitch (p.y)) + RollCoordinateSteps { roll }.getKeyHeight() / 2.0f;
 
     roll.gesture->cutStrokeActive = true;
-    roll.gesture->cutLineStart = start;
-    roll.gesture->cutLineEnd = start;
+    roll.gesture->cutStrokeStartX = roll.gesture->cutStrokeEndX = start.x;
+    roll.gesture->cutStrokeStartY = roll.gesture->cutStrokeEndY = start.y;
     roll.repaint();
 }
 
@@ -114,7 +114,7 @@ bool RollMouseHandlers::pressBrushPanel (const PressPoint& p)
     }
     else if (roll.curveTools->brushPanelDragBounds.contains (p.position()))
     {
-        roll.gesture->brushPanelDragging = true;
+        roll.gesture->brushPanelMoving = true;
         roll.gesture->brushPanelDragOrigin = p.position();
     }
     else
@@ -124,10 +124,10 @@ bool RollMouseHandlers::pressBrushPanel (const PressPoint& p)
 
     // The drag that follows: the header moves the panel by the mouse's steps, the slider sets the
     // value under the mouse (a slider the painter hid hands the drag on).
-    if (roll.gesture->brushSimplifyDragging || roll.gesture->brushPanelDragging)
+    if (roll.gesture->brushSimplifyDragging || roll.gesture->brushPanelMoving)
         BrushPanelDrag::begin (roll, [&roll = roll] (juce::Point<float> at)
         {
-            if (roll.gesture->brushPanelDragging)
+            if (roll.gesture->brushPanelMoving)
             {
                 roll.curveTools->brushPanelOffset += at - roll.gesture->brushPanelDragOrigin;
                 roll.gesture->brushPanelDragOrigin = at;

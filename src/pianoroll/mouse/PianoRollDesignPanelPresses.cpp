@@ -56,6 +56,7 @@ void PianoRollEditor::openCameraPanel()
 void RollDesignPanel::closeDesignPanel()
 {
     roll.panelFlags.designPanelOpen = false;
+    themeHueDragging = themeSaturationDragging = themeBrightnessDragging = false;
     designSliderDragged = -1;
     applyDesignHexText (false);
     if (themeEyedropperArmed)
@@ -244,12 +245,14 @@ void RollDesignPanel::pressDesignPanel (juce::Point<float> at)
 
     if (const int picked = PanelLayout::indexContaining (l.picker, at); picked >= 0 && themeColourSlot >= 0)
     {
-        designSliderDragged = picked;
+        themeHueDragging = picked == 0;
+        themeSaturationDragging = picked == 1;
+        themeBrightnessDragging = picked == 2;
         dragDesignPanel (at);
     }
     else if (const int slider = PanelLayout::indexContaining (l.sliders, at); slider >= 0)
     {
-        designSliderDragged = 3 + slider;
+        designSliderDragged = slider;
         dragDesignPanel (at);
         if (slider == 0)
             settings.setThemeGridOpacity (themes.getCurrentTheme().name, roll.gridState.gridOpacity);
@@ -263,21 +266,23 @@ void RollDesignPanel::pressDesignPanel (juce::Point<float> at)
 
 bool RollDesignPanel::dragDesignPanel (juce::Point<float> at)
 {
-    if (! roll.panelFlags.designPanelOpen || designSliderDragged < 0)
+    const bool pickerDragged = themeHueDragging || themeSaturationDragging || themeBrightnessDragging;
+    if (! roll.panelFlags.designPanelOpen || (! pickerDragged && designSliderDragged < 0))
         return false;
 
     const auto l = layoutDesignPanel();
-    if (designSliderDragged < 3)
+    if (pickerDragged)
     {
         if (themeColourSlot < 0)
             return true;
-        const float v = PanelLayout::sliderValueAt (l.picker[(size_t) designSliderDragged], at.x);
-        (designSliderDragged == 0 ? themePickerHue : designSliderDragged == 1 ? themePickerSaturation : themePickerBrightness) = v;
+        const size_t bar = themeHueDragging ? 0 : themeSaturationDragging ? 1 : 2;
+        const float v = PanelLayout::sliderValueAt (l.picker[bar], at.x);
+        (themeHueDragging ? themePickerHue : themeSaturationDragging ? themePickerSaturation : themePickerBrightness) = v;
         applyCustomPaletteColour (juce::Colour::fromHSV (themePickerHue, themePickerSaturation, themePickerBrightness, 1.0f));
         return true;
     }
 
-    const int slider = designSliderDragged - 3;
+    const int slider = designSliderDragged;
     const float v = PanelLayout::sliderValueAt (l.sliders[(size_t) slider], at.x);
     switch (slider)
     {

@@ -65,7 +65,6 @@ constexpr int kAuditionVelocity = 100;
 constexpr double kSamePoint = 1.0e-4;           // a camera point found again after the sort
 constexpr float kHandlePullDistance = 8.0f;     // px before a pulled handle appears
 constexpr float kTracePulseStep = 0.15f;        // radians the trace preview pulses per drag step
-constexpr int kDesignColourBars = 3;            // Design slider indices below this are the colour picker's bars
 
 bool propagatesStackGroup (PianoRollDragMode mode) noexcept
 {
@@ -187,7 +186,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (settingsPanels->dragSettingsPanel (e))
         return;
 
-    if (expressionEditor->expressionResizing)
+    if (expressionEditor->expressionPanelResizing)
     {
         expressionEditor->dragExpressionEditor (p);
         return;
@@ -255,7 +254,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     }
 
     // The Design colour picker, the pitch-paint header's strength sliders, then the layout sliders.
-    if (designPanel->designSliderDragged >= 0 && designPanel->designSliderDragged < kDesignColourBars
+    if ((designPanel->themeHueDragging || designPanel->themeSaturationDragging || designPanel->themeBrightnessDragging)
         && designPanel->dragDesignPanel (e.position))
         return;
 
@@ -484,7 +483,8 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
         const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat),
                                          RollCoordinateSteps { *this }.rowToY (gesture->boxAnchorRow));
-        gesture->boxCurrentPos = e.position;
+        gesture->boxSelectEndX = e.position.x;
+        gesture->boxSelectEndY = e.position.y;
 
         if (gesture->boxSelectPoints || tool == PianoRollTool::point)
         {
@@ -554,8 +554,8 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     if (gesture->cutStrokeActive)
     {
-        gesture->cutLineEnd = { p.alt ? p.x : beatToX (RollSnapSteps { *this }.snapBeat (RollCoordinateSteps { *this }.xToBeat (p.x), false)),
-                       p.shift ? RollCoordinateSteps { *this }.pitchToY (RollCoordinateSteps { *this }.yToPitch (p.y)) + RollCoordinateSteps { *this }.getKeyHeight() / 2.0f : p.y };
+        gesture->cutStrokeEndX = p.alt ? p.x : beatToX (RollSnapSteps { *this }.snapBeat (RollCoordinateSteps { *this }.xToBeat (p.x), false));
+        gesture->cutStrokeEndY = p.shift ? RollCoordinateSteps { *this }.pitchToY (RollCoordinateSteps { *this }.yToPitch (p.y)) + RollCoordinateSteps { *this }.getKeyHeight() / 2.0f : p.y;
         repaint();
         return;
     }

@@ -51,7 +51,7 @@ void setHandle (PitchPoint& point, bool inHandle, double hx, double hy, bool bre
 
 bool RollExpressionEditor::dragExpressionEditor (const PianoRollEditor::DragPoint& p)
 {
-    if (expressionResizing)
+    if (expressionPanelResizing)
     {
         // The distance is truncated toward zero, as whole pixels the mouse has passed.
         const int height = std::clamp (static_cast<int> (expressionResizeStartY - p.y) + expressionResizeStartHeight, kMinBodyHeight, kMaxBodyHeight);
@@ -62,17 +62,17 @@ bool RollExpressionEditor::dragExpressionEditor (const PianoRollEditor::DragPoin
         }
         return true;
     }
-    if (laneCopyRange.dragging || lanePaste.dragging || curveCopyRange.dragging || curvePaste.dragging)
+    if (laneRangeDragging || laneMarkerDragging || noteRangeDragging || noteMarkerDragging)
     {
         dragExpressionRuler (p);
         return true;
     }
-    if (expressionBoxSelecting)
+    if (laneBoxSelecting || expressionBoxSelecting)
     {
         dragExpressionMarquee (p);
         return true;
     }
-    if (curvePointDrag.active)
+    if (exprDragActive())
     {
         dragCurveGesture (p);
         return true;
@@ -92,18 +92,18 @@ double RollExpressionEditor::noteFractionAt (const NoteData& note, float x, bool
 
 void RollExpressionEditor::dragExpressionRuler (const PianoRollEditor::DragPoint& p)
 {
-    if (laneCopyRange.dragging || lanePaste.dragging)
+    if (laneRangeDragging || laneMarkerDragging)
     {
         const double beat = std::max (0.0, p.alt ? RollCoordinateSteps { roll }.xToBeat (p.x) : RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (p.x), false));
-        (laneCopyRange.dragging ? laneCopyRange.end : lanePaste.at) = beat;
+        (laneRangeDragging ? laneCopyRange.end : lanePaste.at) = beat;
         roll.repaint();
         return;
     }
-    const int noteId = curveCopyRange.dragging ? noteRangeNoteId : curvePasteNoteId;
+    const int noteId = noteRangeDragging ? noteRangeNoteId : curvePasteNoteId;
     const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     if (note == nullptr)
         return;
-    (curveCopyRange.dragging ? curveCopyRange.end : curvePaste.at) = noteFractionAt (*note, p.x, ! p.alt);
+    (noteRangeDragging ? curveCopyRange.end : curvePaste.at) = noteFractionAt (*note, p.x, ! p.alt);
     roll.repaint();
 }
 
@@ -155,7 +155,7 @@ const CCLane* RollExpressionGeometry::findLocalLane (int laneId) const noexcept
 //==================================================================================================
 void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p)
 {
-    auto& drag = curvePointDrag;
+    auto& drag = activeExprDrag();
     const NoteData* note = RollNoteQueries { roll }.findLocalNote (drag.owner);
     const auto body = RollExpressionGeometry { roll }.getExpressionPanelBounds();
     if (note == nullptr)
@@ -173,7 +173,7 @@ void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p
 
     const float y = std::clamp (p.y, body.getY(), body.getBottom());
     std::optional<std::pair<double, double>> movedPoint;   // (time, value) of a single-point move
-    if (drag.segment)
+    if (exprSegmentBend.active)
     {
         if (drag.index + 1 >= (int) curve.size())
             return;
@@ -190,7 +190,7 @@ void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p
         b.handleInX = tc - b.time;
         b.handleInY = vc - b.value;
     }
-    else if (drag.handle)
+    else if (exprHandleDrag.active)
     {
         if (! dragHandleSide (drag, p))
             return;
@@ -205,7 +205,7 @@ void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p
     {
         const double t = width > 1.0f ? std::clamp ((double) ((p.x - x0) / width), 0.0, 1.0) : 0.0;
         const double v = RollExpressionGeometry { roll }.yToExpressionValue (y, body);
-        if (drag.multi)
+        if (exprGroupDrag.active)
         {
             takeDragOrigins (drag, curve);
             for (const int i : selectedExpressionPoints)
@@ -257,11 +257,11 @@ void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p
 bool RollExpressionEditor::renderExpressionLfosIfDue (int noteId)
 {
     const auto now = roll.tickClocks.counterMs ? roll.tickClocks.counterMs() : juce::Time::getMillisecondCounter();
-    if (curveLfosRendered && now - curveLfosRenderedMs < kLfoRenderIntervalMs)
+    if (curveLfosRendered && now - lastExprLfoRender < kLfoRenderIntervalMs)
         return false;
     RollNoteEditSteps { roll }.renderExpressionLfos (noteId);
     curveLfosRendered = true;
-    curveLfosRenderedMs = now;
+    lastExprLfoRender = now;
     return true;
 }
 
@@ -306,13 +306,13 @@ void RollExpressionEditor::takeDragOrigins (ExpressionPointDrag& drag, const std
 //==================================================================================================
 bool RollExpressionEditor::releaseExpressionEditor()
 {
-    bool ended = expressionResizing || expressionBoxSelecting || lanePointDrag.active || curvePointDrag.active
-              || velocityDragActive || laneCopyRange.dragging || lanePaste.dragging || curveCopyRange.dragging
-              || curvePaste.dragging;
+    bool ended = expressionPanelResizing || laneBoxSelecting || expressionBoxSelecting || laneDragActive() || exprDragActive()
+              || velocityDragActive || laneRangeDragging || laneMarkerDragging || noteRangeDragging
+              || noteMarkerDragging;
     if (! ended)
         return false;
 
-    if (laneCopyRange.dragging)
+    if (laneRangeDragging)
     {
         const double start = std::min (laneCopyRange.start, laneCopyRange.end), end = std::max (laneCopyRange.start, laneCopyRange.end);
         laneCopyRange.active = end - start >= kMinLaneRange;
@@ -324,7 +324,7 @@ bool RollExpressionEditor::releaseExpressionEditor()
                 selectedLanePoints.insert (ref.pointIndex);
         }
     }
-    if (curveCopyRange.dragging)
+    if (noteRangeDragging)
     {
         const double start = std::min (curveCopyRange.start, curveCopyRange.end), end = std::max (curveCopyRange.start, curveCopyRange.end);
         curveCopyRange.active = end - start >= kMinCurveRange;
@@ -340,13 +340,13 @@ bool RollExpressionEditor::releaseExpressionEditor()
     }
     // A drag whose last steps skipped the LFO render leaves them following the final curve.
     if (curveLfosPending)
-        RollNoteEditSteps { roll }.renderExpressionLfos (curvePointDrag.owner);
+        RollNoteEditSteps { roll }.renderExpressionLfos (activeExprDrag().owner);
     curveLfosRendered = curveLfosPending = false;
-    laneCopyRange.dragging = lanePaste.dragging = curveCopyRange.dragging = curvePaste.dragging = false;
-    expressionResizing = false;
-    expressionBoxSelecting = false;
-    lanePointDrag = {};
-    curvePointDrag = {};
+    laneRangeDragging = laneMarkerDragging = noteRangeDragging = noteMarkerDragging = false;
+    expressionPanelResizing = false;
+    laneBoxSelecting = expressionBoxSelecting = false;
+    clearLaneDrags();
+    clearExprDrags();
     velocityDragActive = velocityPaintActive = false;
     velocityDragNoteId = -1;
     roll.repaint();

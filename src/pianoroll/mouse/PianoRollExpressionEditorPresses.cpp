@@ -55,7 +55,7 @@ bool RollExpressionEditor::pressExpressionResizeEdge (const PianoRollEditor::Pre
 {
     if (! roll.expressionPanel.expressionPanelOpen || std::abs (p.y - (float) RollCoordinateSteps { roll }.getGridArea().getBottom()) >= kResizeReach)
         return false;
-    expressionResizing = true;
+    expressionPanelResizing = true;
     expressionResizeStartY = p.y;
     // From the height shown: on a short roll the set height may be more than shows.
     expressionResizeStartHeight = RollCoordinateSteps { roll }.getShownExpressionBodyHeight();
@@ -189,11 +189,13 @@ bool RollExpressionEditor::pressExpressionHeader (const PianoRollEditor::PressPo
         const double beat = std::max (0.0, p.alt() ? RollCoordinateSteps { roll }.xToBeat (p.x) : RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (p.x), false));
         if (p.right())
         {
-            laneCopyRange = { true, beat, beat, true };
+            laneCopyRange = { true, beat, beat };
+            laneRangeDragging = true;
         }
         else
         {
-            lanePaste = { true, beat, true };
+            lanePaste = { true, beat };
+            laneMarkerDragging = true;
             laneCopyRange.active = false;
         }
         roll.repaint();
@@ -212,12 +214,14 @@ bool RollExpressionEditor::pressExpressionHeader (const PianoRollEditor::PressPo
         f = std::clamp ((RollSnapSteps { roll }.snapBeat (note->startBeat + f * note->lengthBeats, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
     if (p.right())
     {
-        curveCopyRange = { true, f, f, true };
+        curveCopyRange = { true, f, f };
+        noteRangeDragging = true;
         noteRangeNoteId = note->id;
     }
     else
     {
-        curvePaste = { true, f, true };
+        curvePaste = { true, f };
+        noteMarkerDragging = true;
         curvePasteNoteId = note->id;
         curveCopyRange.active = false;
     }

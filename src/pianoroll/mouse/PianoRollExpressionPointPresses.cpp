@@ -92,7 +92,7 @@ std::pair<int, bool> selectedHandleAt (const std::vector<PitchPoint>& points, co
 ExpressionPointDrag handleDrag (int owner, int index, bool inHandle, bool createHandles, bool altHeld, juce::Point<float> press)
 {
     ExpressionPointDrag drag;
-    drag.active = drag.handle = true;
+    drag.active = true;
     drag.owner = owner;
     drag.index = index;
     drag.inHandle = inHandle;
@@ -166,7 +166,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
         if (handlePoint >= 0)
         {
             roll.sequence->holdUndoSnapshot();
-            lanePointDrag = handleDrag (laneId, handlePoint, inHandle, false, p.alt(), p.position());
+            laneHandleDrag = handleDrag (laneId, handlePoint, inHandle, false, p.alt(), p.position());
             RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
             roll.repaint();
             return;
@@ -250,19 +250,20 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
                 selectedLanePoints.clear();
             selectedLanePoints.insert (nearest);
             selectedLanePointsLaneId = laneId;
-            lanePointDrag = handleDrag (laneId, nearest, false, ! point.hasHandles(), p.alt(), p.position());
+            laneHandleDrag = handleDrag (laneId, nearest, false, ! point.hasHandles(), p.alt(), p.position());
             RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
             roll.repaint();
             return;
         }
         roll.sequence->holdUndoSnapshot();
-        lanePointDrag = {};
-        lanePointDrag.active = true;
-        lanePointDrag.owner = laneId;
-        lanePointDrag.index = nearest;
-        lanePointDrag.press = p.position();
-        lanePointDrag.multi = ownSelection && selectedLanePoints.size() > 1 && selectedLanePoints.count (nearest) != 0;
-        if (! lanePointDrag.multi)
+        const bool inMultiSelection = ownSelection && selectedLanePoints.size() > 1 && selectedLanePoints.count (nearest) != 0;
+        auto& drag = inMultiSelection ? laneGroupDrag : lanePointDrag;
+        drag = {};
+        drag.active = true;
+        drag.owner = laneId;
+        drag.index = nearest;
+        drag.press = p.position();
+        if (! inMultiSelection)
         {
             if (! p.shift() && ! (ownSelection && selectedLanePoints.count (nearest) != 0))
                 selectedLanePoints.clear();
@@ -278,7 +279,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
     {
         if (! p.shift())
             selectedLanePoints.clear();
-        expressionBoxSelecting = true;
+        laneBoxSelecting = true;
         exprBoxAnchor = exprBoxCorner = p.position();
         RollMouseHandlers { roll }.setDragMode (kDragBoxSelect);
         roll.repaint();
@@ -298,11 +299,11 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
             RollNoteEditSteps { roll }.refreshLocalCCLanes();
             selectedLanePoints = { segment, segment + 1 };
             selectedLanePointsLaneId = laneId;
-            lanePointDrag = {};
-            lanePointDrag.active = lanePointDrag.segment = true;
-            lanePointDrag.owner = laneId;
-            lanePointDrag.index = segment;
-            lanePointDrag.press = p.position();
+            laneSegmentBend = {};
+            laneSegmentBend.active = true;
+            laneSegmentBend.owner = laneId;
+            laneSegmentBend.index = segment;
+            laneSegmentBend.press = p.position();
             RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
             roll.repaint();
             return;
@@ -440,7 +441,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
             return false;
 
         roll.sequence->holdUndoSnapshot();
-        curvePointDrag = handleDrag (note->id, index, inHandle, false, p.alt(), p.position());
+        exprHandleDrag = handleDrag (note->id, index, inHandle, false, p.alt(), p.position());
         RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
         roll.repaint();
         return true;
@@ -465,11 +466,11 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         const int id = primary.id;
         writeExpressionCurvePoints (id, curve);
         roll.syncNotesFromModel();
-        curvePointDrag = {};
-        curvePointDrag.active = curvePointDrag.segment = true;
-        curvePointDrag.owner = id;
-        curvePointDrag.index = segment;
-        curvePointDrag.press = p.position();
+        exprSegmentBend = {};
+        exprSegmentBend.active = true;
+        exprSegmentBend.owner = id;
+        exprSegmentBend.index = segment;
+        exprSegmentBend.press = p.position();
         selectedExpressionPoints = { segment, segment + 1 };
         selectedExpressionPointsNoteId = id;
         RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
@@ -543,16 +544,16 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         roll.syncNotesFromModel();
         selectedExpressionPoints.clear();
         selectedExpressionPointsNoteId = id;
-        curvePointDrag = {};
+        exprPointDrag = {};
         for (int i = 0; i < (int) curve.size(); ++i)
         {
             if (std::abs (curve[(size_t) i].time - time) <= kInsertMatch && std::abs (curve[(size_t) i].value - value) <= kInsertMatch)
             {
                 selectedExpressionPoints.insert (i);
-                curvePointDrag.active = true;
-                curvePointDrag.owner = id;
-                curvePointDrag.index = i;
-                curvePointDrag.press = p.position();
+                exprPointDrag.active = true;
+                exprPointDrag.owner = id;
+                exprPointDrag.index = i;
+                exprPointDrag.press = p.position();
                 break;
             }
         }
@@ -598,7 +599,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
             selectedExpressionPoints.clear();
         selectedExpressionPoints.insert (nearestIndex);
         selectedExpressionPointsNoteId = nearestNote;
-        curvePointDrag = handleDrag (nearestNote, nearestIndex, false, ! point.hasHandles(), p.alt(), p.position());
+        exprHandleDrag = handleDrag (nearestNote, nearestIndex, false, ! point.hasHandles(), p.alt(), p.position());
         RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
         roll.repaint();
         return;
@@ -619,12 +620,12 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
     }
 
     roll.sequence->holdUndoSnapshot();
-    curvePointDrag = {};
-    curvePointDrag.active = true;
-    curvePointDrag.owner = nearestNote;
-    curvePointDrag.index = nearestIndex;
-    curvePointDrag.press = p.position();
-    curvePointDrag.multi = inMultiSelection;
+    auto& drag = inMultiSelection ? exprGroupDrag : exprPointDrag;
+    drag = {};
+    drag.active = true;
+    drag.owner = nearestNote;
+    drag.index = nearestIndex;
+    drag.press = p.position();
     if (! inMultiSelection)
     {
         if (! ownSelection || (! p.shift() && selectedExpressionPoints.count (nearestIndex) == 0))

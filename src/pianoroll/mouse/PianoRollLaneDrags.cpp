@@ -60,14 +60,15 @@ void RollMouseHandlers::takeLanesFromStore()
 
 bool RollMouseHandlers::dragControllerLane (const DragPoint& p)
 {
-    if (! roll.expressionEditor->lanePointDrag.active || roll.expressionEditor->lanePointDrag.owner < 0)
+    auto& editor = *roll.expressionEditor;
+    if (! editor.laneDragActive() || editor.activeLaneDrag().owner < 0)
         return false;
 
-    if (roll.expressionEditor->lanePointDrag.handle)
+    if (editor.laneHandleDrag.active)
         dragLaneHandle (p);
-    else if (roll.expressionEditor->lanePointDrag.segment)
+    else if (editor.laneSegmentBend.active)
         dragLaneSegmentBend (p);
-    else if (roll.expressionEditor->lanePointDrag.multi)
+    else if (editor.laneGroupDrag.active)
         dragLaneGroup (p);
     else
         dragLanePoint (p);
@@ -102,23 +103,23 @@ void RollMouseHandlers::dragLanePoint (const DragPoint& p)
 
 void RollMouseHandlers::dragLaneGroup (const DragPoint& p)
 {
-    const int laneId = roll.expressionEditor->lanePointDrag.owner;
+    const int laneId = roll.expressionEditor->laneGroupDrag.owner;
     const CCLane* lane = roll.sequence->editCCLane (laneId);
 
     if (lane == nullptr)
         return;
 
     // The group's origins are those of the press: taken at its first step.
-    if (roll.gesture->laneGroupPress != roll.expressionEditor->lanePointDrag.press || roll.gesture->laneGroupOrigins.empty())
+    if (roll.gesture->laneGroupPress != roll.expressionEditor->laneGroupDrag.press || roll.gesture->laneGroupOrigins.empty())
     {
-        roll.gesture->laneGroupPress = roll.expressionEditor->lanePointDrag.press;
+        roll.gesture->laneGroupPress = roll.expressionEditor->laneGroupDrag.press;
         roll.gesture->laneGroupOrigins.clear();
 
         for (const int i : roll.expressionEditor->selectedLanePoints)
             if (i >= 0 && i < static_cast<int> (lane->points.size()))
                 roll.gesture->laneGroupOrigins[i] = { lane->points[(size_t) i].time, lane->points[(size_t) i].value };
 
-        const auto anchor = roll.gesture->laneGroupOrigins.find (roll.expressionEditor->lanePointDrag.index);
+        const auto anchor = roll.gesture->laneGroupOrigins.find (roll.expressionEditor->laneGroupDrag.index);
         roll.gesture->laneGroupAnchor = anchor != roll.gesture->laneGroupOrigins.end() ? anchor->second : std::pair<double, double> {};
     }
 
@@ -156,7 +157,7 @@ void RollMouseHandlers::dragLaneGroup (const DragPoint& p)
 
 void RollMouseHandlers::dragLaneHandle (const DragPoint& p)
 {
-    auto& drag = roll.expressionEditor->lanePointDrag;
+    auto& drag = roll.expressionEditor->laneHandleDrag;
 
     if (drag.createHandles)
     {
@@ -204,8 +205,8 @@ void RollMouseHandlers::dragLaneHandle (const DragPoint& p)
 
 void RollMouseHandlers::dragLaneSegmentBend (const DragPoint& p)
 {
-    CCLane* lane = roll.sequence->editCCLane (roll.expressionEditor->lanePointDrag.owner);
-    const int i = roll.expressionEditor->lanePointDrag.index;
+    CCLane* lane = roll.sequence->editCCLane (roll.expressionEditor->laneSegmentBend.owner);
+    const int i = roll.expressionEditor->laneSegmentBend.index;
 
     if (lane != nullptr && i >= 0 && i + 1 < static_cast<int> (lane->points.size()))
     {

@@ -217,8 +217,8 @@ void RollMouseHandlers::clearStaleGestureFlags()
     roll.gesture->resizeNoteId = -1;
     roll.gesture->endBadgePressNoteId = -1;
     roll.gesture->cameraDragKey = -1;
-    roll.expressionEditor->curvePointDrag = {};
-    roll.expressionEditor->lanePointDrag = {};
+    roll.expressionEditor->clearExprDrags();
+    roll.expressionEditor->clearLaneDrags();
 }
 
 //==================================================================================================
@@ -305,7 +305,8 @@ void RollMouseHandlers::startSelectionBox (const PressPoint& p)
 {
     roll.gesture->boxSelectActive = true;
     setDragMode (kDragBoxSelect);
-    roll.gesture->boxCurrentPos = p.position();
+    roll.gesture->boxSelectEndX = p.x;
+    roll.gesture->boxSelectEndY = p.y;
     roll.gesture->boxAnchorBeat = RollCoordinateSteps { roll }.xToBeat (p.x);
     roll.gesture->boxAnchorRow = static_cast<float> (RollCoordinateSteps { roll }.yToRow (p.y));
 }

@@ -215,8 +215,8 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
     // The expression panel's height, its markers, ranges and box end here; its point drags wait for
     // the auditions below.
     if (const auto& editor = *roll.expressionEditor;
-        editor.expressionResizing || editor.laneCopyRange.dragging || editor.lanePaste.dragging || editor.curveCopyRange.dragging
-        || editor.curvePaste.dragging || editor.expressionBoxSelecting)
+        editor.expressionPanelResizing || editor.laneRangeDragging || editor.laneMarkerDragging || editor.noteRangeDragging
+        || editor.noteMarkerDragging || editor.laneBoxSelecting || editor.expressionBoxSelecting)
     {
         roll.expressionEditor->releaseExpressionEditor();
         clearDragMode();
@@ -257,13 +257,13 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
         RollAuditions { roll }.queuePreview (juce::MidiMessage::controllerEvent (kPreviewChannel, kResetAllControllers, 0));
     }
 
-    if (roll.gesture->brushPanelDragging || roll.gesture->brushSimplifyDragging)
+    if (roll.gesture->brushPanelMoving || roll.gesture->brushSimplifyDragging)
     {
         // The Simplify value reaches the settings file once the slider lets go.
         if (roll.gesture->brushSimplifyDragging)
             UserSettings::instance().save();
 
-        roll.gesture->brushPanelDragging = roll.gesture->brushSimplifyDragging = false;
+        roll.gesture->brushPanelMoving = roll.gesture->brushSimplifyDragging = false;
         BrushPanelDrag::end (roll);
         roll.setMouseCursor (roll.cursors->brushCursor);
         roll.repaint();
@@ -285,14 +285,15 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
     ScanPanels::releaseSpectrogramPanel (roll);
     roll.linkPanelState->linkPanelMoving = false;
 
+    roll.designPanel->themeHueDragging = roll.designPanel->themeSaturationDragging = roll.designPanel->themeBrightnessDragging = false;
     if (roll.designPanel->designSliderDragged >= 0)
     {
         // Grid opacity and grid tone reach the settings file once the pointer lets go.
         auto& settings = UserSettings::instance();
         const auto themeName = ThemeManager::instance().getCurrentTheme().name;
-        if (roll.designPanel->designSliderDragged == 3)
+        if (roll.designPanel->designSliderDragged == 0)
             settings.setThemeGridOpacity (themeName, roll.gridState.gridOpacity);
-        else if (roll.designPanel->designSliderDragged == 4)
+        else if (roll.designPanel->designSliderDragged == 1)
         {
             settings.themeGridTone[themeName] = juce::jlimit (-1.0f, 1.0f, ThemeManager::instance().getGridTone());
             settings.save();

@@ -193,10 +193,10 @@ bool RollMouseHandlers::releaseGestureEnds()
     if (roll.gesture->cutStrokeActive)
     {
         roll.gesture->cutStrokeActive = false;
-        if (roll.gesture->cutLineStart.getDistanceFrom (roll.gesture->cutLineEnd) > kShortestCutStroke)
+        if (juce::Point<float> (roll.gesture->cutStrokeStartX, roll.gesture->cutStrokeStartY).getDistanceFrom ({ roll.gesture->cutStrokeEndX, roll.gesture->cutStrokeEndY }) > kShortestCutStroke)
         {
             roll.sequence->pushUndoSnapshot();
-            RollToolCommands { roll }.sliceNotesAlongLine (roll.gesture->cutLineStart.x, roll.gesture->cutLineStart.y, roll.gesture->cutLineEnd.x, roll.gesture->cutLineEnd.y);
+            RollToolCommands { roll }.sliceNotesAlongLine (roll.gesture->cutStrokeStartX, roll.gesture->cutStrokeStartY, roll.gesture->cutStrokeEndX, roll.gesture->cutStrokeEndY);
         }
         roll.repaint();
         return false;
@@ -276,7 +276,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
         roll.gesture->boxSelectActive = false;
         const float x1 = roll.beatToX (roll.gesture->boxAnchorBeat);
         const float y1 = RollCoordinateSteps { roll }.rowToY (roll.gesture->boxAnchorRow);
-        const float x2 = roll.gesture->boxCurrentPos.x, y2 = roll.gesture->boxCurrentPos.y;
+        const float x2 = roll.gesture->boxSelectEndX, y2 = roll.gesture->boxSelectEndY;
         const bool pointMode = roll.gesture->boxSelectPoints;
         roll.gesture->boxSelectPoints = false;
 

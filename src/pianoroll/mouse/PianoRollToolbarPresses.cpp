@@ -99,7 +99,7 @@ bool RollMouseHandlers::pressToolbarRow (const PressPoint& p)
 
     if (containsInclusive (strip.spacePill, at))
     {
-        roll.playbackState.spaceBarToHost = ! roll.playbackState.spaceBarToHost;
+        roll.playbackState.spaceBarToDaw = ! roll.playbackState.spaceBarToDaw;
     }
     else if (containsInclusive (strip.autoButton, at))
     {

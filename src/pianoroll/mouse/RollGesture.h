@@ -155,7 +155,7 @@ struct RollGesture
     PointTransformBox pointBox;
 
     // Press values that only the release reads.
-    juce::Point<float> boxCurrentPos;
+    float boxSelectEndX = 0.0f, boxSelectEndY = 0.0f;
     double boxAnchorBeat = 0.0;
     float boxAnchorRow = 0.0f;
     bool boxRestoreScroll = false;                // written by setDragMode for the box
@@ -181,8 +181,8 @@ struct RollGesture
     };
     NoteLanePointDrag panPointDrag, pressurePointDrag, slidePointDrag;
     int cameraSelectedKey = -1;
-    juce::Point<float> cutLineStart, cutLineEnd;
-    bool brushSimplifyDragging = false, brushPanelDragging = false;
+    float cutStrokeStartX = 0.0f, cutStrokeStartY = 0.0f, cutStrokeEndX = 0.0f, cutStrokeEndY = 0.0f;
+    bool brushSimplifyDragging = false, brushPanelMoving = false;
     juce::Point<float> brushPanelDragOrigin;
     bool boxMoveActive = false, boxMoveShiftAtPress = false, boxMoved = false;
     juce::Point<float> boxMovePressPos;

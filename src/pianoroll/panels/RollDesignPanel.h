@@ -26,7 +26,8 @@ struct RollDesignPanel
     void applyThemeChoice (int theme);
     void closeDesignPanel();
     int themeColourSlot = -1;                     // the Custom theme's colour being edited, -1 none
-    int designSliderDragged = -1;                 // 0..2 hue, saturation, brightness; 3..8 the layout sliders
+    bool themeHueDragging = false, themeSaturationDragging = false, themeBrightnessDragging = false;
+    int designSliderDragged = -1;                 // the layout slider being dragged, 0..5
 
     // The Design panel's scrolling, theme-name entry, hex field and eyedropper.
     float designScrollOffset = 0.0f;

@@ -296,9 +296,9 @@ bool PianoRollEditor::isGestureActive() const noexcept
 {
     // The ruler's range and paste marks and the navigation view's drags run without a drag mode.
     const auto& editor = *expressionEditor;
-    const bool expressionDrag = editor.expressionResizing || editor.velocityDragActive || editor.lanePointDrag.active
-                             || editor.curvePointDrag.active || editor.expressionBoxSelecting || editor.laneCopyRange.dragging
-                             || editor.lanePaste.dragging || editor.curveCopyRange.dragging || editor.curvePaste.dragging;
+    const bool expressionDrag = editor.expressionPanelResizing || editor.velocityDragActive || editor.laneDragActive()
+                             || editor.exprDragActive() || editor.laneBoxSelecting || editor.expressionBoxSelecting || editor.laneRangeDragging
+                             || editor.laneMarkerDragging || editor.noteRangeDragging || editor.noteMarkerDragging;
     const bool navigationDrag = navigation != nullptr
                              && (navigation->navMovingPanel || navigation->navResizingPanel || navigation->navDraggingViewport
                                  || navigation->navDraggingEdge);

@@ -576,17 +576,17 @@ void RollExpressionEditor::paintCurveTabBody (juce::Graphics& g)
 
         if (primary)
         {
-            const auto& drag = curvePointDrag;
+            const auto& drag = activeExprDrag();
             const bool ownDrag = drag.active && drag.owner == note.id;
             for (int i = 0; i < (int) curve.size(); ++i)
             {
                 const auto& pt = curve[(size_t) i];
                 const juce::Point<float> at (x0 + width * (float) pt.time, RollExpressionGeometry { roll }.expressionValueToY (pt.value, body));
                 const bool selected = selectedExpressionPointsNoteId == note.id && selectedExpressionPoints.count (i) != 0;
-                const bool dragged = ownDrag && ! drag.handle && ! drag.segment && ! drag.multi && drag.index == i;
+                const bool dragged = ownDrag && exprPointDrag.active && drag.index == i;
                 const bool showHandles = pt.hasHandles()
-                                      && (dragged || selected || (ownDrag && drag.handle && std::abs (drag.index - i) <= 1)
-                                          || (ownDrag && drag.segment && (i == drag.index || i == drag.index + 1)));
+                                      && (dragged || selected || (ownDrag && exprHandleDrag.active && std::abs (drag.index - i) <= 1)
+                                          || (ownDrag && exprSegmentBend.active && (i == drag.index || i == drag.index + 1)));
                 if (showHandles)
                     paintPointHandles (g, pt, at, width, h, colour, 0.5f, 0.8f);
                 const float r = dragged ? 6.0f : 4.5f;
@@ -650,7 +650,7 @@ void RollExpressionEditor::paintPointHandles (juce::Graphics& g, const PitchPoin
 
 void RollExpressionEditor::paintExpressionMarquee (juce::Graphics& g)
 {
-    if (! expressionBoxSelecting)
+    if (! laneBoxSelecting && ! expressionBoxSelecting)
         return;
     const auto box = juce::Rectangle<float> (exprBoxAnchor, exprBoxCorner);
     g.setColour (juce::Colour (0x30FBBF24u));
@@ -744,7 +744,7 @@ void RollExpressionEditor::paintLaneTabBody (juce::Graphics& g)
     const int quarter = (int) (body.getWidth() * 0.25f);
     const int m = quarter < 2 ? 1 : quarter;
     const int stride = k <= m ? 1 : (k + m - 1) / m;
-    const auto& drag = lanePointDrag;
+    const auto& drag = activeLaneDrag();
     const bool ownDrag = drag.active && drag.owner == lane->id;
     const bool ownSelection = selectedLanePointsLaneId == lane->id;
     const float pixelsPerBeat = RollCoordinateSteps { roll }.getPixelsPerBeat();
@@ -752,8 +752,8 @@ void RollExpressionEditor::paintLaneTabBody (juce::Graphics& g)
     for (int i = first; i < last; ++i)
     {
         const bool selected = ownSelection && selectedLanePoints.count (i) != 0;
-        const bool dragged = ownDrag && ! drag.handle && ! drag.segment && (drag.index == i || (drag.multi && selected));
-        const bool gestured = ownDrag && ((drag.handle && drag.index == i) || (drag.segment && (i == drag.index || i == drag.index + 1)));
+        const bool dragged = ownDrag && ((lanePointDrag.active && drag.index == i) || (laneGroupDrag.active && (drag.index == i || selected)));
+        const bool gestured = ownDrag && ((laneHandleDrag.active && drag.index == i) || (laneSegmentBend.active && (i == drag.index || i == drag.index + 1)));
         if (! selected && ! dragged && ! gestured && (i - first) % stride != 0)
             continue;
         const auto& pt = points[(size_t) i];

@@ -419,11 +419,11 @@ void RollViewSteps::paintToolbarStrip (juce::Graphics& g)
         g.setColour (labelColour);
         g.drawText ("Space:", juce::Rectangle<float> (x + 21.0f, 0.0f, 62.0f * s, T), juce::Justification::centredLeft, false);
         strip.spacePill = { x + 21.0f + 64.0f * s, segTop, 62.0f * s, segH };
-        const auto c = roll.playbackState.spaceBarToHost ? accent2 : accent;
+        const auto c = roll.playbackState.spaceBarToDaw ? accent2 : accent;
         dropShadow (g, strip.spacePill, 4, 3);
         drawSegment (g, strip.spacePill, true, darker (c, 0.1f), darker (c, 0.4f), darker (c, 0.5f), true, true);
         g.setFont (makeDisplayFontSemiBold (14.0f));
-        shadowedText (g, roll.playbackState.spaceBarToHost ? "DAW" : "PLUGIN", strip.spacePill, juce::Colours::white, juce::Justification::centred);
+        shadowedText (g, roll.playbackState.spaceBarToDaw ? "DAW" : "PLUGIN", strip.spacePill, juce::Colours::white, juce::Justification::centred);
     }
 }
 
@@ -439,7 +439,7 @@ juce::String RollPaintCommands::toolbarHintAt (juce::Point<float> at) const
     if (in (strip.offButton))
         return "Playback Off  |  No MIDI output - mode is remembered, AUTO or TRIGGER re-enables";
     if (in (strip.spacePill))
-        return roll.playbackState.spaceBarToHost ? "DAW: Space triggers DAW transport (host-dependent)  |  PLUGIN: Space plays in-plugin preview"
+        return roll.playbackState.spaceBarToDaw ? "DAW: Space triggers DAW transport (host-dependent)  |  PLUGIN: Space plays in-plugin preview"
                               : "PLUGIN: Space plays in-plugin preview  |  DAW: Space triggers DAW transport (host-dependent)";
     if (in (strip.gearButton))
         return roll.playbackState.playbackMode != 0 ? "Configure Triggers  |  Set up MIDI note cues for trigger mode"

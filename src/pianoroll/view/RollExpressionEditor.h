@@ -47,7 +47,7 @@ struct RollExpressionEditor
     bool isExpressionTabArmed() const;
 
     // Expression editor presses: what the bar, the header strip and the body leave for the drag.
-    bool expressionResizing = false;
+    bool expressionPanelResizing = false;
     float expressionResizeStartY = 0.0f;
     int expressionResizeStartHeight = 0;
     std::vector<juce::Rectangle<float>> laneChipBounds;  // one per local lane, in lane order
@@ -59,6 +59,8 @@ struct RollExpressionEditor
     ExpressionMark lanePaste;
     ExpressionBeatRange curveCopyRange;           // fractions of noteRangeNoteId
     ExpressionMark curvePaste;
+    bool laneRangeDragging = false, laneMarkerDragging = false;     // their end or position follows the drag
+    bool noteRangeDragging = false, noteMarkerDragging = false;
     int noteRangeNoteId = -1, curvePasteNoteId = -1;
     bool velocityDragActive = false, velocityPaintActive = false;
     int velocityDragNoteId = -1;
@@ -70,12 +72,24 @@ struct RollExpressionEditor
     std::set<int> selectedExpressionPoints;
     int selectedExpressionPointsNoteId = -1;
     double laneValueClipboard = -1.0, expressionValueClipboard = -1.0;    // negative: empty
-    ExpressionPointDrag lanePointDrag, curvePointDrag;
+    // A body press leaves at most one of each four for the drag: a point, the selection, a point's
+    // handle or a segment's bend.
+    ExpressionPointDrag lanePointDrag, laneGroupDrag, laneHandleDrag, laneSegmentBend;
+    ExpressionPointDrag exprPointDrag, exprGroupDrag, exprHandleDrag, exprSegmentBend;
+    bool laneDragActive() const noexcept { return lanePointDrag.active || laneGroupDrag.active || laneHandleDrag.active || laneSegmentBend.active; }
+    bool exprDragActive() const noexcept { return exprPointDrag.active || exprGroupDrag.active || exprHandleDrag.active || exprSegmentBend.active; }
+    /** The lane or curve gesture under way; the point drag's record when none is. */
+    ExpressionPointDrag& activeLaneDrag() noexcept
+    { return laneGroupDrag.active ? laneGroupDrag : laneHandleDrag.active ? laneHandleDrag : laneSegmentBend.active ? laneSegmentBend : lanePointDrag; }
+    ExpressionPointDrag& activeExprDrag() noexcept
+    { return exprGroupDrag.active ? exprGroupDrag : exprHandleDrag.active ? exprHandleDrag : exprSegmentBend.active ? exprSegmentBend : exprPointDrag; }
+    void clearLaneDrags() noexcept { lanePointDrag = laneGroupDrag = laneHandleDrag = laneSegmentBend = {}; }
+    void clearExprDrags() noexcept { exprPointDrag = exprGroupDrag = exprHandleDrag = exprSegmentBend = {}; }
     // The dragged note's expression LFOs follow its curve at most once per 16 ms (counter clock);
     // a step that skips them leaves them pending for the next step or the release.
     bool curveLfosRendered = false, curveLfosPending = false;
-    juce::uint32 curveLfosRenderedMs = 0;
-    bool expressionBoxSelecting = false;
+    juce::uint32 lastExprLfoRender = 0;
+    bool laneBoxSelecting = false, expressionBoxSelecting = false;   // the lane tab's box, a curve tab's box
     juce::Point<float> exprBoxAnchor, exprBoxCorner;
 
     /** Stores the bar's lane tabs, add-lane button and open handle for the presses. */
