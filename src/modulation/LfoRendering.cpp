@@ -151,9 +151,19 @@ double curveValueAt (const std::vector<PitchPoint>& points, double x) noexcept
     return 0.0;
 }
 
+double PitchBaseCurve::operator() (double x) const
+{
+    return pitchCurveValueAt (points, x);
+}
+
+double LaneBaseCurve::operator() (double x) const
+{
+    return toLfoFrame (expressionCurveValueAt (points, tA + (tB - tA) * std::clamp (x, 0.0, 1.0)));
+}
+
 LfoBaseCurve pitchBaseCurve (std::vector<PitchPoint> points)
 {
-    return [points = std::move (points)] (double t) { return pitchCurveValueAt (points, t); };
+    return PitchBaseCurve { std::move (points) };
 }
 
 LfoBaseCurve expressionBaseCurve (std::vector<PitchPoint> points)
@@ -163,8 +173,7 @@ LfoBaseCurve expressionBaseCurve (std::vector<PitchPoint> points)
 
 LfoBaseCurve laneBaseCurve (std::vector<PitchPoint> points, double tA, double tB)
 {
-    return [points = std::move (points), tA, tB] (double x)
-    { return toLfoFrame (expressionCurveValueAt (points, tA + (tB - tA) * std::clamp (x, 0.0, 1.0))); };
+    return LaneBaseCurve { std::move (points), tA, tB };
 }
 
 std::vector<PitchPoint> renderLfoToPoints (const LfoSpan& span, LfoBaseCurve baseCurve)

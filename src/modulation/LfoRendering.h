@@ -14,14 +14,28 @@
 /** The curve under an LFO span: a value at a time in the span's own time unit. */
 using LfoBaseCurve = std::function<double (double)>;
 
-/** The base under a pitch span: the pitch curve of its own copy of the points. */
+/** The base under a pitch span: the pitch curve of its own copy of the points, in semitones. */
+struct PitchBaseCurve
+{
+    std::vector<PitchPoint> points;
+    double operator() (double x) const;
+};
+
+/** The base under a lane span, in the pitch frame over the span's normalised time: x (clamped to
+    0..1) reads the lane at tA + (tB - tA) x, as 12 x the lane value - 6. */
+struct LaneBaseCurve
+{
+    std::vector<PitchPoint> points;
+    double tA = 0.0, tB = 0.0;
+    double operator() (double x) const;
+};
+
+/** The pitch and lane bases as the renderer and the LFO dialog take them. */
 LfoBaseCurve pitchBaseCurve (std::vector<PitchPoint> points);
+LfoBaseCurve laneBaseCurve (std::vector<PitchPoint> points, double tA, double tB);
 /** The base under an expression span, in the pitch frame: 12 x the expression curve - 6, over its
     own copy of the points. */
 LfoBaseCurve expressionBaseCurve (std::vector<PitchPoint> points);
-/** The base under a lane span, in the pitch frame over the span's normalised time: x (clamped to
-    0..1) reads the lane at tA + (tB - tA) x, as 12 x the lane value - 6. */
-LfoBaseCurve laneBaseCurve (std::vector<PitchPoint> points, double tA, double tB);
 
 /** Value of a plain point curve at x, for the depth and speed envelopes: held ends, no implicit
     start segment, origin flags ignored; 0 for an empty list. A curved segment's parameter comes

@@ -485,7 +485,7 @@ TEST_F (ExpressionPresses, rightPressesOnEmptyCurveAndLaneSpaceOfferAddLfoOverTh
     rightPress ({ xOfBeat (4.0), yOfValue (0.4) });
     ASSERT_EQ (roll->opened, 1);
     EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Add LFO..." }));
-    roll->answer (4);
+    roll->answer (1);
     ASSERT_NE (RollLfoCommands { *roll }.getLfoDialog(), nullptr) << "the pressure segment's LFO dialog opens";
     RollToolSteps { *roll }.closeLfoDialog();
 
@@ -494,7 +494,7 @@ TEST_F (ExpressionPresses, rightPressesOnEmptyCurveAndLaneSpaceOfferAddLfoOverTh
     rightPress ({ xOfBeat (3.0), yOfValue (0.5) });
     ASSERT_EQ (roll->opened, 2);
     EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Add LFO..." }));
-    roll->answer (4);
+    roll->answer (1);
     EXPECT_NE (RollLfoCommands { *roll }.getLfoDialog(), nullptr) << "the lane segment's LFO dialog opens";
     RollToolSteps { *roll }.closeLfoDialog();
 }

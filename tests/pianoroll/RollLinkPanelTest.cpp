@@ -286,7 +286,7 @@ TEST_F (LinkPanel, theOwnNotesShowAsOriginalGhostsWhileLinkedAndTheOwnEyeHidesTh
 
     // The own note sits where none of the linked instance's notes are.
     const juce::Point<float> spot (xOfBeat (1.0), yOfPitch (60));
-    const auto ownEye = roll->linkPanelState->layoutLinkPanel().selfRow.getPosition() + juce::Point<float> (15.0f, 13.0f);
+    const auto ownEye = roll->linkPanelState->layoutLinkPanel().linkNameBounds.getPosition() + juce::Point<float> (15.0f, 13.0f);
     const auto shade = juce::Colour (InstanceLinkRegistry::instance().getColour (processor.get())).withSaturation (0.3f);
 
     const struct { const char* step; std::function<void()> action; bool drawn; } steps[] = {
@@ -422,7 +422,7 @@ TEST_F (LinkPanel, aRenameCommitsTrimmedBlankGivesTheProductNameAndEscapeKeepsTh
 
     for (const auto& c : cases)
     {
-        roll->mouseDoubleClick (eventAt (*roll, roll->linkPanelState->layoutLinkPanel().selfRow.getCentre()));
+        roll->mouseDoubleClick (eventAt (*roll, roll->linkPanelState->layoutLinkPanel().linkNameBounds.getCentre()));
         ASSERT_NE (roll->linkPanelState->linkRenameEditor, nullptr);
         roll->linkPanelState->linkRenameEditor->setText (c.typed);
         RollMouseHandlers { *roll }.finishLinkRename (c.commit);

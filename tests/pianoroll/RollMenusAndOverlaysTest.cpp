@@ -211,7 +211,7 @@ TEST_F (MenusAndOverlays, toolbarControlsShowTheirTooltipsAndTheSpaceSwitchOnlyI
     roll->playbackState.playbackMode = 1;
     EXPECT_EQ (RollPaintCommands { *roll }.toolbarHintAt (strip.gearButton.getCentre()), "Configure Triggers  |  Set up MIDI note cues for trigger mode");
     roll->gridState.timeSnap = roll->gridState.pitchSnap = false;
-    EXPECT_EQ (RollPaintCommands { *roll }.toolbarHintAt (strip.snappingButton.getCentre()), "Snapping  (Off)  |  Click to configure");
+    EXPECT_EQ (RollPaintCommands { *roll }.toolbarHintAt (strip.snappingButtonBounds.getCentre()), "Snapping  (Off)  |  Click to configure");
     roll->gridState.scaleHighlight = false;
     EXPECT_EQ (RollPaintCommands { *roll }.toolbarHintAt (strip.scaleButton.getCentre()), "Scale Highlight  (Off)  |  Click to turn on and configure");
     EXPECT_EQ (RollPaintCommands { *roll }.toolbarHintAt ({ 15.0f, 26.0f }), "Grid settings  |  Current: Quad (1/4)");

@@ -219,7 +219,7 @@ TEST_F (ToolbarMenus, snappingMenuTogglesEachSnap)
     EXPECT_TRUE (roll->panelFlags.tuningSnapPanelOpen);
     EXPECT_EQ (itemsOf (RollMouseHandlers { *roll }.buildSnappingMenu()).at (1).text, "Time Snapping  (Off)");
 
-    const auto button = roll->toolbarState->playbackStripBounds.snappingButton;
+    const auto button = roll->toolbarState->playbackStripBounds.snappingButtonBounds;
     if (! button.isEmpty())
     {
         press (button.getCentre());
@@ -258,7 +258,7 @@ TEST_F (ToolbarMenus, theSnappingButtonOpensItsMenuOverTheNonSettingsPanelsOnly)
             juce::Graphics g (image);
             roll->paint (g);
         }
-        const auto button = roll->toolbarState->playbackStripBounds.snappingButton;
+        const auto button = roll->toolbarState->playbackStripBounds.snappingButtonBounds;
         ASSERT_FALSE (button.isEmpty());
         press (button.getCentre());
 

@@ -291,7 +291,7 @@ TEST_F (RollToolbars, OnANarrowRollTheToolButtonsNarrowAndThePlaybackGroupMovesS
         paintFrame();
 
         const auto& strip = roll->toolbarState->playbackStripBounds;
-        std::vector<std::pair<std::string, juce::Rectangle<float>>> controls { { "snapping", strip.snappingButton }, { "scale", strip.scaleButton },
+        std::vector<std::pair<std::string, juce::Rectangle<float>>> controls { { "snapping", strip.snappingButtonBounds }, { "scale", strip.scaleButton },
                                                                               { "groove", strip.grooveButton }, { "AUTO", strip.autoButton },
                                                                               { "TRIGGER", strip.triggerButton }, { "OFF", strip.offButton },
                                                                               { "gear", strip.gearButton } };

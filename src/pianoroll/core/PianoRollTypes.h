@@ -166,7 +166,7 @@ struct ToolButtonRow
 struct PlaybackStripBounds
 {
     juce::Rectangle<float> spacePill, autoButton, triggerButton, offButton, gearButton;
-    juce::Rectangle<float> grooveButton, snappingButton, scaleButton, helpButton;
+    juce::Rectangle<float> grooveButton, snappingButtonBounds, scaleButton, helpButton;
 };
 
 /** The Perform tool's settings panel, stored by its painter; empty while hidden. */

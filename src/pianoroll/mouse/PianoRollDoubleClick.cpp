@@ -49,7 +49,7 @@ void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
 
     // The Link panel's own row names this instance.
     if (panelFlags.linkPanelOpen && ! linkPanelState->linkPanelBounds.isEmpty())
-        if (const auto ownRow = linkPanelState->layoutLinkPanel().selfRow; ownRow.contains (e.position))
+        if (const auto ownRow = linkPanelState->layoutLinkPanel().linkNameBounds; ownRow.contains (e.position))
         {
             RollMouseHandlers { *this }.beginLinkRename (ownRow);
             return;

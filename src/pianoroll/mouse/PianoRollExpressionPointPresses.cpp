@@ -26,7 +26,18 @@ constexpr float kUnderReach = 7.0f, kNearestReach = 10.0f, kLaneBodySlack = 12.0
 constexpr double kInsertMatch = 0.001;
 constexpr int kHighlightSelectModifier = 0;
 
-enum PointMenuItem { pointMenuDelete = 1, pointMenuCopy = 2, pointMenuPaste = 3, pointMenuAddLfo = 4, pointMenuSimplify = 5 };
+// The item ids of the expression editor's point and segment menus.
+enum LanePointMenuAction { lanePointDelete = 1, lanePointCopyValue = 2, lanePointPasteValue = 3, lanePointAddLfo = 4 };
+enum LaneSegmentMenuAction { laneSegmentAddLfo = 1 };
+enum ExpressionPointMenuAction
+{
+    expressionPointDelete = 1,
+    expressionPointCopyValue = 2,
+    expressionPointPasteValue = 3,
+    expressionPointAddLfo = 4,
+    expressionPointSimplify = 5
+};
+enum ExpressionSegmentMenuAction { expressionSegmentAddLfo = 1 };
 
 /** Index of the point nearest the press below 10 px (ties keep the lower index), and its distance. */
 template <typename PositionOf>
@@ -212,10 +223,10 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
         if (const int segment = segmentUnderPress (points, p.position(), positionOf); segment >= 0)
         {
             juce::PopupMenu menu;
-            menu.addItem (pointMenuAddLfo, "Add LFO...");
+            menu.addItem (laneSegmentAddLfo, "Add LFO...");
             roll.showRollMenu (menu, e.getPosition(), 0, [this, laneId, segment] (int r)
             {
-                if (r == pointMenuAddLfo)
+                if (r == laneSegmentAddLfo)
                     RollLfoCommands { roll }.openCcLaneLfoDialog (laneId, segment, segment + 1);
             });
             return;
@@ -339,18 +350,18 @@ juce::PopupMenu RollMouseHandlers::buildLanePointMenu() const
     const auto& selected = roll.expressionEditor->selectedLanePoints;
     const int n = (int) selected.size();
     juce::PopupMenu menu;
-    menu.addItem (pointMenuDelete, "Delete " + plural (n, "point"));
+    menu.addItem (lanePointDelete, "Delete " + plural (n, "point"));
     if (n == 1)
         if (const CCLane* lane = RollExpressionGeometry { roll }.findLocalLane (roll.expressionEditor->selectedLanePointsLaneId))
             if (const int index = *selected.begin(); index >= 0 && index < (int) lane->points.size())
-                menu.addItem (pointMenuCopy, "Copy value (" + juce::String (juce::roundToInt (lane->points[(size_t) index].value * 127.0)) + ")");
+                menu.addItem (lanePointCopyValue, "Copy value (" + juce::String (juce::roundToInt (lane->points[(size_t) index].value * 127.0)) + ")");
     if (roll.expressionEditor->laneValueClipboard >= 0.0)
-        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (roll.expressionEditor->laneValueClipboard * 127.0)) + ") to "
+        menu.addItem (lanePointPasteValue, "Paste value (" + juce::String (juce::roundToInt (roll.expressionEditor->laneValueClipboard * 127.0)) + ") to "
                                           + plural (n, "point"));
     if (n > 1)
     {
         menu.addSeparator();
-        menu.addItem (pointMenuAddLfo, "Add LFO...");
+        menu.addItem (lanePointAddLfo, "Add LFO...");
     }
     return menu;
 }
@@ -364,7 +375,7 @@ void RollMouseHandlers::handleLanePointMenuResult (int result, int laneId, const
         return;
     const int pointCount = (int) lane->points.size();
     auto& editor = *roll.expressionEditor;
-    if (result == pointMenuDelete)
+    if (result == lanePointDelete)
     {
         // A lane keeps at least one point: a one-point lane has nothing to delete and no step to undo.
         if (pointCount < 2)
@@ -384,18 +395,18 @@ void RollMouseHandlers::handleLanePointMenuResult (int result, int laneId, const
         editor.selectedLanePointsLaneId = -1;
         roll.repaint();
     }
-    else if (result == pointMenuCopy && chosen.size() == 1)
+    else if (result == lanePointCopyValue && chosen.size() == 1)
     {
         if (const int index = *chosen.begin(); index >= 0 && index < pointCount)
             editor.laneValueClipboard = lane->points[(size_t) index].value;
     }
-    else if (result == pointMenuAddLfo && chosen.size() >= 2)
+    else if (result == lanePointAddLfo && chosen.size() >= 2)
     {
         const int first = *chosen.begin(), last = *chosen.rbegin();
         if (first >= 0 && last < pointCount)
             RollLfoCommands { roll }.openCcLaneLfoDialog (laneId, first, last);
     }
-    else if (result == pointMenuPaste && editor.laneValueClipboard >= 0.0)
+    else if (result == lanePointPasteValue && editor.laneValueClipboard >= 0.0)
     {
         std::vector<std::pair<int, double>> moves;
         for (const int index : chosen)
@@ -614,8 +625,8 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         }
         // The menu acts on the note, curve and points of this moment, whatever changes while it is open.
         roll.showRollMenu (RollMouseHandlers { roll }.buildCurvePointMenu (curve[(size_t) nearestIndex].value), e.getPosition(), 0,
-                           [&roll = roll, noteId = nearestNote, kind = roll.expressionPanel.expressionTab, chosen = selectedExpressionPoints] (int r)
-                           { RollMouseHandlers { roll }.handleCurvePointMenuResult (r, noteId, kind, chosen); });
+                           [&roll = roll, noteId = nearestNote, expressionKind = roll.expressionPanel.expressionTab, chosen = selectedExpressionPoints] (int r)
+                           { RollMouseHandlers { roll }.handleCurvePointMenuResult (r, noteId, expressionKind, chosen); });
         return;
     }
 
@@ -644,11 +655,11 @@ bool RollMouseHandlers::pressCurveLfoRightButton (const juce::MouseEvent& e, con
         return false;
 
     const double t = (p.x - x0) / (x1 - x0);
-    const int noteId = primary.id, kind = roll.expressionPanel.expressionTab;
+    const int noteId = primary.id, expressionKind = roll.expressionPanel.expressionTab;
     for (int i = 0; i < (int) primary.expressionLfoSpans.size(); ++i)
     {
         const auto& span = primary.expressionLfoSpans[(size_t) i];
-        if (span.type == kind - 1 && span.t0 <= t && t <= span.t1)
+        if (span.type == expressionKind - 1 && span.t0 <= t && t <= span.t1)
         {
             const auto screen = roll.localPointToGlobal (e.getPosition());
             RollLfoCommands { roll }.showExpressionLfoMenu (noteId, i, screen.x, screen.y);
@@ -663,11 +674,11 @@ bool RollMouseHandlers::pressCurveLfoRightButton (const juce::MouseEvent& e, con
         return false;
 
     juce::PopupMenu menu;
-    menu.addItem (pointMenuAddLfo, "Add LFO...");
-    roll.showRollMenu (menu, e.getPosition(), 0, [&roll = roll, noteId, kind, segment] (int r)
+    menu.addItem (expressionSegmentAddLfo, "Add LFO...");
+    roll.showRollMenu (menu, e.getPosition(), 0, [&roll = roll, noteId, expressionKind, segment] (int r)
     {
-        if (r == pointMenuAddLfo)
-            RollLfoCommands { roll }.openExpressionLfoDialog (noteId, kind, segment, segment + 1);
+        if (r == expressionSegmentAddLfo)
+            RollLfoCommands { roll }.openExpressionLfoDialog (noteId, expressionKind, segment, segment + 1);
     });
     return true;
 }
@@ -676,33 +687,33 @@ juce::PopupMenu RollMouseHandlers::buildCurvePointMenu (double pressedValue) con
 {
     const int n = (int) roll.expressionEditor->selectedExpressionPoints.size();
     juce::PopupMenu menu;
-    menu.addItem (pointMenuDelete, "Delete " + plural (n, "point"));
+    menu.addItem (expressionPointDelete, "Delete " + plural (n, "point"));
     menu.addSeparator();
     if (n == 1)
-        menu.addItem (pointMenuCopy, "Copy value (" + juce::String (juce::roundToInt (pressedValue * 127.0)) + ")");
+        menu.addItem (expressionPointCopyValue, "Copy value (" + juce::String (juce::roundToInt (pressedValue * 127.0)) + ")");
     if (roll.expressionEditor->expressionValueClipboard >= 0.0)
-        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (roll.expressionEditor->expressionValueClipboard * 127.0)) + ") to "
+        menu.addItem (expressionPointPasteValue, "Paste value (" + juce::String (juce::roundToInt (roll.expressionEditor->expressionValueClipboard * 127.0)) + ") to "
                                           + plural (n, "point"));
     if (n > 1)
     {
         menu.addSeparator();
-        menu.addItem (pointMenuAddLfo, "Add LFO...");
+        menu.addItem (expressionPointAddLfo, "Add LFO...");
     }
     if (n > 2)
-        menu.addItem (pointMenuSimplify, "Simplify " + juce::String (n) + " points  (Ctrl+Q)");
+        menu.addItem (expressionPointSimplify, "Simplify " + juce::String (n) + " points  (Ctrl+Q)");
     return menu;
 }
 
-void RollMouseHandlers::handleCurvePointMenuResult (int result, int noteId, int kind, const std::set<int>& chosen)
+void RollMouseHandlers::handleCurvePointMenuResult (int result, int noteId, int expressionKind, const std::set<int>& chosen)
 {
     const NoteData* note = roll.sequence->findNote (noteId);
     if (note == nullptr || chosen.empty())
         return;
     // Kind 1 pressure, 2 slide, anything else pan: the tab the menu was opened on.
-    auto curve = kind == 1 ? note->pressurePoints : (kind == 2 ? note->slidePoints : note->panPoints);
-    const auto write = [this, noteId, kind] (const std::vector<PitchPoint>& points)
+    auto curve = expressionKind == 1 ? note->pressurePoints : (expressionKind == 2 ? note->slidePoints : note->panPoints);
+    const auto write = [this, noteId, expressionKind] (const std::vector<PitchPoint>& points)
     {
-        switch (kind)
+        switch (expressionKind)
         {
             case 1:  roll.sequence->setPressurePoints (noteId, points); break;
             case 2:  roll.sequence->setSlidePoints (noteId, points); break;
@@ -713,7 +724,7 @@ void RollMouseHandlers::handleCurvePointMenuResult (int result, int noteId, int 
 
     switch (result)
     {
-        case pointMenuDelete:
+        case expressionPointDelete:
         {
             if (curve.size() <= 2)
                 return;
@@ -726,11 +737,11 @@ void RollMouseHandlers::handleCurvePointMenuResult (int result, int noteId, int 
             editor.selectedExpressionPointsNoteId = -1;
             break;
         }
-        case pointMenuCopy:
+        case expressionPointCopyValue:
             if (const int first = *chosen.begin(); first >= 0 && first < (int) curve.size())
                 editor.expressionValueClipboard = curve[(size_t) first].value;
             return;
-        case pointMenuPaste:
+        case expressionPointPasteValue:
             if (editor.expressionValueClipboard < 0.0)
                 return;
             roll.sequence->pushUndoSnapshot();
@@ -739,12 +750,12 @@ void RollMouseHandlers::handleCurvePointMenuResult (int result, int noteId, int 
                     curve[(size_t) index].value = editor.expressionValueClipboard;
             write (curve);
             break;
-        case pointMenuSimplify:
+        case expressionPointSimplify:
             RollCurveCommands { roll }.openExpressionSimplify();
             return;
-        case pointMenuAddLfo:
+        case expressionPointAddLfo:
             if (chosen.size() >= 2)
-                RollLfoCommands { roll }.openExpressionLfoDialog (noteId, kind, *chosen.begin(), *chosen.rbegin());
+                RollLfoCommands { roll }.openExpressionLfoDialog (noteId, expressionKind, *chosen.begin(), *chosen.rbegin());
             return;
         default:
             return;

@@ -159,7 +159,7 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
     }
 
     // The own eye exists only while this instance edits a linked one's notes.
-    if (roll.processor->getNoteLinkTarget() != nullptr && l.selfRow.withTrimmedLeft (6.0f).withTrimmedTop (4.0f).withSize (18.0f, 18.0f).contains (at))
+    if (roll.processor->getNoteLinkTarget() != nullptr && l.linkNameBounds.withTrimmedLeft (6.0f).withTrimmedTop (4.0f).withSize (18.0f, 18.0f).contains (at))
     {
         toggleShownInstance (roll.processor);
         return true;

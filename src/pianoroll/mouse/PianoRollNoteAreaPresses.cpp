@@ -32,6 +32,19 @@ constexpr int kOutsideHintMs = 4000;
 constexpr double kInsertedNoteLength = 0.03125;
 constexpr float kEndZoneFraction = 0.15f, kMinEndZone = 3.0f, kMaxEndZone = 6.0f;
 constexpr double kEndZoneBeyondCurve = 0.02, kLastPointNearEnd = 0.95;
+
+/** The answer to the Unlink Smart Copies question: "Unlink" (1) frees the notes while the roll exists. */
+struct UnlinkSmartCopiesResult
+{
+    juce::Component::SafePointer<PianoRollEditor> roll;
+    std::set<int> ids;
+
+    void operator() (int result) const
+    {
+        if (roll != nullptr && result == 1)
+            RollMouseHandlers { *roll }.unlinkSmartCopies (ids);
+    }
+};
 } // namespace
 
 bool RollMouseHandlers::isYOutsideKeyRange (float y) const noexcept
@@ -362,27 +375,16 @@ void RollMouseHandlers::askToUnlinkSmartCopies (const std::set<int>& ids)
                                  + (count == 1 ? " note will break free and become independent."
                                                : " notes will break free and become independent.");
 
-    juce::Component::SafePointer<PianoRollEditor> safe (&roll);
-    const auto answer = [safe, ids] (bool unlink)
-    {
-        if (safe != nullptr && unlink)
-            RollMouseHandlers { *safe }.unlinkSmartCopies (ids);
-    };
+    const UnlinkSmartCopiesResult result { juce::Component::SafePointer<PianoRollEditor> (&roll), ids };
 
     if (roll.linkPanelState->unlinkQuestion != nullptr)
     {
-        roll.linkPanelState->unlinkQuestion ("Unlink Smart Copies", message, answer);
+        roll.linkPanelState->unlinkQuestion ("Unlink Smart Copies", message, [result] (bool unlink) { result (unlink ? 1 : 0); });
         return;
     }
 
-    auto options = juce::MessageBoxOptions()
-                       .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                       .withTitle ("Unlink Smart Copies")
-                       .withMessage (message)
-                       .withButton ("Unlink")
-                       .withButton ("Cancel")
-                       .withAssociatedComponent (&roll);
-    juce::AlertWindow::showAsync (options, [answer] (int result) { answer (result == 1); });
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Unlink Smart Copies", message, "Unlink", "Cancel", &roll,
+                                        juce::ModalCallbackFunction::create (result));
 }
 
 void RollMouseHandlers::unlinkSmartCopies (const std::set<int>& ids)

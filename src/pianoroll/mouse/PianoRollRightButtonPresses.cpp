@@ -25,7 +25,7 @@ namespace
 {
 constexpr float kCameraPointReach = 14.0f;   // px around a camera point that a right press deletes
 constexpr int kQuickDeleteMode = 1;
-constexpr int kJoinPointsItem = 1;
+enum JoinPointsMenuAction { joinPointsJoin = 1 };   // the Point tool's one-item menu
 } // namespace
 
 void RollMouseHandlers::pressNoteAreaRightButton (const juce::MouseEvent& e)
@@ -63,7 +63,7 @@ void RollMouseHandlers::pressNoteAreaRightButton (const juce::MouseEvent& e)
         {
             // The Point tool's one-item menu: the selected notes join into one.
             juce::PopupMenu::Item join ("Join Points (" + ShortcutRegistry::instance().getKeyLabel (ShortcutAction::quickJoin) + ")");
-            join.itemID = kJoinPointsItem;
+            join.itemID = joinPointsJoin;
             join.action = [safe = juce::Component::SafePointer<PianoRollEditor> (&roll)]
             {
                 if (safe == nullptr)

@@ -21,6 +21,34 @@
 
 namespace
 {
+// The item ids of the ghost-note menu and of the selection's menu. Simplifying the shown expression
+// curve and converting to standard MIDI share one id.
+enum GhostNoteMenuAction { ghostNoteUnghost = 1, ghostNoteDelete = 2 };
+enum SelectionMenuAction
+{
+    selectionDelete = 1,
+    selectionArpeggiate = 2,
+    selectionJoin = 3,
+    selectionTune = 4,
+    selectionGhostToggle = 5,
+    selectionSimplifyPitch = 6,
+    selectionChangeDesign = 7,
+    selectionResetColour = 8,
+    selectionSetPitch = 9,
+    selectionUnison = 10,
+    selectionFlipVertical = 11,
+    selectionFlipHorizontal = 12,
+    selectionStrum = 13,
+    selectionCopy = 14,
+    selectionCut = 15,
+    selectionPaste = 16,
+    selectionChop = 20,
+    selectionSimplifyExpression = 21,
+    selectionConvertToStandardMidi = 21,
+    selectionSaveAsPattern = 25,
+    selectionTimeStretch = 26
+};
+
 /** The struct a pointer to a step belongs to. */
 template <typename Run> struct StepsOfRun;
 template <typename Steps> struct StepsOfRun<void (Steps::*)()> { using type = Steps; };
@@ -81,12 +109,12 @@ juce::PopupMenu RollMouseHandlers::buildGhostNoteMenu (int ghostId)
     };
 
     juce::PopupMenu menu;
-    addAction (menu, 1, "Unghost Note", true, [act] { act (true); });
-    addAction (menu, 2, "Delete Note", true, [act] { act (false); });
+    addAction (menu, ghostNoteUnghost, "Unghost Note", true, [act] { act (true); });
+    addAction (menu, ghostNoteDelete, "Delete Note", true, [act] { act (false); });
     return menu;
 }
 
-juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int targetNote)
+juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int clickedNoteId)
 {
     juce::Component::SafePointer<PianoRollEditor> safe (&roll);
     // A command of a steps struct, made around the roll when chosen, since the menu outlives this call.
@@ -124,7 +152,7 @@ juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int targetNote)
     const auto add = [&menu] (int id, const juce::String& text, std::function<void()> action, bool enabled = true)
     { addAction (menu, id, text, enabled, std::move (action)); };
 
-    add (1, "Delete " + n + " notes", [safe]
+    add (selectionDelete, "Delete " + n + " notes", [safe]
     {
         if (safe == nullptr)
             return;
@@ -133,41 +161,41 @@ juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int targetNote)
         RollNoteEditSteps { *safe.getComponent() }.deleteSelectedNotes();
         safe->noteSelection.primaryNoteId = -1;
     });
-    add (14, "Copy  (Ctrl+C)", command (&RollNoteEditSteps::copySelectedNotes));
-    add (15, "Cut  (Ctrl+X)", handlerCommand (&RollMouseHandlers::cutSelectedNotes));
-    add (16, "Paste  (Ctrl+V)", handlerCommand (&RollMouseHandlers::pasteClipboardNotes), ! roll.clipboards->noteClipboard.empty());
+    add (selectionCopy, "Copy  (Ctrl+C)", command (&RollNoteEditSteps::copySelectedNotes));
+    add (selectionCut, "Cut  (Ctrl+X)", handlerCommand (&RollMouseHandlers::cutSelectedNotes));
+    add (selectionPaste, "Paste  (Ctrl+V)", handlerCommand (&RollMouseHandlers::pasteClipboardNotes), ! roll.clipboards->noteClipboard.empty());
     menu.addSeparator();
-    add (2, "Arpeggiate " + n + " notes", command (&RollToolCommands::showArpDialog));
-    add (13, "Strum " + n + " notes  (Ctrl+" + keyOf (ShortcutAction::strum) + ")", command (&RollToolCommands::showStrumDialog));
-    add (3, "Join " + n + " notes  (" + keyOf (ShortcutAction::quickJoin) + ")", command (&RollToolCommands::applyJoinTransitions));
-    add (4, "Tune " + n + " notes  (" + keyOf (ShortcutAction::tune) + " / Ctrl+" + keyOf (ShortcutAction::tune) + ")",
+    add (selectionArpeggiate, "Arpeggiate " + n + " notes", command (&RollToolCommands::showArpDialog));
+    add (selectionStrum, "Strum " + n + " notes  (Ctrl+" + keyOf (ShortcutAction::strum) + ")", command (&RollToolCommands::showStrumDialog));
+    add (selectionJoin, "Join " + n + " notes  (" + keyOf (ShortcutAction::quickJoin) + ")", command (&RollToolCommands::applyJoinTransitions));
+    add (selectionTune, "Tune " + n + " notes  (" + keyOf (ShortcutAction::tune) + " / Ctrl+" + keyOf (ShortcutAction::tune) + ")",
          command (&RollToolCommands::showTuneDialog));
     menu.addSeparator();
-    add (5, (anyGhosted ? "Unghost " : "Ghost ") + n + " notes", command (&RollNoteEditSteps::toggleSelectionGhosted));
+    add (selectionGhostToggle, (anyGhosted ? "Unghost " : "Ghost ") + n + " notes", command (&RollNoteEditSteps::toggleSelectionGhosted));
     menu.addSeparator();
-    add (6, "Simplify Pitch Points  (Ctrl+Q)", command (&RollCurveCommands::openPitchSimplify));
+    add (selectionSimplifyPitch, "Simplify Pitch Points  (Ctrl+Q)", command (&RollCurveCommands::openPitchSimplify));
 
     if (roll.expressionPanel.expressionTab >= 1 && roll.expressionPanel.expressionTab <= 3)
     {
         static const char* const curveNames[] = { "Pressure", "Slide", "Pan" };
-        add (21, "Simplify " + juce::String (curveNames[roll.expressionPanel.expressionTab - 1]) + " Points  (Ctrl+Q)",
+        add (selectionSimplifyExpression, "Simplify " + juce::String (curveNames[roll.expressionPanel.expressionTab - 1]) + " Points  (Ctrl+Q)",
              command (&RollCurveCommands::openExpressionSimplify));
     }
 
-    add (9, "Set Pitch...", [safe]
+    add (selectionSetPitch, "Set Pitch...", [safe]
     {
         if (safe != nullptr)
             NoteTools::showSetPitchPrompt (*safe);
     });
     menu.addSeparator();
-    add (7, "Change Design (" + n + " notes)...", [safe, targetNote]
+    add (selectionChangeDesign, "Change Design (" + n + " notes)...", [safe, clickedNoteId]
     {
         if (safe == nullptr)
             return;
 
-        RollToolCommands { *safe }.openNoteDesignFor (targetNote);
+        RollToolCommands { *safe }.openNoteDesignFor (clickedNoteId);
     });
-    add (8, "Reset Color", [safe]
+    add (selectionResetColour, "Reset Color", [safe]
     {
         if (safe == nullptr)
             return;
@@ -183,18 +211,18 @@ juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int targetNote)
         safe->repaint();
     });
     menu.addSeparator();
-    add (10, "Detuned Unison...  (" + keyOf (ShortcutAction::unison) + ")", command (&RollToolCommands::showUnisonDialog));
+    add (selectionUnison, "Detuned Unison...  (" + keyOf (ShortcutAction::unison) + ")", command (&RollToolCommands::showUnisonDialog));
     menu.addSeparator();
-    add (11, "Flip Vertical", command (&RollToolCommands::invertSelectedNotes));
-    add (12, "Flip Horizontal (Reverse)", command (&RollToolCommands::reverseSelectedNotes));
-    add (26, "Time-Stretch (BPM match)...", command (&RollToolCommands::showTimeStretchPrompt));
-    add (20, "Chop...  (" + keyOf (ShortcutAction::chop) + ")", [safe]
+    add (selectionFlipVertical, "Flip Vertical", command (&RollToolCommands::invertSelectedNotes));
+    add (selectionFlipHorizontal, "Flip Horizontal (Reverse)", command (&RollToolCommands::reverseSelectedNotes));
+    add (selectionTimeStretch, "Time-Stretch (BPM match)...", command (&RollToolCommands::showTimeStretchPrompt));
+    add (selectionChop, "Chop...  (" + keyOf (ShortcutAction::chop) + ")", [safe]
     {
         if (safe != nullptr)
             RollToolCommands { *safe }.showChopDialog (-1, -1);
     });
     menu.addSeparator();
-    add (25, "Save as Pattern...", [safe]
+    add (selectionSaveAsPattern, "Save as Pattern...", [safe]
     {
         if (safe != nullptr)
             safe->stamp->openSaveAsPatternPanel();
@@ -203,7 +231,7 @@ juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int targetNote)
     if (anyCurved)
     {
         menu.addSeparator();
-        add (21, "Convert to Standard MIDI", command (&RollToolCommands::convertSelectionToStandardMidi));
+        add (selectionConvertToStandardMidi, "Convert to Standard MIDI", command (&RollToolCommands::convertSelectionToStandardMidi));
     }
 
     return menu;

@@ -17,9 +17,9 @@
 
 namespace
 {
-enum SnappingMenuItem { snapTime = 1, snapPitch = 2, snapTuningPanel = 3 };
+enum SnappingMenuAction { snapTime = 1, snapPitch = 2, snapTuningPanel = 3 };
 
-enum GridMenuItem
+enum GridMenuAction
 {
     gridQuad = 1,
     gridTriplet = 2,
@@ -68,6 +68,19 @@ std::vector<int> ghostedNoteIds (const std::vector<NoteData>& notes)
     return ids;
 }
 constexpr int kMeterStatusMs = 4000;
+
+/** The custom pitch division dialog's answer: a division of 2..128 becomes the grid's while the roll
+    exists (a change may ask whether to conform the notes). */
+struct CustomEdoResult
+{
+    juce::Component::SafePointer<PianoRollEditor> roll;
+
+    void operator() (int divisions) const
+    {
+        if (roll != nullptr)
+            RollNoteEditSteps { *roll }.choosePitchDivision (divisions);   // refuses anything outside 2..128
+    }
+};
 
 } // namespace
 
@@ -230,11 +243,7 @@ void RollMouseHandlers::handleGridMenuResult (int result)
             {
                 // The overlay owns and deletes itself once it has answered.
                 auto* dialog = new PitchDivisionDialog (roll.gridState.edoDivision);
-                dialog->onResult = [safe = juce::Component::SafePointer<PianoRollEditor> (&roll)] (int divisions)
-                {
-                    if (safe != nullptr)
-                        RollNoteEditSteps { *safe }.choosePitchDivision (divisions);   // refuses anything outside 2..128
-                };
+                dialog->onResult = CustomEdoResult { juce::Component::SafePointer<PianoRollEditor> (&roll) };
                 roll.addChildComponent (dialog);
                 dialog->setBounds (roll.getLocalBounds());
                 dialog->setVisible (true);

@@ -65,7 +65,7 @@ bool RollMouseHandlers::pressToolButton (const PressPoint& p)
     the shortcut overlay); the settings panels and Design keep its clicks. */
 bool RollMouseHandlers::pressSnappingButton (const PressPoint& p)
 {
-    const auto& button = roll.toolbarState->playbackStripBounds.snappingButton;
+    const auto& button = roll.toolbarState->playbackStripBounds.snappingButtonBounds;
     if (p.y < 0.0f || p.y >= static_cast<float> (roll.viewModel.toolbarHeight) || isInToolButtonRow (p)
         || ! containsInclusive (button, p.position()))
         return false;
@@ -128,9 +128,9 @@ bool RollMouseHandlers::pressToolbarRow (const PressPoint& p)
     {
         RollToolCommands { roll }.showGrooveDialog();
     }
-    else if (containsInclusive (strip.snappingButton, at))
+    else if (containsInclusive (strip.snappingButtonBounds, at))
     {
-        showSnappingMenu (strip.snappingButton.getBottomLeft().toInt());
+        showSnappingMenu (strip.snappingButtonBounds.getBottomLeft().toInt());
         return true;
     }
     else if (containsInclusive (strip.scaleButton, at))
@@ -145,12 +145,12 @@ bool RollMouseHandlers::pressToolbarRow (const PressPoint& p)
     {
         const float s = UserSettings::getUiScaleFactor (UserSettings::instance());
         const float height = kGridButtonHeight * s;
-        const juce::Rectangle<float> gridButton (kGridButtonX, (static_cast<float> (roll.viewModel.toolbarHeight) - height) / 2.0f,
-                                                 kGridButtonWidth * s, height);
+        const juce::Rectangle<float> gridSettingsButtonBounds (kGridButtonX, (static_cast<float> (roll.viewModel.toolbarHeight) - height) / 2.0f,
+                                                               kGridButtonWidth * s, height);
 
-        if (containsInclusive (gridButton, at))
+        if (containsInclusive (gridSettingsButtonBounds, at))
         {
-            showGridMenu (gridButton.getBottomLeft().toInt());
+            showGridMenu (gridSettingsButtonBounds.getBottomLeft().toInt());
             return true;
         }
 

@@ -82,7 +82,7 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 
     // The Tuning Snap list scrolls under the wheel, only over the list; its painter keeps the scroll
     // above the end.
-    if (vertical && panelFlags.tuningSnapPanelOpen && settingsPanels->layoutTuningSnapPanel().viewport.contains (e.position))
+    if (vertical && panelFlags.tuningSnapPanelOpen && settingsPanels->layoutTuningSnapPanel().tuningSnapListBounds.contains (e.position))
     {
         auto& scroll = getNoteToolState().tuningSnapScroll;
         scroll = std::max (0.0f, scroll - kPanelScrollStep * dy);

@@ -186,8 +186,8 @@ struct RollMouseHandlers
     /** Removes the camera point nearest to (x, y) within 14 px; false when none lies that near. */
     bool removeCameraPointNear (float x, float y);
     juce::PopupMenu buildGhostNoteMenu (int ghostId);
-    /** The context menu of two or more selected notes; targetNote lends its design to "Change Design". */
-    juce::PopupMenu buildSelectionMenu (int targetNote);
+    /** The context menu of two or more selected notes; clickedNoteId lends its design to "Change Design". */
+    juce::PopupMenu buildSelectionMenu (int clickedNoteId);
     void cutSelectedNotes();
     void pasteClipboardNotes();
 
@@ -261,7 +261,7 @@ struct RollMouseHandlers
     /** A right press on empty space in a curve tab: the menu of the primary note's LFO span under
         the press, else "Add LFO..." for the segment under it; false when neither is there. */
     bool pressCurveLfoRightButton (const juce::MouseEvent& e, const PressPoint& p, const NoteData& primary);
-    void handleCurvePointMenuResult (int result, int noteId, int kind, const std::set<int>& chosen);
+    void handleCurvePointMenuResult (int result, int noteId, int expressionKind, const std::set<int>& chosen);
     RollLfoRegionControls layoutLfoRegionControls (const NoteData& note, int spanIndex) const;
 
     // The ghost-note menu's actions and the time rail's drag.

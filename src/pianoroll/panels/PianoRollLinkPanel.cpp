@@ -151,7 +151,7 @@ RollLinkPanel::LinkPanelLayout RollLinkPanel::layoutLinkPanel() const
     l.panel = { x, y, kWidth, height };
     l.close = { x + 262.0f, y + 12.0f, 24.0f, 22.0f };
     l.titleBar = { x, y, kWidth, 40.0f };
-    l.selfRow = { x + 10.0f, y + 44.0f, 280.0f, 32.0f };
+    l.linkNameBounds = { x + 10.0f, y + 44.0f, 280.0f, 32.0f };
 
     for (size_t i = 0; i < l.linkRows.size(); ++i)
     {
@@ -194,9 +194,9 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
     const bool linked = linkTarget != nullptr;
     const auto selfColour = juce::Colour (l.selfColour);
     g.setColour (accent.withAlpha (0.08f));
-    g.fillRoundedRectangle (l.selfRow, 4.0f);
+    g.fillRoundedRectangle (l.linkNameBounds, 4.0f);
     g.setColour (accent.withAlpha (linked ? 0.2f : 0.7f));
-    g.drawRoundedRectangle (l.selfRow, 4.0f, linked ? 0.5f : 1.5f);
+    g.drawRoundedRectangle (l.linkNameBounds, 4.0f, linked ? 0.5f : 1.5f);
 
     float dotX = 20.0f;
     if (linked)

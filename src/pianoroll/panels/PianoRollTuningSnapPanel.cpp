@@ -82,11 +82,11 @@ RollSettingsPanels::TuningSnapPanelLayout RollSettingsPanels::layoutTuningSnapPa
     l.tuningSnapScaleKeyBounds = { x + 264.0f, rowTop, 92.0f, 22.0f };
 
     const float viewportTop = rowTop + 30.0f;
-    l.viewport = { x, viewportTop, kWidth, std::max (0.0f, h - (viewportTop - y) - kBelowList) };
-    l.maxScroll = std::max (0.0f, l.contentHeight - l.viewport.getHeight());
+    l.tuningSnapListBounds = { x, viewportTop, kWidth, std::max (0.0f, h - (viewportTop - y) - kBelowList) };
+    l.maxScroll = std::max (0.0f, l.contentHeight - l.tuningSnapListBounds.getHeight());
     l.scroll = juce::jlimit (0.0f, l.maxScroll, roll.noteToolState != nullptr ? roll.noteToolState->tuningSnapScroll : 0.0f);
 
-    float top = l.viewport.getY() - l.scroll;
+    float top = l.tuningSnapListBounds.getY() - l.scroll;
     juce::String lastCategory;
     for (size_t i = 0; i < l.tunings.size(); ++i)
     {
@@ -100,11 +100,11 @@ RollSettingsPanels::TuningSnapPanelLayout RollSettingsPanels::layoutTuningSnapPa
         }
         const juce::Rectangle<float> row { x + kInset, top, kContentWidth, kRowHeight };
         l.rows.push_back (row);
-        l.tuningSnapRowBounds.push_back (row.getIntersection (l.viewport));
+        l.tuningSnapRowBounds.push_back (row.getIntersection (l.tuningSnapListBounds));
         top += kRowHeight;
     }
 
-    l.reference = { x + kInset, l.viewport.getBottom() + 12.0f, kContentWidth, 20.0f };
+    l.reference = { x + kInset, l.tuningSnapListBounds.getBottom() + 12.0f, kContentWidth, 20.0f };
     l.tuningSnapCloseBounds = { x + 150.0f, l.reference.getY() + 28.0f, 80.0f, 30.0f };
     return l;
 }
@@ -198,11 +198,11 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
     // The list, clipped to its viewport.
     {
         juce::Graphics::ScopedSaveState clip (g);
-        g.reduceClipRegion (l.viewport.toNearestInt());
+        g.reduceClipRegion (l.tuningSnapListBounds.toNearestInt());
 
         for (const auto& header : l.headers)
         {
-            if (! header.bounds.intersects (l.viewport))
+            if (! header.bounds.intersects (l.tuningSnapListBounds))
                 continue;
             g.setColour (juce::Colour (PanelLook::labelColour));
             g.setFont (fixedFont (10.0f, true));
@@ -238,13 +238,13 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
         const auto fade = juce::Colour (kFadeColour);
         if (l.scroll > 0.0f)
         {
-            const auto band = l.viewport.withHeight (kFade);
+            const auto band = l.tuningSnapListBounds.withHeight (kFade);
             g.setGradientFill (juce::ColourGradient (fade, 0.0f, band.getY(), fade.withAlpha (0.0f), 0.0f, band.getBottom(), false));
             g.fillRect (band);
         }
         if (l.scroll < l.maxScroll - 1.0f)
         {
-            const auto band = l.viewport.withTrimmedTop (l.viewport.getHeight() - kFade);
+            const auto band = l.tuningSnapListBounds.withTrimmedTop (l.tuningSnapListBounds.getHeight() - kFade);
             g.setGradientFill (juce::ColourGradient (fade.withAlpha (0.0f), 0.0f, band.getY(), fade, 0.0f, band.getBottom(), false));
             g.fillRect (band);
         }

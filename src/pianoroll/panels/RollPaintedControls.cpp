@@ -29,7 +29,7 @@ std::vector<std::pair<juce::String, juce::Rectangle<float>>> RollPanelCommands::
     add ("OFF", strip.offButton);
     add ("gear", strip.gearButton);
     add ("groove", strip.grooveButton);
-    add ("snapping", strip.snappingButton);
+    add ("snapping", strip.snappingButtonBounds);
     add ("scale", strip.scaleButton);
     add ("strip help", strip.helpButton);
 

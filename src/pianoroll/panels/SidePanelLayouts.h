@@ -72,7 +72,7 @@ struct RollSettingsPanels::TuningSnapPanelLayout
         juce::Rectangle<float> bounds;
     };
     std::vector<Header> headers;
-    juce::Rectangle<float> title, notice, rootLabel, viewport, reference;
+    juce::Rectangle<float> title, notice, rootLabel, tuningSnapListBounds, reference;   // the list: the scrolled viewport
     float contentHeight = 0.0f, scroll = 0.0f, maxScroll = 0.0f;
 };
 
@@ -101,7 +101,7 @@ struct RollLinkPanel::LinkPanelLayout
         int noteCount = 0;
         juce::Rectangle<float> card, visibility, preview, midiButton, synthButton, eyeHand;
     };
-    juce::Rectangle<float> panel, close, titleBar, selfRow;
+    juce::Rectangle<float> panel, close, titleBar, linkNameBounds;
     juce::String selfName { "Glimmerode" };
     std::uint32_t selfColour = 0;
     int selfNoteCount = 0;

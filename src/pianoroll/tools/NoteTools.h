@@ -85,6 +85,8 @@ struct NoteTools
         note without a pitch curve to the nearest key and every point of a curved note onto the
         target. A text that does not parse changes nothing. */
     static void showSetPitchPrompt (PianoRollEditor& roll);
+    /** What the prompt's answer does; holds the roll and the notes it was opened for. */
+    struct SetPitchPromptResult;
 
     /** The selection becomes these notes, the first the primary one. */
     static void selectOnly (PianoRollEditor& roll, const std::vector<int>& ids);

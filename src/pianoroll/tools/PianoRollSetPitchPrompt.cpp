@@ -13,6 +13,32 @@ namespace
 constexpr int kPromptOk = 1, kPromptCancel = 0;
 } // namespace
 
+/** The answer to the Set Pitch prompt: OK lands every note the prompt was opened for on the typed
+    pitch, as one undo step; a text that names no pitch changes nothing. */
+struct NoteTools::SetPitchPromptResult
+{
+    juce::Component::SafePointer<PianoRollEditor> roll;
+    std::set<int> ids;
+
+    void operator() (bool ok, const juce::String& text) const
+    {
+        if (! ok || roll == nullptr)
+            return;
+
+        const double target = parseNoteName (text.trim());
+
+        if (target < 0.0)
+            return;
+
+        roll->sequence->pushUndoSnapshot();
+        roll->sequence->beginBatch();
+        landNotesOnPitch (*roll->sequence, ids, target);
+        roll->sequence->endBatch();
+        roll->syncNotesFromModel();
+        roll->repaint();
+    }
+};
+
 std::function<void (const juce::String&, const juce::String&, std::function<void (bool, const juce::String&)>)> NoteToolState::makeSetPitchPrompt()
 {
     return [] (const juce::String& message, const juce::String& initialText, std::function<void (bool, const juce::String&)> done)
@@ -47,23 +73,5 @@ void NoteTools::showSetPitchPrompt (PianoRollEditor& roll)
 
     const auto message = "Enter target pitch for all points in " + juce::String ((int) ids.size())
                          + " notes:\n(e.g. G#5, C4 +40, Eb3 -20)";
-    juce::Component::SafePointer<PianoRollEditor> safe (&roll);
-
-    roll.getNoteToolState().askSetPitchTarget (message, initialText, [safe, ids] (bool ok, const juce::String& text)
-    {
-        if (! ok || safe == nullptr)
-            return;
-
-        const double target = parseNoteName (text.trim());
-
-        if (target < 0.0)
-            return;
-
-        safe->sequence->pushUndoSnapshot();
-        safe->sequence->beginBatch();
-        landNotesOnPitch (*safe->sequence, ids, target);
-        safe->sequence->endBatch();
-        safe->syncNotesFromModel();
-        safe->repaint();
-    });
+    roll.getNoteToolState().askSetPitchTarget (message, initialText, SetPitchPromptResult { juce::Component::SafePointer<PianoRollEditor> (&roll), ids });
 }

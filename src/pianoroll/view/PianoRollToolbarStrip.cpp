@@ -243,10 +243,10 @@ void RollViewSteps::paintToolbarStrip (juce::Graphics& g)
 
     // Glyph buttons.
     const float glyphTop = (T - kGlyphHeight * s) / 2.0f;
-    strip.snappingButton = { grid.getRight() + 6.0f, glyphTop, kGlyphWidth * s, kGlyphHeight * s };
+    strip.snappingButtonBounds = { grid.getRight() + 6.0f, glyphTop, kGlyphWidth * s, kGlyphHeight * s };
     const bool snapping = roll.gridState.timeSnap || roll.gridState.pitchSnap || roll.tuningState.tuneSnapOn;
     {
-        const auto r = strip.snappingButton;
+        const auto r = strip.snappingButtonBounds;
         const float k = std::min (r.getWidth(), r.getHeight()) * 0.82f / 256.0f;
         juce::Path magnet;
         magnet.startNewSubPath (40.0f, 30.0f);
@@ -270,7 +270,7 @@ void RollViewSteps::paintToolbarStrip (juce::Graphics& g)
         }
     }
 
-    strip.scaleButton = strip.snappingButton.translated (strip.snappingButton.getWidth() + 2.0f, 0.0f);
+    strip.scaleButton = strip.snappingButtonBounds.translated (strip.snappingButtonBounds.getWidth() + 2.0f, 0.0f);
     {
         const auto r = strip.scaleButton;
         const float u = std::min (r.getWidth(), r.getHeight()) * 0.72f / 24.0f;
@@ -446,7 +446,7 @@ juce::String RollPaintCommands::toolbarHintAt (juce::Point<float> at) const
                                  : "Playback Settings  |  Configure start bar and loop count";
     if (in ({ kGridButtonX, (T - kGridButtonHeight * s) / 2.0f, kGridButtonWidth * s, kGridButtonHeight * s }))
         return juce::String ("Grid settings  |  Current: ") + (roll.gridState.tripletGrid ? "Triplet (1/3)" : "Quad (1/4)");
-    if (in (strip.snappingButton))
+    if (in (strip.snappingButtonBounds))
         return juce::String ("Snapping  (") + ((roll.gridState.timeSnap || roll.gridState.pitchSnap || roll.tuningState.tuneSnapOn) ? "On" : "Off") + ")  |  Click to configure";
     if (in (strip.scaleButton))
     {
