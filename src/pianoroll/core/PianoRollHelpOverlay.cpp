@@ -36,23 +36,23 @@ void text (juce::Graphics& g, const juce::String& t, juce::Colour c, const juce:
 void RollCoreSteps::paintPanelScrollbar (juce::Graphics& g, float x, float y, float visibleHeight, float contentHeight, float s)
 {
     auto& overlay = *roll.helpOverlay;
-    overlay.shortcutScrollMax = std::max (0.0f, contentHeight - visibleHeight);
-    overlay.panelScrollOffset = std::min (overlay.panelScrollOffset, overlay.shortcutScrollMax);
+    overlay.panelScrollMax = std::max (0.0f, contentHeight - visibleHeight);
+    overlay.panelScrollOffset = std::min (overlay.panelScrollOffset, overlay.panelScrollMax);
 
     // A list that fits leaves nothing for a press to grab.
-    if (overlay.shortcutScrollMax <= 0.0f || visibleHeight <= 0.0f)
+    if (overlay.panelScrollMax <= 0.0f || visibleHeight <= 0.0f)
     {
-        overlay.shortcutScrollTrackBounds = {};
-        roll.cardBounds->shortcutScrollThumbBounds = {};
+        overlay.panelScrollTrack = {};
+        roll.cardBounds->panelScrollThumb = {};
         return;
     }
 
     const float width = kScrollbarWidth * s, radius = kScrollbarRadius * s;
     const float thumbHeight = std::max (visibleHeight * visibleHeight / contentHeight, kMinScrollThumb * s);
-    const float thumbY = y + overlay.panelScrollOffset / overlay.shortcutScrollMax * (visibleHeight - thumbHeight);
+    const float thumbY = y + overlay.panelScrollOffset / overlay.panelScrollMax * (visibleHeight - thumbHeight);
     const juce::Rectangle<float> track (x, y, width, visibleHeight), thumb (x, thumbY, width, thumbHeight);
-    overlay.shortcutScrollTrackBounds = track;
-    roll.cardBounds->shortcutScrollThumbBounds = thumb;
+    overlay.panelScrollTrack = track;
+    roll.cardBounds->panelScrollThumb = thumb;
 
     g.setColour (juce::Colour (0x28000000));
     g.fillRoundedRectangle (track, radius);
@@ -183,9 +183,9 @@ void RollHelpOverlay::paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rect
     if (shortcutPageTab == 1)
     {
         // The Modifiers tab has no list to scroll: no scroll bar is left for a press to find.
-        shortcutScrollTrackBounds = {};
-        shortcutScrollMax = 0.0f;
-        roll.cardBounds->shortcutScrollThumbBounds = {};
+        panelScrollTrack = {};
+        panelScrollMax = 0.0f;
+        roll.cardBounds->panelScrollThumb = {};
         paintModifierRows (g, cx, cw, listTop);
     }
     else

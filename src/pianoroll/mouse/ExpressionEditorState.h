@@ -8,22 +8,6 @@
 #include <utility>
 #include <vector>
 
-/** A copy range of the header strip: beats on a lane, fractions of a note on a curve. */
-struct ExpressionBeatRange
-{
-    bool active = false;
-    double start = 0.0, end = 0.0;
-    bool dragging = false;
-};
-
-/** A paste position of the header strip. */
-struct ExpressionMark
-{
-    bool set = false;
-    double at = 0.0;
-    bool dragging = false;
-};
-
 /** A drag of a lane or curve point, of a handle, or of a segment, begun by a body press. */
 struct ExpressionPointDrag
 {
@@ -31,7 +15,7 @@ struct ExpressionPointDrag
     int owner = -1;                  // lane id or note id
     int index = -1;                  // the pressed point, or the segment's first point
     bool multi = false;              // the whole selection moves
-    bool handle = false, inHandle = false, createHandles = false, altHeld = false;
+    bool handle = false, isIn = false, sidePending = false, breakHandles = false;
     bool segment = false;
     juce::Point<float> press;
     // A moving selection's points where the drag began, and the pressed point's time and value;

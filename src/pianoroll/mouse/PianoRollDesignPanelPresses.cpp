@@ -242,7 +242,7 @@ void RollDesignPanel::pressDesignPanel (juce::Point<float> at)
     if (! inView)
         return;
 
-    if (const int picked = PanelLayout::indexContaining (l.picker, at); picked >= 0 && themeColourSlot >= 0)
+    if (const int picked = PanelLayout::indexContaining (l.pickerBars(), at); picked >= 0 && themeColourSlot >= 0)
     {
         designSliderDragged = picked;
         dragDesignPanel (at);
@@ -271,7 +271,7 @@ bool RollDesignPanel::dragDesignPanel (juce::Point<float> at)
     {
         if (themeColourSlot < 0)
             return true;
-        const float v = PanelLayout::sliderValueAt (l.picker[(size_t) designSliderDragged], at.x);
+        const float v = PanelLayout::sliderValueAt (l.pickerBars()[(size_t) designSliderDragged], at.x);
         (designSliderDragged == 0 ? themePickerHue : designSliderDragged == 1 ? themePickerSaturation : themePickerBrightness) = v;
         applyCustomPaletteColour (juce::Colour::fromHSV (themePickerHue, themePickerSaturation, themePickerBrightness, 1.0f));
         return true;

@@ -57,9 +57,9 @@ bool RollExpressionEditor::pressExpressionResizeEdge (const PianoRollEditor::Pre
     if (! roll.expressionPanel.expressionPanelOpen || std::abs (p.y - (float) RollCoordinateSteps { roll }.getGridArea().getBottom()) >= kResizeReach)
         return false;
     expressionResizing = true;
-    expressionResizeStartY = p.y;
+    expressionResizePressY = p.y;
     // From the height shown: on a short roll the set height may be more than shows.
-    expressionResizeStartHeight = RollCoordinateSteps { roll }.getShownExpressionBodyHeight();
+    expressionResizeHeightAtPress = RollCoordinateSteps { roll }.getShownExpressionBodyHeight();
     RollMouseHandlers { roll }.setDragMode (15);
     roll.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     return true;
@@ -137,7 +137,7 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
 
     if (hit (layout.strike, at) || hit (layout.release, at))
     {
-        velocityEditMode = hit (layout.strike, at) ? 0 : 1;
+        velocityLaneMode = hit (layout.strike, at) ? 0 : 1;
         roll.repaint();
         return true;
     }
@@ -153,7 +153,7 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
 
     bool* toggled = nullptr;
     if (hit (layout.snap, at))
-        toggled = &expressionSnap;
+        toggled = &exprSnap;
     else if (hit (layout.lock, at))
         toggled = &roll.gesture->laneLock;
     else if (hit (layout.record, at))
@@ -190,12 +190,17 @@ bool RollExpressionEditor::pressExpressionHeader (const PianoRollEditor::PressPo
         const double beat = std::max (0.0, p.alt() ? RollCoordinateSteps { roll }.xToBeat (p.x) : RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (p.x), false));
         if (p.right())
         {
-            laneCopyRange = { true, beat, beat, true };
+            laneRangeShown = true;
+            laneRangeStart = beat;
+            laneRangeEnd = beat;
+            laneRangeDragging = true;
         }
         else
         {
-            lanePaste = { true, beat, true };
-            laneCopyRange.active = false;
+            laneMarkerShown = true;
+            laneMarkerBeat = beat;
+            laneMarkerDragging = true;
+            laneRangeShown = false;
         }
         roll.repaint();
         return true;
@@ -213,14 +218,19 @@ bool RollExpressionEditor::pressExpressionHeader (const PianoRollEditor::PressPo
         f = std::clamp ((RollSnapSteps { roll }.snapBeat (note->startBeat + f * note->lengthBeats, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
     if (p.right())
     {
-        curveCopyRange = { true, f, f, true };
+        noteRangeShown = true;
+        noteRangeStart = f;
+        noteRangeEnd = f;
+        noteRangeDragging = true;
         noteRangeNoteId = note->id;
     }
     else
     {
-        curvePaste = { true, f, true };
-        curvePasteNoteId = note->id;
-        curveCopyRange.active = false;
+        noteMarkerShown = true;
+        noteMarkerFraction = f;
+        noteMarkerDragging = true;
+        noteMarkerNoteId = note->id;
+        noteRangeShown = false;
     }
     roll.repaint();
     return true;
@@ -250,7 +260,7 @@ void RollExpressionEditor::paintVelocityOf (int noteId, float y)
         roll.sequence->holdUndoSnapshot();
         velocityUndoTaken = true;
     }
-    if (velocityEditMode == 1)
+    if (velocityLaneMode == 1)
         roll.sequence->setReleaseVelocity (noteId, velocity);
     else
         roll.sequence->setNoteVelocity (noteId, velocity);

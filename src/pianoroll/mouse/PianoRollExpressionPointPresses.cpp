@@ -89,15 +89,15 @@ std::pair<int, bool> selectedHandleAt (const std::vector<PitchPoint>& points, co
 }
 
 /** The drag of a point's handle, begun at `press`. */
-ExpressionPointDrag handleDrag (int owner, int index, bool inHandle, bool createHandles, bool altHeld, juce::Point<float> press)
+ExpressionPointDrag handleDrag (int owner, int index, bool isIn, bool sidePending, bool breakHandles, juce::Point<float> press)
 {
     ExpressionPointDrag drag;
     drag.active = drag.handle = true;
     drag.owner = owner;
     drag.index = index;
-    drag.inHandle = inHandle;
-    drag.createHandles = createHandles;
-    drag.altHeld = altHeld;
+    drag.isIn = isIn;
+    drag.sidePending = sidePending;
+    drag.breakHandles = breakHandles;
     drag.press = press;
     return drag;
 }
@@ -108,7 +108,7 @@ juce::String plural (int n, const char* word) { return juce::String (n) + " " + 
 std::pair<double, double> RollExpressionEditor::snapExpressionInsert (double beat, double value, bool alt,
                                                                  juce::Rectangle<float> body) const
 {
-    if (! expressionSnap || alt)
+    if (! exprSnap || alt)
         return { beat, value };
     const double step = RollExpressionGeometry::expressionValueSnapStep (body.getHeight());
     return { RollSnapSteps { roll }.snapBeat (beat, false), std::clamp (std::round (value / step) * step, 0.0, 1.0) };

@@ -83,8 +83,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
 
     if (roll.gesture->noteTransformBoxDragging || roll.gesture->pointTransformBoxDragging)
     {
-        roll.gesture->pendingSegmentNoteId = -1;
-        roll.gesture->pendingSegmentIndex = -1;
+        roll.gesture->pendingSegmentSelect = { -1, -1 };
     }
 
     releaseSegmentPress (e);
@@ -127,7 +126,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
         }
 
         roll.spectrogramTrace->spectrogramTraceActive = false;
-        ScanPanelsState::of (roll).tracePoints.clear();
+        ScanPanelsState::of (roll).spectrogramTracePath.clear();
         roll.setMouseCursor (roll.tool == PianoRollTool::brush ? roll.cursors->brushCursor : roll.cursors->pencilCursor);
         roll.repaint();
         return;
@@ -215,8 +214,8 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
     // The expression panel's height, its markers, ranges and box end here; its point drags wait for
     // the auditions below.
     if (const auto& editor = *roll.expressionEditor;
-        editor.expressionResizing || editor.laneCopyRange.dragging || editor.lanePaste.dragging || editor.curveCopyRange.dragging
-        || editor.curvePaste.dragging || editor.expressionBoxSelecting)
+        editor.expressionResizing || editor.laneRangeDragging || editor.laneMarkerDragging || editor.noteRangeDragging
+        || editor.noteMarkerDragging || editor.expressionBoxSelecting)
     {
         roll.expressionEditor->releaseExpressionEditor();
         clearDragMode();
@@ -317,7 +316,8 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
     roll.gesture->pencilDragActive = false;
     roll.gesture->pencilNoteId = -1;
     roll.gesture->pencilLengthChanged = false;
-    roll.noteDesignPanel->noteDesignDrag = 0;
+    auto& noteDesign = *roll.noteDesignPanel;
+    noteDesign.noteDesignSvDragging = noteDesign.noteDesignHueDragging = noteDesign.noteDesignLineWidthDragging = noteDesign.noteDesignStopDragging = false;
 
     if (roll.gesture->noteMoveActive || roll.gesture->pointDragActive || roll.gesture->resizeActive || roll.gesture->cameraDragKey >= 0 || roll.gesture->groupDragActive)
         roll.setMouseCursor (RollPanelCommands { roll }.getToolCursor());

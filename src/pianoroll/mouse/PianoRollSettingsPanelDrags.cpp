@@ -24,12 +24,12 @@ bool anyContains (const Rectangles& rects, juce::Point<float> at)
 void RollSettingsPanels::dragShortcutScrollbar (float y)
 {
     const auto& overlay = *roll.helpOverlay;
-    const auto track = overlay.shortcutScrollTrackBounds, thumb = roll.cardBounds->shortcutScrollThumbBounds;
-    if (track.isEmpty() || overlay.shortcutScrollMax <= 0.0f)
+    const auto track = overlay.panelScrollTrack, thumb = roll.cardBounds->panelScrollThumb;
+    if (track.isEmpty() || overlay.panelScrollMax <= 0.0f)
         return;
 
     const float travel = std::max (1.0f, track.getHeight() - thumb.getHeight());
-    roll.helpOverlay->panelScrollOffset = juce::jlimit (0.0f, 1.0f, (y - panelScrollGrabY - track.getY()) / travel) * overlay.shortcutScrollMax;
+    roll.helpOverlay->panelScrollOffset = juce::jlimit (0.0f, 1.0f, (y - panelScrollGrabY - track.getY()) / travel) * overlay.panelScrollMax;
 }
 
 bool RollSettingsPanels::dragSettingsPanel (const juce::MouseEvent& e)

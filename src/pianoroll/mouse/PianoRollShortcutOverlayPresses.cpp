@@ -80,9 +80,9 @@ void RollSettingsPanels::closeShortcutOverlay()
     roll.helpOverlay->shortcutCapturing = false;
     roll.helpOverlay->helpSearchText.clear();
     roll.helpOverlay->panelScrollOffset = 0.0f;
-    roll.helpOverlay->shortcutScrollTrackBounds = {};
-    roll.helpOverlay->shortcutScrollMax = 0.0f;
-    roll.cardBounds->shortcutScrollThumbBounds = {};
+    roll.helpOverlay->panelScrollTrack = {};
+    roll.helpOverlay->panelScrollMax = 0.0f;
+    roll.cardBounds->panelScrollThumb = {};
     roll.gesture->panelScrollDragging = false;
 }
 
@@ -97,8 +97,8 @@ void RollMouseHandlers::pressShortcutOverlay (const juce::MouseEvent& e)
 
     // The scroll bar as it was last painted: a press on the thumb grabs it where it was pressed,
     // one beside it on the track centres the thumb there; either way the drag goes on from there.
-    const auto track = roll.helpOverlay->shortcutScrollTrackBounds, thumb = roll.cardBounds->shortcutScrollThumbBounds;
-    if (! track.isEmpty() && roll.helpOverlay->shortcutScrollMax > 0.0f && track.expanded (kTrackGrow).contains (at))
+    const auto track = roll.helpOverlay->panelScrollTrack, thumb = roll.cardBounds->panelScrollThumb;
+    if (! track.isEmpty() && roll.helpOverlay->panelScrollMax > 0.0f && track.expanded (kTrackGrow).contains (at))
     {
         auto& grab = roll.settingsPanels->panelScrollGrabY;
         if (thumb.expanded (kTrackGrow).contains (at))
@@ -175,9 +175,9 @@ void RollMouseHandlers::pressShortcutOverlay (const juce::MouseEvent& e)
             roll.helpOverlay->shortcutCapturing = false;
             roll.helpOverlay->shortcutPageMessage.clear();
             roll.helpOverlay->panelScrollOffset = 0.0f;
-            roll.helpOverlay->shortcutScrollTrackBounds = {};
-            roll.helpOverlay->shortcutScrollMax = 0.0f;
-            roll.cardBounds->shortcutScrollThumbBounds = {};
+            roll.helpOverlay->panelScrollTrack = {};
+            roll.helpOverlay->panelScrollMax = 0.0f;
+            roll.cardBounds->panelScrollThumb = {};
         }
     }
     else if (! l.panel.contains (at))

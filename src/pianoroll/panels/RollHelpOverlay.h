@@ -19,8 +19,8 @@ struct RollHelpOverlay
     int helpCategoryTab = 0;                      // 0 "All"
     float panelScrollOffset = 0.0f;               // px
     // The list's scroll bar as its painter left it; empty while the list fits.
-    juce::Rectangle<float> shortcutScrollTrackBounds;
-    float shortcutScrollMax = 0.0f;               // px
+    juce::Rectangle<float> panelScrollTrack;
+    float panelScrollMax = 0.0f;               // px
     // The Help overlay's Customize Shortcuts page: its keys while it is open.
     bool shortcutPageOpen = false;
     int shortcutPageTab = 0;                      // 0 "Keys", 1 "Modifiers"

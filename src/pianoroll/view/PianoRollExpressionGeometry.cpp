@@ -137,7 +137,7 @@ int RollExpressionGeometry::findVelocityBarAt (float x, float y) const
 
     const auto knobOf = [&roll = roll, body] (const NoteData& note)
     {
-        const int v = roll.expressionEditor->velocityEditMode == 1 ? note.releaseVelocity : note.velocity;
+        const int v = roll.expressionEditor->velocityLaneMode == 1 ? note.releaseVelocity : note.velocity;
         return juce::Point<float> (roll.beatToX (note.startBeat), RollViewSteps::velocityToY (v, body));
     };
     const auto shown = [left, right] (float knobX) { return knobX >= left && knobX <= right; };
@@ -297,8 +297,8 @@ bool PianoRollEditor::isGestureActive() const noexcept
     // The ruler's range and paste marks and the navigation view's drags run without a drag mode.
     const auto& editor = *expressionEditor;
     const bool expressionDrag = editor.expressionResizing || editor.velocityDragActive || editor.lanePointDrag.active
-                             || editor.curvePointDrag.active || editor.expressionBoxSelecting || editor.laneCopyRange.dragging
-                             || editor.lanePaste.dragging || editor.curveCopyRange.dragging || editor.curvePaste.dragging;
+                             || editor.curvePointDrag.active || editor.expressionBoxSelecting || editor.laneRangeDragging
+                             || editor.laneMarkerDragging || editor.noteRangeDragging || editor.noteMarkerDragging;
     const bool navigationDrag = navigation != nullptr
                              && (navigation->navMovingPanel || navigation->navResizingPanel || navigation->navDraggingViewport
                                  || navigation->navDraggingEdge);
