@@ -72,7 +72,10 @@ protected:
 TEST_F (RollClipboardKeys, ALaneRangeCopiesNormalisedAndPastesStretchedAtTheCursor)
 {
     const int lane = laneWithPoints ({ { 1.0, 0.0 }, { 3.0, 1.0 }, { 7.0, 0.0 }, { 10.0, 0.2 }, { 16.0, 0.3 } });
-    roll->expressionEditor->laneCopyRange = { true, 6.0, 2.0 };   // dragged right to left
+    roll->expressionEditor->laneRangeShown = true;
+    roll->expressionEditor->laneRangeStart = 6.0;
+    roll->expressionEditor->laneRangeEnd = 2.0;
+    roll->expressionEditor->laneRangeDragging = false;   // dragged right to left
 
     EXPECT_TRUE (press ('c', ctrl));
     ASSERT_EQ (roll->clipboards->laneClipboard.size(), 3u);
@@ -82,8 +85,10 @@ TEST_F (RollClipboardKeys, ALaneRangeCopiesNormalisedAndPastesStretchedAtTheCurs
     EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[2].time, 1.0);
     EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[2].value, 0.25);   // between 3 and 7
 
-    roll->expressionEditor->laneCopyRange.active = false;
-    roll->expressionEditor->lanePaste = { true, 10.0 };
+    roll->expressionEditor->laneRangeShown = false;
+    roll->expressionEditor->laneMarkerShown = true;
+    roll->expressionEditor->laneMarkerBeat = 10.0;
+    roll->expressionEditor->laneMarkerDragging = false;
     const auto undoBefore = sequence().getUndoCount();
     EXPECT_TRUE (press ('v', ctrl));
     EXPECT_EQ (sequence().getUndoCount(), undoBefore + 1);
@@ -95,7 +100,10 @@ TEST_F (RollClipboardKeys, ALaneRangeCopiesNormalisedAndPastesStretchedAtTheCurs
     EXPECT_EQ (times, (std::vector<double> { 1.0, 3.0, 7.0, 10.0, 10.002, 11.0, 14.0, 16.0 }));
 
     // Over a selected range of another length the copy stretches to it.
-    roll->expressionEditor->laneCopyRange = { true, 20.0, 28.0 };
+    roll->expressionEditor->laneRangeShown = true;
+    roll->expressionEditor->laneRangeStart = 20.0;
+    roll->expressionEditor->laneRangeEnd = 28.0;
+    roll->expressionEditor->laneRangeDragging = false;
     EXPECT_TRUE (press ('v', ctrl));
     std::vector<double> stretched;
     for (const auto& p : lanePoints (lane))
@@ -114,7 +122,10 @@ TEST_F (RollClipboardKeys, ALaneRangeCarriesItsHandlesAtTheirLengthInBeats)
     const int lane = laneWithPoints ({ { 0.0, 0.2 }, bent, { 4.0, 0.8 } });
 
     // Copied over 4 beats the section's handles are fractions of it: -0.5 / 4 and 1 / 4.
-    roll->expressionEditor->laneCopyRange = { true, 0.0, 4.0 };
+    roll->expressionEditor->laneRangeShown = true;
+    roll->expressionEditor->laneRangeStart = 0.0;
+    roll->expressionEditor->laneRangeEnd = 4.0;
+    roll->expressionEditor->laneRangeDragging = false;
     EXPECT_TRUE (press ('c', ctrl));
     ASSERT_EQ (roll->clipboards->laneClipboard.size(), 3u);
     EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[1].time, 0.5);
@@ -122,8 +133,10 @@ TEST_F (RollClipboardKeys, ALaneRangeCarriesItsHandlesAtTheirLengthInBeats)
     EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[1].handleOutX, 0.25);
 
     // Pasted over 4 beats again, the point comes back with its handles as they were.
-    roll->expressionEditor->laneCopyRange.active = false;
-    roll->expressionEditor->lanePaste = { true, 8.0 };
+    roll->expressionEditor->laneRangeShown = false;
+    roll->expressionEditor->laneMarkerShown = true;
+    roll->expressionEditor->laneMarkerBeat = 8.0;
+    roll->expressionEditor->laneMarkerDragging = false;
     EXPECT_TRUE (press ('v', ctrl));
     const auto points = lanePoints (lane);
     const auto pasted = std::find_if (points.begin(), points.end(), [] (const PitchPoint& p) { return std::abs (p.time - 10.0) < 1e-9; });
@@ -140,7 +153,10 @@ TEST_F (RollClipboardKeys, APressureRangePastesIntoASlideCurveAndIntoALane)
     sequence().setPressurePoints (id, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, 0.0 } });
     roll->expressionPanel.expressionPanelOpen = true;
     roll->expressionPanel.expressionTab = 1;
-    roll->expressionEditor->curveCopyRange = { true, 0.25, 0.75 };
+    roll->expressionEditor->noteRangeShown = true;
+    roll->expressionEditor->noteRangeStart = 0.25;
+    roll->expressionEditor->noteRangeEnd = 0.75;
+    roll->expressionEditor->noteRangeDragging = false;
     roll->expressionEditor->noteRangeNoteId = id;
 
     EXPECT_TRUE (press ('c', ctrl));
@@ -149,7 +165,7 @@ TEST_F (RollClipboardKeys, APressureRangePastesIntoASlideCurveAndIntoALane)
     EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[1].time, 0.5);
     EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[1].value, 1.0);
 
-    roll->expressionEditor->curveCopyRange.active = false;
+    roll->expressionEditor->noteRangeShown = false;
     roll->expressionPanel.expressionTab = 2;
     roll->noteSelection.primaryNoteId = id;
     roll->playbackState.playheadMarkerBeat = 0.0;
@@ -164,7 +180,9 @@ TEST_F (RollClipboardKeys, APressureRangePastesIntoASlideCurveAndIntoALane)
 
     const int lane = laneWithPoints ({ { 0.0, 0.1 }, { 40.0, 0.1 } });
     roll->noteSelection.primaryNoteId = -1;
-    roll->expressionEditor->lanePaste = { true, 8.0 };
+    roll->expressionEditor->laneMarkerShown = true;
+    roll->expressionEditor->laneMarkerBeat = 8.0;
+    roll->expressionEditor->laneMarkerDragging = false;
     EXPECT_TRUE (press ('v', ctrl));
     std::vector<double> times;
     for (const auto& p : lanePoints (lane))

@@ -403,7 +403,7 @@ TEST_F (DesignPanels, aStopAddedHalfwayBetweenRedAndBlueTakesTheirMidpointAndCan
     paintOnce();
     const auto marker = noteDesign().stopMarkers[1].getCentre();
     pressRollAt (*roll, marker);
-    EXPECT_EQ (roll->noteDesignPanel->noteDesignDrag, 4);
+    EXPECT_TRUE (roll->noteDesignPanel->noteDesignStopDragging);
     roll->mouseDrag ({ juce::Desktop::getInstance().getMainMouseSource(), juce::Point<float> (bar.getRight() + 20.0f, marker.y), juce::ModifierKeys::leftButtonModifier,
                        0.0f, 0.0f, 0.0f, 0.0f, 0.0f, roll.get(), roll.get(), juce::Time(), marker, juce::Time(), 1, false });
     const auto moved = sequence().findNote (id)->gradientStops;
@@ -476,7 +476,7 @@ TEST_F (DesignPanels, aPickerEditCopiesTheBuiltInPaletteIntoCustomAndOnlyThePlay
         press (roll->designPanel->layoutDesignPanel().slots[(size_t) c.slot].getCentre());
         paintOnce();
 
-        const auto hue = roll->designPanel->layoutDesignPanel().picker[0];
+        const auto hue = roll->designPanel->layoutDesignPanel().themeHueBounds;
         press ({ hue.getX() + hue.getWidth() * 0.5f, hue.getCentreY() });
 
         EXPECT_EQ (themes.getCurrentThemeIndex(), themes.getCustomThemeIndex()) << c.slot;

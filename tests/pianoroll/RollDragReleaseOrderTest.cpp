@@ -65,7 +65,7 @@ TEST_F (DragReleaseOrder, theEarlierGestureOfTheDragChainActsAndTheLaterWaits)
         std::string expected;
     };
 
-    const auto linkOffset = [this] { return "link panel at " + text (roll->linkPanelState->linkPanelOffset); };
+    const auto linkOffset = [this] { return "link panel at " + text (roll->linkPanelState->linkPanelPos); };
     const Case cases[] = {
         { "Set Pitch open: the Link panel's title drag changes nothing",
           [this] { roll->panelFlags.setPitchPanelOpen = true; roll->linkPanelState->linkPanelMoving = true; },
@@ -76,7 +76,7 @@ TEST_F (DragReleaseOrder, theEarlierGestureOfTheDragChainActsAndTheLaterWaits)
         { "the key column's width comes before a merge picked up in the Link panel",
           [this] { roll->gesture->keyColumnResizing = true; roll->panelFlags.linkMergeDragging = true; },
           { 100.0f, 200.0f },
-          [this] { return "key column " + std::to_string (roll->viewModel.keyColumnWidth) + ", merge at " + text (roll->linkPanelState->mergePress); },
+          [this] { return "key column " + std::to_string (roll->viewModel.keyColumnWidth) + ", merge at " + text (roll->linkPanelState->linkMergePreviewPos); },
           "key column 100, merge at 0,0" },
         { "the Camera tool's point drag comes before the Cut line",
           [this] {
@@ -139,7 +139,7 @@ TEST_F (DragReleaseOrder, aDragWhileTheRendererPopupIsOpenChangesNothing)
     roll->linkPanelState->linkPanelMoving = true;
     roll->gesture->keyColumnResizing = false;
     roll->mouseDrag (event ({ 300.0f, 200.0f }, { 10.0f, 10.0f }, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_EQ (roll->linkPanelState->linkPanelOffset, juce::Point<float> ());
+    EXPECT_EQ (roll->linkPanelState->linkPanelPos, juce::Point<float> ());
 
     // Rows before it still act: the key column's width.
     roll->gesture->keyColumnResizing = true;

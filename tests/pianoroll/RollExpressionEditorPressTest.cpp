@@ -130,7 +130,7 @@ protected:
 TEST_F (ExpressionPresses, snappedLaneInsertionTakesTheBodysValueStepUnlessAltIsHeld)
 {
     open (4);
-    roll->expressionEditor->expressionSnap = true;
+    roll->expressionEditor->exprSnap = true;
     // The lane runs high, so that no segment lies under the Alt press (Alt on a segment bends it).
     const int lane = addLane ({ { 0.0, 0.9 }, { 8.0, 0.9 } });
     const auto before = store.getUndoCount();
@@ -600,7 +600,7 @@ TEST_F (ExpressionPresses, anAltPressOnACurvePointMakesItTheSelectionAndShiftKee
 
     press ({ xOfBeat (4.0), yOfValue (0.5) }, alt);
     EXPECT_TRUE (roll->expressionEditor->exprHandleDrag.active);
-    EXPECT_TRUE (roll->expressionEditor->exprHandleDrag.createHandles);
+    EXPECT_TRUE (roll->expressionEditor->exprHandleDrag.sidePending);
     EXPECT_EQ (roll->expressionEditor->selectedExpressionPoints, std::set<int> ({ 1 }));
     roll->mouseUp (event ({ xOfBeat (4.0), yOfValue (0.5) }, {}));
 
@@ -627,13 +627,13 @@ TEST_F (ExpressionPresses, aPressOnAHandleOfASelectedPointGrabsThatHandle)
 
         press ({ xOfBeat (5.0), yOfValue (0.5) - 0.2f * valueScale });
         EXPECT_TRUE (roll->expressionEditor->laneHandleDrag.active);
-        EXPECT_FALSE (roll->expressionEditor->laneHandleDrag.inHandle);
+        EXPECT_FALSE (roll->expressionEditor->laneHandleDrag.isIn);
         EXPECT_EQ (roll->expressionEditor->laneHandleDrag.index, 1);
         EXPECT_EQ (roll->gesture->dragMode, 5);
         EXPECT_EQ (store.getUndoCount(), before + 1);
 
         press ({ xOfBeat (3.0), yOfValue (0.5) });
-        EXPECT_TRUE (roll->expressionEditor->laneHandleDrag.inHandle);
+        EXPECT_TRUE (roll->expressionEditor->laneHandleDrag.isIn);
     }
     {
         SCOPED_TRACE ("curve point: the handle's reach follows the note's width");
@@ -671,14 +671,17 @@ TEST_F (ExpressionPresses, theHeaderStripMarksCurveRangesOnlyWithAPrimaryNoteAnd
         roll->noteSelection.primaryNoteId = id;
         roll->noteSelection.selectedNoteIds = { id };
         rightPress ({ xOfBeat (4.0), kHeaderMiddle });
-        EXPECT_TRUE (roll->expressionEditor->curveCopyRange.active);
+        EXPECT_TRUE (roll->expressionEditor->noteRangeShown);
         EXPECT_TRUE (roll->expressionEditor->selectedExpressionPoints.empty());
 
         SCOPED_TRACE ("without a primary note the press reaches the point at the body's top edge");
-        roll->expressionEditor->curveCopyRange = {};
+        roll->expressionEditor->noteRangeShown = false;
+        roll->expressionEditor->noteRangeStart = 0.0;
+        roll->expressionEditor->noteRangeEnd = 0.0;
+        roll->expressionEditor->noteRangeDragging = false;
         roll->noteSelection.primaryNoteId = -1;
         press ({ xOfBeat (4.0), kHeaderMiddle + 5.0f });
-        EXPECT_FALSE (roll->expressionEditor->curveCopyRange.active);
+        EXPECT_FALSE (roll->expressionEditor->noteRangeShown);
         EXPECT_EQ (roll->expressionEditor->selectedExpressionPoints, std::set<int> ({ 1 }));
         EXPECT_EQ (roll->expressionEditor->selectedExpressionPointsNoteId, id);
     }

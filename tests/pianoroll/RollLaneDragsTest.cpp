@@ -209,17 +209,21 @@ TEST_F (LaneDrags, aHandleMirrorsItsPartnerUnlessBrokenAndAStripRangeSelectsTheP
     EXPECT_FALSE (p.handlesBroken);
 
     // A range on the strip from 3 to 7 selects points 1 and 2; one narrower than 0.01 hides itself.
-    roll->expressionEditor->laneCopyRange = { true, 3.0, 3.0 };
+    roll->expressionEditor->laneRangeShown = true;
+    roll->expressionEditor->laneRangeStart = 3.0;
+    roll->expressionEditor->laneRangeEnd = 3.0;
     roll->expressionEditor->laneRangeDragging = true;
     roll->mouseDrag (event ({ xOfBeat (7.0), 390.0f }, { xOfBeat (3.0), 390.0f }, juce::ModifierKeys::leftButtonModifier));
     roll->mouseUp (event ({ xOfBeat (7.0), 390.0f }, { xOfBeat (3.0), 390.0f }, juce::ModifierKeys::leftButtonModifier));
     EXPECT_EQ (roll->expressionEditor->selectedLanePoints, (std::set<int> { 1, 2 }));
-    EXPECT_TRUE (roll->expressionEditor->laneCopyRange.active);
+    EXPECT_TRUE (roll->expressionEditor->laneRangeShown);
 
-    roll->expressionEditor->laneCopyRange = { true, 3.0, 3.005 };
+    roll->expressionEditor->laneRangeShown = true;
+    roll->expressionEditor->laneRangeStart = 3.0;
+    roll->expressionEditor->laneRangeEnd = 3.005;
     roll->expressionEditor->laneRangeDragging = true;
     roll->mouseUp (event ({ xOfBeat (3.0), 390.0f }, { xOfBeat (3.0), 390.0f }, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_FALSE (roll->expressionEditor->laneCopyRange.active);
+    EXPECT_FALSE (roll->expressionEditor->laneRangeShown);
     EXPECT_EQ (roll->expressionEditor->selectedLanePoints, (std::set<int> { 1, 2 })) << "the selection stays";
 }
 
@@ -233,16 +237,20 @@ TEST_F (LaneDrags, aRangeOnANotesCurveSelectsThePointsInsideItEndsIncluded)
     roll->expressionEditor->noteRangeNoteId = id;
 
     const auto up = event ({ 300.0f, 390.0f }, { 300.0f, 390.0f }, juce::ModifierKeys::leftButtonModifier);
-    roll->expressionEditor->curveCopyRange = { true, 0.6, 0.25 };
+    roll->expressionEditor->noteRangeShown = true;
+    roll->expressionEditor->noteRangeStart = 0.6;
+    roll->expressionEditor->noteRangeEnd = 0.25;
     roll->expressionEditor->noteRangeDragging = true;
     roll->mouseUp (up);
     EXPECT_EQ (roll->expressionEditor->selectedExpressionPoints, (std::set<int> { 1, 2 }));
     EXPECT_EQ (roll->expressionEditor->selectedExpressionPointsNoteId, id);
-    EXPECT_TRUE (roll->expressionEditor->curveCopyRange.active);
+    EXPECT_TRUE (roll->expressionEditor->noteRangeShown);
 
-    roll->expressionEditor->curveCopyRange = { true, 0.3, 0.304 };
+    roll->expressionEditor->noteRangeShown = true;
+    roll->expressionEditor->noteRangeStart = 0.3;
+    roll->expressionEditor->noteRangeEnd = 0.304;
     roll->expressionEditor->noteRangeDragging = true;
     roll->mouseUp (up);
-    EXPECT_FALSE (roll->expressionEditor->curveCopyRange.active) << "narrower than 0.005 of the note";
+    EXPECT_FALSE (roll->expressionEditor->noteRangeShown) << "narrower than 0.005 of the note";
     EXPECT_EQ (roll->expressionEditor->selectedExpressionPoints, (std::set<int> { 1, 2 }));
 }

@@ -291,7 +291,7 @@ TEST_F (PanelPresses, theGestureListsScrollBarHasAnEightPixelTrackAndAThumbNever
         EXPECT_FLOAT_EQ (roll->helpOverlay->panelScrollOffset, c.kept);
         const juce::Rectangle<float> thumb (list.track.getX(), list.top + c.kept / list.maxScroll * (list.visible - 28.0f * s),
                                             8.0f * s, 28.0f * s);
-        EXPECT_EQ (roll->cardBounds->shortcutScrollThumbBounds, thumb);
+        EXPECT_EQ (roll->cardBounds->panelScrollThumb, thumb);
 
         const auto coloured = [&] (juce::Rectangle<float> area, juce::Colour colour)
         {
@@ -320,7 +320,7 @@ TEST_F (PanelPresses, theScrollThumbTakesTheAccentWithAHighlightWhileHoveredOrDr
         roll->hoverHints->panelScrollHovered = look.hovered;
         roll->gesture->panelScrollDragging = look.dragged;
         const RecordedPaint painted (*roll);
-        const auto thumb = roll->cardBounds->shortcutScrollThumbBounds;
+        const auto thumb = roll->cardBounds->panelScrollThumb;
         ASSERT_FALSE (thumb.isEmpty());
         const auto has = [&] (juce::Rectangle<float> area, juce::Colour colour)
         {
@@ -354,7 +354,7 @@ TEST_F (PanelPresses, aPressOnTheScrollTrackCentresTheThumbAndOneNearTheThumbGra
     // 3 px left of the track and 3 px above the thumb still grabs it, without a jump; the drag then
     // keeps the grabbed spot under the mouse and stops at the ends.
     paintOnce();
-    const auto thumb = roll->cardBounds->shortcutScrollThumbBounds;
+    const auto thumb = roll->cardBounds->panelScrollThumb;
     const float before = roll->helpOverlay->panelScrollOffset;
     const juce::Point<float> grabbed (list.track.getX() - 3.0f, thumb.getY() - 3.0f);
     press (grabbed);
@@ -375,7 +375,7 @@ TEST_F (PanelPresses, aListExactlyAsTallAsTheViewLeavesNoScrollBarToPress)
     roll->setSize (1046, 400);
     roll->panelFlags.shortcutOverlayOpen = true;
     paintOnce();
-    const auto thumb = roll->cardBounds->shortcutScrollThumbBounds;
+    const auto thumb = roll->cardBounds->panelScrollThumb;
     ASSERT_FALSE (thumb.isEmpty());
 
     roll->setSize (1046, 344);
@@ -383,7 +383,7 @@ TEST_F (PanelPresses, aListExactlyAsTallAsTheViewLeavesNoScrollBarToPress)
     const auto l = roll->settingsPanels->layoutShortcutOverlay();
     ASSERT_FLOAT_EQ (l.panel.getBottom() - l.panel.getY() - 176.0f * l.s, 4.0f * 32.0f * l.s);
     paintOnce();
-    EXPECT_TRUE (roll->cardBounds->shortcutScrollThumbBounds.isEmpty());
+    EXPECT_TRUE (roll->cardBounds->panelScrollThumb.isEmpty());
 
     press ({ l.panel.getRight() - 24.0f * l.s, l.panel.getY() + 120.0f * l.s });
     EXPECT_FALSE (roll->gesture->panelScrollDragging);
@@ -395,7 +395,7 @@ TEST_F (PanelPresses, theShortcutEditorsKeyListUsesTheSameScrollBar)
     roll->openShortcutEditor();
     paintOnce();
     const auto l = roll->settingsPanels->layoutShortcutOverlay();
-    const auto thumb = roll->cardBounds->shortcutScrollThumbBounds;
+    const auto thumb = roll->cardBounds->panelScrollThumb;
     ASSERT_FALSE (thumb.isEmpty());
     EXPECT_FLOAT_EQ (thumb.getX(), l.panel.getRight() - 28.0f * l.s);
     EXPECT_FLOAT_EQ (thumb.getWidth(), 8.0f * l.s);

@@ -294,6 +294,22 @@ TEST_F (RollToolPress, ThePointToolBoxesPointsOnEmptyGridAndInsertsWithAlt)
     EXPECT_EQ (undoSteps(), 1);
 }
 
+TEST_F (RollToolPress, APointBoxSaysWhetherItHoldsAnyPoint)
+{
+    roll->tool = PianoRollTool::point;
+    add (makeNote (60, 1.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 0.0) }));
+
+    const juce::Point<float> from (xOfBeat (6.0), yOfPitch (50));
+    press (from);
+    drag ({ xOfBeat (5.0), yOfPitch (48) }, from);
+    EXPECT_FALSE (roll->gesture->selectedPointsFound) << "a box away from the note holds no point";
+
+    drag ({ xOfBeat (0.5), yOfPitch (62) }, from);
+    EXPECT_EQ (roll->noteSelection.selectedPoints.size(), 2u);
+    EXPECT_TRUE (roll->gesture->selectedPointsFound) << "a box over the note's points holds both";
+    release ({ xOfBeat (0.5), yOfPitch (62) }, from);
+}
+
 TEST_F (RollToolPress, ThePointToolStraightensASegmentPressedTwiceQuickly)
 {
     roll->tool = PianoRollTool::point;

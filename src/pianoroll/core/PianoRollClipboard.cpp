@@ -131,10 +131,10 @@ void RollCoreSteps::copyKey()
     roll.syncNotesFromModel();
     RollNoteEditSteps { roll }.refreshLocalCCLanes();
 
-    if (roll.expressionEditor->laneCopyRange.active && roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == expressionTabLane && roll.expressionPanel.expressionLaneId >= 0)
+    if (roll.expressionEditor->laneRangeShown && roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == expressionTabLane && roll.expressionPanel.expressionLaneId >= 0)
     {
-        const double start = std::min (roll.expressionEditor->laneCopyRange.start, roll.expressionEditor->laneCopyRange.end);
-        const double end = std::max (roll.expressionEditor->laneCopyRange.start, roll.expressionEditor->laneCopyRange.end);
+        const double start = std::min (roll.expressionEditor->laneRangeStart, roll.expressionEditor->laneRangeEnd);
+        const double end = std::max (roll.expressionEditor->laneRangeStart, roll.expressionEditor->laneRangeEnd);
         const auto* lane = findLane (roll.localLanes, roll.expressionPanel.expressionLaneId);
 
         if (lane != nullptr && start < end && ! lane->points.empty())
@@ -164,10 +164,10 @@ void RollCoreSteps::copyKey()
         }
     }
 
-    if (roll.expressionEditor->curveCopyRange.active && roll.expressionEditor->noteRangeNoteId >= 0 && roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab != 0)
+    if (roll.expressionEditor->noteRangeShown && roll.expressionEditor->noteRangeNoteId >= 0 && roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab != 0)
     {
-        const double start = std::min (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);
-        const double end = std::max (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);
+        const double start = std::min (roll.expressionEditor->noteRangeStart, roll.expressionEditor->noteRangeEnd);
+        const double end = std::max (roll.expressionEditor->noteRangeStart, roll.expressionEditor->noteRangeEnd);
         const auto* note = RollNoteQueries { roll }.findLocalNote (roll.expressionEditor->noteRangeNoteId);
 
         if (note != nullptr && start < end)
@@ -255,14 +255,14 @@ void RollCoreSteps::pasteKey (bool keepStackGroups)
             double span = fromLane ? roll.clipboards->laneClipboardSpan : (roll.clipboards->expressionClipboardSpan > 0.01 ? roll.clipboards->expressionClipboardSpan : 1.0);
 
             double start, end;
-            if (roll.expressionEditor->laneCopyRange.active)
+            if (roll.expressionEditor->laneRangeShown)
             {
-                start = std::min (roll.expressionEditor->laneCopyRange.start, roll.expressionEditor->laneCopyRange.end);
-                end = std::max (roll.expressionEditor->laneCopyRange.start, roll.expressionEditor->laneCopyRange.end);
+                start = std::min (roll.expressionEditor->laneRangeStart, roll.expressionEditor->laneRangeEnd);
+                end = std::max (roll.expressionEditor->laneRangeStart, roll.expressionEditor->laneRangeEnd);
             }
             else
             {
-                start = roll.expressionEditor->lanePaste.set ? roll.expressionEditor->lanePaste.at : roll.playbackState.playheadMarkerBeat;
+                start = roll.expressionEditor->laneMarkerShown ? roll.expressionEditor->laneMarkerBeat : roll.playbackState.playheadMarkerBeat;
                 end = start + span;
             }
 
@@ -287,15 +287,15 @@ void RollCoreSteps::pasteKey (bool keepStackGroups)
             roll.sequence->pushUndoSnapshot();
             double start, end;
 
-            if (roll.expressionEditor->curveCopyRange.active && roll.expressionEditor->noteRangeNoteId == roll.noteSelection.primaryNoteId)
+            if (roll.expressionEditor->noteRangeShown && roll.expressionEditor->noteRangeNoteId == roll.noteSelection.primaryNoteId)
             {
-                start = std::min (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);
-                end = std::max (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);
+                start = std::min (roll.expressionEditor->noteRangeStart, roll.expressionEditor->noteRangeEnd);
+                end = std::max (roll.expressionEditor->noteRangeStart, roll.expressionEditor->noteRangeEnd);
             }
             else
             {
-                start = roll.expressionEditor->curvePaste.set && roll.expressionEditor->curvePasteNoteId == roll.noteSelection.primaryNoteId
-                            ? roll.expressionEditor->curvePaste.at
+                start = roll.expressionEditor->noteMarkerShown && roll.expressionEditor->noteMarkerNoteId == roll.noteSelection.primaryNoteId
+                            ? roll.expressionEditor->noteMarkerFraction
                             : juce::jlimit (0.0, 1.0, note->lengthBeats > 0.0 ? (roll.playbackState.playheadMarkerBeat - note->startBeat) / note->lengthBeats : 0.0);
                 end = std::min (1.0, start + (roll.clipboards->expressionClipboardSpan > 0.01 ? roll.clipboards->expressionClipboardSpan : kDefaultCurvePasteSpan));
             }
@@ -343,10 +343,10 @@ void RollCoreSteps::deselectAllKey()
     roll.noteSelection.selectedSegments.clear();
     roll.toolbarState->timeRangeShown = false;
     roll.gesture->transformBoxVisible = false;
-    roll.expressionEditor->laneCopyRange.active = false;
-    roll.expressionEditor->lanePaste.set = false;
-    roll.expressionEditor->curveCopyRange.active = false;
-    roll.expressionEditor->curvePaste.set = false;
+    roll.expressionEditor->laneRangeShown = false;
+    roll.expressionEditor->laneMarkerShown = false;
+    roll.expressionEditor->noteRangeShown = false;
+    roll.expressionEditor->noteMarkerShown = false;
     roll.repaint();
 }
 

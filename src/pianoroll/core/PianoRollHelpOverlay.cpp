@@ -42,8 +42,8 @@ void RollCoreSteps::paintPanelScrollbar (juce::Graphics& g, float x, float y, fl
     // A list that fits leaves nothing for a press to grab.
     if (overlay.panelScrollMax <= 0.0f || visibleHeight <= 0.0f)
     {
-        overlay.shortcutScrollTrackBounds = {};
-        roll.cardBounds->shortcutScrollThumbBounds = {};
+        overlay.panelScrollTrack = {};
+        roll.cardBounds->panelScrollThumb = {};
         return;
     }
 
@@ -51,8 +51,8 @@ void RollCoreSteps::paintPanelScrollbar (juce::Graphics& g, float x, float y, fl
     const float thumbHeight = std::max (visibleHeight * visibleHeight / contentHeight, kMinScrollThumb * s);
     const float thumbY = y + overlay.panelScrollOffset / overlay.panelScrollMax * (visibleHeight - thumbHeight);
     const juce::Rectangle<float> track (x, y, width, visibleHeight), thumb (x, thumbY, width, thumbHeight);
-    overlay.shortcutScrollTrackBounds = track;
-    roll.cardBounds->shortcutScrollThumbBounds = thumb;
+    overlay.panelScrollTrack = track;
+    roll.cardBounds->panelScrollThumb = thumb;
 
     g.setColour (juce::Colour (0x28000000));
     g.fillRoundedRectangle (track, radius);
@@ -183,9 +183,9 @@ void RollHelpOverlay::paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rect
     if (shortcutPage == 1)
     {
         // The Modifiers tab has no list to scroll: no scroll bar is left for a press to find.
-        shortcutScrollTrackBounds = {};
+        panelScrollTrack = {};
         panelScrollMax = 0.0f;
-        roll.cardBounds->shortcutScrollThumbBounds = {};
+        roll.cardBounds->panelScrollThumb = {};
         paintModifierRows (g, cx, cw, listTop);
     }
     else

@@ -8,27 +8,13 @@
 #include <utility>
 #include <vector>
 
-/** A copy range of the header strip: beats on a lane, fractions of a note on a curve. */
-struct ExpressionBeatRange
-{
-    bool active = false;
-    double start = 0.0, end = 0.0;
-};
-
-/** A paste position of the header strip. */
-struct ExpressionMark
-{
-    bool set = false;
-    double at = 0.0;
-};
-
 /** A drag of a lane or curve point, of the selection, of a handle or of a segment, begun by a body press. */
 struct ExpressionPointDrag
 {
     bool active = false;
     int owner = -1;                  // lane id or note id
     int index = -1;                  // the pressed point, or the segment's first point
-    bool inHandle = false, createHandles = false, altHeld = false;
+    bool isIn = false, sidePending = false, handleDragBreak = false;
     juce::Point<float> press;
     // A moving selection's points where the drag began, and the pressed point's time and value;
     // taken at the first drag step, before anything has moved.

@@ -115,7 +115,7 @@ bool RollMouseHandlers::pressBrushPanel (const PressPoint& p)
     else if (roll.curveTools->brushPanelDragBounds.contains (p.position()))
     {
         roll.gesture->brushPanelMoving = true;
-        roll.gesture->brushPanelDragOrigin = p.position();
+        roll.gesture->brushPanelLastMouse = p.position();
     }
     else
     {
@@ -129,8 +129,8 @@ bool RollMouseHandlers::pressBrushPanel (const PressPoint& p)
         {
             if (roll.gesture->brushPanelMoving)
             {
-                roll.curveTools->brushPanelOffset += at - roll.gesture->brushPanelDragOrigin;
-                roll.gesture->brushPanelDragOrigin = at;
+                roll.curveTools->brushPanelOffset += at - roll.gesture->brushPanelLastMouse;
+                roll.gesture->brushPanelLastMouse = at;
                 roll.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
             }
             else if (roll.gesture->brushSimplifyDragging && ! roll.curveTools->brushSliderBounds.isEmpty())

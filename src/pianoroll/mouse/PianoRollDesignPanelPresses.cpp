@@ -243,7 +243,7 @@ void RollDesignPanel::pressDesignPanel (juce::Point<float> at)
     if (! inView)
         return;
 
-    if (const int picked = PanelLayout::indexContaining (l.picker, at); picked >= 0 && themeColourSlot >= 0)
+    if (const int picked = PanelLayout::indexContaining (l.pickerBars(), at); picked >= 0 && themeColourSlot >= 0)
     {
         themeHueDragging = picked == 0;
         themeSaturationDragging = picked == 1;
@@ -276,7 +276,7 @@ bool RollDesignPanel::dragDesignPanel (juce::Point<float> at)
         if (themeColourSlot < 0)
             return true;
         const size_t bar = themeHueDragging ? 0 : themeSaturationDragging ? 1 : 2;
-        const float v = PanelLayout::sliderValueAt (l.picker[bar], at.x);
+        const float v = PanelLayout::sliderValueAt (l.pickerBars()[bar], at.x);
         (themeHueDragging ? themePickerHue : themeSaturationDragging ? themePickerSaturation : themePickerBrightness) = v;
         applyCustomPaletteColour (juce::Colour::fromHSV (themePickerHue, themePickerSaturation, themePickerBrightness, 1.0f));
         return true;

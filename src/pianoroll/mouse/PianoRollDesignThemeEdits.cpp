@@ -193,7 +193,7 @@ void RollDesignPanel::designPanelMouseMove (juce::Point<float> at)
         hand = hand || PanelLayout::indexContaining (l.themes, at) >= 0 || PanelLayout::indexContaining (l.savedRows, at) >= 0
                || PanelLayout::indexContaining (l.slots, at) >= 0 || PanelLayout::indexContaining (l.toggles, at) >= 0
                || PanelLayout::indexContaining (l.sliders, at) >= 0 || PanelLayout::indexContaining (l.swatches, at) >= 0
-               || (themeColourSlot >= 0 && PanelLayout::indexContaining (l.picker, at) >= 0) || PanelLayout::indexContaining (single, at) >= 0;
+               || (themeColourSlot >= 0 && PanelLayout::indexContaining (l.pickerBars(), at) >= 0) || PanelLayout::indexContaining (single, at) >= 0;
     }
     roll.setMouseCursor (hand ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }

@@ -112,7 +112,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     if (recordingPanels->recordingPanelDragging)
     {
-        const auto to = e.position - recordingPanels->recordingDragOffset;
+        const auto to = e.position - recordingPanels->recordingPanelGrab;
         recordingPanels->recordingPanelPos = { std::max (0.0f, to.x), std::max (0.0f, to.y) };   // the paint keeps it inside the roll
         repaint();
         return;
@@ -163,7 +163,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     if (panelFlags.linkMergeDragging)
     {
-        linkPanelState->mergePress = e.position;
+        linkPanelState->linkMergePreviewPos = e.position;
         repaint();
         return;
     }
@@ -280,7 +280,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     if (linkPanelState->linkPanelMoving)
     {
-        linkPanelState->linkPanelOffset = e.position - linkPanelState->linkPanelGrab;
+        linkPanelState->linkPanelPos = e.position - linkPanelState->linkPanelGrab;
         repaint();
         return;
     }
@@ -445,7 +445,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (gesture->panGestureActive)
     {
         const float dx = x - gesture->panPressPos.x, dy = y - gesture->panPressPos.y;
-        const auto focus = e.mouseDownPosition;
+        const auto zoomFocus = e.mouseDownPosition;
         const bool ctrl = e.mods.isCtrlDown();
 
         if (ctrl || alt)
@@ -454,13 +454,13 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             // relative to the last, so the reference moves with it.
             if (ctrl)
             {
-                zoomPitchAround (focus.y, -dy * kZoomPerPixel);
-                zoomTimeAround (focus.x, dx * kZoomPerPixel);
+                zoomPitchAround (zoomFocus.y, -dy * kZoomPerPixel);
+                zoomTimeAround (zoomFocus.x, dx * kZoomPerPixel);
             }
             else
             {
-                zoomTimeAround (focus.x, -dy * kZoomPerPixel);
-                zoomPitchAround (focus.y, dx * kZoomPerPixel);
+                zoomTimeAround (zoomFocus.x, -dy * kZoomPerPixel);
+                zoomPitchAround (zoomFocus.y, dx * kZoomPerPixel);
             }
             RollPanelCommands { *this }.showZoomAxisCursor (ctrl ? std::abs (dx) > std::abs (dy) : std::abs (dy) >= std::abs (dx));
             gesture->panPressPos = e.position;
@@ -481,15 +481,15 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         if (gesture->boxSelectPoints)
             setMouseCursor (cursors->pointSelectCursor);
 
-        const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat),
-                                         RollCoordinateSteps { *this }.rowToY (gesture->boxAnchorRow));
+        const juce::Point<float> boxAnchorPos (beatToX (gesture->boxAnchorBeat),
+                                               RollCoordinateSteps { *this }.rowToY (gesture->boxAnchorRow));
         gesture->boxSelectEndX = e.position.x;
         gesture->boxSelectEndY = e.position.y;
 
         if (gesture->boxSelectPoints || tool == PianoRollTool::point)
         {
-            const auto box = juce::Rectangle<float>::leftTopRightBottom (std::min (anchor.x, x), std::min (anchor.y, y),
-                                                                        std::max (anchor.x, x), std::max (anchor.y, y));
+            const auto box = juce::Rectangle<float>::leftTopRightBottom (std::min (boxAnchorPos.x, x), std::min (boxAnchorPos.y, y),
+                                                                        std::max (boxAnchorPos.x, x), std::max (boxAnchorPos.y, y));
             if (! e.mods.isShiftDown())
             {
                 noteSelection.selectedPoints.clear();
@@ -507,10 +507,11 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
                         noteSelection.selectedPoints.insert ({ note.id, static_cast<int> (i) });
                 }
             }
+            gesture->selectedPointsFound = ! noteSelection.selectedPoints.empty();
         }
         else
         {
-            RollNoteEditSteps { *this }.selectInRect (anchor.x, anchor.y, x, y, e.mods.isShiftDown());
+            RollNoteEditSteps { *this }.selectInRect (boxAnchorPos.x, boxAnchorPos.y, x, y, e.mods.isShiftDown());
         }
 
         RollMouseHandlers { *this }.autoScrollNearEdges (x, y);

@@ -35,16 +35,16 @@ void keepLargerAxis (float& dx, float& dy) noexcept
 }
 
 /** The handle of a point after a handle drag step: a broken point takes only the dragged side. */
-void setHandle (PitchPoint& point, bool inHandle, double hx, double hy, bool breakHandles)
+void setHandle (PitchPoint& point, bool isIn, double hx, double hy, bool handleDragBreak)
 {
-    if (breakHandles)
+    if (handleDragBreak)
         point.handlesBroken = true;
-    (inHandle ? point.handleInX : point.handleOutX) = hx;
-    (inHandle ? point.handleInY : point.handleOutY) = hy;
+    (isIn ? point.handleInX : point.handleOutX) = hx;
+    (isIn ? point.handleInY : point.handleOutY) = hy;
     if (! point.handlesBroken)
     {
-        (inHandle ? point.handleOutX : point.handleInX) = -hx;
-        (inHandle ? point.handleOutY : point.handleInY) = -hy;
+        (isIn ? point.handleOutX : point.handleInX) = -hx;
+        (isIn ? point.handleOutY : point.handleInY) = -hy;
     }
 }
 } // namespace
@@ -54,7 +54,7 @@ bool RollExpressionEditor::dragExpressionEditor (const PianoRollEditor::DragPoin
     if (expressionPanelResizing)
     {
         // The distance is truncated toward zero, as whole pixels the mouse has passed.
-        const int height = std::clamp (static_cast<int> (expressionResizeStartY - p.y) + expressionResizeStartHeight, kMinBodyHeight, kMaxBodyHeight);
+        const int height = std::clamp (static_cast<int> (expressionResizePressY - p.y) + expressionResizeHeightAtPress, kMinBodyHeight, kMaxBodyHeight);
         if (height != roll.expressionPanel.expressionPanelHeight)
         {
             roll.expressionPanel.expressionPanelHeight = height;
@@ -95,15 +95,15 @@ void RollExpressionEditor::dragExpressionRuler (const PianoRollEditor::DragPoint
     if (laneRangeDragging || laneMarkerDragging)
     {
         const double beat = std::max (0.0, p.alt ? RollCoordinateSteps { roll }.xToBeat (p.x) : RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (p.x), false));
-        (laneRangeDragging ? laneCopyRange.end : lanePaste.at) = beat;
+        (laneRangeDragging ? laneRangeEnd : laneMarkerBeat) = beat;
         roll.repaint();
         return;
     }
-    const int noteId = noteRangeDragging ? noteRangeNoteId : curvePasteNoteId;
+    const int noteId = noteRangeDragging ? noteRangeNoteId : noteMarkerNoteId;
     const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
     if (note == nullptr)
         return;
-    (noteRangeDragging ? curveCopyRange.end : curvePaste.at) = noteFractionAt (*note, p.x, ! p.alt);
+    (noteRangeDragging ? noteRangeEnd : noteMarkerFraction) = noteFractionAt (*note, p.x, ! p.alt);
     roll.repaint();
 }
 
@@ -199,7 +199,7 @@ void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p
         float dx = p.x - at.x, dy = p.y - at.y;
         if (p.shift)
             keepLargerAxis (dx, dy);
-        setHandle (point, drag.inHandle, width > 0.0f ? dx / width : 0.0, -RollExpressionGeometry::expressionPixelsToValue (dy, body), drag.altHeld && ! drag.createHandles);
+        setHandle (point, drag.isIn, width > 0.0f ? dx / width : 0.0, -RollExpressionGeometry::expressionPixelsToValue (dy, body), drag.handleDragBreak && ! drag.sidePending);
     }
     else
     {
@@ -208,18 +208,20 @@ void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p
         if (exprGroupDrag.active)
         {
             takeDragOrigins (drag, curve);
+            const auto& exprGroupOrigins = drag.origins;
+            const std::pair<double, double> exprGroupAnchor { drag.pressTime, drag.pressValue };
             for (const int i : selectedExpressionPoints)
             {
-                if (i < 0 || i >= (int) curve.size() || i >= (int) drag.origins.size())
+                if (i < 0 || i >= (int) curve.size() || i >= (int) exprGroupOrigins.size())
                     continue;
-                curve[(size_t) i].time = std::clamp (drag.origins[(size_t) i].first + t - drag.pressTime, 0.0, 1.0);
-                curve[(size_t) i].value = std::clamp (drag.origins[(size_t) i].second + v - drag.pressValue, 0.0, 1.0);
+                curve[(size_t) i].time = std::clamp (exprGroupOrigins[(size_t) i].first + t - exprGroupAnchor.first, 0.0, 1.0);
+                curve[(size_t) i].value = std::clamp (exprGroupOrigins[(size_t) i].second + v - exprGroupAnchor.second, 0.0, 1.0);
             }
         }
         else
         {
             double time = t, value = v;
-            if (expressionSnap && ! p.alt)
+            if (exprSnap && ! p.alt)
             {
                 time = noteFractionAt (*note, p.x, true);
                 const double step = RollExpressionGeometry::expressionValueSnapStep (body.getHeight());
@@ -234,11 +236,12 @@ void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p
     const bool hasLfos = ! note->expressionLfoSpans.empty();
     if (movedPoint.has_value())
     {
+        const int exprPointIndex = drag.index;
         switch (roll.expressionPanel.expressionTab)
         {
-            case 1:  roll.sequence->movePressurePoint (noteId, drag.index, movedPoint->first, movedPoint->second); break;
-            case 2:  roll.sequence->moveSlidePoint (noteId, drag.index, movedPoint->first, movedPoint->second); break;
-            default: roll.sequence->movePanPoint (noteId, drag.index, movedPoint->first, movedPoint->second); break;
+            case 1:  roll.sequence->movePressurePoint (noteId, exprPointIndex, movedPoint->first, movedPoint->second); break;
+            case 2:  roll.sequence->moveSlidePoint (noteId, exprPointIndex, movedPoint->first, movedPoint->second); break;
+            default: roll.sequence->movePanPoint (noteId, exprPointIndex, movedPoint->first, movedPoint->second); break;
         }
     }
     else
@@ -277,13 +280,13 @@ void RollExpressionEditor::rememberAutoExpressionDefault (double value) noexcept
 
 bool RollExpressionEditor::dragHandleSide (ExpressionPointDrag& drag, const PianoRollEditor::DragPoint& p)
 {
-    if (! drag.createHandles)
+    if (! drag.sidePending)
         return true;
     // A handle pulled out of a bare point waits for 8 px, then takes the side the mouse is on, for
     // the whole drag; such a new pair stays mirrored even with Alt.
     if (juce::Point<float> (p.x, p.y).getDistanceFrom (drag.press) < kCreateHandleSlop)
         return false;
-    drag.inHandle = p.x < drag.press.x;
+    drag.isIn = p.x < drag.press.x;
     return true;
 }
 
@@ -314,9 +317,9 @@ bool RollExpressionEditor::releaseExpressionEditor()
 
     if (laneRangeDragging)
     {
-        const double start = std::min (laneCopyRange.start, laneCopyRange.end), end = std::max (laneCopyRange.start, laneCopyRange.end);
-        laneCopyRange.active = end - start >= kMinLaneRange;
-        if (laneCopyRange.active && RollExpressionGeometry { roll }.findLocalLane (roll.expressionPanel.expressionLaneId) != nullptr)
+        const double start = std::min (laneRangeStart, laneRangeEnd), end = std::max (laneRangeStart, laneRangeEnd);
+        laneRangeShown = end - start >= kMinLaneRange;
+        if (laneRangeShown && RollExpressionGeometry { roll }.findLocalLane (roll.expressionPanel.expressionLaneId) != nullptr)
         {
             selectedLanePoints.clear();
             selectedLanePointsLaneId = roll.expressionPanel.expressionLaneId;
@@ -326,9 +329,9 @@ bool RollExpressionEditor::releaseExpressionEditor()
     }
     if (noteRangeDragging)
     {
-        const double start = std::min (curveCopyRange.start, curveCopyRange.end), end = std::max (curveCopyRange.start, curveCopyRange.end);
-        curveCopyRange.active = end - start >= kMinCurveRange;
-        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteRangeNoteId); note != nullptr && curveCopyRange.active)
+        const double start = std::min (noteRangeStart, noteRangeEnd), end = std::max (noteRangeStart, noteRangeEnd);
+        noteRangeShown = end - start >= kMinCurveRange;
+        if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteRangeNoteId); note != nullptr && noteRangeShown)
         {
             selectedExpressionPoints.clear();
             selectedExpressionPointsNoteId = note->id;

@@ -56,9 +56,9 @@ bool RollExpressionEditor::pressExpressionResizeEdge (const PianoRollEditor::Pre
     if (! roll.expressionPanel.expressionPanelOpen || std::abs (p.y - (float) RollCoordinateSteps { roll }.getGridArea().getBottom()) >= kResizeReach)
         return false;
     expressionPanelResizing = true;
-    expressionResizeStartY = p.y;
+    expressionResizePressY = p.y;
     // From the height shown: on a short roll the set height may be more than shows.
-    expressionResizeStartHeight = RollCoordinateSteps { roll }.getShownExpressionBodyHeight();
+    expressionResizeHeightAtPress = RollCoordinateSteps { roll }.getShownExpressionBodyHeight();
     RollMouseHandlers { roll }.setDragMode (15);
     roll.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     return true;
@@ -136,7 +136,7 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
 
     if (hit (layout.strike, at) || hit (layout.release, at))
     {
-        velocityEditMode = hit (layout.strike, at) ? 0 : 1;
+        velocityLaneMode = hit (layout.strike, at) ? 0 : 1;
         roll.repaint();
         return true;
     }
@@ -152,7 +152,7 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
 
     bool* toggled = nullptr;
     if (hit (layout.snap, at))
-        toggled = &expressionSnap;
+        toggled = &exprSnap;
     else if (hit (layout.lock, at))
         toggled = &roll.gesture->laneLock;
     else if (hit (layout.record, at))
@@ -189,14 +189,16 @@ bool RollExpressionEditor::pressExpressionHeader (const PianoRollEditor::PressPo
         const double beat = std::max (0.0, p.alt() ? RollCoordinateSteps { roll }.xToBeat (p.x) : RollSnapSteps { roll }.snapBeat (RollCoordinateSteps { roll }.xToBeat (p.x), false));
         if (p.right())
         {
-            laneCopyRange = { true, beat, beat };
+            laneRangeShown = true;
+            laneRangeStart = laneRangeEnd = beat;
             laneRangeDragging = true;
         }
         else
         {
-            lanePaste = { true, beat };
+            laneMarkerShown = true;
+            laneMarkerBeat = beat;
             laneMarkerDragging = true;
-            laneCopyRange.active = false;
+            laneRangeShown = false;
         }
         roll.repaint();
         return true;
@@ -214,16 +216,18 @@ bool RollExpressionEditor::pressExpressionHeader (const PianoRollEditor::PressPo
         f = std::clamp ((RollSnapSteps { roll }.snapBeat (note->startBeat + f * note->lengthBeats, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
     if (p.right())
     {
-        curveCopyRange = { true, f, f };
+        noteRangeShown = true;
+        noteRangeStart = noteRangeEnd = f;
         noteRangeDragging = true;
         noteRangeNoteId = note->id;
     }
     else
     {
-        curvePaste = { true, f };
+        noteMarkerShown = true;
+        noteMarkerFraction = f;
         noteMarkerDragging = true;
-        curvePasteNoteId = note->id;
-        curveCopyRange.active = false;
+        noteMarkerNoteId = note->id;
+        noteRangeShown = false;
     }
     roll.repaint();
     return true;
@@ -253,7 +257,7 @@ void RollExpressionEditor::paintVelocityOf (int noteId, float y)
         roll.sequence->holdUndoSnapshot();
         velocityUndoTaken = true;
     }
-    if (velocityEditMode == 1)
+    if (velocityLaneMode == 1)
         roll.sequence->setReleaseVelocity (noteId, velocity);
     else
         roll.sequence->setNoteVelocity (noteId, velocity);

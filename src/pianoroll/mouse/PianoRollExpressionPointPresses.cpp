@@ -100,15 +100,15 @@ std::pair<int, bool> selectedHandleAt (const std::vector<PitchPoint>& points, co
 }
 
 /** The drag of a point's handle, begun at `press`. */
-ExpressionPointDrag handleDrag (int owner, int index, bool inHandle, bool createHandles, bool altHeld, juce::Point<float> press)
+ExpressionPointDrag handleDrag (int owner, int index, bool isIn, bool sidePending, bool handleDragBreak, juce::Point<float> press)
 {
     ExpressionPointDrag drag;
     drag.active = true;
     drag.owner = owner;
     drag.index = index;
-    drag.inHandle = inHandle;
-    drag.createHandles = createHandles;
-    drag.altHeld = altHeld;
+    drag.isIn = isIn;
+    drag.sidePending = sidePending;
+    drag.handleDragBreak = handleDragBreak;
     drag.press = press;
     return drag;
 }
@@ -119,7 +119,7 @@ juce::String plural (int n, const char* word) { return juce::String (n) + " " + 
 std::pair<double, double> RollExpressionEditor::snapExpressionInsert (double beat, double value, bool alt,
                                                                  juce::Rectangle<float> body) const
 {
-    if (! expressionSnap || alt)
+    if (! exprSnap || alt)
         return { beat, value };
     const double step = RollExpressionGeometry::expressionValueSnapStep (body.getHeight());
     return { RollSnapSteps { roll }.snapBeat (beat, false), std::clamp (std::round (value / step) * step, 0.0, 1.0) };
@@ -172,12 +172,12 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
     if (! p.right() && (nearest < 0 || distance > kUnderReach) && ownSelection)
     {
         const float pixelsPerBeat = roll.beatToX (1.0) - roll.beatToX (0.0);
-        const auto [handlePoint, inHandle] = selectedHandleAt (points, selectedLanePoints, p.position(), positionOf, pixelsPerBeat,
+        const auto [handlePoint, isIn] = selectedHandleAt (points, selectedLanePoints, p.position(), positionOf, pixelsPerBeat,
                                                                RollExpressionGeometry { roll }.expressionValueToHeight (1.0, body));
         if (handlePoint >= 0)
         {
             roll.sequence->holdUndoSnapshot();
-            laneHandleDrag = handleDrag (laneId, handlePoint, inHandle, false, p.alt(), p.position());
+            laneHandleDrag = handleDrag (laneId, handlePoint, isIn, false, p.alt(), p.position());
             RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
             roll.repaint();
             return;
@@ -446,13 +446,13 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         if (pointUnder && ! nearestSelectedNotUnder)
             return false;
 
-        const auto [index, inHandle] = selectedHandleAt (curve, selectedExpressionPoints, p.position(), positionOf, x1 - x0,
+        const auto [index, isIn] = selectedHandleAt (curve, selectedExpressionPoints, p.position(), positionOf, x1 - x0,
                                                          RollExpressionGeometry { roll }.expressionValueToHeight (1.0, body));
         if (index < 0)
             return false;
 
         roll.sequence->holdUndoSnapshot();
-        exprHandleDrag = handleDrag (note->id, index, inHandle, false, p.alt(), p.position());
+        exprHandleDrag = handleDrag (note->id, index, isIn, false, p.alt(), p.position());
         RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
         roll.repaint();
         return true;

@@ -192,9 +192,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         repaint();
     }
 
-    if (panelFlags.shortcutOverlayOpen && ! cardBounds->shortcutScrollThumbBounds.isEmpty())
+    if (panelFlags.shortcutOverlayOpen && ! cardBounds->panelScrollThumb.isEmpty())
     {
-        const bool hovered = cardBounds->shortcutScrollThumbBounds.expanded (kScrollThumbReach).contains (mouse);
+        const bool hovered = cardBounds->panelScrollThumb.expanded (kScrollThumbReach).contains (mouse);
 
         if (hovered != hoverHints->panelScrollHovered)
         {

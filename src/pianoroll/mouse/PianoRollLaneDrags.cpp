@@ -159,12 +159,12 @@ void RollMouseHandlers::dragLaneHandle (const DragPoint& p)
 {
     auto& drag = roll.expressionEditor->laneHandleDrag;
 
-    if (drag.createHandles)
+    if (drag.sidePending)
     {
         if (drag.press.getDistanceFrom ({ p.x, p.y }) < kHandleSideSlop)
             return;
 
-        drag.inHandle = drag.press.x > p.x;   // the side follows the mouse for the whole drag
+        drag.isIn = drag.press.x > p.x;   // the side follows the mouse for the whole drag
     }
 
     CCLane* lane = roll.sequence->editCCLane (drag.owner);
@@ -185,18 +185,18 @@ void RollMouseHandlers::dragLaneHandle (const DragPoint& p)
     const double hx = dx / std::max (1.0f, RollCoordinateSteps { roll }.getPixelsPerBeat());
     const double hy = -dy / std::max (1.0f, RollExpressionGeometry { roll }.expressionValueToHeight (1.0, body));
 
-    if (drag.altHeld && ! drag.createHandles)
+    if (drag.handleDragBreak && ! drag.sidePending)
         point.handlesBroken = true;
 
-    auto& dragged = drag.inHandle ? point.handleInX : point.handleOutX;
-    auto& draggedY = drag.inHandle ? point.handleInY : point.handleOutY;
+    auto& dragged = drag.isIn ? point.handleInX : point.handleOutX;
+    auto& draggedY = drag.isIn ? point.handleInY : point.handleOutY;
     dragged = hx;
     draggedY = hy;
 
     if (! point.handlesBroken)
     {
-        (drag.inHandle ? point.handleOutX : point.handleInX) = -hx;
-        (drag.inHandle ? point.handleOutY : point.handleInY) = -hy;
+        (drag.isIn ? point.handleOutX : point.handleInX) = -hx;
+        (drag.isIn ? point.handleOutY : point.handleInY) = -hy;
     }
 
     takeLanesFromStore();

@@ -234,7 +234,8 @@ void RollLfoOverlay::dragLfoSpanBodyOrBadge (const juce::MouseEvent& e)
 
     if (roll.gesture->lfoRegionDragPhase == 2)
     {
-        double cycles = (e.position.x - roll.gesture->lfoPressPos.x) / kPixelsPerCycle + roll.gesture->lfoRegionSpanAtPress.cycles;
+        const double lfoRegionCyclesAtPress = roll.gesture->lfoRegionSpanAtPress.cycles;
+        double cycles = (e.position.x - roll.gesture->lfoPressPos.x) / kPixelsPerCycle + lfoRegionCyclesAtPress;
         if (! e.mods.isAltDown())
             cycles = std::round (cycles);
         roll.sequence->setNoteLfoCycles (noteId, spanIndex, std::clamp (cycles, kMinCycles, kMaxCycles));
@@ -254,10 +255,10 @@ void RollLfoOverlay::dragLfoSpanBodyOrBadge (const juce::MouseEvent& e)
     if (std::abs (amplitude) < kMinDepth)
         return;
 
-    const double depth0 = roll.gesture->lfoRegionSpanAtPress.depth;
+    const double lfoRegionDepthAtPress = roll.gesture->lfoRegionSpanAtPress.depth;
     double factor = std::clamp ((RollCoordinateSteps { roll }.pixelsToSemitones (e.position.y - roll.gesture->lfoPressPos.y) + amplitude) / amplitude, kMinFactor, kMaxFactor);
-    if (depth0 > kMinDepth)
-        factor = std::clamp (snapToWholeIfClose (depth0 * factor) / depth0, kMinFactor, kMaxFactor);
+    if (lfoRegionDepthAtPress > kMinDepth)
+        factor = std::clamp (snapToWholeIfClose (lfoRegionDepthAtPress * factor) / lfoRegionDepthAtPress, kMinFactor, kMaxFactor);
 
     auto points = pressPoints;
     for (auto& point : points)
@@ -269,7 +270,7 @@ void RollLfoOverlay::dragLfoSpanBodyOrBadge (const juce::MouseEvent& e)
     }
 
     roll.sequence->setNoteLfoRenderedPoints (noteId, spanIndex, points);
-    roll.sequence->setNoteLfoDepth (noteId, spanIndex, std::max (kMinSetDepth, factor * depth0));
+    roll.sequence->setNoteLfoDepth (noteId, spanIndex, std::max (kMinSetDepth, factor * lfoRegionDepthAtPress));
     roll.syncNotesFromModel();
     roll.repaint();
 }

@@ -118,7 +118,7 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
     if (at.y < l.panel.getY() + kLinkTitleStrip)
     {
         linkPanelMoving = true;
-        linkPanelGrab = at - linkPanelOffset;
+        linkPanelGrab = at - linkPanelPos;
         return true;
     }
 
@@ -172,7 +172,7 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
             roll.panelFlags.linkMergeDragging = true;
             linkMergeSourceId = row.instance;
             mergeSourceName = row.name;
-            mergePress = at;
+            linkMergePreviewPos = at;
 
             // Every instance under that name gives its notes: the musician sees one name.
             linkMergeNotes.clear();

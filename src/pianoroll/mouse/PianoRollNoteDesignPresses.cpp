@@ -60,7 +60,7 @@ void RollNoteDesignPanel::closeNoteDesignPanel()
 {
     roll.panelFlags.noteDesignOpen = false;
     noteDesignNoteId = -1;
-    noteDesignDrag = 0;
+    noteDesignSvDragging = noteDesignHueDragging = noteDesignLineWidthDragging = noteDesignStopDragging = false;
     roll.repaint();
 }
 
@@ -167,13 +167,13 @@ void RollNoteDesignPanel::pressNoteDesignPanel (const juce::MouseEvent& e)
         designSaturation = juce::jlimit (0.0f, 1.0f, (p.x - l.square.getX()) / l.square.getWidth());
         designBrightness = 1.0f - juce::jlimit (0.0f, 1.0f, (p.y - l.square.getY()) / l.square.getHeight());
         applyDesignColourPick();
-        noteDesignDrag = 1;
+        noteDesignSvDragging = true;
     }
     else if (l.hueBar.contains (p))
     {
         designHue = juce::jlimit (0.0f, 1.0f, (p.y - l.hueBar.getY()) / l.hueBar.getHeight());
         applyDesignColourPick();
-        noteDesignDrag = 2;
+        noteDesignHueDragging = true;
     }
     else if (l.solid.contains (p) || l.gradient.contains (p))
     {
@@ -318,7 +318,7 @@ bool RollNoteDesignPanel::pressNoteDesignStyle (const NoteDesignLayout& l, juce:
         roll.sequence->holdUndoSnapshot();
         const float w = lineWidthAt (l.lineSlider, p.x);
         designedNotesDo ([&] (int id) { roll.sequence->setNoteLineWidth (id, w); });
-        noteDesignDrag = 3;
+        noteDesignLineWidthDragging = true;
     }
     else if (l.lineToggle.contains (p))
     {
@@ -434,7 +434,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
             designHue = c.getHue();
             designSaturation = c.getSaturation();
             designBrightness = c.getBrightness();
-            noteDesignDrag = 4;
+            noteDesignStopDragging = true;
         }
         roll.noteLook.designDefault = false;
     }
@@ -490,22 +490,22 @@ void RollMouseHandlers::onExpressionCcLaneMenuResult (int result)
 
 bool RollNoteDesignPanel::dragNoteDesignPanel (juce::Point<float> at)
 {
-    if (! roll.panelFlags.noteDesignOpen || noteDesignDrag == 0)
+    if (! roll.panelFlags.noteDesignOpen || ! (noteDesignSvDragging || noteDesignHueDragging || noteDesignLineWidthDragging || noteDesignStopDragging))
         return false;
 
     const auto l = layoutNoteDesignPanel();
-    if (noteDesignDrag == 1)
+    if (noteDesignSvDragging)
     {
         designSaturation = juce::jlimit (0.0f, 1.0f, (at.x - l.square.getX()) / l.square.getWidth());
         designBrightness = 1.0f - juce::jlimit (0.0f, 1.0f, (at.y - l.square.getY()) / l.square.getHeight());
         applyDesignColourPick();
     }
-    else if (noteDesignDrag == 2)
+    else if (noteDesignHueDragging)
     {
         designHue = juce::jlimit (0.0f, 1.0f, (at.y - l.hueBar.getY()) / l.hueBar.getHeight());
         applyDesignColourPick();
     }
-    else if (noteDesignDrag == 3)
+    else if (noteDesignLineWidthDragging)
     {
         const float w = lineWidthAt (l.lineSlider, at.x);
         designedNotesDo ([&] (int id) { roll.sequence->setNoteLineWidth (id, w); });

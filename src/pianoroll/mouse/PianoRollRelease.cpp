@@ -83,8 +83,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
 
     if (roll.gesture->noteTransformBoxDragging || roll.gesture->pointTransformBoxDragging)
     {
-        roll.gesture->pendingSegmentNoteId = -1;
-        roll.gesture->pendingSegmentIndex = -1;
+        roll.gesture->pendingSegmentSelect = { -1, -1 };
     }
 
     releaseSegmentPress (e);
@@ -127,7 +126,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
         }
 
         roll.spectrogramTrace->spectrogramTraceActive = false;
-        ScanPanelsState::of (roll).tracePoints.clear();
+        ScanPanelsState::of (roll).spectrogramTracePath.clear();
         roll.setMouseCursor (roll.tool == PianoRollTool::brush ? roll.cursors->brushCursor : roll.cursors->pencilCursor);
         roll.repaint();
         return;
@@ -318,7 +317,8 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
     roll.gesture->pencilDragActive = false;
     roll.gesture->pencilNoteId = -1;
     roll.gesture->pencilLengthChanged = false;
-    roll.noteDesignPanel->noteDesignDrag = 0;
+    auto& noteDesign = *roll.noteDesignPanel;
+    noteDesign.noteDesignSvDragging = noteDesign.noteDesignHueDragging = noteDesign.noteDesignLineWidthDragging = noteDesign.noteDesignStopDragging = false;
 
     if (roll.gesture->noteMoveActive || roll.gesture->pointDragActive || roll.gesture->resizeActive || roll.gesture->cameraDragKey >= 0 || roll.gesture->groupDragActive)
         roll.setMouseCursor (RollPanelCommands { roll }.getToolCursor());

@@ -136,7 +136,7 @@ bool RollMouseHandlers::pressScanOverlays (const juce::MouseEvent& e)
     if (l.titleStrip.contains (at))
     {
         state.spectrogramPanelDragging = true;
-        state.spectrogramPanelDragAnchor = at - state.spectrogramPanelOffset;
+        state.scanPanelGrab = at - state.spectrogramPanelOffset;
         roll.repaint();
         return true;
     }
@@ -312,7 +312,7 @@ bool ScanPanels::dragSpectrogramPanel (PianoRollEditor& roll, SpectrogramScanner
     auto& state = ScanPanelsState::of (roll);
     if (state.spectrogramPanelDragging)
     {
-        state.spectrogramPanelOffset = mouse - state.spectrogramPanelDragAnchor;
+        state.spectrogramPanelOffset = mouse - state.scanPanelGrab;
         roll.repaint();
         return true;
     }
@@ -346,7 +346,7 @@ bool ScanPanels::startTrace (PianoRollEditor& roll, juce::Point<float> at, juce:
 
     auto& state = ScanPanelsState::of (roll);
     const auto position = RollHitTestSteps { roll }.pointToSpectrogramPosition (at.x, at.y);
-    state.tracePoints.assign (1, { position.frame, position.pitch });
+    state.spectrogramTracePath.assign (1, { position.frame, position.pitch });
     roll.startTimer (kTraceTimerMs);
     return true;
 }
@@ -355,14 +355,14 @@ std::optional<std::vector<DetectedNote>> ScanPanels::extendTrace (PianoRollEdito
                                                                  juce::Point<float> mouse)
 {
     auto& state = ScanPanelsState::of (roll);
-    if (state.tracePoints.empty())
+    if (state.spectrogramTracePath.empty())
         return std::nullopt;
 
     const auto position = RollHitTestSteps { roll }.pointToSpectrogramPosition (mouse.x, mouse.y);
-    const auto& last = state.tracePoints.back();
+    const auto& last = state.spectrogramTracePath.back();
     if (std::abs (position.frame - last.x) <= kTraceFrameStep && std::abs (position.pitch - last.y) <= kTracePitchStep)
         return std::nullopt;
 
-    state.tracePoints.push_back ({ position.frame, position.pitch });
-    return state.extraction (roll, scanner).trace (state.tracePoints);
+    state.spectrogramTracePath.push_back ({ position.frame, position.pitch });
+    return state.extraction (roll, scanner).trace (state.spectrogramTracePath);
 }

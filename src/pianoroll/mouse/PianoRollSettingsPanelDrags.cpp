@@ -24,7 +24,7 @@ bool anyContains (const Rectangles& rects, juce::Point<float> at)
 void RollSettingsPanels::dragShortcutScrollbar (float y)
 {
     const auto& overlay = *roll.helpOverlay;
-    const auto track = overlay.shortcutScrollTrackBounds, thumb = roll.cardBounds->shortcutScrollThumbBounds;
+    const auto track = overlay.panelScrollTrack, thumb = roll.cardBounds->panelScrollThumb;
     if (track.isEmpty() || overlay.panelScrollMax <= 0.0f)
         return;
 

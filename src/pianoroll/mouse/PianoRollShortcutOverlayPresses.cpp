@@ -80,9 +80,9 @@ void RollSettingsPanels::closeShortcutOverlay()
     roll.helpOverlay->captureActive = false;
     roll.helpOverlay->shortcutOverlayText.clear();
     roll.helpOverlay->panelScrollOffset = 0.0f;
-    roll.helpOverlay->shortcutScrollTrackBounds = {};
+    roll.helpOverlay->panelScrollTrack = {};
     roll.helpOverlay->panelScrollMax = 0.0f;
-    roll.cardBounds->shortcutScrollThumbBounds = {};
+    roll.cardBounds->panelScrollThumb = {};
     roll.gesture->panelScrollDragging = false;
 }
 
@@ -97,7 +97,7 @@ void RollMouseHandlers::pressShortcutOverlay (const juce::MouseEvent& e)
 
     // The scroll bar as it was last painted: a press on the thumb grabs it where it was pressed,
     // one beside it on the track centres the thumb there; either way the drag goes on from there.
-    const auto track = roll.helpOverlay->shortcutScrollTrackBounds, thumb = roll.cardBounds->shortcutScrollThumbBounds;
+    const auto track = roll.helpOverlay->panelScrollTrack, thumb = roll.cardBounds->panelScrollThumb;
     if (! track.isEmpty() && roll.helpOverlay->panelScrollMax > 0.0f && track.expanded (kTrackGrow).contains (at))
     {
         auto& grab = roll.settingsPanels->panelScrollGrabY;
@@ -175,9 +175,9 @@ void RollMouseHandlers::pressShortcutOverlay (const juce::MouseEvent& e)
             roll.helpOverlay->captureActive = false;
             roll.helpOverlay->shortcutStatus.clear();
             roll.helpOverlay->panelScrollOffset = 0.0f;
-            roll.helpOverlay->shortcutScrollTrackBounds = {};
+            roll.helpOverlay->panelScrollTrack = {};
             roll.helpOverlay->panelScrollMax = 0.0f;
-            roll.cardBounds->shortcutScrollThumbBounds = {};
+            roll.cardBounds->panelScrollThumb = {};
         }
     }
     else if (! l.panel.contains (at))

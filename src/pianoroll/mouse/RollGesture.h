@@ -26,8 +26,7 @@ struct RollGesture
     PianoRollDragMode dragMode = 0;
 
     // Gesture members shared by the mouse handlers and the painters (-1 = none).
-    int pendingSegmentNoteId = -1;
-    int pendingSegmentIndex = -1;
+    std::pair<int, int> pendingSegmentSelect { -1, -1 };   // (noteId, segmentIndex) of a press on a pitch-curve segment
     int pendingClickTarget = -1;
     juce::Point<float> pendingClickPos;
     /** The millisecond counter read by the double-click guard; tests set their own. */
@@ -47,6 +46,7 @@ struct RollGesture
     bool segmentBendActive = false;
     bool boxSelectActive = false;
     bool boxSelectPoints = false;
+    bool selectedPointsFound = false;             // the point box holds at least one point
     bool noteTransformBoxDragging = false;
     bool pointTransformBoxDragging = false;
     bool cutStrokeActive = false;
@@ -183,7 +183,7 @@ struct RollGesture
     int cameraSelectedKey = -1;
     float cutStrokeStartX = 0.0f, cutStrokeStartY = 0.0f, cutStrokeEndX = 0.0f, cutStrokeEndY = 0.0f;
     bool brushSimplifyDragging = false, brushPanelMoving = false;
-    juce::Point<float> brushPanelDragOrigin;
+    juce::Point<float> brushPanelLastMouse;
     bool boxMoveActive = false, boxMoveShiftAtPress = false, boxMoved = false;
     juce::Point<float> boxMovePressPos;
     juce::Point<double> boxMoveOffset;            // (beats, semitones) applied so far

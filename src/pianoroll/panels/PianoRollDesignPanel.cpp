@@ -159,8 +159,9 @@ RollDesignPanel::DesignPanelLayout RollDesignPanel::layoutDesignPanel() const
 
     if (themeColourSlot >= 0)
     {
-        for (size_t i = 0; i < l.picker.size(); ++i)
-            l.picker[i] = { x + 16.0f * s, y + (float) i * 17.0f * s, W - 16.0f * s, 14.0f * s };
+        l.themeHueBounds = { x + 16.0f * s, y, W - 16.0f * s, 14.0f * s };
+        l.themeSaturationBounds = { x + 16.0f * s, y + 17.0f * s, W - 16.0f * s, 14.0f * s };
+        l.themeBrightnessBounds = { x + 16.0f * s, y + 2.0f * 17.0f * s, W - 16.0f * s, 14.0f * s };
         y += 3.0f * 17.0f * s;
         l.preview = { x + 16.0f * s, y, 20.0f * s, 20.0f * s };
         l.hexBox = { l.preview.getRight() + 4.0f * s, y, W - 70.0f * s, 20.0f * s };
@@ -337,10 +338,10 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
     if (designPanel->themeColourSlot >= 0)
     {
         juce::Rectangle<float> bar;
-        const float barX = l.picker[0].getX() - 16.0f * s, barW = l.picker[0].getRight() - barX;
-        RollPanelCommands { *this }.drawHueRow (g, barX, l.picker[0].getY(), s, barW, l.picker[0].getHeight(), designPanel->themePickerHue, bar);
-        RollPanelCommands { *this }.drawSaturationRow (g, barX, l.picker[1].getY(), s, barW, l.picker[1].getHeight(), designPanel->themePickerSaturation, bar);
-        RollPanelCommands { *this }.drawBrightnessRow (g, barX, l.picker[2].getY(), s, barW, l.picker[2].getHeight(), designPanel->themePickerBrightness, bar);
+        const float barX = l.themeHueBounds.getX() - 16.0f * s, barW = l.themeHueBounds.getRight() - barX;
+        RollPanelCommands { *this }.drawHueRow (g, barX, l.themeHueBounds.getY(), s, barW, l.themeHueBounds.getHeight(), designPanel->themePickerHue, bar);
+        RollPanelCommands { *this }.drawSaturationRow (g, barX, l.themeSaturationBounds.getY(), s, barW, l.themeSaturationBounds.getHeight(), designPanel->themePickerSaturation, bar);
+        RollPanelCommands { *this }.drawBrightnessRow (g, barX, l.themeBrightnessBounds.getY(), s, barW, l.themeBrightnessBounds.getHeight(), designPanel->themePickerBrightness, bar);
         const auto colour = juce::Colour::fromHSV (designPanel->themePickerHue, designPanel->themePickerSaturation, designPanel->themePickerBrightness, 1.0f);
         g.setColour (colour);
         g.fillRoundedRectangle (l.preview, 2.0f);

@@ -145,8 +145,8 @@ RollLinkPanel::LinkPanelLayout RollLinkPanel::layoutLinkPanel() const
     const float s = UserSettings::getUiScaleFactor (UserSettings::instance());
     // The card sits at the right, under the header, moved by the user's drag; it never leaves the
     // roll's area below the header.
-    const float x = juce::jlimit (0.0f, std::max (0.0f, w - kWidth), w - 316.0f - 52.0f * s + linkPanelOffset.x);
-    const float y = juce::jlimit (top, std::max (top, h - height), top + 8.0f + linkPanelOffset.y);
+    const float x = juce::jlimit (0.0f, std::max (0.0f, w - kWidth), w - 316.0f - 52.0f * s + linkPanelPos.x);
+    const float y = juce::jlimit (top, std::max (top, h - height), top + 8.0f + linkPanelPos.y);
 
     l.panel = { x, y, kWidth, height };
     l.close = { x + 262.0f, y + 12.0f, 24.0f, 22.0f };
@@ -293,7 +293,7 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
 
 void PianoRollEditor::paintLinkMergePreview (juce::Graphics& g)
 {
-    const float mx = linkPanelState->mergePress.x, my = linkPanelState->mergePress.y;
+    const float mx = linkPanelState->linkMergePreviewPos.x, my = linkPanelState->linkMergePreviewPos.y;
     const auto colour = juce::Colour (InstanceLinkRegistry::instance().getColour (linkPanelState->linkMergeSourceId));
     const juce::Rectangle<float> box (mx + 12.0f, my - 30.0f, 100.0f, 60.0f);
 

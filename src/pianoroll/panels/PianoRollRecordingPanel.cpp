@@ -438,7 +438,7 @@ bool RollRecordingPanels::pressRecordingPanel (const juce::MouseEvent& e)
     if (l.titleBar.contains (at))
     {
         recordingPanelDragging = true;
-        recordingDragOffset = at - l.panel.getPosition();
+        recordingPanelGrab = at - l.panel.getPosition();
         return true;
     }
 

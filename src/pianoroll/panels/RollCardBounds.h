@@ -17,7 +17,7 @@ struct RollCardBounds
     PianoRollEditor& roll;
 
     // Rectangles the side panels store when they paint; empty while hidden.
-    juce::Rectangle<float> shortcutScrollThumbBounds;
+    juce::Rectangle<float> panelScrollThumb;
     std::array<juce::Rectangle<float>, 6> scanAudioButtonBounds {};
     juce::Rectangle<float> recArmedBounds;
     std::array<juce::Rectangle<float>, 5> setPitchControlBounds {};

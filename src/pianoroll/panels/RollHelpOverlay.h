@@ -19,7 +19,7 @@ struct RollHelpOverlay
     int helpSection = 0;                          // 0 "All"
     float panelScrollOffset = 0.0f;               // px
     // The list's scroll bar as its painter left it; empty while the list fits.
-    juce::Rectangle<float> shortcutScrollTrackBounds;
+    juce::Rectangle<float> panelScrollTrack;
     float panelScrollMax = 0.0f;                  // px
     // The Help overlay's Customize Shortcuts page: its keys while it is open.
     bool shortcutEditMode = false;

@@ -37,13 +37,13 @@ struct RollLinkPanel
     int lastOtherInstanceCount = 0;
     // The user's drag of the card, kept as a distance from its default place so that the card keeps
     // its distance from the right edge when the roll is resized.
-    juce::Point<float> linkPanelOffset;
+    juce::Point<float> linkPanelPos;
     bool linkPanelMoving = false;
     juce::Point<float> linkPanelGrab;                   // the mouse minus the offset at the press
     GlimmerodeAudioProcessor* linkPromptTarget = nullptr;
     GlimmerodeAudioProcessor* linkMergeSourceId = nullptr;
     juce::String mergeSourceName;
-    juce::Point<float> mergePress;
+    juce::Point<float> linkMergePreviewPos;
     std::vector<NoteData> linkMergeNotes;
 
     // Hit rectangles of the panel; empty while it is hidden.

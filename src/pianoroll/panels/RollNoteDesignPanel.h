@@ -33,7 +33,8 @@ struct RollNoteDesignPanel
     float noteDesignScroll = 0.0f;
     float noteDesignContentHeight = 0.0f;         // tab content height at the last paint
     int selectedGradientStop = -1;
-    int noteDesignDrag = 0;                       // 0 none, 1 square, 2 hue bar, 3 line width, 4 gradient stop
+    // The drag a press began: the saturation-brightness square, the hue bar, the line width, a gradient stop.
+    bool noteDesignSvDragging = false, noteDesignHueDragging = false, noteDesignLineWidthDragging = false, noteDesignStopDragging = false;
     juce::Point<float> noteDesignHover { -1.0f, -1.0f };
 
     struct NoteDesignLayout;

@@ -75,7 +75,7 @@ struct RollRecordingPanels
     // The Recording panel's drag and the slider a drag moves (-1 none); the MPE panel's slider.
     juce::Point<float> recordingPanelPos { -1.0f, -1.0f };   // negative: centred in the roll
     bool recordingPanelDragging = false;
-    juce::Point<float> recordingDragOffset;
+    juce::Point<float> recordingPanelGrab;
     int recordSimplifySliderDragged = -1;                    // 0 pitch strength, 1 expression strength
     int mpeDefaultsSliderDragged = -1;
     bool mouseInsideRecordingPanel = false;                  // the last move was over the open panel

@@ -79,14 +79,14 @@ public:
     // Spectrogram panel (its lock is the roll's scanPanelLocked).
     bool spectrogramPanelCollapsed = false;       // only the title strip shows
     juce::Point<float> spectrogramPanelOffset;    // the user's drag of the panel
-    juce::Point<float> spectrogramPanelDragAnchor;
+    juce::Point<float> scanPanelGrab;
     bool spectrogramPanelDragging = false;
     int spectrogramActiveSlider = -1;             // the slider a drag moves, -1 none
     std::unique_ptr<juce::TextEditor> spectrogramBpmField;
     bool traceEnabled = false;                    // the TRACE section's switch; a press over the image traces either way
     float traceSmoothing = 0.09f;                 // 0..1
     float traceQuantize = 0.22f;                  // 0..1
-    std::vector<TracePoint> tracePoints;          // x analysis column, y pitch
+    std::vector<TracePoint> spectrogramTracePath;          // x analysis column, y pitch
     std::unique_ptr<SpectrogramNoteExtraction> noteExtraction;
     bool scanWasRunning = false;                  // the roll's timer saw the scan running
 

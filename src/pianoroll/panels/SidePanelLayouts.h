@@ -115,7 +115,8 @@ struct RollDesignPanel::DesignPanelLayout
     std::array<juce::Rectangle<float>, 4> toggles;      // clean UI, flat background, realistic keys, point time rail
     std::array<juce::Rectangle<float>, 5> scales;
     std::array<juce::Rectangle<float>, 8> slots;        // the Custom theme's colours
-    std::array<juce::Rectangle<float>, 3> picker;       // hue, saturation, brightness
+    juce::Rectangle<float> themeHueBounds, themeSaturationBounds, themeBrightnessBounds;   // the colour picker's bars
+    std::array<juce::Rectangle<float>, 3> pickerBars() const { return { themeHueBounds, themeSaturationBounds, themeBrightnessBounds }; }
     std::array<juce::Rectangle<float>, 6> sliders;      // grid opacity, grid tone, note thickness, point size, playhead opacity and size
     std::array<juce::Rectangle<float>, 8> swatches;     // playhead colours
     juce::Rectangle<float> viewport;                    // the scrolling content's visible area

@@ -502,6 +502,14 @@ void RollStampTool::stampGridMouseDown (const juce::MouseEvent& e)
     roll.repaint();
 }
 
+void RollStampTool::dragStampPanel (float x, float y)
+{
+    const juce::Point<float> at (x, y);
+    stampPanelOffset += at - stampPanelLastMouse;
+    stampPanelLastMouse = at;
+    roll.repaint();
+}
+
 bool RollStampTool::stampMouseDrag (const juce::MouseEvent& e)
 {
     if (roll.tool != PianoRollTool::stamp)
@@ -514,9 +522,7 @@ bool RollStampTool::stampMouseDrag (const juce::MouseEvent& e)
 
     if (stampPanelDragging)
     {
-        stampPanelOffset += e.position - stampPanelLastMouse;
-        stampPanelLastMouse = e.position;
-        roll.repaint();
+        dragStampPanel (e.position.x, e.position.y);
         return true;
     }
 

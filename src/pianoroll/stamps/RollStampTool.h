@@ -69,6 +69,8 @@ struct RollStampTool
         starts the chord gesture. */
     void stampGridMouseDown (const juce::MouseEvent& e);
     bool stampMouseDrag (const juce::MouseEvent& e);
+    /** Moves the floating Stamp panel by the mouse step since the last one. */
+    void dragStampPanel (float x, float y);
     /** Ends the chord gesture by placing the chord as one undo step; false when none was under way. */
     bool stampMouseUp (const juce::MouseEvent& e);
     /** The chord gesture's notes for a press at root from start, `length` beats long: the chord

@@ -246,7 +246,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
             for (const int mode : { 0, 1 })
             {
                 const auto r = mode == 0 ? layout.strike : layout.release;
-                const bool on = expressionEditor->velocityEditMode == mode;
+                const bool on = expressionEditor->velocityLaneMode == mode;
                 if (on)
                 {
                     fill (g, r, 4.0f * s, theme.getAccent2Colour().withAlpha (0.25f));
@@ -276,7 +276,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
             }
             centredText (g, text, r, makeUiFontSemiBold (9.0f), on ? theme.getTextColour() : theme.getSecondaryTextColour());
         };
-        toggleButton (layout.snap, "Snap", expressionEditor->expressionSnap, theme.getAccentColour());
+        toggleButton (layout.snap, "Snap", expressionEditor->exprSnap, theme.getAccentColour());
         toggleButton (layout.lock, "Lock", gesture->laneLock, juce::Colour (kLockAmber));
 
         const bool armed = expressionEditor->isExpressionTabArmed();
@@ -396,17 +396,17 @@ void RollExpressionEditor::paintExpressionRuler (juce::Graphics& g)
             g.fillRect (x1 - 1.0f, N, 1.0f, kRulerHeight);
         }
         const float nx = roll.beatToX (primary->startBeat), nw = roll.beatToX (primary->startBeat + primary->lengthBeats) - nx;
-        if (curveCopyRange.active && noteRangeNoteId == primary->id)
-            paintRulerRange (g, nx + nw * (float) curveCopyRange.start, nx + nw * (float) curveCopyRange.end, N, left, W);
-        if (curvePaste.set && curvePasteNoteId == primary->id)
-            paintPasteCursor (g, nx + nw * (float) curvePaste.at, N, left, W, (float) roll.getHeight());
+        if (noteRangeShown && noteRangeNoteId == primary->id)
+            paintRulerRange (g, nx + nw * (float) noteRangeStart, nx + nw * (float) noteRangeEnd, N, left, W);
+        if (noteMarkerShown && noteMarkerNoteId == primary->id)
+            paintPasteCursor (g, nx + nw * (float) noteMarkerFraction, N, left, W, (float) roll.getHeight());
     }
     if (roll.expressionPanel.expressionTab == 4)
     {
-        if (laneCopyRange.active)
-            paintRulerRange (g, roll.beatToX (laneCopyRange.start), roll.beatToX (laneCopyRange.end), N, left, W);
-        if (lanePaste.set)
-            paintPasteCursor (g, roll.beatToX (lanePaste.at), N, left, W, (float) roll.getHeight());
+        if (laneRangeShown)
+            paintRulerRange (g, roll.beatToX (laneRangeStart), roll.beatToX (laneRangeEnd), N, left, W);
+        if (laneMarkerShown)
+            paintPasteCursor (g, roll.beatToX (laneMarkerBeat), N, left, W, (float) roll.getHeight());
     }
 }
 
@@ -436,7 +436,7 @@ void RollExpressionEditor::paintVelocityTabBody (juce::Graphics& g, juce::Rectan
             for (size_t j = 0; j + 1 < slices.size(); ++j)
             {
                 int v = note.releaseVelocity;
-                if (velocityEditMode != 1)
+                if (velocityLaneMode != 1)
                 {
                     const double middle = (slices[j] + slices[j + 1]) / 2.0;
                     const double c = note.chop.velocityPoints.empty() ? 1.0 : std::clamp (evaluateCurveHeld (note.chop.velocityPoints, middle), 0.0, 1.0);
@@ -452,7 +452,7 @@ void RollExpressionEditor::paintVelocityTabBody (juce::Graphics& g, juce::Rectan
         if (startsDrawn.count (note.startBeat) != 0 && ! sel)
             continue;
         startsDrawn.insert (note.startBeat);
-        paintVelocityBar (g, x, velocityEditMode == 1 ? note.releaseVelocity : note.velocity, note.id, sel, false);
+        paintVelocityBar (g, x, velocityLaneMode == 1 ? note.releaseVelocity : note.velocity, note.id, sel, false);
     }
 }
 
@@ -612,12 +612,12 @@ void RollExpressionEditor::paintCurveTabBody (juce::Graphics& g)
     }
 
     paintExpressionMarquee (g);
-    if (curveCopyRange.active)
+    if (noteRangeShown)
         if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteRangeNoteId))
         {
             const float x0 = roll.beatToX (note->startBeat), width = roll.beatToX (note->startBeat + note->lengthBeats) - x0;
-            const float a = x0 + width * (float) std::min (curveCopyRange.start, curveCopyRange.end);
-            const float b = x0 + width * (float) std::max (curveCopyRange.start, curveCopyRange.end);
+            const float a = x0 + width * (float) std::min (noteRangeStart, noteRangeEnd);
+            const float b = x0 + width * (float) std::max (noteRangeStart, noteRangeEnd);
             g.setColour (rgb (kRangeRed, 0x18));
             g.fillRect (a, body.getY(), b - a, h);
             g.setColour (rgb (kRangeRed, 0x66));

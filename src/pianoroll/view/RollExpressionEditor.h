@@ -48,20 +48,25 @@ struct RollExpressionEditor
 
     // Expression editor presses: what the bar, the header strip and the body leave for the drag.
     bool expressionPanelResizing = false;
-    float expressionResizeStartY = 0.0f;
-    int expressionResizeStartHeight = 0;
+    float expressionResizePressY = 0.0f;
+    int expressionResizeHeightAtPress = 0;
     std::vector<juce::Rectangle<float>> laneChipBounds;  // one per local lane, in lane order
     juce::Rectangle<float> addLaneChipBounds, expressionHandleBounds;
-    int velocityEditMode = 0;                     // 0 strike, 1 release
-    bool expressionSnap = true;                   // "Snap": inserted points snap to grid and value steps
+    int velocityLaneMode = 0;                     // 0 strike, 1 release
+    bool exprSnap = true;                   // "Snap": inserted points snap to grid and value steps
     bool velocityRecordArmed = false, panRecordArmed = false;
-    ExpressionBeatRange laneCopyRange;            // beats
-    ExpressionMark lanePaste;
-    ExpressionBeatRange curveCopyRange;           // fractions of noteRangeNoteId
-    ExpressionMark curvePaste;
-    bool laneRangeDragging = false, laneMarkerDragging = false;     // their end or position follows the drag
-    bool noteRangeDragging = false, noteMarkerDragging = false;
-    int noteRangeNoteId = -1, curvePasteNoteId = -1;
+    // The header strip's copy range (shown, being dragged) and paste marker: beats on a lane,
+    // fractions of a note on a curve.
+    bool laneRangeShown = false, laneRangeDragging = false;
+    double laneRangeStart = 0.0, laneRangeEnd = 0.0;
+    bool laneMarkerShown = false, laneMarkerDragging = false;
+    double laneMarkerBeat = 0.0;
+    bool noteRangeShown = false, noteRangeDragging = false;
+    double noteRangeStart = 0.0, noteRangeEnd = 0.0;
+    int noteRangeNoteId = -1;
+    bool noteMarkerShown = false, noteMarkerDragging = false;
+    double noteMarkerFraction = 0.0;
+    int noteMarkerNoteId = -1;
     bool velocityDragActive = false, velocityPaintActive = false;
     int velocityDragNoteId = -1;
     /** The velocity stroke took its undo snapshot: a stroke that starts off every note takes it at
