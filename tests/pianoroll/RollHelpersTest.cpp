@@ -58,8 +58,7 @@ TEST_F (RollHelpers, APressedSegmentShowsBothItsEndPointsAsSelected)
     EXPECT_TRUE (RollNoteQueries { *roll }.isCurvePointSelected (3, 0));
     EXPECT_FALSE (RollNoteQueries { *roll }.isCurvePointSelected (3, 1));
 
-    roll->gesture->pendingSegmentNoteId = 3;
-    roll->gesture->pendingSegmentIndex = 1;
+    roll->gesture->pressedSegment = { 3, 1 };
     EXPECT_TRUE (RollNoteQueries { *roll }.isCurvePointSelected (3, 1));
     EXPECT_TRUE (RollNoteQueries { *roll }.isCurvePointSelected (3, 2));
     EXPECT_FALSE (RollNoteQueries { *roll }.isCurvePointSelected (3, 3));

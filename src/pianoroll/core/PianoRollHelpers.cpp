@@ -121,8 +121,8 @@ bool RollNoteQueries::isCurvePointSelected (int noteId, int pointIndex) const
     if (roll.noteSelection.selectedPoints.count ({ noteId, pointIndex }) != 0)
         return true;
 
-    return noteId == roll.gesture->pendingSegmentNoteId && roll.gesture->pendingSegmentIndex >= 0
-           && (pointIndex == roll.gesture->pendingSegmentIndex || pointIndex == roll.gesture->pendingSegmentIndex + 1);
+    return noteId == roll.gesture->pressedSegment.first && roll.gesture->pressedSegment.second >= 0
+           && (pointIndex == roll.gesture->pressedSegment.second || pointIndex == roll.gesture->pressedSegment.second + 1);
 }
 
 float RollNoteQueries::grooveAwareBeatToX (double beat) const noexcept

@@ -271,14 +271,14 @@ bool RollDesignPanel::dragDesignPanel (juce::Point<float> at)
     {
         if (themeColourSlot < 0)
             return true;
-        const float v = PanelLayout::sliderValueAt (l.picker[(size_t) designSliderDragged], at.x);
+        const float v = PanelLayout::sliderFractionAt (l.picker[(size_t) designSliderDragged], at.x);
         (designSliderDragged == 0 ? themePickerHue : designSliderDragged == 1 ? themePickerSaturation : themePickerBrightness) = v;
         applyCustomPaletteColour (juce::Colour::fromHSV (themePickerHue, themePickerSaturation, themePickerBrightness, 1.0f));
         return true;
     }
 
     const int slider = designSliderDragged - 3;
-    const float v = PanelLayout::sliderValueAt (l.sliders[(size_t) slider], at.x);
+    const float v = PanelLayout::sliderFractionAt (l.sliders[(size_t) slider], at.x);
     switch (slider)
     {
         case 0: roll.gridState.gridOpacity = v; break;

@@ -103,7 +103,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     {
         if (const auto slider = recordingPanels->layoutRecordingPanel().strengthSliders[(size_t) std::min (recordingPanels->recordSimplifySliderDragged, 1)]; ! slider.isEmpty())
         {
-            const float v = PanelLayout::sliderValueAt (slider, e.position.x);
+            const float v = PanelLayout::sliderFractionAt (slider, e.position.x);
             auto& settings = UserSettings::instance();
             recordingPanels->recordSimplifySliderDragged == 0 ? settings.setRecordSimplifyStrength (v, false) : settings.setRecordSimplifyStrengthExpr (v, false);
             repaint();
@@ -178,7 +178,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     {
         const auto track = recordingPanels->layoutMpeDefaultsPanel().sliders[(size_t) recordingPanels->mpeDefaultsSliderDragged];
         auto& d = noteLook.manualExpressionDefaults;
-        (recordingPanels->mpeDefaultsSliderDragged == 0 ? d.pressure : recordingPanels->mpeDefaultsSliderDragged == 1 ? d.slide : d.pan) = PanelLayout::sliderValueAt (track, e.position.x);
+        (recordingPanels->mpeDefaultsSliderDragged == 0 ? d.pressure : recordingPanels->mpeDefaultsSliderDragged == 1 ? d.slide : d.pan) = PanelLayout::sliderFractionAt (track, e.position.x);
         repaint();
         return;
     }

@@ -60,8 +60,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     if (RollPanelCommands { *this }.pressRecordingControls (e))
         return;
 
-    gesture->pendingSegmentNoteId = -1;
-    gesture->pendingSegmentIndex = -1;
+    gesture->pressedSegment = { -1, -1 };
     gesture->pointRailDrag = false;
     gesture->pointGroupDrag = false;
 
@@ -270,8 +269,7 @@ void RollMouseHandlers::recordPressedSegment (const PressPoint& p)
 
     if (segment.first >= 0 && hitTestPitchPoint (p.x, p.y).first < 0)
     {
-        roll.gesture->pendingSegmentNoteId = segment.first;
-        roll.gesture->pendingSegmentIndex = segment.second;
+        roll.gesture->pressedSegment = segment;
     }
 }
 

@@ -83,8 +83,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
 
     if (roll.gesture->noteTransformBoxDragging || roll.gesture->pointTransformBoxDragging)
     {
-        roll.gesture->pendingSegmentNoteId = -1;
-        roll.gesture->pendingSegmentIndex = -1;
+        roll.gesture->pressedSegment = { -1, -1 };
     }
 
     releaseSegmentPress (e);
@@ -386,7 +385,7 @@ void RollMouseHandlers::releaseLfoSpanPress()
     const auto [noteId, spanIndex] = roll.gesture->draggedLfoSpan;
 
     // A tap on the badge of the span already open for editing opens its speed bar.
-    if (roll.gesture->lfoBadgeDragged && roll.gesture->lfoRegionDragPhase == 0 && roll.gesture->draggedLfoSpan == roll.gesture->activeLfoSpan)
+    if (roll.gesture->lfoBadgeMoved && roll.gesture->lfoRegionDragPhase == 0 && roll.gesture->draggedLfoSpan == roll.gesture->activeLfoSpan)
         roll.lfoOverlay->lfoSpeedBarSpan = roll.gesture->draggedLfoSpan;
 
     roll.gesture->activeLfoSpan = roll.gesture->draggedLfoSpan;

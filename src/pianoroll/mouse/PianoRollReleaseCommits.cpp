@@ -90,7 +90,7 @@ void closeReshapedCurves (NoteSequence& sequence, std::set<std::pair<int, int>>&
 
 void RollMouseHandlers::releaseSegmentPress (const juce::MouseEvent& e)
 {
-    const int noteId = roll.gesture->pendingSegmentNoteId, segment = roll.gesture->pendingSegmentIndex;
+    const auto [noteId, segment] = roll.gesture->pressedSegment;
 
     if (noteId < 0 || segment < 0)
         return;
@@ -105,8 +105,7 @@ void RollMouseHandlers::releaseSegmentPress (const juce::MouseEvent& e)
         roll.noteSelection.selectedPoints.insert ({ noteId, segment + 1 });
     }
 
-    roll.gesture->pendingSegmentNoteId = -1;
-    roll.gesture->pendingSegmentIndex = -1;
+    roll.gesture->pressedSegment = { -1, -1 };
 }
 
 bool RollMouseHandlers::releaseGestureEnds()

@@ -26,8 +26,7 @@ struct RollGesture
     PianoRollDragMode dragMode = 0;
 
     // Gesture members shared by the mouse handlers and the painters (-1 = none).
-    int pendingSegmentNoteId = -1;
-    int pendingSegmentIndex = -1;
+    std::pair<int, int> pressedSegment { -1, -1 };    // (noteId, segmentIndex) under the press, no point under it
     int pendingClickTarget = -1;
     juce::Point<float> pendingClickPos;
     /** The millisecond counter read by the double-click guard; tests set their own. */
@@ -79,7 +78,7 @@ struct RollGesture
     int lfoSpeedPointDragged = -1;
     std::pair<int, int> newLfoDepthDrag { -1, -1 };   // (noteId, spanIndex) just added by a chip
     juce::Point<float> lfoPressPos;
-    bool lfoBadgeDragged = false;                 // draggedLfoSpan was taken by its badge, not its body
+    bool lfoBadgeMoved = false;                 // draggedLfoSpan was taken by its badge, not its body
     LfoSpan lfoRegionSpanAtPress;
     std::vector<PitchPoint> lfoRegionBaseCurve;   // the note's pitch curve at the press
     bool cameraHandleIsOut = false;

@@ -507,7 +507,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                     }
                 };
                 mark (hoverHints->hoveredPoint.first == id, hoverHints->hoveredPoint.second);
-                mark (gesture->pendingSegmentNoteId == id, gesture->pendingSegmentIndex);
+                mark (gesture->pressedSegment.first == id, gesture->pressedSegment.second);
                 mark (gesture->pointDragActive && id == noteSelection.primaryNoteId, gesture->pointDragIndex);
                 mark (hoverHints->noteEndBadgeHovered && hoverHints->hoveredEndBadgeNote == id, 0);
                 mark (gesture->resizeActive && gesture->resizeNoteId == id, static_cast<int> (gesture->resizeFromLeft));

@@ -189,7 +189,7 @@ void RollPaintSteps::paintPitchPointMarkers (juce::Graphics& g)
         for (auto it = roll.noteSelection.selectedPoints.lower_bound ({ noteId, 0 }); it != roll.noteSelection.selectedPoints.end() && it->first == noteId; ++it)
             if (it->second < count)
                 return true;
-        return (noteId == roll.gesture->pendingSegmentNoteId && roll.gesture->pendingSegmentIndex >= 0) || (roll.gesture->pointDragActive && noteId == roll.noteSelection.primaryNoteId);
+        return (noteId == roll.gesture->pressedSegment.first && roll.gesture->pressedSegment.second >= 0) || (roll.gesture->pointDragActive && noteId == roll.noteSelection.primaryNoteId);
     };
 
     for (const auto& note : roll.localNotes)
