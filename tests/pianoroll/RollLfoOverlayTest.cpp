@@ -280,7 +280,7 @@ TEST_F (LfoOverlay, aBadgeDragSetsCyclesAtTwentyFourPixelsEachRoundedUnlessAlt)
         store.setNoteLfoCycles (id, 0, 3.0);
         roll->syncNotesFromModel();
         roll->gesture->draggedLfoSpan = { id, 0 };
-        roll->gesture->lfoBadgeDragged = true;
+        roll->gesture->lfoBadgeMoved = true;
         roll->gesture->lfoRegionDragPhase = 0;
         roll->gesture->lfoPressPos = { 160.0f, 300.0f };
         roll->gesture->lfoRegionSpanAtPress = storedSpan();

@@ -302,7 +302,7 @@ TEST_F (LfoRegionEditor, aPlainBodyPressMovesTheRegionAndAPressOnEmptySpaceClose
 
     press ({ xOfBeat (3.2), yOfPitch (60) });
     EXPECT_EQ (roll->gesture->draggedLfoSpan, std::make_pair (id, 0));
-    EXPECT_FALSE (roll->gesture->lfoBadgeDragged);
+    EXPECT_FALSE (roll->gesture->lfoBadgeMoved);
     EXPECT_EQ (store.getUndoCount(), before + 1);
 
     roll->gesture->draggedLfoSpan = { -1, -1 };

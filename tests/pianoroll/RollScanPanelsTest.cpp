@@ -510,7 +510,7 @@ TEST_F (ScanPanelsTest, ALockedPanelLetsAPencilClickThroughAndStillOffersUnlock)
     ASSERT_EQ (roll->menus.size(), 1u);
     EXPECT_EQ (itemTexts (roll->menus[0]), (std::vector<juce::String> { "Hide Settings", "Lock" }));
     roll->answers[0] (2);
-    ASSERT_TRUE (roll->panelFlags.scanPanelLocked);
+    ASSERT_TRUE (roll->panelFlags.spectrogramPanelLocked);
     paintRollOnce (*roll);
 
     press (at);
@@ -714,7 +714,7 @@ TEST_F (ScanPanelsTest, HoverNamesTheOctaveStepsAndTheOverlaySwitchAndALockedPan
         EXPECT_EQ (roll->hoverHints->hoverHint, c.hint) << c.at.toString();
     }
 
-    roll->panelFlags.scanPanelLocked = true;
+    roll->panelFlags.spectrogramPanelLocked = true;
     paintRollOnce (*roll);
     for (const auto at : { l.octaveSteps[0].getCentre(), l.overlaySwitch.getCentre(), l.titleStrip.getCentre() })
     {

@@ -25,7 +25,7 @@ struct RollPanelFlags
     bool filesDraggedOver = false;
     bool toolDialogOpen = false;
     bool linkPanelOpen = false;                   // "uiLinkPanel"
-    bool scanPanelLocked = false;
+    bool spectrogramPanelLocked = false;
 
     // The Quick Start is the Help panel opened by itself once after the editor opens: it is open
     // exactly while that panel is. The pending flag holds the settings' wish from construction

@@ -276,14 +276,14 @@ bool RollDesignPanel::dragDesignPanel (juce::Point<float> at)
         if (themeColourSlot < 0)
             return true;
         const size_t bar = themeHueDragging ? 0 : themeSaturationDragging ? 1 : 2;
-        const float v = PanelLayout::sliderValueAt (l.pickerBars()[bar], at.x);
+        const float v = PanelLayout::sliderFractionAt (l.pickerBars()[bar], at.x);
         (themeHueDragging ? themePickerHue : themeSaturationDragging ? themePickerSaturation : themePickerBrightness) = v;
         applyCustomPaletteColour (juce::Colour::fromHSV (themePickerHue, themePickerSaturation, themePickerBrightness, 1.0f));
         return true;
     }
 
     const int slider = designSliderDragged;
-    const float v = PanelLayout::sliderValueAt (l.sliders[(size_t) slider], at.x);
+    const float v = PanelLayout::sliderFractionAt (l.sliders[(size_t) slider], at.x);
     switch (slider)
     {
         case 0: roll.gridState.gridOpacity = v; break;

@@ -102,7 +102,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     {
         if (const auto slider = recordingPanels->layoutRecordingPanel().strengthSliders[(size_t) std::min (recordingPanels->recordSimplifySliderDragged, 1)]; ! slider.isEmpty())
         {
-            const float v = PanelLayout::sliderValueAt (slider, e.position.x);
+            const float v = PanelLayout::sliderFractionAt (slider, e.position.x);
             auto& settings = UserSettings::instance();
             recordingPanels->recordSimplifySliderDragged == 0 ? settings.setRecordSimplifyStrength (v, false) : settings.setRecordSimplifyStrengthExpr (v, false);
             repaint();
@@ -177,7 +177,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     {
         const auto track = recordingPanels->layoutMpeDefaultsPanel().sliders[(size_t) recordingPanels->mpeDefaultsSliderDragged];
         const int slider = recordingPanels->mpeDefaultsSliderDragged;
-        (slider == 0 ? noteLook.manualPressure : slider == 1 ? noteLook.manualSlide : noteLook.manualPan) = PanelLayout::sliderValueAt (track, e.position.x);
+        (slider == 0 ? noteLook.manualPressure : slider == 1 ? noteLook.manualSlide : noteLook.manualPan) = PanelLayout::sliderFractionAt (track, e.position.x);
         repaint();
         return;
     }

@@ -258,7 +258,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     }
 
     // A locked spectrogram panel lets the mouse through to what lies below it.
-    if (! cardBounds->scanPanelBounds.isEmpty() && ! panelFlags.scanPanelLocked && cardBounds->scanPanelBounds.contains (mouse))
+    if (! cardBounds->scanPanelBounds.isEmpty() && ! panelFlags.spectrogramPanelLocked && cardBounds->scanPanelBounds.contains (mouse))
     {
         setMouseCursor (handOrArrow (anyContains (cardBounds->scanPanelControlBounds, mouse)));
 

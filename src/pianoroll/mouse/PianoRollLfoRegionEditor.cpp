@@ -478,7 +478,7 @@ void RollLfoOverlay::startLfoRegionMove (const NoteData& note, int spanIndex, co
 {
     roll.gesture->draggedLfoSpan = { note.id, spanIndex };
     roll.gesture->lfoRegionDragPhase = 0;
-    roll.gesture->lfoBadgeDragged = byBadge;
+    roll.gesture->lfoBadgeMoved = byBadge;
     roll.gesture->lfoPressPos = p.position();
     roll.gesture->lfoRegionSpanAtPress = note.lfoSpans[(size_t) spanIndex];
     roll.gesture->lfoRegionBaseCurve = note.pitchPoints;

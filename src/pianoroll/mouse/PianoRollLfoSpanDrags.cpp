@@ -229,7 +229,7 @@ void RollLfoOverlay::dragLfoSpanBodyOrBadge (const juce::MouseEvent& e)
         if (e.position.getDistanceFrom (roll.gesture->lfoPressPos) <= kPendingDistance)
             return;
         // The badge sets the cycles; the body scales the wave.
-        roll.gesture->lfoRegionDragPhase = roll.gesture->lfoBadgeDragged ? 2 : 1;
+        roll.gesture->lfoRegionDragPhase = roll.gesture->lfoBadgeMoved ? 2 : 1;
     }
 
     if (roll.gesture->lfoRegionDragPhase == 2)

@@ -24,7 +24,7 @@ constexpr float kWheelStep = 60.0f;
 
 float lineWidthAt (juce::Rectangle<float> slider, float x)
 {
-    return dragGainCurve (PanelLayout::sliderValueAt (slider, x));
+    return dragGainCurve (PanelLayout::sliderFractionAt (slider, x));
 }
 
 void sortStops (std::vector<GradientStop>& stops)

@@ -175,7 +175,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
         roll.sequence->holdUndoSnapshot();
         roll.gesture->draggedLfoSpan = { noteId, spanIndex };
         roll.gesture->lfoRegionDragPhase = 0;
-        roll.gesture->lfoBadgeDragged = badge;
+        roll.gesture->lfoBadgeMoved = badge;
         roll.gesture->lfoPressPos = p.position();
 
         if (const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId); note != nullptr && spanIndex < static_cast<int> (note->lfoSpans.size()))

@@ -158,7 +158,8 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
     {
         const auto pressed = hitTestPitchPoint (x, y);
         const auto [noteId, index] = pressed;
-        const bool taken = noteId >= 0 && (! p.shift() || (roll.noteSelection.selectedPoints.size() > 1 && roll.noteSelection.selectedPoints.count (pressed) != 0));
+        const bool isPointUnderMouseSelected = index >= 0 && roll.noteSelection.selectedPoints.count (pressed) != 0;
+        const bool taken = noteId >= 0 && (! p.shift() || (roll.noteSelection.selectedPoints.size() > 1 && isPointUnderMouseSelected));
         const NoteData* note = RollNoteQueries { roll }.findLocalNote (noteId);
 
         if (taken && note != nullptr && index < static_cast<int> (note->pitchPoints.size()))

@@ -387,7 +387,7 @@ void RollMouseHandlers::releaseLfoSpanPress()
     const auto [noteId, spanIndex] = roll.gesture->draggedLfoSpan;
 
     // A tap on the badge of the span already open for editing opens its speed bar.
-    if (roll.gesture->lfoBadgeDragged && roll.gesture->lfoRegionDragPhase == 0 && roll.gesture->draggedLfoSpan == roll.gesture->activeLfoSpan)
+    if (roll.gesture->lfoBadgeMoved && roll.gesture->lfoRegionDragPhase == 0 && roll.gesture->draggedLfoSpan == roll.gesture->activeLfoSpan)
         roll.lfoOverlay->lfoSpeedBarSpan = roll.gesture->draggedLfoSpan;
 
     roll.gesture->activeLfoSpan = roll.gesture->draggedLfoSpan;

@@ -26,8 +26,8 @@ constexpr double kTraceFrameStep = 0.1, kTracePitchStep = 0.05;
 constexpr float kSliderReach = 4.0f;
 
 // Menu ids. The FFT menu: detail + 1 for the sizes, blend mode + 7 for the blend modes.
-constexpr int kMenuCollapse = 1, kMenuLock = 2;
-constexpr int kFftMenuFirstBlendMode = 7;
+enum SpectrogramHeaderMenuAction { headerMenuSettings = 1, headerMenuLock = 2 };
+enum SpectrogramFftMenuAction { fftMenuFirstBlendMode = 7 };
 } // namespace
 
 //==================================================================================================
@@ -101,13 +101,13 @@ bool RollMouseHandlers::pressScanOverlays (const juce::MouseEvent& e)
     if (e.mods.isPopupMenu())
     {
         juce::PopupMenu menu;
-        menu.addItem (kMenuCollapse, state.spectrogramPanelCollapsed ? "Show Settings" : "Hide Settings");
-        menu.addItem (kMenuLock, roll.panelFlags.scanPanelLocked ? "Unlock" : "Lock");
+        menu.addItem (headerMenuSettings, state.spectrogramPanelCollapsed ? "Show Settings" : "Hide Settings");
+        menu.addItem (headerMenuLock, roll.panelFlags.spectrogramPanelLocked ? "Unlock" : "Lock");
         roll.showRollMenu (std::move (menu), e.getPosition(), 0, [&roll = roll] (int id) { onSpectrogramPanelMenuResult (roll, id); });
         return true;
     }
 
-    if (roll.panelFlags.scanPanelLocked)
+    if (roll.panelFlags.spectrogramPanelLocked)
         return false;
 
     auto& settings = scanner.settings;
@@ -126,7 +126,7 @@ bool RollMouseHandlers::pressScanOverlays (const juce::MouseEvent& e)
             menu.addSectionHeader ("Blend mode");
             const char* modes[] { "Sharp - resolutions must agree", "Bright - union of all", "Bands - bass long, treble short" };
             for (int m = 0; m < 3; ++m)
-                menu.addItem (kFftMenuFirstBlendMode + m, modes[m], true, settings.blendMode == m);
+                menu.addItem (fftMenuFirstBlendMode + m, modes[m], true, settings.blendMode == m);
         }
         auto* owner = &scanner;
         roll.showRollMenu (std::move (menu), e.getPosition(), 0, [&roll = roll, owner] (int id) { onFftMenuResult (roll, *owner, id); });
@@ -148,7 +148,7 @@ bool RollMouseHandlers::pressScanOverlays (const juce::MouseEvent& e)
             continue;
 
         state.spectrogramActiveSlider = id;
-        if (setSliderPosition (id, PanelLayout::sliderValueAt (l.sliders[(size_t) id], at.x), targets))
+        if (setSliderPosition (id, PanelLayout::sliderFractionAt (l.sliders[(size_t) id], at.x), targets))
             scanner.rebuildImage();
         roll.repaint();
         return true;
@@ -256,8 +256,7 @@ void ScanPanels::onAudioOffsetResult (PianoRollEditor& roll, SpectrogramScanner&
     roll.repaint();
 }
 
-void ScanPanels::showAudioOffsetWindow (PianoRollEditor& roll, const juce::String& initialText,
-                                        std::function<void (int, const juce::String&)> done)
+void ScanPanels::showAudioOffsetWindow (PianoRollEditor& roll, const juce::String& initialText, AudioOffsetPromptResult done)
 {
     // OK and Cancel answer clicks only: Return and Escape stay with the text field.
     auto prompt = std::make_shared<juce::AlertWindow> ("Set Audio Offset", "Enter the start offset in beats.\n0 = no offset.",
@@ -277,10 +276,10 @@ void ScanPanels::showAudioOffsetWindow (PianoRollEditor& roll, const juce::Strin
 
 void ScanPanels::onSpectrogramPanelMenuResult (PianoRollEditor& roll, int id)
 {
-    if (id == kMenuCollapse)
+    if (id == headerMenuSettings)
         ScanPanelsState::of (roll).spectrogramPanelCollapsed = ! ScanPanelsState::of (roll).spectrogramPanelCollapsed;
-    else if (id == kMenuLock)
-        roll.panelFlags.scanPanelLocked = ! roll.panelFlags.scanPanelLocked;
+    else if (id == headerMenuLock)
+        roll.panelFlags.spectrogramPanelLocked = ! roll.panelFlags.spectrogramPanelLocked;
     roll.repaint();
 }
 
@@ -289,10 +288,10 @@ void ScanPanels::onFftMenuResult (PianoRollEditor& roll, SpectrogramScanner& sca
     auto& settings = scanner.settings;
     bool changed = false;
 
-    if (id >= kFftMenuFirstBlendMode)
+    if (id >= fftMenuFirstBlendMode)
     {
-        changed = settings.blendMode != id - kFftMenuFirstBlendMode;
-        settings.blendMode = id - kFftMenuFirstBlendMode;
+        changed = settings.blendMode != id - fftMenuFirstBlendMode;
+        settings.blendMode = id - fftMenuFirstBlendMode;
     }
     else if (id > 0)
     {
@@ -324,7 +323,7 @@ bool ScanPanels::dragSpectrogramPanel (PianoRollEditor& roll, SpectrogramScanner
                                            currentUiScaleFactor());
     const int id = juce::jlimit (0, numSliderIds - 1, state.spectrogramActiveSlider);
     const auto track = l.sliders[(size_t) id];
-    if (! track.isEmpty() && setSliderPosition (id, PanelLayout::sliderValueAt (track, mouse.x), targetsOf (*roll.getProcessor(), state)))
+    if (! track.isEmpty() && setSliderPosition (id, PanelLayout::sliderFractionAt (track, mouse.x), targetsOf (*roll.getProcessor(), state)))
         scanner.rebuildImage();
     roll.repaint();
     return true;

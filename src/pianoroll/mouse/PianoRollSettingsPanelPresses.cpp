@@ -24,6 +24,16 @@ constexpr int kMinUiScale = 100, kMaxUiScale = 200;
 constexpr float kMinWindowWidth = 600.0f, kMinWindowHeight = 400.0f;
 constexpr int kMaxEditorWidth = 2000, kMaxEditorHeight = 1200;
 constexpr const char* kPrivacyPage = "https://glimmerode.app/privacy";
+
+/** A press on a control of a panel whose rows scroll: rows scrolled under the header or below the
+    viewport take no presses. */
+struct PanelHitTest
+{
+    juce::Point<float> at;
+    juce::Rectangle<float> visibleArea;
+
+    bool operator() (juce::Rectangle<float> r) const { return ! r.isEmpty() && r.contains (at) && visibleArea.contains (at); }
+};
 } // namespace
 
 bool RollMouseHandlers::pressSettingsPanel (const juce::MouseEvent& e)
@@ -126,8 +136,7 @@ void RollSettingsPanels::pressPreferencesPanel (juce::Point<float> at)
         return;
     }
 
-    // Rows scrolled under the header or below the viewport take no presses.
-    const auto row = [&l, at] (juce::Rectangle<float> r) { return ! r.isEmpty() && r.contains (at) && l.viewportBounds.contains (at); };
+    const PanelHitTest row { at, l.viewportBounds };
     const auto rowIn = [&row] (const auto& rects)
     {
         for (size_t i = 0; i < rects.size(); ++i)

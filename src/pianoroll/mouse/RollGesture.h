@@ -79,7 +79,7 @@ struct RollGesture
     int lfoSpeedPointDragged = -1;
     std::pair<int, int> newLfoDepthDrag { -1, -1 };   // (noteId, spanIndex) just added by a chip
     juce::Point<float> lfoPressPos;
-    bool lfoBadgeDragged = false;                 // draggedLfoSpan was taken by its badge, not its body
+    bool lfoBadgeMoved = false;                 // draggedLfoSpan was taken by its badge, not its body
     LfoSpan lfoRegionSpanAtPress;
     std::vector<PitchPoint> lfoRegionBaseCurve;   // the note's pitch curve at the press
     bool cameraHandleIsOut = false;

@@ -36,7 +36,7 @@ int indexContaining (const Rectangles& rects, juce::Point<float> at)
 }
 
 /** The slider's value 0..1 at x. */
-inline float sliderValueAt (juce::Rectangle<float> slider, float x)
+inline float sliderFractionAt (juce::Rectangle<float> slider, float x)
 {
     return juce::jlimit (0.0f, 1.0f, (x - slider.getX()) / juce::jmax (1.0f, slider.getWidth()));
 }

@@ -114,6 +114,25 @@ juce::String percentText (double v)
 {
     return juce::String (static_cast<int> (std::lround (v * 100.0))) + "%";
 }
+
+/** A press on one of the Manual mode's sliders sets its value and starts its drag. */
+struct MpeDefaultsSliderPress
+{
+    RollRecordingPanels& panels;
+    juce::Point<float> at;
+
+    bool operator() (juce::Rectangle<float> slider, double& value, int index) const
+    {
+        if (! slider.contains (at))
+            return false;
+
+        // The drag dispatch moves it on from here.
+        value = PanelLayout::sliderFractionAt (slider, at.x);
+        panels.mpeDefaultsSliderDragged = index;
+        panels.roll.repaint();
+        return true;
+    }
+};
 } // namespace
 
 RollRecordingPanels::MpeDefaultsLayout RollRecordingPanels::layoutMpeDefaultsPanel() const
@@ -247,14 +266,10 @@ bool RollRecordingPanels::pressMpeDefaultsPanel (const juce::MouseEvent& e)
 
     if (roll.noteLook.mpeDefaultsMode == 1)
     {
-        if (const int i = PanelLayout::indexContaining (l.sliders, at); i >= 0)
-        {
-            // The drag dispatch moves it on from here.
-            mpeDefaultsSliderDragged = i;
-            auto& look = roll.noteLook;
-            (i == 0 ? look.manualPressure : i == 1 ? look.manualSlide : look.manualPan) = PanelLayout::sliderValueAt (l.sliders[(size_t) i], at.x);
-            roll.repaint();
-        }
+        auto& look = roll.noteLook;
+        const MpeDefaultsSliderPress slider { *this, at };
+        if (! slider (l.sliders[0], look.manualPressure, 0) && ! slider (l.sliders[1], look.manualSlide, 1))
+            slider (l.sliders[2], look.manualPan, 2);
     }
 
     return true;

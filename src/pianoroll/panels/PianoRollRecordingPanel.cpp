@@ -484,7 +484,7 @@ bool RollRecordingPanels::pressRecordingPanel (const juce::MouseEvent& e)
         if (slider.isEmpty() || ! slider.expanded (kSliderGrowX, kSliderGrowY).contains (at))
             continue;
 
-        const float v = PanelLayout::sliderValueAt (slider, at.x);
+        const float v = PanelLayout::sliderFractionAt (slider, at.x);
         i == 0 ? settings.setRecordSimplifyStrength (v, false) : settings.setRecordSimplifyStrengthExpr (v, false);
         recordSimplifySliderDragged = i;
         roll.repaint();

@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,6 +59,9 @@ enum SliderId
 enum Section { spectrogramSection = 0, claritySection, alignSection, playbackSection, traceSection, numSections };
 
 inline constexpr std::array<const char*, numSections> sectionNames { "SPECTROGRAM", "CLARITY", "ALIGN", "PLAYBACK", "TRACE" };
+/** What the "Set Audio Offset" prompt answers with: the button's result (1 OK, 0 Cancel) and the
+    field's text. */
+using AudioOffsetPromptResult = std::function<void (int result, const juce::String& text)>;
 } // namespace ScanPanels
 
 /** One roll's state of the two panels (message thread only). */
@@ -76,7 +80,7 @@ public:
     int scanAudioChannel = 0;                     // 0 Mono, 1 Left, 2 Right
     std::unique_ptr<juce::TextEditor> scanAudioBpmField;
 
-    // Spectrogram panel (its lock is the roll's scanPanelLocked).
+    // Spectrogram panel (its lock is the roll's spectrogramPanelLocked).
     bool spectrogramPanelCollapsed = false;       // only the title strip shows
     juce::Point<float> spectrogramPanelOffset;    // the user's drag of the panel
     juce::Point<float> scanPanelGrab;
@@ -92,8 +96,7 @@ public:
 
     /** Shows the "Set Audio Offset" question over the roll with the field's first text and
         answers with the button's result (1 OK, 0 Cancel) and the field's text; tests answer it. */
-    std::function<void (PianoRollEditor& roll, const juce::String& initialText,
-                        std::function<void (int result, const juce::String& text)> done)> askOffset;
+    std::function<void (PianoRollEditor& roll, const juce::String& initialText, ScanPanels::AudioOffsetPromptResult done)> askOffset;
 
     /** The extraction job and trace analysis of the roll, made on first use. */
     SpectrogramNoteExtraction& extraction (PianoRollEditor& roll, SpectrogramScanner& scanner);
@@ -190,9 +193,8 @@ void askAudioOffset (PianoRollEditor& roll, SpectrogramScanner& scanner);
 void onAudioOffsetResult (PianoRollEditor& roll, SpectrogramScanner& scanner, int result, const juce::String& text);
 /** The alert window itself: the question icon, the roll as associated component, one "offset"
     field labelled "Beats", and "OK" (1) / "Cancel" (0) that answer clicks only. */
-void showAudioOffsetWindow (PianoRollEditor& roll, const juce::String& initialText,
-                            std::function<void (int result, const juce::String& text)> done);
-/** The right-click menu's choice: 1 hides or shows the settings, 2 locks or unlocks the panel. */
+void showAudioOffsetWindow (PianoRollEditor& roll, const juce::String& initialText, AudioOffsetPromptResult done);
+/** The right-click menu's choice: hide or show the settings, or lock or unlock the panel. */
 void onSpectrogramPanelMenuResult (PianoRollEditor& roll, int id);
 /** The FFT menu's choice: ids 1..6 the detail + 1, ids 7..9 the blend mode + 7; a change rescans. */
 void onFftMenuResult (PianoRollEditor& roll, SpectrogramScanner& scanner, int id);

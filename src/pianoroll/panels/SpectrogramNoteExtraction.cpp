@@ -13,7 +13,7 @@ SpectrogramNoteExtraction::SpectrogramNoteExtraction (PianoRollEditor& r, Spectr
 {
 }
 
-void SpectrogramNoteExtraction::extractMidi (Delivery deliver)
+void SpectrogramNoteExtraction::extractMidi (ExtractedNotesReceiver deliver)
 {
     if (audioToNotesJob != nullptr && audioToNotesJob->isRunning())
     {

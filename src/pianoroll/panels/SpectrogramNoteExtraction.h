@@ -17,12 +17,12 @@ class SpectrogramNoteExtraction
 public:
     SpectrogramNoteExtraction (PianoRollEditor& roll, SpectrogramScanner& scanner);
 
-    using Delivery = std::function<void (std::vector<NoteData>)>;
+    using ExtractedNotesReceiver = std::function<void (std::vector<NoteData>)>;
 
     /** The button: stops a running extraction; otherwise starts one over the scanner's result
         (nothing when there is none). The notes (empty when it was stopped or found nothing) go to
         `deliver` on the message thread, unless the roll has gone by then. */
-    void extractMidi (Delivery deliver);
+    void extractMidi (ExtractedNotesReceiver deliver);
     /** The job (null before the first extraction). */
     const AudioToNotesJob* getJob() const noexcept { return audioToNotesJob.get(); }
 

@@ -272,7 +272,7 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
         g.setFont (makeDisplayFontSemiBold (13.0f));
         g.drawText ("Scan", l.titleStrip.withTrimmedLeft (14.0f * s), juce::Justification::centredLeft, false);
 
-        if (panelFlags.scanPanelLocked)
+        if (panelFlags.spectrogramPanelLocked)
         {
             const juce::Rectangle<float> badge (l.titleStrip.getX() + 56.0f * s, l.titleStrip.getCentreY() - 7.0f * s, 44.0f * s, 14.0f * s);
             g.setColour (juce::Colour (0x40f59e0b));

@@ -29,6 +29,98 @@ int indexHit (const std::vector<juce::Rectangle<float>>& rects, juce::Point<floa
 
     return -1;
 }
+
+// The pattern card menu's items.
+enum PatternMenuAction { patternMenuRename = 1, patternMenuEditTags = 2, patternMenuDelete = 3 };
+// A custom chord chip's menu items.
+enum CustomChordMenuAction { customChordMenuEdit = 1, customChordMenuDelete = 2 };
+
+/** Where the pattern of this file lies in the library's list now; -1 when it is gone. */
+int findPatternIndex (const juce::File& patternFile)
+{
+    const auto& patterns = StampLibrary::getInstance().patterns;
+
+    for (size_t i = 0; i < patterns.size(); ++i)
+        if (patterns[i].file == patternFile)
+            return (int) i;
+
+    return -1;
+}
+
+/** A user pattern goes back to its own file; a factory one changes in memory only. */
+void storeChangedPattern (PianoRollEditor& roll, StampPattern& pattern)
+{
+    if (! pattern.isFactory && ! StampLibrary::writePatternFile (pattern))
+        roll.showToast ("Failed to write file:", pattern.file.getFullPathName());
+
+    roll.repaint();
+}
+
+// The prompts behind the pattern card menu act on the file the menu was opened for: a rescan in
+// between may have moved the pattern's index.
+
+/** "Rename Pattern": a non-blank name replaces the pattern's. */
+struct RenamePatternResult
+{
+    juce::Component::SafePointer<PianoRollEditor> roll;
+    juce::File patternFile;
+
+    void operator() (bool ok, const juce::String& text) const
+    {
+        const auto index = findPatternIndex (patternFile);
+
+        if (roll == nullptr || ! ok || index < 0 || text.trim().isEmpty())
+            return;
+
+        auto& pattern = StampLibrary::getInstance().patterns[(size_t) index];
+        pattern.name = text.trim();
+        storeChangedPattern (*roll, pattern);
+    }
+};
+
+/** "Edit Tags": the comma-separated entries, trimmed and lower-cased, replace the pattern's tags. */
+struct EditPatternTagsResult
+{
+    juce::Component::SafePointer<PianoRollEditor> roll;
+    juce::File patternFile;
+
+    void operator() (bool ok, const juce::String& text) const
+    {
+        auto& library = StampLibrary::getInstance();
+        const auto index = findPatternIndex (patternFile);
+
+        if (roll == nullptr || ! ok || index < 0)
+            return;
+
+        auto& pattern = library.patterns[(size_t) index];
+        pattern.tags.clear();
+
+        for (const auto& entry : juce::StringArray::fromTokens (text, ",", {}))
+            if (entry.trim().isNotEmpty())
+                pattern.tags.push_back (entry.trim().toLowerCase());
+
+        library.rebuildTagList();
+        storeChangedPattern (*roll, pattern);
+    }
+};
+
+/** "Add Tag" of the Save as Pattern panel: a non-blank tag joins the pattern being saved. */
+struct AddTagPromptResult
+{
+    juce::Component::SafePointer<PianoRollEditor> roll;
+    RollStampTool* tool = nullptr;   // the roll's own: it goes with the roll
+
+    void operator() (bool ok, const juce::String& text) const
+    {
+        if (roll == nullptr)
+            return;
+
+        if (const auto tag = text.trim(); ok && tag.isNotEmpty())
+            tool->pendingPatternTags.push_back (tag);
+
+        roll->repaint();
+    }
+};
 } // namespace
 
 RollStampTool::StampPrompter RollStampTool::makeDefaultStampPrompter()
@@ -134,17 +226,8 @@ bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
 
         if (saveAsPatternAddTagBounds.contains (at))
         {
-            juce::Component::SafePointer<PianoRollEditor> safeRoll (&this->roll);
-            stampPrompter.askText ("Add Tag", "Enter a new tag:", "tag", "Tag", {}, [safeRoll] (bool ok, const juce::String& text)
-            {
-                if (safeRoll == nullptr)
-                    return;
-
-                if (const auto tag = text.trim(); ok && tag.isNotEmpty())
-                    safeRoll->stamp->pendingPatternTags.push_back (tag);
-
-                safeRoll->repaint();
-            });
+            const AddTagPromptResult onAddTagResult { &this->roll, this };
+            stampPrompter.askText ("Add Tag", "Enter a new tag:", "tag", "Tag", {}, onAddTagResult);
         }
         else if (saveAsPatternCancelBounds.contains (at))
         {
@@ -214,10 +297,10 @@ bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
                     // come back at the next rescan.
                     const auto editable = ! pattern.isFactory;
                     juce::PopupMenu menu;
-                    menu.addItem (1, "Rename...", editable);
-                    menu.addItem (2, "Edit Tags...", editable);
+                    menu.addItem (patternMenuRename, "Rename...", editable);
+                    menu.addItem (patternMenuEditTags, "Edit Tags...", editable);
                     menu.addSeparator();
-                    menu.addItem (3, "Delete", editable);
+                    menu.addItem (patternMenuDelete, "Delete", editable);
                     roll.showRollMenu (std::move (menu), e.getPosition(), 0,
                                        [&tool = *this, file] (int id) { tool.applyPatternMenuResult (id, file); });
                 }
@@ -268,34 +351,35 @@ bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
         {
             const auto name = customChords[(size_t) chip].name;
             juce::PopupMenu menu;
-            menu.addItem (1, "Edit \"" + name + "\"");
-            menu.addItem (2, "Delete \"" + name + "\"");
+            menu.addItem (customChordMenuEdit, "Edit \"" + name + "\"");
+            menu.addItem (customChordMenuDelete, "Delete \"" + name + "\"");
             juce::Component::SafePointer<PianoRollEditor> safeRoll (&this->roll);
-            safeRoll->showRollMenu (std::move (menu), e.getPosition(), 0, [safeRoll, chip, name] (int id)
+            const auto onCustomChordMenuResult = [safeRoll, chordIndex = chip, name] (int id)
             {
                 // The list may have changed while the menu was open: act only on the same chord.
-                if (safeRoll == nullptr || chip >= (int) safeRoll->stamp->customChords.size() || safeRoll->stamp->customChords[(size_t) chip].name != name)
+                if (safeRoll == nullptr || chordIndex >= (int) safeRoll->stamp->customChords.size() || safeRoll->stamp->customChords[(size_t) chordIndex].name != name)
                     return;
 
-                if (id == 1)
+                if (id == customChordMenuEdit)
                 {
-                    const auto& chord = safeRoll->stamp->customChords[(size_t) chip];
+                    const auto& chord = safeRoll->stamp->customChords[(size_t) chordIndex];
                     safeRoll->stamp->customChordEditName = chord.name;
                     safeRoll->stamp->customChordEditIntervals = chord.intervals;
                     safeRoll->stamp->customChordEditAllowInversions = chord.allowInversions;
-                    safeRoll->stamp->editingCustomChordIndex = chip;
+                    safeRoll->stamp->editingCustomChordIndex = chordIndex;
                     safeRoll->stamp->editingChordFamily = ChordFamilies::custom;
                     safeRoll->stamp->customChordEditorOffset = {};
                     safeRoll->stamp->customChordEditorDragging = false;
                     safeRoll->stamp->customChordEditorOpen = true;
                 }
-                else if (id == 2)
+                else if (id == customChordMenuDelete)
                 {
-                    safeRoll->stamp->deleteCustomChord (chip);
+                    safeRoll->stamp->deleteCustomChord (chordIndex);
                 }
 
                 safeRoll->repaint();
-            });
+            };
+            safeRoll->showRollMenu (std::move (menu), e.getPosition(), 0, onCustomChordMenuResult);
         }
         else
         {
@@ -344,77 +428,37 @@ bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
 void RollStampTool::applyPatternMenuResult (int itemId, const juce::File& patternFile)
 {
     auto& library = StampLibrary::getInstance();
-    // The menu acts on the file it was opened for: a rescan in between may have moved the index.
-    const auto find = [patternFile]
-    {
-        const auto& patterns = StampLibrary::getInstance().patterns;
+    const auto index = findPatternIndex (patternFile);
 
-        for (size_t i = 0; i < patterns.size(); ++i)
-            if (patterns[i].file == patternFile)
-                return (int) i;
-
-        return -1;
-    };
-
-    if (find() < 0)
+    if (index < 0)
         return;
 
     juce::Component::SafePointer<PianoRollEditor> safeRoll (&this->roll);
+    const auto& pattern = library.patterns[(size_t) index];
 
-    if (itemId == 1 || itemId == 2)
+    if (itemId == patternMenuRename)
     {
-        const auto& pattern = library.patterns[(size_t) find()];
+        const auto currentName = pattern.name;   // the answer may rename the pattern at once
+        stampPrompter.askText ("Rename Pattern", "Enter a new name:", "name", "Name", currentName,
+                               RenamePatternResult { safeRoll, patternFile });
+        return;
+    }
+
+    if (itemId == patternMenuEditTags)
+    {
         juce::StringArray tags;
 
         for (const auto& tag : pattern.tags)
             tags.add (tag);
 
-        const auto renaming = itemId == 1;
-        stampPrompter.askText (renaming ? "Rename Pattern" : "Edit Tags",
-                               renaming ? "Enter a new name:" : "Enter tags (comma-separated):",
-                               renaming ? "name" : "tags", renaming ? "Name" : "Tags",
-                               renaming ? pattern.name : tags.joinIntoString (", "),
-                               [safeRoll, renaming, find] (bool ok, const juce::String& text)
-        {
-            auto& lib = StampLibrary::getInstance();
-            const auto index = find();
-
-            if (safeRoll == nullptr || ! ok || index < 0)
-                return;
-
-            auto& target = lib.patterns[(size_t) index];
-
-            if (renaming)
-            {
-                if (text.trim().isEmpty())
-                    return;
-
-                target.name = text.trim();
-            }
-            else
-            {
-                target.tags.clear();
-
-                for (const auto& entry : juce::StringArray::fromTokens (text, ",", {}))
-                    if (entry.trim().isNotEmpty())
-                        target.tags.push_back (entry.trim().toLowerCase());
-
-                lib.rebuildTagList();
-            }
-
-            if (! target.isFactory && ! StampLibrary::writePatternFile (target))
-                safeRoll->showToast ("Failed to write file:", target.file.getFullPathName());
-
-            safeRoll->repaint();
-        });
+        stampPrompter.askText ("Edit Tags", "Enter tags (comma-separated):", "tags", "Tags", tags.joinIntoString (", "),
+                               EditPatternTagsResult { safeRoll, patternFile });
         return;
     }
 
-    if (itemId == 3)
+    if (itemId == patternMenuDelete)
     {
-        const auto index = find();
-
-        if (! library.patterns[(size_t) index].isFactory)
+        if (! pattern.isFactory)
             patternFile.deleteFile();
 
         library.patterns.erase (library.patterns.begin() + index);

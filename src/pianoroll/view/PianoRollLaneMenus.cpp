@@ -97,7 +97,7 @@ void RollExpressionGeometry::showAddLaneMenu (juce::Point<int> screenPoint)
     showAddLaneMenu (screenPoint, [&roll = roll] (int laneCc) { RollViewSteps { roll }.addLaneFromMenu (laneCc); });
 }
 
-void RollExpressionGeometry::showAddLaneMenu (juce::Point<int> screenPoint, std::function<void (int)> onLane)
+void RollExpressionGeometry::showAddLaneMenu (juce::Point<int> screenPoint, AddLaneMenuAction onLane)
 {
     roll.showRollMenu (RollViewSteps { roll }.buildAddLaneMenu(), roll.getLocalPoint (nullptr, screenPoint), 0, [onLane = std::move (onLane)] (int result)
     {

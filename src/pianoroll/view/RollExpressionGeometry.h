@@ -14,9 +14,12 @@ struct RollExpressionGeometry : RollSteps
     /** The lane tab's menu and the add-lane menu, at a screen point. */
     void showCCLaneMenu (int laneId, juce::Point<int> screenPoint);
     void showAddLaneMenu (juce::Point<int> screenPoint);
-    /** The add-lane menu handing the chosen lane controller (-99 for learn) to `onLane`; a dismissed
-        menu or a disabled entry calls nothing. */
-    void showAddLaneMenu (juce::Point<int> screenPoint, std::function<void (int)> onLane);
+    /** What the add-lane menu does with its choice, given as the lane controller: -99 learn, -1
+        pitch bend, -2 channel pressure, 0..127 a controller, -1000 - k mapped parameter k. */
+    using AddLaneMenuAction = std::function<void (int laneCc)>;
+    /** The add-lane menu handing the chosen lane controller to `onLane`; a dismissed menu or a
+        disabled entry calls nothing. */
+    void showAddLaneMenu (juce::Point<int> screenPoint, AddLaneMenuAction onLane);
     juce::Rectangle<float> getExpressionPanelHeaderBounds() const noexcept;
     juce::Rectangle<float> getExpressionPanelBounds() const noexcept;
     float expressionValueToY (double value, juce::Rectangle<float> body) const noexcept;
