@@ -130,7 +130,7 @@ protected:
 TEST_F (ExpressionPresses, snappedLaneInsertionTakesTheBodysValueStepUnlessAltIsHeld)
 {
     open (4);
-    roll->expressionEditor->exprSnap = true;
+    roll->expressionEditor->expressionSnap = true;
     // The lane runs high, so that no segment lies under the Alt press (Alt on a segment bends it).
     const int lane = addLane ({ { 0.0, 0.9 }, { 8.0, 0.9 } });
     const auto before = store.getUndoCount();

@@ -147,7 +147,7 @@ protected:
         roll->syncNotesFromModel();
         selectPrimary (id);
         open (1, 150);
-        roll->expressionEditor->exprSnap = false;   // the drags land where the mouse is
+        roll->expressionEditor->expressionSnap = false;   // the drags land where the mouse is
         return id;
     }
 
@@ -162,8 +162,8 @@ TEST_F (ExpressionEditor, aNewRollStartsClosedOnStrikeVelocityWithSnapOnAndPress
     EXPECT_EQ (roll->expressionPanel.expressionPanelSlide, 0.0f);
     EXPECT_EQ (roll->expressionPanel.expressionTab, 0);
     EXPECT_EQ (roll->expressionPanel.expressionLaneId, -1);
-    EXPECT_EQ (roll->expressionEditor->velocityLaneMode, 0) << "Strike";
-    EXPECT_TRUE (roll->expressionEditor->exprSnap) << "Snap on";
+    EXPECT_EQ (roll->expressionEditor->velocityEditMode, 0) << "Strike";
+    EXPECT_TRUE (roll->expressionEditor->expressionSnap) << "Snap on";
     EXPECT_FALSE (roll->gesture->laneLock) << "Lock off";
     EXPECT_TRUE (roll->recordArms.recordSwitches.pressureRecordArmed);
     EXPECT_TRUE (roll->recordArms.recordSwitches.slideRecordArmed);
@@ -228,7 +228,7 @@ TEST_F (ExpressionEditor, aVelocityStrokeAcrossThreeBarsSetsEachInOneUndoStep)
     EXPECT_EQ (sequence().getUndoCount(), before + 1);
     EXPECT_FALSE (roll->expressionEditor->velocityPaintActive);
 
-    roll->expressionEditor->velocityLaneMode = 1;
+    roll->expressionEditor->velocityEditMode = 1;
     press ({ xOfBeat (3.0), yOfVelocity (10) });
     release ({ xOfBeat (3.0), yOfVelocity (10) });
     EXPECT_EQ (sequence().findNote (b)->releaseVelocity, 10) << "Release mode paints the release velocity";
@@ -261,7 +261,7 @@ TEST_F (ExpressionEditor, snappedPointsLandOnTheValueStepAndStayBetweenTheirNeig
     const int id = addNote (0.0, 8.0, { { 0.0, 0.5 }, { 1.0, 0.5 } });
     selectPrimary (id);
     open (1, 150);
-    roll->expressionEditor->exprSnap = true;
+    roll->expressionEditor->expressionSnap = true;
     const auto before = sequence().getUndoCount();
 
     press ({ xOfBeat (3.1), yOfValue (0.62) });
@@ -347,7 +347,7 @@ TEST_F (ExpressionEditor, rulerRangesSelectTheirPointsOrVanishWhenTooShort)
 TEST_F (ExpressionEditor, laneDragsMoveOnePointOrTheBoxedOnes)
 {
     open (4, 220);
-    roll->expressionEditor->exprSnap = false;
+    roll->expressionEditor->expressionSnap = false;
     const int lane = addLane ({ { 1.0, 0.2 }, { 3.0, 0.4 }, { 5.0, 0.6 } });
     paint();
     press ({ xOfBeat (3.0), yOfValue (0.4) });
@@ -665,7 +665,7 @@ TEST_F (ExpressionEditor, aDraggedCurvePointMovesAloneBetweenItsNeighboursInOneU
         roll->syncNotesFromModel();
         selectPrimary (id);
         open (c.tab, 220);
-        roll->expressionEditor->exprSnap = false;
+        roll->expressionEditor->expressionSnap = false;
         const auto undoBefore = sequence().getUndoCount();
 
         press ({ xOfBeat (2.0), yOfValue (0.5) });   // the point at 0.25 of the note

@@ -221,7 +221,7 @@ void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p
         else
         {
             double time = t, value = v;
-            if (exprSnap && ! p.alt)
+            if (expressionSnap && ! p.alt)
             {
                 time = noteFractionAt (*note, p.x, true);
                 const double step = RollExpressionGeometry::expressionValueSnapStep (body.getHeight());

@@ -136,7 +136,7 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
 
     if (hit (layout.strike, at) || hit (layout.release, at))
     {
-        velocityLaneMode = hit (layout.strike, at) ? 0 : 1;
+        velocityEditMode = hit (layout.strike, at) ? 0 : 1;
         roll.repaint();
         return true;
     }
@@ -152,7 +152,7 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
 
     bool* toggled = nullptr;
     if (hit (layout.snap, at))
-        toggled = &exprSnap;
+        toggled = &expressionSnap;
     else if (hit (layout.lock, at))
         toggled = &roll.gesture->laneLock;
     else if (hit (layout.record, at))
@@ -257,7 +257,7 @@ void RollExpressionEditor::paintVelocityOf (int noteId, float y)
         roll.sequence->holdUndoSnapshot();
         velocityUndoTaken = true;
     }
-    if (velocityLaneMode == 1)
+    if (velocityEditMode == 1)
         roll.sequence->setReleaseVelocity (noteId, velocity);
     else
         roll.sequence->setNoteVelocity (noteId, velocity);

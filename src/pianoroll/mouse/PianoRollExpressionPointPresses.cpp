@@ -119,7 +119,7 @@ juce::String plural (int n, const char* word) { return juce::String (n) + " " + 
 std::pair<double, double> RollExpressionEditor::snapExpressionInsert (double beat, double value, bool alt,
                                                                  juce::Rectangle<float> body) const
 {
-    if (! exprSnap || alt)
+    if (! expressionSnap || alt)
         return { beat, value };
     const double step = RollExpressionGeometry::expressionValueSnapStep (body.getHeight());
     return { RollSnapSteps { roll }.snapBeat (beat, false), std::clamp (std::round (value / step) * step, 0.0, 1.0) };

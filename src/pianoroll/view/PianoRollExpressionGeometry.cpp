@@ -137,7 +137,7 @@ int RollExpressionGeometry::findVelocityBarAt (float x, float y) const
 
     const auto knobOf = [&roll = roll, body] (const NoteData& note)
     {
-        const int v = roll.expressionEditor->velocityLaneMode == 1 ? note.releaseVelocity : note.velocity;
+        const int v = roll.expressionEditor->velocityEditMode == 1 ? note.releaseVelocity : note.velocity;
         return juce::Point<float> (roll.beatToX (note.startBeat), RollViewSteps::velocityToY (v, body));
     };
     const auto shown = [left, right] (float knobX) { return knobX >= left && knobX <= right; };

@@ -246,7 +246,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
             for (const int mode : { 0, 1 })
             {
                 const auto r = mode == 0 ? layout.strike : layout.release;
-                const bool on = expressionEditor->velocityLaneMode == mode;
+                const bool on = expressionEditor->velocityEditMode == mode;
                 if (on)
                 {
                     fill (g, r, 4.0f * s, theme.getAccent2Colour().withAlpha (0.25f));
@@ -276,7 +276,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
             }
             centredText (g, text, r, makeUiFontSemiBold (9.0f), on ? theme.getTextColour() : theme.getSecondaryTextColour());
         };
-        toggleButton (layout.snap, "Snap", expressionEditor->exprSnap, theme.getAccentColour());
+        toggleButton (layout.snap, "Snap", expressionEditor->expressionSnap, theme.getAccentColour());
         toggleButton (layout.lock, "Lock", gesture->laneLock, juce::Colour (kLockAmber));
 
         const bool armed = expressionEditor->isExpressionTabArmed();
@@ -436,7 +436,7 @@ void RollExpressionEditor::paintVelocityTabBody (juce::Graphics& g, juce::Rectan
             for (size_t j = 0; j + 1 < slices.size(); ++j)
             {
                 int v = note.releaseVelocity;
-                if (velocityLaneMode != 1)
+                if (velocityEditMode != 1)
                 {
                     const double middle = (slices[j] + slices[j + 1]) / 2.0;
                     const double c = note.chop.velocityPoints.empty() ? 1.0 : std::clamp (evaluateCurveHeld (note.chop.velocityPoints, middle), 0.0, 1.0);
@@ -452,7 +452,7 @@ void RollExpressionEditor::paintVelocityTabBody (juce::Graphics& g, juce::Rectan
         if (startsDrawn.count (note.startBeat) != 0 && ! sel)
             continue;
         startsDrawn.insert (note.startBeat);
-        paintVelocityBar (g, x, velocityLaneMode == 1 ? note.releaseVelocity : note.velocity, note.id, sel, false);
+        paintVelocityBar (g, x, velocityEditMode == 1 ? note.releaseVelocity : note.velocity, note.id, sel, false);
     }
 }
 

@@ -52,8 +52,8 @@ struct RollExpressionEditor
     int expressionResizeHeightAtPress = 0;
     std::vector<juce::Rectangle<float>> laneChipBounds;  // one per local lane, in lane order
     juce::Rectangle<float> addLaneChipBounds, expressionHandleBounds;
-    int velocityLaneMode = 0;                     // 0 strike, 1 release
-    bool exprSnap = true;                   // "Snap": inserted points snap to grid and value steps
+    int velocityEditMode = 0;                     // 0 strike, 1 release
+    bool expressionSnap = true;                   // "Snap": inserted points snap to grid and value steps
     bool velocityRecordArmed = false, panRecordArmed = false;
     // The header strip's copy range (shown, being dragged) and paste marker: beats on a lane,
     // fractions of a note on a curve.
