@@ -100,16 +100,23 @@ std::pair<int, bool> selectedHandleAt (const std::vector<PitchPoint>& points, co
 }
 
 /** The drag of a point's handle, begun at `press`. */
-ExpressionPointDrag handleDrag (int owner, int index, bool isIn, bool sidePending, bool handleDragBreak, juce::Point<float> press)
+/** A drag of one point (or of the selection it belongs to) that the press starts. */
+ExpressionPointDrag pointDrag (int owner, int index, juce::Point<float> press)
 {
     ExpressionPointDrag drag;
     drag.active = true;
     drag.owner = owner;
     drag.index = index;
+    drag.press = press;
+    return drag;
+}
+
+ExpressionPointDrag handleDrag (int owner, int index, bool isIn, bool sidePending, bool handleDragBreak, juce::Point<float> press)
+{
+    auto drag = pointDrag (owner, index, press);
     drag.isIn = isIn;
     drag.sidePending = sidePending;
     drag.handleDragBreak = handleDragBreak;
-    drag.press = press;
     return drag;
 }
 
@@ -269,11 +276,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
         roll.sequence->holdUndoSnapshot();
         const bool inMultiSelection = ownSelection && selectedLanePoints.size() > 1 && selectedLanePoints.count (nearest) != 0;
         auto& drag = inMultiSelection ? laneGroupDrag : lanePointDrag;
-        drag = {};
-        drag.active = true;
-        drag.owner = laneId;
-        drag.index = nearest;
-        drag.press = p.position();
+        drag = pointDrag (laneId, nearest, p.position());
         if (! inMultiSelection)
         {
             if (! p.shift() && ! (ownSelection && selectedLanePoints.count (nearest) != 0))
@@ -310,11 +313,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
             RollNoteEditSteps { roll }.refreshLocalCCLanes();
             selectedLanePoints = { segment, segment + 1 };
             selectedLanePointsLaneId = laneId;
-            laneSegmentBend = {};
-            laneSegmentBend.active = true;
-            laneSegmentBend.owner = laneId;
-            laneSegmentBend.index = segment;
-            laneSegmentBend.press = p.position();
+            laneSegmentBend = pointDrag (laneId, segment, p.position());
             RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
             roll.repaint();
             return;
@@ -477,11 +476,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         const int id = primary.id;
         writeExpressionCurvePoints (id, curve);
         roll.syncNotesFromModel();
-        exprSegmentBend = {};
-        exprSegmentBend.active = true;
-        exprSegmentBend.owner = id;
-        exprSegmentBend.index = segment;
-        exprSegmentBend.press = p.position();
+        exprSegmentBend = pointDrag (id, segment, p.position());
         selectedExpressionPoints = { segment, segment + 1 };
         selectedExpressionPointsNoteId = id;
         RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
@@ -632,11 +627,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
 
     roll.sequence->holdUndoSnapshot();
     auto& drag = inMultiSelection ? exprGroupDrag : exprPointDrag;
-    drag = {};
-    drag.active = true;
-    drag.owner = nearestNote;
-    drag.index = nearestIndex;
-    drag.press = p.position();
+    drag = pointDrag (nearestNote, nearestIndex, p.position());
     if (! inMultiSelection)
     {
         if (! ownSelection || (! p.shift() && selectedExpressionPoints.count (nearestIndex) == 0))
