@@ -691,3 +691,180 @@ TEST_F (ExpressionEditor, aDraggedCurvePointMovesAloneBetweenItsNeighboursInOneU
         EXPECT_EQ (sequence().getUndoCount(), undoBefore + 1) << c.tab << ": the press and its drag are one step";
     }
 }
+
+// Mouse positions are whole pixels: a beat's x is met within one pixel, in beats and in fractions
+// of an 8-beat note.
+constexpr double kOnePixel = 1.0 / kPixelsPerBeat, kOnePixelOfNote = kOnePixel / 8.0;
+
+TEST_F (ExpressionEditor, altOnAHandleDragBreaksThePointAndShiftKeepsTheLargerAxisOnCurvesAndLanes)
+{
+    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto alt = left.withFlags (juce::ModifierKeys::altModifier);
+    const auto shift = left.withFlags (juce::ModifierKeys::shiftModifier);
+    const float valueScale = 220.0f / 1.1f;
+
+    {
+        SCOPED_TRACE ("curve");
+        PitchPoint middle (0.5, 0.5);
+        middle.handleOutX = 0.125;   // one beat of the eight-beat note
+        middle.handleOutY = 0.2;
+        middle.handleInX = -0.125;
+        middle.handleInY = -0.2;
+        const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, middle, { 1.0, 0.2 } });
+        selectPrimary (id);
+        open (1, 220);
+        roll->expressionEditor->selectedExpressionPoints = { 1 };
+        roll->expressionEditor->selectedExpressionPointsNoteId = id;
+
+        press ({ xOfBeat (5.0), yOfValue (0.7) }, alt);
+        drag ({ xOfBeat (6.0), yOfValue (0.6) }, alt);
+        release ({ xOfBeat (6.0), yOfValue (0.6) });
+        auto point = pressure (id)[1];
+        EXPECT_TRUE (point.handlesBroken);
+        EXPECT_NEAR (point.handleOutX, 0.25, kOnePixelOfNote);
+        EXPECT_NEAR (point.handleOutY, 0.1, 1e-4);
+        EXPECT_NEAR (point.handleInX, -0.125, 1e-9) << "a broken point moves only the dragged side";
+        EXPECT_NEAR (point.handleInY, -0.2, 1e-9);
+
+        middle.handlesBroken = false;
+        sequence().setPressurePoints (id, { { 0.0, 0.2 }, middle, { 1.0, 0.2 } });
+        roll->syncNotesFromModel();
+        press ({ xOfBeat (5.0), yOfValue (0.7) }, shift);
+        drag ({ xOfBeat (4.0) + 40.0f, yOfValue (0.5) + 10.0f }, shift);
+        release ({ xOfBeat (4.0) + 40.0f, yOfValue (0.5) + 10.0f });
+        point = pressure (id)[1];
+        EXPECT_FALSE (point.handlesBroken);
+        EXPECT_NEAR (point.handleOutX, 40.0 / (8.0 * kPixelsPerBeat), 1e-6);
+        EXPECT_NEAR (point.handleOutY, 0.0, 1e-9) << "Shift keeps the larger, horizontal offset";
+        EXPECT_NEAR (point.handleInX, -40.0 / (8.0 * kPixelsPerBeat), 1e-6) << "an unbroken point mirrors";
+        EXPECT_NEAR (point.handleInY, 0.0, 1e-9);
+    }
+    {
+        SCOPED_TRACE ("lane");
+        open (4, 220);
+        roll->expressionEditor->expressionSnap = false;
+        const int lane = addLane ({ { 0.0, 0.2 }, { 4.0, 0.5 }, { 8.0, 0.2 } });
+        auto& stored = sequence().editCCLane (lane)->points[1];
+        stored.handleOutX = 1.0;
+        stored.handleOutY = 0.2;
+        stored.handleInX = -1.0;
+        stored.handleInY = -0.2;
+        RollNoteEditSteps { *roll }.refreshLocalCCLanes();
+        roll->expressionEditor->selectedLanePoints = { 1 };
+        roll->expressionEditor->selectedLanePointsLaneId = lane;
+        paint();
+
+        press ({ xOfBeat (5.0), yOfValue (0.7) }, alt);
+        drag ({ xOfBeat (6.0), yOfValue (0.6) }, alt);
+        release ({ xOfBeat (6.0), yOfValue (0.6) });
+        auto point = sequence().editCCLane (lane)->points[1];
+        EXPECT_TRUE (point.handlesBroken);
+        EXPECT_NEAR (point.handleOutX, 2.0, kOnePixel);
+        EXPECT_NEAR (point.handleOutY, 0.1, 1e-4);
+        EXPECT_NEAR (point.handleInX, -1.0, 1e-9);
+        EXPECT_NEAR (point.handleInY, -0.2, 1e-9);
+
+        auto& again = sequence().editCCLane (lane)->points[1];
+        again.handlesBroken = false;
+        again.handleInX = -2.0;
+        again.handleInY = -0.1;
+        RollNoteEditSteps { *roll }.refreshLocalCCLanes();
+        press ({ xOfBeat (6.0), yOfValue (0.6) }, shift);
+        drag ({ xOfBeat (4.0) + 5.0f, yOfValue (0.5) - 0.3f * valueScale }, shift);
+        release ({ xOfBeat (4.0) + 5.0f, yOfValue (0.5) - 0.3f * valueScale });
+        point = sequence().editCCLane (lane)->points[1];
+        EXPECT_NEAR (point.handleOutX, 0.0, 1e-9) << "Shift keeps the larger, vertical offset";
+        EXPECT_NEAR (point.handleOutY, 0.3, 1e-4);
+        EXPECT_NEAR (point.handleInY, -0.3, 1e-4);
+    }
+}
+
+TEST_F (ExpressionEditor, aLaneHandlePulledFromABarePointWaitsEightPixelsTakesTheMousesSideAndStaysMirrored)
+{
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    open (4, 220);
+    roll->expressionEditor->expressionSnap = false;
+    const int lane = addLane ({ { 0.0, 0.2 }, { 4.0, 0.5 }, { 8.0, 0.2 } });
+    paint();
+    const auto point = [&] { return sequence().editCCLane (lane)->points[1]; };
+
+    const juce::Point<float> at (xOfBeat (4.0), yOfValue (0.5));
+    press (at, alt);
+    drag (at.translated (5.0f, 0.0f), alt);
+    EXPECT_FALSE (point().hasHandles()) << "under 8 px nothing happens";
+    drag (at.translated (-20.0f, 0.0f), alt);
+    EXPECT_NEAR (point().handleInX, -20.0 / kPixelsPerBeat, 1e-6) << "left of the press: the in-handle";
+    EXPECT_NEAR (point().handleOutX, 20.0 / kPixelsPerBeat, 1e-6);
+    drag (at.translated (30.0f, 0.0f), alt);
+    EXPECT_NEAR (point().handleOutX, 30.0 / kPixelsPerBeat, 1e-6) << "the side follows the mouse";
+    EXPECT_NEAR (point().handleInX, -30.0 / kPixelsPerBeat, 1e-6);
+    EXPECT_FALSE (point().handlesBroken) << "a new pair is mirrored, Alt or not";
+    release (at.translated (30.0f, 0.0f));
+}
+
+TEST_F (ExpressionEditor, aLaneRangeWithoutWidthVanishesAndAPasteLandsAtTheCurvesMarker)
+{
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    open (4, 220);
+    roll->gridState.timeSnap = false;
+    const int lane = addLane ({ { 1.0, 0.2 }, { 2.1, 0.4 }, { 5.0, 0.6 } });
+    paint();
+    const float rulerY = RollExpressionGeometry { *roll }.getExpressionPanelHeaderBounds().getCentreY();
+
+    press ({ xOfBeat (2.0), rulerY }, right);
+    release ({ xOfBeat (2.0), rulerY });
+    EXPECT_FALSE (roll->expressionEditor->laneRangeShown) << "a range without width is removed";
+
+    press ({ xOfBeat (2.0), rulerY }, right);
+    drag ({ xOfBeat (2.5), rulerY }, right);
+    release ({ xOfBeat (2.5), rulerY });
+    EXPECT_TRUE (roll->expressionEditor->laneRangeShown);
+    EXPECT_EQ (roll->expressionEditor->selectedLanePoints, (std::set<int> { 1 }));
+    EXPECT_EQ (roll->expressionEditor->selectedLanePointsLaneId, lane);
+
+    // A section of a note's curve, copied from a range and pasted at a marker placed in the ruler.
+    const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.375, 0.8 }, { 1.0, 0.2 } });
+    selectPrimary (id);
+    open (1, 220);
+    press ({ xOfBeat (2.0), rulerY }, right);
+    drag ({ xOfBeat (4.0), rulerY }, right);
+    release ({ xOfBeat (4.0), rulerY });
+    ASSERT_TRUE (roll->expressionEditor->noteRangeShown);
+    EXPECT_TRUE (roll->keyPressed (juce::KeyPress ('c', juce::ModifierKeys::ctrlModifier, 0)));
+
+    press ({ xOfBeat (5.0), rulerY }, left);
+    release ({ xOfBeat (5.0), rulerY });
+    EXPECT_FALSE (roll->expressionEditor->noteRangeShown) << "the marker removes the range";
+    EXPECT_TRUE (roll->keyPressed (juce::KeyPress ('v', juce::ModifierKeys::ctrlModifier, 0)));
+    bool pastedPeak = false;
+    for (const auto& p : pressure (id))
+        pastedPeak = pastedPeak || (std::abs (p.time - 0.75) < kOnePixelOfNote && std::abs (p.value - 0.8) < 1e-6);
+    EXPECT_TRUE (pastedPeak) << "the copied peak, half way into its quarter-note section, lands at 0.625 + 0.125";
+}
+
+TEST_F (ExpressionEditor, aSecondGroupDragFromTheSamePlaceMovesEveryPointNowSelected)
+{
+    open (4, 220);
+    roll->expressionEditor->expressionSnap = false;
+    const int lane = addLane ({ { 1.0, 0.2 }, { 3.0, 0.4 }, { 5.0, 0.6 }, { 7.0, 0.3 } });
+    paint();
+    const juce::Point<float> grab (xOfBeat (3.0), yOfValue (0.4));
+
+    roll->expressionEditor->selectedLanePoints = { 1, 2 };
+    roll->expressionEditor->selectedLanePointsLaneId = lane;
+    press (grab);
+    drag ({ xOfBeat (3.5), yOfValue (0.5) });
+    drag (grab);
+    release (grab);
+    EXPECT_NEAR (sequence().editCCLane (lane)->points[2].time, 5.0, kOnePixel);
+
+    roll->expressionEditor->selectedLanePoints = { 1, 2, 3 };
+    press (grab);
+    drag ({ xOfBeat (3.5), yOfValue (0.4) });
+    release ({ xOfBeat (3.5), yOfValue (0.4) });
+    const auto points = sequence().editCCLane (lane)->points;
+    EXPECT_NEAR (points[1].time, 3.5, kOnePixel);
+    EXPECT_NEAR (points[2].time, 5.5, kOnePixel);
+    EXPECT_NEAR (points[3].time, 7.5, kOnePixel) << "the point added to the selection moves with the others";
+}

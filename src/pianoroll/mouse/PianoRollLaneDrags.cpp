@@ -109,9 +109,11 @@ void RollMouseHandlers::dragLaneGroup (const DragPoint& p)
     if (lane == nullptr)
         return;
 
-    // The group's origins are those of the press: taken at its first step.
-    if (roll.gesture->laneGroupPress != roll.expressionEditor->laneGroupDrag.press || roll.gesture->laneGroupOrigins.empty())
+    // The group's origins are those of the press: taken at its first step. Each press starts a new
+    // drag record, so a later drag begun at the same spot takes the selection it has then.
+    if (! roll.expressionEditor->laneGroupDrag.originsTaken)
     {
+        roll.expressionEditor->laneGroupDrag.originsTaken = true;
         roll.gesture->laneGroupPress = roll.expressionEditor->laneGroupDrag.press;
         roll.gesture->laneGroupOrigins.clear();
 
