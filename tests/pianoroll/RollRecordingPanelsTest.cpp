@@ -7,6 +7,7 @@
 #include "settings/UserSettings.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/core/RollNoteEditSteps.h"
 
 using namespace RollTestSupport;
 
@@ -212,4 +213,96 @@ TEST_F (RecordingPanels, hoverInsideTheRecordingPanelRepaintsOnlyThePanelAfterTh
             EXPECT_FALSE (wholeRoll) << m.what;
         }
     }
+}
+
+TEST_F (RecordingPanels, theLanePanelPaintedAtOneAndAHalfScaleTakesPressesOnItsPaintedRowsAndChips)
+{
+    UserSettings::instance().uiScale = 150;
+    roll->timerCallback();
+    const int lane = sequence().addCCLane (7, "");
+    RollNoteEditSteps { *roll }.refreshLocalCCLanes();
+    processor->midiRecorder.midiRecordArmed.store (true);
+    roll->takeRecordArm();
+    paintRollOnce (*roll);
+
+    const auto panel = roll->recordingPanels->ccRecordPanelBounds;
+    const auto chip = roll->cardBounds->recArmedBounds;
+    ASSERT_FALSE (chip.isEmpty());
+    EXPECT_FLOAT_EQ (panel.getY(), chip.getBottom() + 6.0f);
+    EXPECT_FLOAT_EQ (panel.getWidth(), 375.0f);
+    // Notes, four expressions, the header, one lane; five chips in three rows.
+    EXPECT_FLOAT_EQ (panel.getHeight(), 1.5f * (12 + 22 + 7 * 20 + 3 * 20 + 15 + 15 + 12));
+
+    const auto targets = roll->recordingPanels->ccRecordTargets;
+    std::vector<std::pair<int, int>> kinds;
+    for (const auto& t : targets)
+        kinds.push_back ({ t.kind, t.id });
+    EXPECT_EQ (kinds, (std::vector<std::pair<int, int>> { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 }, { 2, lane },
+                                                          { 4, 1 }, { 4, -1 }, { 4, -2 }, { 4, 11 }, { 4, 2 }, { 4, 64 } }));
+    const auto targetOf = [&] (int kind, int id)
+    {
+        for (const auto& t : targets)
+            if (t.kind == kind && t.id == id)
+                return t.bounds;
+        return juce::Rectangle<float>();
+    };
+    // A row spans the panel less 6 (scaled) on each side, one 30-pixel row under the other.
+    const auto pressureRow = targetOf (1, 1);
+    EXPECT_FLOAT_EQ (pressureRow.getX(), panel.getX() + 9.0f);
+    EXPECT_FLOAT_EQ (pressureRow.getWidth(), 375.0f - 18.0f);
+    EXPECT_FLOAT_EQ (pressureRow.getY(), panel.getY() + 1.5f * (12 + 22 + 2 * 20));
+    EXPECT_FLOAT_EQ (pressureRow.getHeight(), 30.0f);
+
+    // The scale changes back; until the next frame the presses find the rows where they were drawn.
+    UserSettings::instance().uiScale = 100;
+    roll->timerCallback();
+    const bool pressure = roll->recordArms.recordSwitches.pressureRecordArmed;
+    press (pressureRow.getCentre());
+    EXPECT_NE (roll->recordArms.recordSwitches.pressureRecordArmed, pressure);
+    EXPECT_EQ (processor->midiRecorder.recordPressure.load(), roll->recordArms.recordSwitches.pressureRecordArmed);
+
+    const bool pan = processor->midiRecorder.recordPan.load();
+    press (targetOf (1, 3).getCentre());
+    EXPECT_NE (processor->midiRecorder.recordPan.load(), pan);
+
+    press (targetOf (1, 0).getBottomRight().translated (-1.0f, -1.0f));
+    EXPECT_FALSE (roll->recordArms.recordSwitches.recordArmPitchBend);
+    EXPECT_FALSE (processor->midiRecorder.recordBend.load());
+
+    press (targetOf (2, lane).getCentre());
+    EXPECT_TRUE (roll->recordArms.laneRecordArmed[lane]);
+
+    const auto lanesBefore = sequence().getCCLanes().size();
+    press (targetOf (4, 64).getCentre());
+    ASSERT_EQ (sequence().getCCLanes().size(), lanesBefore + 1);
+    EXPECT_EQ (sequence().getCCLanes().back().cc, 64);
+    EXPECT_TRUE (roll->recordArms.laneRecordArmed[sequence().getCCLanes().back().id]);
+
+    press (targetOf (0, 0).getCentre());
+    EXPECT_FALSE (roll->recordArms.recordSwitches.recordArmNotes);
+    EXPECT_TRUE (roll->panelFlags.ccRecordPanelOpen);
+
+    // Disarmed, the chip and its panel are gone: their places no longer take presses.
+    processor->midiRecorder.midiRecordArmed.store (false);
+    roll->takeRecordArm();
+    EXPECT_FALSE (roll->panelFlags.ccRecordPanelOpen);
+    roll->recordArms.recordSwitches.recordArmNotes = true;
+    press (targetOf (0, 0).getCentre());
+    EXPECT_TRUE (roll->recordArms.recordSwitches.recordArmNotes);
+    press (chip.getCentre());
+    EXPECT_FALSE (roll->panelFlags.ccRecordPanelOpen);
+
+    // Armed again, the panel opens and, once drawn, takes presses again.
+    processor->midiRecorder.midiRecordArmed.store (true);
+    roll->takeRecordArm();
+    EXPECT_TRUE (roll->panelFlags.ccRecordPanelOpen);
+    paintRollOnce (*roll);
+    ASSERT_FALSE (roll->recordingPanels->ccRecordTargets.empty());
+    const auto notesRow = roll->recordingPanels->ccRecordTargets.front();
+    EXPECT_EQ (notesRow.kind, 0);
+    EXPECT_FLOAT_EQ (notesRow.bounds.getHeight(), 20.0f);
+    press (notesRow.bounds.getCentre());
+    EXPECT_FALSE (roll->recordArms.recordSwitches.recordArmNotes);
+    press (roll->cardBounds->recArmedBounds.getCentre());
+    EXPECT_FALSE (roll->panelFlags.ccRecordPanelOpen);
 }
