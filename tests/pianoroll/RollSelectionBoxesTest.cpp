@@ -118,3 +118,41 @@ TEST (RollSelectionBoxes, TheCursorHandleIsCaughtOnTheRulersEdgeAndNarrowlyOverT
     const float off = roll.beatToX (400.0);
     EXPECT_FALSE (RollHitTestSteps { roll }.hitTestPlayheadHandle (off, header));
 }
+
+TEST (RollSelectionBoxes, ARubberBandKeepsItsStartOnTheContentWhileTheRollScrollsUnderIt)
+{
+    Fixture f;
+    auto& roll = *f.roll;
+    roll.tool = PianoRollTool::select;
+    const int inside = f.sequence.addNote (makeNote (60, 2.0, 1.0));
+    const int below = f.sequence.addNote (makeNote (57, 2.0, 1.0));
+    roll.syncNotesFromModel();
+    f.paintFrame();
+
+    const auto coords = [&roll] { return RollCoordinateSteps { roll }; };
+    const auto midOf = [&] (double pitch) { return coords().fractionalPitchToY (pitch) + coords().getKeyHeight() / 2.0f; };
+    const auto event = [&roll] (juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &roll, &roll, now, at, now, 1, false);
+    };
+    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+
+    // The band starts on the row of 61 at beat 1.5 and is dragged to the bottom edge, which scrolls.
+    const juce::Point<float> start (roll.beatToX (1.5), midOf (61.0));
+    roll.mouseDown (event (start, left));
+    const float keyBefore = roll.viewModel.scrollKey;
+    const auto grid = coords().getGridArea().toFloat();
+    for (int i = 0; i < 6; ++i)
+        roll.mouseDrag (event ({ roll.beatToX (3.5), grid.getBottom() - 1.0f }, left));
+    ASSERT_GT (roll.viewModel.scrollKey, keyBefore + 1.0f) << "the drag at the edge scrolled more than a row";
+
+    // Ended on the row of 59 where it is drawn now, the band spans rows 61 to 59.
+    const juce::Point<float> end (roll.beatToX (3.5), midOf (59.0));
+    ASSERT_TRUE (grid.reduced (0.0f, 30.0f).contains (end));
+    roll.mouseDrag (event (end, left));
+    roll.mouseUp (event (end, juce::ModifierKeys()));
+    EXPECT_EQ (roll.noteSelection.selectedNoteIds.count (inside), 1u);
+    EXPECT_EQ (roll.noteSelection.selectedNoteIds.count (below), 0u);
+}
