@@ -114,7 +114,6 @@ void RollMouseHandlers::dragLaneGroup (const DragPoint& p)
     if (! roll.expressionEditor->laneGroupDrag.originsTaken)
     {
         roll.expressionEditor->laneGroupDrag.originsTaken = true;
-        roll.gesture->laneGroupPress = roll.expressionEditor->laneGroupDrag.press;
         roll.gesture->laneGroupOrigins.clear();
 
         for (const int i : roll.expressionEditor->selectedLanePoints)

@@ -203,7 +203,6 @@ struct RollGesture
     bool panelScrollDragging = false;
     std::map<int, std::pair<double, double>> laneGroupOrigins;   // index -> (beat, value) at the press
     std::pair<double, double> laneGroupAnchor;
-    juce::Point<float> laneGroupPress;
 
     std::pair<int, int> segmentBendTarget { -1, -1 };   // (noteId, segmentIndex) while segmentBendActive
     std::uint32_t lastPointInsertTime = 0;        // millisecond counter at the last double-click point
