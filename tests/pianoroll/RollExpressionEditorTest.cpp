@@ -98,6 +98,15 @@ protected:
     }
     void drag (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { roll->mouseDrag (event (at, mods)); }
     void release (juce::Point<float> at) { roll->mouseUp (event (at, juce::ModifierKeys())); }
+    /** A right-button stroke along the editor's ruler from one beat to another (no drag when they meet). */
+    void markRulerRange (double fromBeat, double toBeat)
+    {
+        const float rulerY = RollExpressionGeometry { *roll }.getExpressionPanelHeaderBounds().getCentreY();
+        press ({ xOfBeat (fromBeat), rulerY }, juce::ModifierKeys::rightButtonModifier);
+        if (toBeat != fromBeat)
+            drag ({ xOfBeat (toBeat), rulerY }, juce::ModifierKeys::rightButtonModifier);
+        release ({ xOfBeat (toBeat), rulerY });
+    }
 
     int addNote (double start, double length, std::vector<PitchPoint> pressure = {})
     {
@@ -328,17 +337,11 @@ TEST_F (ExpressionEditor, rulerRangesSelectTheirPointsOrVanishWhenTooShort)
     selectPrimary (id);
     open (1);
     roll->gridState.timeSnap = false;
-    const float rulerY = RollExpressionGeometry { *roll }.getExpressionPanelHeaderBounds().getCentreY();
-    const auto right = juce::ModifierKeys::rightButtonModifier;
 
-    press ({ xOfBeat (2.0), rulerY }, right);
-    drag ({ xOfBeat (2.02), rulerY }, right);
-    release ({ xOfBeat (2.02), rulerY });
+    markRulerRange (2.0, 2.02);
     EXPECT_FALSE (roll->expressionEditor->noteRangeShown) << "0.0025 of the note is too short";
 
-    press ({ xOfBeat (2.0), rulerY }, right);
-    drag ({ xOfBeat (5.0), rulerY }, right);
-    release ({ xOfBeat (5.0), rulerY });
+    markRulerRange (2.0, 5.0);
     EXPECT_TRUE (roll->expressionEditor->noteRangeShown);
     EXPECT_EQ (roll->expressionEditor->selectedExpressionPoints, (std::set<int> { 1, 2 }));
     EXPECT_EQ (roll->expressionEditor->selectedExpressionPointsNoteId, id);
@@ -804,7 +807,6 @@ TEST_F (ExpressionEditor, aLaneHandlePulledFromABarePointWaitsEightPixelsTakesTh
 
 TEST_F (ExpressionEditor, aLaneRangeWithoutWidthVanishesAndAPasteLandsAtTheCurvesMarker)
 {
-    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
     const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     open (4, 220);
     roll->gridState.timeSnap = false;
@@ -812,13 +814,10 @@ TEST_F (ExpressionEditor, aLaneRangeWithoutWidthVanishesAndAPasteLandsAtTheCurve
     paint();
     const float rulerY = RollExpressionGeometry { *roll }.getExpressionPanelHeaderBounds().getCentreY();
 
-    press ({ xOfBeat (2.0), rulerY }, right);
-    release ({ xOfBeat (2.0), rulerY });
+    markRulerRange (2.0, 2.0);
     EXPECT_FALSE (roll->expressionEditor->laneRangeShown) << "a range without width is removed";
 
-    press ({ xOfBeat (2.0), rulerY }, right);
-    drag ({ xOfBeat (2.5), rulerY }, right);
-    release ({ xOfBeat (2.5), rulerY });
+    markRulerRange (2.0, 2.5);
     EXPECT_TRUE (roll->expressionEditor->laneRangeShown);
     EXPECT_EQ (roll->expressionEditor->selectedLanePoints, (std::set<int> { 1 }));
     EXPECT_EQ (roll->expressionEditor->selectedLanePointsLaneId, lane);
@@ -827,9 +826,7 @@ TEST_F (ExpressionEditor, aLaneRangeWithoutWidthVanishesAndAPasteLandsAtTheCurve
     const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.375, 0.8 }, { 1.0, 0.2 } });
     selectPrimary (id);
     open (1, 220);
-    press ({ xOfBeat (2.0), rulerY }, right);
-    drag ({ xOfBeat (4.0), rulerY }, right);
-    release ({ xOfBeat (4.0), rulerY });
+    markRulerRange (2.0, 4.0);
     ASSERT_TRUE (roll->expressionEditor->noteRangeShown);
     EXPECT_TRUE (roll->keyPressed (juce::KeyPress ('c', juce::ModifierKeys::ctrlModifier, 0)));
 
