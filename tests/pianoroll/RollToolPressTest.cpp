@@ -396,7 +396,7 @@ TEST_F (RollToolPress, TheSelectToolMovesTheSelectionOrStartsABox)
     EXPECT_FALSE (store().canUndo());
 }
 
-TEST_F (RollToolPress, AMoveOfSeveralSelectedNotesSoundsEachWithItsOwnExpression)
+TEST_F (RollToolPress, AMoveOfSeveralSelectedNotesSoundsEachWithTheDefaultsNotItsOwnCurves)
 {
     attachProcessor();
     roll->tool = PianoRollTool::select;
@@ -418,8 +418,9 @@ TEST_F (RollToolPress, AMoveOfSeveralSelectedNotesSoundsEachWithItsOwnExpression
 
     ASSERT_TRUE (roll->gesture->groupDragActive);
     EXPECT_EQ (describe (queuedAuditions()),
-               (std::vector<std::string> { "ch2 wheel 8192", "ch2 cc10 127", "ch2 cc74 32", "ch2 pressure 64", "ch2 note-on 60 v80",
-                                           "ch3 wheel 8192", "ch3 cc10 0", "ch3 cc74 127", "ch3 pressure 0", "ch3 note-on 64 v80" }));
+               (std::vector<std::string> { "ch2 wheel 8192", "ch2 cc10 64", "ch2 cc74 64", "ch2 pressure 127", "ch2 note-on 60 v80",
+                                           "ch3 wheel 8192", "ch3 cc10 64", "ch3 cc74 64", "ch3 pressure 127", "ch3 note-on 64 v80" }))
+        << "the Auto defaults of a new note, whatever each note's own curves hold";
 }
 
 TEST_F (RollToolPress, ThePointToolTakesTheHoveredEndBadgeAsThePressedOne)

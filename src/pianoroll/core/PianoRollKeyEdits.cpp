@@ -231,7 +231,9 @@ void RollCoreSteps::auditionTransposedNotes()
         if (! isSelected (note.id) || ! (note.startBeat <= t && t < note.endBeat()))
             continue;
 
-        roll.processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
+        // The moved note sounds at its own pitch: its fine pitch and its curve where the audition starts.
+        const double fraction = (t - note.startBeat) / std::max (note.lengthBeats, 1.0e-9);
+        roll.processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, RollAuditions { roll }.pitchWheelValueForNoteAt (note, fraction)));
         RollAuditions { roll }.previewExpressionDefaults (channel);
         roll.processor->queuePreviewMidi (juce::MidiMessage::noteOn (channel, note.noteNumber, (juce::uint8) kAuditionVelocity));
         roll.keyboardState->auditionList.emplace_back (note.noteNumber, channel);

@@ -97,8 +97,7 @@ int RollNoteEditSteps::getNoteBendAt (int noteId, double fraction) const
     if (note == nullptr)
         return roll.kPitchWheelCentre;
 
-    const double value = pitchCurveValueAt (note->pitchPoints, std::clamp (fraction, 0.0, 1.0));
-    return RollAuditions { roll }.previewBendFor (note->microPitch + value);
+    return RollAuditions { roll }.pitchWheelValueForNoteAt (*note, fraction);
 }
 
 //==================================================================================================

@@ -156,7 +156,7 @@ void RollMouseHandlers::pressExpressionLane (const juce::MouseEvent& e)
 
         const double time = index < static_cast<int> (curve.size()) ? curve[(size_t) index].time : 0.0;
         // A structured binding cannot be captured before C++20 (clang refuses it).
-        auditionOnPreviewChannel (note->noteNumber, PianoRollEditor::kPitchWheelCentre,
+        auditionOnPreviewChannel (note->noteNumber, RollAuditions { roll }.pitchWheelValueForNoteAt (*note, time),
                                   [this, previewNote = pointNote, time] { RollAuditions { roll }.previewNoteExpressionAt (previewNote, time); });
 
         roll.repaint();

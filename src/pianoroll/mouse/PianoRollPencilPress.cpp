@@ -45,40 +45,12 @@ constexpr float kTouchingEdges = 3.0f;          // px between an end and a start
 constexpr double kEndZoneBeyondCurve = 0.02;    // of a note, past its last pitch point
 constexpr double kLastPointNearEnd = 0.95;
 constexpr double kSegmentSlack = 1.0e-9;
-constexpr double kMinSegmentSpan = 0.001;
 constexpr double kShortestDrawnLength = 1.0 / 32.0;
 
 /** Half-width of the zone around a note's start or end that resizes it. */
 float edgeZone (float noteWidth) noexcept
 {
     return std::max (kMinEdgeZone, std::min (kMaxEdgeZone, kEdgeZoneFraction * noteWidth));
-}
-
-/** The curve's value at t along straight segments: what the audition of a pressed note bends to. */
-double linearCurveValue (const std::vector<PitchPoint>& points, double t) noexcept
-{
-    if (points.size() < 2)
-        return 0.0;
-
-    if (t <= points.front().time)
-        return points.front().value;
-
-    if (t >= points.back().time)
-        return points.back().value;
-
-    for (size_t i = 0; i + 1 < points.size(); ++i)
-    {
-        const auto& a = points[i];
-        const auto& b = points[i + 1];
-
-        if (t < a.time || t > b.time)
-            continue;
-
-        const double span = b.time - a.time;
-        return span < kMinSegmentSpan ? a.value : a.value + (b.value - a.value) * (t - a.time) / span;
-    }
-
-    return 0.0;
 }
 
 double firstValueOr (const std::vector<PitchPoint>& points, double fallback) noexcept
@@ -608,7 +580,7 @@ void RollMouseHandlers::pressNoteBody (const PressPoint& p, int noteId)
 
     if (roll.processor != nullptr && roll.noteSelection.selectedNoteIds.size() < 2)
     {
-        const int wheel = points.empty() ? PianoRollEditor::kPitchWheelCentre : RollAuditions { roll }.previewBendFor (linearCurveValue (points, clampedFraction));
+        const int wheel = RollAuditions { roll }.pitchWheelValueForNoteAt (note, clampedFraction);
         roll.noteLook.autoPressure = firstValueOr (note.pressurePoints, NoteData::defaultPressure);
         roll.noteLook.autoSlide = firstValueOr (note.slidePoints, NoteData::defaultSlide);
         roll.noteLook.autoPan = firstValueOr (note.panPoints, NoteData::defaultPan);

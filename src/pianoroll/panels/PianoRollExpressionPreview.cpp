@@ -3,6 +3,7 @@
 // notes that a group move holds, each note on a channel of its own (channels 2 to 9).
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/mouse/RollGesture.h"
@@ -59,6 +60,16 @@ void RollAuditions::previewExpressionDefaults (int channel)
     queueExpression (*roll.processor, defaults.pan, defaults.slide, defaults.pressure, juce::jlimit (1, 16, channel));
 }
 
+int RollAuditions::pitchWheelValueForNoteAt (const NoteData& note, double t) const noexcept
+{
+    double semitones = note.microPitch;
+
+    if (! note.pitchPoints.empty())
+        semitones += pitchCurveValueAt (note.pitchPoints, juce::jlimit (0.0, 1.0, t));
+
+    return previewBendFor (semitones);
+}
+
 void RollAuditions::previewSelectedNotesAt (float x)
 {
     // Whatever still sounds from the last drag stops first, even when nothing new sounds.
@@ -79,10 +90,10 @@ void RollAuditions::previewSelectedNotesAt (float x)
         if (roll.noteSelection.selectedNoteIds.count (note.id) == 0 || beat < note.startBeat || beat >= note.endBeat())
             continue;
 
-        const int bend = previewBendFor (note.microPitch + note.pitchAtBeat (beat));
+        const int bend = pitchWheelValueForNoteAt (note, (beat - note.startBeat) / std::max (note.lengthBeats, 1.0e-9));
         roll.processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, bend));
-        // Each note sounds with its own expression at that beat, as it plays.
-        queueExpression (*roll.processor, note.panAtBeat (beat), note.slideAtBeat (beat), note.pressureAtBeat (beat), channel);
+        // The chord sounds in the colour a new note would take; each note's own curves play with the sketch.
+        previewExpressionDefaults (channel);
         roll.processor->queuePreviewMidi (juce::MidiMessage::noteOn (channel, note.noteNumber, kAuditionVelocity));
         roll.gesture->heldAuditionNotes.push_back ({ note.noteNumber, channel, bend });
         ++channel;
