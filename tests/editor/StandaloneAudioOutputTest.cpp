@@ -76,19 +76,7 @@ protected:
     bool audioSettingsSay (const juce::String& text) const
     {
         auto* dialog = editor->getAudioSettingsDialog();
-        if (dialog == nullptr)
-            return false;
-
-        std::function<bool (juce::Component&)> search = [&] (juce::Component& c)
-        {
-            if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->isVisible() && label->getText() == text)
-                return true;
-            for (auto* child : c.getChildren())
-                if (search (*child))
-                    return true;
-            return false;
-        };
-        return search (*dialog);
+        return dialog != nullptr && showsLabelSaying (*dialog, text);
     }
 
     /** Pixels of the no-audio red (the chip's colour) inside the play button, painted as part of

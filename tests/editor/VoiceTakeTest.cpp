@@ -128,6 +128,20 @@ protected:
 
     juce::File recordings() const { return documents.getChildFile ("Glimmerode Recordings"); }
 
+    /** An armed take recorded while the transport plays for at least this long, then ended by Stop. */
+    void recordTake (GlimmerodeAudioProcessorEditor& shell, double seconds)
+    {
+        auto& rec = shell.getRecorder();
+        processor->internalPlaying = true;
+        Access::tick (shell);
+        ASSERT_TRUE (rec.isWritingTakeFile()) << rec.lastError;
+        ASSERT_TRUE (waitFor ([&rec, seconds] { return rec.recordedSamples.load() > (std::int64_t) (seconds * kRate); }));
+
+        processor->internalPlaying = false;
+        Access::tick (shell);
+        EXPECT_FALSE (rec.isWritingTakeFile());
+    }
+
     std::unique_ptr<glimmerode::testing::StandaloneWrapper> type;
     std::shared_ptr<singing::Song> song = std::make_shared<singing::Song>();
     juce::AudioDeviceManager manager;
@@ -144,14 +158,8 @@ TEST_F (StandaloneVoiceTake, anArmedTakeRecordsWhileTheTransportPlaysIntoATwenty
     Access::tick (shell);
     EXPECT_FALSE (rec.isWritingTakeFile());
 
-    processor->internalPlaying = true;
-    Access::tick (shell);
-    ASSERT_TRUE (rec.isWritingTakeFile()) << rec.lastError;
-    ASSERT_TRUE (waitFor ([&rec] { return rec.recordedSamples.load() > (std::int64_t) (0.3 * kRate); }));
-
-    processor->internalPlaying = false;
-    Access::tick (shell);
-    EXPECT_FALSE (rec.isWritingTakeFile());
+    recordTake (shell, 0.3);
+    ASSERT_FALSE (HasFatalFailure());
 
     const juce::File take (shell.lastTakeFile);
     EXPECT_EQ (take.getParentDirectory(), recordings());
@@ -469,13 +477,8 @@ TEST_F (StandaloneVoiceTake, liveVoiceGoesOnAfterATakeEndsAsBeforeIt)
     ASSERT_TRUE (waitFor (heldA3)) << "the sung A3 plays before the take; held " << engine.getHeldNote();
 
     shell.voiceRecordArmed = true;
-    processor->internalPlaying = true;
-    Access::tick (shell);
-    ASSERT_TRUE (rec.isWritingTakeFile()) << rec.lastError;
-    ASSERT_TRUE (waitFor ([&rec] { return rec.recordedSamples.load() > (std::int64_t) (0.5 * kRate); }));
-    processor->internalPlaying = false;
-    Access::tick (shell);
-    ASSERT_FALSE (rec.isWritingTakeFile());
+    recordTake (shell, 0.5);
+    ASSERT_FALSE (HasFatalFailure());
 
     EXPECT_TRUE (rec.isRunning()) << "capture runs again after the take";
     EXPECT_TRUE (rec.isAnalysisRunning());
@@ -488,12 +491,8 @@ TEST_F (StandaloneVoiceTake, liveVoiceGoesOnAfterATakeEndsAsBeforeIt)
 
     // Live input switched off before the take stays off after it.
     shell.setVoiceInputEnabled (false);
-    processor->internalPlaying = true;
-    Access::tick (shell);
-    ASSERT_TRUE (rec.isWritingTakeFile()) << rec.lastError;
-    ASSERT_TRUE (waitFor ([&rec] { return rec.recordedSamples.load() > (std::int64_t) (0.2 * kRate); }));
-    processor->internalPlaying = false;
-    Access::tick (shell);
+    recordTake (shell, 0.2);
+    ASSERT_FALSE (HasFatalFailure());
     EXPECT_FALSE (rec.isRunning()) << "input the musician switched off stays off";
     EXPECT_FALSE (shell.previewMonitor);
 }
@@ -539,17 +538,8 @@ TEST_F (StandaloneVoiceTake, anInputPickedAfterTheNoInputNoticeSwitchesVoiceInpu
     ASSERT_NE (shell.getAudioSettingsDialog(), nullptr);
     const auto dialogSays = [&shell] (const juce::String& text)
     {
-        std::function<bool (juce::Component&)> search = [&] (juce::Component& c)
-        {
-            if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->isVisible() && label->getText() == text)
-                return true;
-            for (auto* child : c.getChildren())
-                if (search (*child))
-                    return true;
-            return false;
-        };
         auto* dialog = shell.getAudioSettingsDialog();
-        return dialog != nullptr && search (*dialog);
+        return dialog != nullptr && showsLabelSaying (*dialog, text);
     };
     ASSERT_TRUE (dialogSays ("No audio inputs available on this device"));
     Access::tick (shell);
