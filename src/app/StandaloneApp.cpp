@@ -81,7 +81,8 @@ public:
         auto* settings = appProperties.getUserSettings();
         const auto deviceSetup = settings->getXmlValue ("audioSetup");
         mainWindow = nullptr;
-        settings->setValue ("audioSetup", StandaloneDeviceChoice::keepNamedDevice (settings->getXmlValue ("audioSetup"), deviceSetup.get()).get());
+        const auto closingSetup = StandaloneDeviceChoice::keepNamedDevice (settings->getXmlValue ("audioSetup"), deviceSetup.get());
+        settings->setValue ("audioSetup", closingSetup.get());
         appProperties.saveIfNeeded();
     }
 

@@ -170,7 +170,8 @@ void GlimmerodeAudioProcessorEditor::startVoiceInputOnceAnInputExists()
 
     voiceInputWaitsForInput = false;
     if (auto* open = audioSettingsDialog.getComponent())
-        if (auto* panel = dynamic_cast<AudioSettingsWithReason*> (open->getContentComponent()); panel != nullptr && panel->getReason() == kNoInputsTitle)
+        if (auto* panel = dynamic_cast<AudioSettingsWithReason*> (open->getContentComponent());
+            panel != nullptr && panel->getReason() == kNoInputsTitle)
             panel->setReason ({}, {});
     setVoiceInputEnabled (true);
 }
