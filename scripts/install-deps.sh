@@ -9,7 +9,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libasound2-dev libcurl4-openssl-dev
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxtst-dev
     xvfb xauth python3 python3-mido python3-numpy lame sox flac
-    jackd2 libasound2-plugins openbox
+    jackd2 libjack-jackd2-dev libasound2-plugins openbox
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/panels/RollPanelCommands.h"
 #include "pianoroll/stamps/ChordNaming.h"
+#include "voice/panel/VoiceSettingsComponent.h"
 
 #include <cxxabi.h>
 
@@ -25,6 +26,17 @@ void describeChildren (juce::Component& window, juce::Component& parent, int dep
         const auto area = window.getLocalArea (child, child->getLocalBounds());
         out << juce::String::repeatedString ("  ", depth) << LayoutDump::classNameOf (*child) << ' ' << area.getX() << ' '
             << area.getY() << ' ' << area.getWidth() << ' ' << area.getHeight() << " \"" << child->getName() << "\"\n";
+
+        // The voice window's switches are painted, not components: each is listed as a
+        // "VoiceSwitch" named by its caption, one level below the panel.
+        if (auto* voice = dynamic_cast<VoiceSettingsComponent*> (child))
+            for (const auto& [caption, bounds] : voice->paintedSwitches())
+            {
+                const auto at = window.getLocalArea (child, bounds);
+                out << juce::String::repeatedString ("  ", depth + 1) << "VoiceSwitch " << at.getX() << ' ' << at.getY() << ' '
+                    << at.getWidth() << ' ' << at.getHeight() << " \"" << caption << "\"\n";
+            }
+
         describeChildren (window, *child, depth + 1, out);
     }
 }

@@ -10,6 +10,7 @@
 // Built into the stand-alone program only, never into the plug-in.
 #include "app/LayoutDump.h"
 #include "app/TerminationRequest.h"
+#include "editor/StandaloneDeviceChoice.h"
 #include "platform/WholeFileWriter.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -74,7 +75,14 @@ public:
         // Every way out (the window's close button, the desktop's quit, SIGINT, SIGTERM) keeps
         // the state for the next start, not only the ones that pass through the window.
         saveLastState();
+
+        // The window's plug-in holder saves the device setup as it closes; a device that could
+        // not open this time keeps its name for the next start.
+        auto* settings = appProperties.getUserSettings();
+        const auto deviceSetup = settings->getXmlValue ("audioSetup");
         mainWindow = nullptr;
+        const auto closingSetup = StandaloneDeviceChoice::keepNamedDevice (settings->getXmlValue ("audioSetup"), deviceSetup.get());
+        settings->setValue ("audioSetup", closingSetup.get());
         appProperties.saveIfNeeded();
     }
 

@@ -258,6 +258,9 @@ public:
     void rebuildVoiceSettingsPanel();
     /** Switches voice input: capture, the engine's MIDI and the recorder's frames. */
     void setVoiceInputEnabled (bool enable);
+    /** Stand-alone, part of the voice step: voice input asked for while the device had no input
+        goes on once an input is active, and the audio settings stop saying there is none. */
+    void startVoiceInputOnceAnInputExists();
     /** The microphone button's toggle: in the plug-in, switching on first opens the window when
         openPanel is set. */
     void requestVoiceInput (bool enable, bool openPanel);
@@ -343,6 +346,8 @@ public:
     void startVoiceTake();
     /** Closes a stand-alone take file and releases the voice. */
     void finishVoiceTake();
+    /** Ends the stand-alone take as the transport or the disarm asks, then lets live input go on. */
+    void endVoiceTakeAndResumeLiveInput();
     /** A route's value for stored frames, with state of its own for one print. */
     TakeRouteFunction makeTakeRouteFunction (int routeIndex);
     /** The first route that is on and sends to this target, or an empty function. */
@@ -420,6 +425,7 @@ public:
     bool voiceTrace = true;         // the roll's "Live trace", mirrored on every voice step
     bool voiceRecordArmed = false;   // voice takes record while the transport runs
     bool voiceInputOn = false;      // voice mode: asked for by the mic button or an armed take
+    bool voiceInputWaitsForInput = false;   // asked for on a device without an input: goes on once one is picked
     bool recNotesOff = false;
     bool triggersActiveRemembered = false;
     // The TRIG page's pads and its open kit: a rebuilt or reopened voice panel shows them again.

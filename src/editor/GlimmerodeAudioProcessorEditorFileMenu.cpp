@@ -312,6 +312,8 @@ void GlimmerodeAudioProcessorEditor::newWorkspace (bool confirmed)
 
     auto& sequence = processorRef.getNoteSequence();
     sequence.clearNotes();
+    // The last take's voice trace belonged to the old sketch: the roll starts an empty one.
+    pianoRoll->beginVoiceFrames (-1);
     pianoRoll->resetTimelineLength();
     pianoRoll->setViewState (0.0f, pianoRoll->getScrollKey(), juce::jlimit (1.0f, 8.0f, pianoRoll->getHorizontalZoom()),
                             pianoRoll->getVerticalZoom());

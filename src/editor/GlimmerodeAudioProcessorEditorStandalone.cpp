@@ -4,6 +4,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "editor/EditorStandaloneWindow.h"
+#include "editor/StandaloneDeviceChoice.h"
 #include "editor/StandaloneWrapper.h"
 #include "midiio/GamepadManager.h"
 #include "pianoroll/core/PianoRollEditor.h"
@@ -195,8 +196,7 @@ void DeviceStateSaver::changeListenerCallback (juce::ChangeBroadcaster*)
     if (holder == nullptr || holder->settings == nullptr)
         return;
 
-    const auto setup = holder->deviceManager.createStateXml();
-    holder->settings->setValue ("audioSetup", setup.get());
+    StandaloneDeviceChoice::save (*holder->settings, holder->deviceManager);
     holder->settings->setValue ("shouldMuteInput", (bool) holder->getMuteInputValue().getValue());
 }
 
@@ -206,7 +206,11 @@ void GlimmerodeAudioProcessorEditor::installStandaloneServices()
         return;
 
     if (auto* holder = findStandalonePluginHolder())
+    {
+        // A start that found no device last time left it unnamed: the default is tried again.
+        StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (holder->deviceManager);
         holder->deviceManager.addChangeListener (deviceStateSaver.get());
+    }
 
     // A game controller steers the roll only in the stand-alone application, never in a host.
     if (auto& gamepad = GamepadManager::instance(); gamepad.start())

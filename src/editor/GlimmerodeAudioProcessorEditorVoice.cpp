@@ -28,6 +28,9 @@ constexpr std::int64_t kReleaseLookBack = 1024;   // a released note ends at the
 constexpr int kVoiceChannel = 16, kBendCentre = 8192;
 constexpr int kRoundTripNote = 81;   // the latency probe's note, listened for in the input
 
+const char* const kNoInputsTitle = "No audio inputs available on this device";
+const char* const kNoInputsLine = "Pick an input device in Audio/MIDI Settings";
+
 /** The audio settings window's content: the device selector, and above it, when the window opened
     for a reason, that reason in two lines. */
 class AudioSettingsWithReason final : public juce::Component
@@ -48,6 +51,8 @@ public:
         addAndMakeVisible (*selector);
         setSize (selector->getWidth(), selector->getHeight());
     }
+
+    juce::String getReason() const { return title.isVisible() ? title.getText() : juce::String(); }
 
     void setReason (const juce::String& reasonTitle, const juce::String& reasonLine)
     {
@@ -148,6 +153,29 @@ void GlimmerodeAudioProcessorEditor::setVoiceInputEnabled (bool enable)
     installVoiceFrameCallback();
 }
 
+void GlimmerodeAudioProcessorEditor::startVoiceInputOnceAnInputExists()
+{
+    if (! voiceInputWaitsForInput)
+        return;
+    if (! voiceInputOn)
+    {
+        voiceInputWaitsForInput = false;
+        return;
+    }
+
+    auto* devices = findStandaloneDeviceManager();
+    auto* device = devices != nullptr ? devices->getCurrentAudioDevice() : nullptr;
+    if (device == nullptr || device->getActiveInputChannels().isZero())
+        return;
+
+    voiceInputWaitsForInput = false;
+    if (auto* open = audioSettingsDialog.getComponent())
+        if (auto* panel = dynamic_cast<AudioSettingsWithReason*> (open->getContentComponent());
+            panel != nullptr && panel->getReason() == kNoInputsTitle)
+            panel->setReason ({}, {});
+    setVoiceInputEnabled (true);
+}
+
 void GlimmerodeAudioProcessorEditor::prepareVoiceEngine (double rate)
 {
     auto& target = processorRef;
@@ -179,6 +207,7 @@ void GlimmerodeAudioProcessorEditor::requestVoiceInput (bool enable, bool openPa
             finishVoiceTake();
         setVoiceInputEnabled (false);
         voiceInputOn = false;
+        voiceInputWaitsForInput = false;
         refreshMicButton();
         closeVoiceSettingsWindow();
         return;
@@ -188,11 +217,12 @@ void GlimmerodeAudioProcessorEditor::requestVoiceInput (bool enable, bool openPa
     refreshMicButton();
     if (! isRunningAsPlugin())
     {
-        if (! ensureStandaloneInputChannels())
+        voiceInputWaitsForInput = ! ensureStandaloneInputChannels();
+        if (voiceInputWaitsForInput)
         {
-            // Nothing to listen to: input stays off until the musician picks an input device.
-            pianoRoll->showToast ("No audio inputs available on this device", "Pick an input device in Audio/MIDI Settings");
-            showAudioSettingsDialog ("No audio inputs available on this device", "Pick an input device in Audio/MIDI Settings");
+            // Nothing to listen to: input goes on by itself once the musician picks an input.
+            pianoRoll->showToast (kNoInputsTitle, kNoInputsLine);
+            showAudioSettingsDialog (kNoInputsTitle, kNoInputsLine);
             return;
         }
         if (openPanel)
@@ -379,11 +409,27 @@ bool GlimmerodeAudioProcessorEditor::ensureStandaloneInputChannels()
     if (hasActiveInput())
         return true;
 
-    auto setup = devices->getAudioDeviceSetup();
+    const auto before = devices->getAudioDeviceSetup();
+    auto setup = before;
+    // A device opened for output only has no input device at all: the type's default input
+    // stands in, as the type's default output does at a start.
+    if (setup.inputDeviceName.isEmpty())
+        if (auto* type = devices->getCurrentDeviceTypeObject())
+        {
+            const auto inputs = type->getDeviceNames (true);
+            if (! inputs.isEmpty())
+                setup.inputDeviceName = inputs[juce::jlimit (0, inputs.size() - 1, type->getDefaultDeviceIndex (true))];
+        }
     setup.useDefaultInputChannels = false;
     setup.inputChannels.clear();
     setup.inputChannels.setRange (0, 2, true);
-    return devices->setAudioDeviceSetup (setup, true).isEmpty() && hasActiveInput();
+    if (devices->setAudioDeviceSetup (setup, true).isEmpty() && hasActiveInput())
+        return true;
+
+    // An input that would not open takes no working output down with it.
+    if (devices->getCurrentAudioDevice() == nullptr && before.outputDeviceName.isNotEmpty())
+        devices->setAudioDeviceSetup (before, false);
+    return false;
 }
 
 void GlimmerodeAudioProcessorEditor::showAudioSettingsDialog (const juce::String& reasonTitle, const juce::String& reasonLine)

@@ -64,7 +64,9 @@ void GlimmerodeAudioProcessorEditor::voiceTimerStep()
         if (voiceInputOn && voiceRecordArmed && playing && ! rec.isWritingTakeFile())
             startVoiceTake();
         else if (rec.isWritingTakeFile() && (! playing || ! voiceRecordArmed || ! voiceInputOn))
-            finishVoiceTake();
+            endVoiceTakeAndResumeLiveInput();
+
+        startVoiceInputOnceAnInputExists();
 
         // Each gated stretch lands in the roll as soon as it closes, not only when the take ends.
         if (rec.isWritingTakeFile())
@@ -88,6 +90,16 @@ void GlimmerodeAudioProcessorEditor::voiceTimerStep()
     {
         pianoRoll->setVoicePitchMarkers (-1.0f, -1.0f);
     }
+}
+
+void GlimmerodeAudioProcessorEditor::endVoiceTakeAndResumeLiveInput()
+{
+    finishVoiceTake();
+
+    // The take's file took the capture over and ending it tore capture down; live input that was
+    // on before the take goes on after it, heard and traced as before.
+    if (voiceInputOn && previewMonitor)
+        setVoiceInputEnabled (true);
 }
 
 void GlimmerodeAudioProcessorEditor::appendLiveTraceFrame()

@@ -2,7 +2,9 @@
 // keeps real time without any sound hardware), reached by the app through the ALSA device it opens
 // by default. The test's home holds an .asoundrc that sends "default" through a tee into a raw file
 // (32-bit float, two channels interleaved) and on into the JACK server, so the test reads what the
-// app played. Needs the Debian packages jackd2 and libasound2-plugins (ALSA's JACK plug-in).
+// app played. Given a file of sung input (the same raw format), the device's capture side reads
+// it, in real time, as a microphone would sing it. Needs the Debian packages jackd2 and
+// libasound2-plugins (ALSA's JACK plug-in).
 #pragma once
 
 #include "support/VirtualDisplay.h"
@@ -20,7 +22,8 @@ namespace glimmerode::testing
 class DummyAudioDevice
 {
 public:
-    DummyAudioDevice (const fs::path& home, const std::string& serverName) : server (serverName), output (home / "played.raw")
+    DummyAudioDevice (const fs::path& home, const std::string& serverName, const fs::path& sungInput = {})
+        : server (serverName), output (home / "played.raw")
     {
         const auto jackd = findOnPath ("jackd");
         const auto jackWait = findOnPath ("jack_wait");
@@ -36,22 +39,44 @@ public:
             return;
         }
 
-        std::ofstream (home / ".asoundrc") << "pcm.!default {\n"
-                                              "    type plug\n"
-                                              "    slave { pcm \"glimmerode_tee\"; format FLOAT_LE; channels 2; }\n"
-                                              "}\n"
-                                              "pcm.glimmerode_tee {\n"
-                                              "    type file\n"
-                                              "    slave.pcm \"glimmerode_jack\"\n"
-                                              "    file \""
-                                           << output.string()
-                                           << "\"\n"
-                                              "    format \"raw\"\n"
-                                              "}\n"
-                                              "pcm.glimmerode_jack {\n"
-                                              "    type jack\n"
-                                              "    playback_ports { 0 system:playback_1 1 system:playback_2 }\n"
-                                              "}\n";
+        std::ofstream asoundrc (home / ".asoundrc");
+        if (! sungInput.empty())
+            asoundrc << "pcm.!default {\n"
+                        "    type asym\n"
+                        "    playback.pcm \"glimmerode_out\"\n"
+                        "    capture.pcm \"glimmerode_in\"\n"
+                        "}\n"
+                        "pcm.glimmerode_in {\n"
+                        "    type plug\n"
+                        "    slave { pcm \"glimmerode_sung\"; format FLOAT_LE; channels 2; }\n"
+                        "}\n"
+                        "pcm.glimmerode_sung {\n"
+                        "    type file\n"
+                        "    slave.pcm \"glimmerode_jack\"\n"
+                        "    file \"/dev/null\"\n"
+                        "    infile \""
+                     << sungInput.string()
+                     << "\"\n"
+                        "    format \"raw\"\n"
+                        "}\n";
+
+        asoundrc << (sungInput.empty() ? "pcm.!default {\n" : "pcm.glimmerode_out {\n")
+                 << "    type plug\n"
+                    "    slave { pcm \"glimmerode_tee\"; format FLOAT_LE; channels 2; }\n"
+                    "}\n"
+                    "pcm.glimmerode_tee {\n"
+                    "    type file\n"
+                    "    slave.pcm \"glimmerode_jack\"\n"
+                    "    file \""
+                 << output.string()
+                 << "\"\n"
+                    "    format \"raw\"\n"
+                    "}\n"
+                    "pcm.glimmerode_jack {\n"
+                    "    type jack\n"
+                    "    playback_ports { 0 system:playback_1 1 system:playback_2 }\n"
+                 << (sungInput.empty() ? "" : "    capture_ports { 0 system:capture_1 1 system:capture_2 }\n") << "}\n";
+        asoundrc.close();
 
         jack.start ({ jackd->string(), "--no-realtime", "--name", server, "-d", "dummy", "-r", "48000", "-p", "256" },
                     environment (home), home / "jackd.log");

@@ -562,6 +562,23 @@ protected:
     std::vector<std::string> extraEnvironment;   // more for the app's environment
 };
 
+/** Writes what a device's capture side reads as sung: 220 Hz (A3) with two weaker partials, scaled
+    by the loudness (0 for silence), both channels, 32-bit float at 48 kHz. */
+void writeSungInput (const fs::path& file, double seconds, double loudness)
+{
+    constexpr int kRate = 48000;
+    std::vector<float> frames;
+    frames.reserve ((size_t) (seconds * kRate) * 2);
+    for (int i = 0; i < (int) (seconds * kRate); ++i)
+    {
+        const double w = 2.0 * M_PI * 220.0 * i / kRate;
+        const auto v = (float) (loudness * (0.3 * std::sin (w) + 0.12 * std::sin (2.0 * w) + 0.05 * std::sin (3.0 * w)));
+        frames.push_back (v);
+        frames.push_back (v);
+    }
+    std::ofstream (file, std::ios::binary).write (reinterpret_cast<const char*> (frames.data()), (std::streamsize) (frames.size() * sizeof (float)));
+}
+
 void expectDrawn (const std::vector<StoredNote>& notes, const DrawnNote& drawn)
 {
     const auto* n = noteAt (notes, drawn.beat);
@@ -1233,5 +1250,147 @@ TEST_F (StandaloneEndToEnd, HeaderButtonsShowTheirTooltipsWhenThePointerRestsOnT
         EXPECT_TRUE (waitFor ([&] { return editorState().tooltip == c.tip; }, stepTimeout, std::string ("the tooltip \"") + c.tip + "\""));
     }
 
+    quitApp();
+}
+
+// A start that finds no audio device (its JACK server is not running) is not a choice, even when
+// the musician tries voice input there: the next start, with the device back, opens it and plays;
+// and once voice input has named the device, a start without it keeps that name for the next.
+TEST_F (StandaloneEndToEnd, AStartWithoutAnAudioDeviceIsNotRememberedAndTheDeviceThatComesBackPlays)
+{
+    // The device's input is quiet: it is there for voice input to switch on, not to be sung into.
+    const auto quiet = home.path / "quiet.raw";
+    writeSungInput (quiet, 120.0, 0.0);
+    DummyAudioDevice device (home.path, "glimmerode-e2e-back-" + std::to_string (::getpid()), quiet);
+    if (! device.failure.empty())
+        GTEST_SKIP() << "no audio device of the test's own: " << device.failure;
+
+    const std::vector<std::string> deviceAway { "JACK_DEFAULT_SERVER=glimmerode-e2e-away-" + std::to_string (::getpid()),
+                                                "JACK_NO_START_SERVER=1", "JACK_NO_AUDIO_RESERVATION=1" };
+    const auto savedOutputDevice = [this]() -> std::string
+    {
+        const auto settings = juce::XmlDocument::parse (settingsFile());
+        if (settings == nullptr)
+            return "(no settings file)";
+        for (auto* value : settings->getChildWithTagNameIterator ("VALUE"))
+            if (value->getStringAttribute ("name") == "audioSetup")
+                if (auto* setup = value->getChildByName ("DEVICESETUP"))
+                    return setup->getStringAttribute ("audioOutputDeviceName", "(absent)").toStdString();
+        return "(no audio setup)";
+    };
+    const auto audioSettingsShow = [this] { return windowNamed ("Audio Settings  (MIDI: gear > MIDI Settings)").has_value(); };
+    const auto tryVoiceInputWithoutADevice = [&]
+    {
+        ASSERT_TRUE (waitFor ([this] { return editorState().chip == "NO AUDIO"; }, stepTimeout, "the transport to say it has no device"));
+        clickHeaderButton ("MicButton");
+        ASSERT_TRUE (waitFor (audioSettingsShow, stepTimeout, "the audio settings, for want of an input"));
+    };
+
+    extraEnvironment = deviceAway;
+    startApp ("no-device");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionWithPitchWheel();
+    ASSERT_FALSE (HasFatalFailure());
+    draw (noteA);
+    tryVoiceInputWithoutADevice();
+    ASSERT_FALSE (HasFatalFailure());
+    quitApp();
+    ASSERT_FALSE (HasFatalFailure());
+
+    extraEnvironment = device.appEnvironment();
+    startApp ("device-back");
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE"; }, stepTimeout, "the transport to find the device that came back"))
+        << "the settings name the output device \"" << savedOutputDevice() << "\"";
+    const auto before = device.played().size();
+    clickHeaderButton ("PlayButton");
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "PLAYING"; }, stepTimeout, "the transport to play"));
+    ASSERT_TRUE (waitFor ([this] { return editorState().playhead > noteA.beat + 0.5; }, stepTimeout, "the play head to pass the note"));
+    const auto played = device.played();
+    EXPECT_GT (DummyAudioDevice::peak (played, before, played.size()), 0.01f) << "the drawn note is heard";
+    clickHeaderButton ("PlayButton");
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE"; }, stepTimeout, "the transport to stop"));
+
+    // Voice input switches the device's input on, which names the device in the settings.
+    clickHeaderButton ("MicButton");
+    ASSERT_TRUE (waitFor ([this] { return voiceWindow().has_value(); }, stepTimeout, "the voice window"));
+    quitApp();
+    ASSERT_FALSE (HasFatalFailure());
+    const auto chosen = savedOutputDevice();
+    ASSERT_FALSE (chosen.empty() || chosen.front() == '(') << "the device that played is named: \"" << chosen << "\"";
+
+    extraEnvironment = deviceAway;
+    startApp ("device-away-again");
+    ASSERT_FALSE (HasFatalFailure());
+    tryVoiceInputWithoutADevice();
+    ASSERT_FALSE (HasFatalFailure());
+    quitApp();
+    ASSERT_FALSE (HasFatalFailure());
+    EXPECT_EQ (savedOutputDevice(), chosen) << "a device that failed to open keeps its name for the next start";
+}
+
+// Singing into the app through a device whose capture side sings (a voice-like tone read in real
+// time): one click on the microphone finds the default input, the built-in synth follows the
+// voice, a take armed in the voice window records while Play runs, and after the take the synth
+// follows the voice again.
+TEST_F (StandaloneEndToEnd, LiveVoiceFollowsTheSingerBeforeDuringAndAfterATake)
+{
+    constexpr int kRate = 48000;
+    const auto sung = home.path / "sung.raw";
+    writeSungInput (sung, 150.0, 1.0);
+
+    DummyAudioDevice device (home.path, "glimmerode-e2e-voice-" + std::to_string (::getpid()), sung);
+    if (! device.failure.empty())
+        GTEST_SKIP() << "no audio device of the test's own: " << device.failure;
+
+    // What the device played in the last 300 ms, read from the end of its file.
+    const auto recentPeak = [&]
+    {
+        const auto samples = device.played();
+        const size_t window = (size_t) (0.3 * kRate) * 2;
+        return DummyAudioDevice::peak (samples, samples.size() > window ? samples.size() - window : 0, samples.size());
+    };
+    const auto heard = [&] (const std::string& when)
+    { return waitFor ([&] { return recentPeak() > 0.01f; }, stepTimeout, "the synth to follow the voice " + when); };
+
+    extraEnvironment = device.appEnvironment();
+    startApp ("voice-take");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionWithPitchWheel();
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE"; }, stepTimeout, "the transport to find its device running"));
+
+    clickHeaderButton ("MicButton");
+    ASSERT_TRUE (waitFor ([this] { return voiceWindow().has_value(); }, stepTimeout, "the voice window after one click on the microphone"))
+        << "windows: " << readFile (dumpFile());
+    EXPECT_FALSE (windowNamed ("Audio Settings  (MIDI: gear > MIDI Settings)").has_value()) << "the default input was taken";
+    ASSERT_TRUE (heard ("before the take"));
+
+    const auto w = *voiceWindow();
+    const DumpedComponent* record = nullptr;
+    for (const auto* s : w.findAll ("VoiceSwitch"))
+        if (s->name == "RECORD")
+            record = s;
+    ASSERT_NE (record, nullptr) << readFile (dumpFile());
+    const auto at = centreOf (w, *record);
+    x->click (at.x, at.y);
+
+    // Sung with the window closed, as after setting up: the window's own timer is not there to
+    // start input again.
+    const auto voiceXWindow = x->windowTitled (app->pid, kVoiceWindowTitle);
+    ASSERT_TRUE (voiceXWindow.has_value());
+    x->requestClose (*voiceXWindow);
+    ASSERT_TRUE (waitFor ([this] { return ! voiceWindow().has_value(); }, stepTimeout, "the voice window to close"));
+
+    clickHeaderButton ("PlayButton");
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "PLAYING"; }, stepTimeout, "the transport to play"));
+    ASSERT_TRUE (waitFor ([this] { return editorState().playhead > 4.0; }, stepTimeout, "the take to run a while"));
+    EXPECT_TRUE (heard ("during the take"));
+    clickHeaderButton ("PlayButton");
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE"; }, stepTimeout, "the transport to stop"));
+
+    // The take's last note ends with it; what sounds after its release is the live voice.
+    std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+    EXPECT_TRUE (heard ("after the take"));
     quitApp();
 }

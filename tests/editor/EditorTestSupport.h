@@ -50,6 +50,17 @@ inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> where, j
                              now, where, now, clicks, false);
 }
 
+/** Whether the component or one inside it is a showing label with exactly this text. */
+inline bool showsLabelSaying (juce::Component& root, const juce::String& text)
+{
+    if (auto* label = dynamic_cast<juce::Label*> (&root); label != nullptr && label->isVisible() && label->getText() == text)
+        return true;
+    for (auto* child : root.getChildren())
+        if (showsLabelSaying (*child, text))
+            return true;
+    return false;
+}
+
 inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
 inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
 inline const juce::ModifierKeys shiftLeft { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier };

@@ -3,6 +3,7 @@
 // why, with the audio settings one click away.
 #include "EditorTestSupport.h"
 
+#include "editor/StandaloneDeviceChoice.h"
 #include "editor/TransportButtons.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "support/SingingAudioDevice.h"
@@ -75,19 +76,7 @@ protected:
     bool audioSettingsSay (const juce::String& text) const
     {
         auto* dialog = editor->getAudioSettingsDialog();
-        if (dialog == nullptr)
-            return false;
-
-        std::function<bool (juce::Component&)> search = [&] (juce::Component& c)
-        {
-            if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->isVisible() && label->getText() == text)
-                return true;
-            for (auto* child : c.getChildren())
-                if (search (*child))
-                    return true;
-            return false;
-        };
-        return search (*dialog);
+        return dialog != nullptr && showsLabelSaying (*dialog, text);
     }
 
     /** Pixels of the no-audio red (the chip's colour) inside the play button, painted as part of
@@ -265,4 +254,69 @@ TEST_F (StandaloneAudioOutput, theFirstTickOfAFreshAppAnswersTheMidiInputQuestio
     openOn (manager);
     const auto available = juce::MidiInput::getAvailableDevices();
     EXPECT_TRUE (settings.midiInputsChosen) << available.size() << " port(s) on this machine";
+}
+
+// A start without a device leaves a setup that names none; the next start opens the default
+// output again instead of staying silent, and does not record it as the musician's choice.
+TEST (StandaloneDeviceChoice, aSavedSetupNamingNoOutputOpensTheDefaultOutputWithoutRecordingItAsAChoice)
+{
+    auto song = std::make_shared<singing::Song>();
+    juce::AudioDeviceManager devices;
+    devices.addAudioDeviceType (std::make_unique<singing::SingingDeviceType> (song));
+    juce::XmlElement saved ("DEVICESETUP");
+    saved.setAttribute ("deviceType", singing::kTypeName);
+    saved.setAttribute ("audioOutputDeviceName", "");
+    saved.setAttribute ("audioInputDeviceName", "");
+    EXPECT_EQ (devices.initialise (0, 2, &saved, true), juce::String());
+    ASSERT_EQ (devices.getCurrentAudioDevice(), nullptr) << "the framework opens nothing for a setup that names nothing";
+
+    EXPECT_TRUE (StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (devices));
+    auto* device = devices.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getName(), singing::kDeviceName);
+    EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+    EXPECT_EQ (devices.createStateXml()->getStringAttribute ("audioOutputDeviceName"), "") << "not recorded as a choice";
+
+    EXPECT_FALSE (StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (devices)) << "a running output is left alone";
+    EXPECT_EQ (devices.getCurrentAudioDevice(), device);
+    devices.closeAudioDevice();
+}
+
+// The setup saved while no device opened keeps the device the setup before it named.
+TEST (StandaloneDeviceChoice, aSetupNamingNoDeviceIsNotSavedOverOneThatNamesADevice)
+{
+    const auto setup = [] (const char* output, const char* input, const char* rate)
+    {
+        auto xml = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+        xml->setAttribute ("deviceType", "ALSA");
+        xml->setAttribute ("audioOutputDeviceName", output);
+        xml->setAttribute ("audioInputDeviceName", input);
+        if (rate != nullptr)
+            xml->setAttribute ("audioDeviceRate", rate);
+        return xml;
+    };
+    struct Case
+    {
+        const char* what;
+        std::unique_ptr<juce::XmlElement> current, saved;
+        const char *output, *input, *rate;
+    };
+    Case cases[] = {
+        { "nothing opened, a device saved", setup ("", "", nullptr), setup ("hw:USB", "hw:USB", "48000"), "hw:USB", "hw:USB", "48000" },
+        { "another device chosen", setup ("default", "", "44100"), setup ("hw:USB", "hw:USB", "48000"), "default", "", "44100" },
+        { "only an input chosen", setup ("", "default", nullptr), setup ("hw:USB", "hw:USB", "48000"), "", "default", "" },
+        { "nothing saved before", setup ("", "", nullptr), nullptr, "", "", "" },
+        { "nothing named before", setup ("", "", nullptr), setup ("", "", "48000"), "", "", "" },
+    };
+    for (auto& c : cases)
+    {
+        c.current->createNewChildElement ("MIDIINPUT")->setAttribute ("name", "Keys");
+        const auto kept = StandaloneDeviceChoice::keepNamedDevice (std::move (c.current), c.saved.get());
+        ASSERT_NE (kept, nullptr) << c.what;
+        EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), c.output) << c.what;
+        EXPECT_EQ (kept->getStringAttribute ("audioInputDeviceName"), c.input) << c.what;
+        EXPECT_EQ (kept->getStringAttribute ("audioDeviceRate"), c.rate) << c.what;
+        EXPECT_NE (kept->getChildByName ("MIDIINPUT"), nullptr) << c.what << ": the MIDI ports stay the current ones";
+    }
+    EXPECT_EQ (StandaloneDeviceChoice::keepNamedDevice (nullptr, setup ("hw:USB", "", nullptr).get()), nullptr) << "nothing to save";
 }

@@ -167,3 +167,17 @@ TEST_F (VoiceLiveWiring, aRecordingTakeLeavesOneTraceFramePerVoiceStep)
     EXPECT_EQ (RollCoreSteps { roll }.getVoiceTrace().size(), 1u) << "emptied, then this step's frame";
     rec.stopTake();
 }
+
+// New Workspace starts an empty sketch: the trace the last take left on the roll goes with its
+// notes, and the roll paints none of it.
+TEST_F (VoiceLiveWiring, newWorkspaceClearsTheLastTakesVoiceTrace)
+{
+    auto& roll = *editor->getPianoRoll();
+    roll.beginVoiceFrames (-1);
+    for (double beat : { 1.0, 1.5, 2.0 })
+        roll.appendVoiceFrame (beat, 60.0f, 60.2f, -1.0f, -1, 0.5f, 0.5f, -1.0f);
+    ASSERT_EQ (RollCoreSteps { roll }.getVoiceTrace().size(), 3u);
+
+    editor->newWorkspace (true);
+    EXPECT_TRUE (RollCoreSteps { roll }.getVoiceTrace().empty());
+}

@@ -128,6 +128,20 @@ protected:
 
     juce::File recordings() const { return documents.getChildFile ("Glimmerode Recordings"); }
 
+    /** An armed take recorded while the transport plays for at least this long, then ended by Stop. */
+    void recordTake (GlimmerodeAudioProcessorEditor& shell, double seconds)
+    {
+        auto& rec = shell.getRecorder();
+        processor->internalPlaying = true;
+        Access::tick (shell);
+        ASSERT_TRUE (rec.isWritingTakeFile()) << rec.lastError;
+        ASSERT_TRUE (waitFor ([&rec, seconds] { return rec.recordedSamples.load() > (std::int64_t) (seconds * kRate); }));
+
+        processor->internalPlaying = false;
+        Access::tick (shell);
+        EXPECT_FALSE (rec.isWritingTakeFile());
+    }
+
     std::unique_ptr<glimmerode::testing::StandaloneWrapper> type;
     std::shared_ptr<singing::Song> song = std::make_shared<singing::Song>();
     juce::AudioDeviceManager manager;
@@ -144,14 +158,8 @@ TEST_F (StandaloneVoiceTake, anArmedTakeRecordsWhileTheTransportPlaysIntoATwenty
     Access::tick (shell);
     EXPECT_FALSE (rec.isWritingTakeFile());
 
-    processor->internalPlaying = true;
-    Access::tick (shell);
-    ASSERT_TRUE (rec.isWritingTakeFile()) << rec.lastError;
-    ASSERT_TRUE (waitFor ([&rec] { return rec.recordedSamples.load() > (std::int64_t) (0.3 * kRate); }));
-
-    processor->internalPlaying = false;
-    Access::tick (shell);
-    EXPECT_FALSE (rec.isWritingTakeFile());
+    recordTake (shell, 0.3);
+    ASSERT_FALSE (HasFatalFailure());
 
     const juce::File take (shell.lastTakeFile);
     EXPECT_EQ (take.getParentDirectory(), recordings());
@@ -452,4 +460,117 @@ TEST_F (StandaloneVoiceTake, ensuringInputChannelsSwitchesOnTheFirstTwoAndOnADev
 
     shell.useStandaloneDeviceManager (nullptr);   // no device manager of the application's own
     EXPECT_FALSE (shell.ensureStandaloneInputChannels());
+}
+
+// A take ends and the voice goes on being heard: the capture, the analysis and the engine that
+// ran before the take run again after it, without a click on the microphone.
+TEST_F (StandaloneVoiceTake, liveVoiceGoesOnAfterATakeEndsAsBeforeIt)
+{
+    auto& shell = openWithSinger (1);
+    auto& rec = shell.getRecorder();
+    auto& engine = shell.getVoiceEngine();
+    song->sing (testsignals::sine (220.0, kRate, (int) kRate * 20, 0.4));
+
+    shell.requestVoiceInput (true, false);
+    ASSERT_TRUE (shell.previewMonitor);
+    const auto heldA3 = [&engine] { return engine.getHeldNote() == 57; };
+    ASSERT_TRUE (waitFor (heldA3)) << "the sung A3 plays before the take; held " << engine.getHeldNote();
+
+    shell.voiceRecordArmed = true;
+    recordTake (shell, 0.5);
+    ASSERT_FALSE (HasFatalFailure());
+
+    EXPECT_TRUE (rec.isRunning()) << "capture runs again after the take";
+    EXPECT_TRUE (rec.isAnalysisRunning());
+    const int analysed = rec.framesAnalysed.load();
+    EXPECT_TRUE (waitFor ([&] { return rec.framesAnalysed.load() > analysed + 20; })) << "frames are analysed after the take";
+    EXPECT_TRUE (waitFor (heldA3)) << "the engine plays the voice again; held " << engine.getHeldNote();
+    auto* mic = findChild<MicButton> (shell);
+    ASSERT_NE (mic, nullptr);
+    EXPECT_TRUE (mic->voiceInputOn);
+
+    // Live input switched off before the take stays off after it.
+    shell.setVoiceInputEnabled (false);
+    recordTake (shell, 0.2);
+    ASSERT_FALSE (HasFatalFailure());
+    EXPECT_FALSE (rec.isRunning()) << "input the musician switched off stays off";
+    EXPECT_FALSE (shell.previewMonitor);
+}
+
+// The first click on the microphone, on a device opened for output only, takes the device's
+// default input, as a start takes its default output.
+TEST_F (StandaloneVoiceTake, theFirstMicClickWithNoInputChosenTakesTheDefaultInput)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+
+    song->inputChannels = 2;
+    song->sing (testsignals::sine (220.0, kRate, (int) kRate * 6, 0.4));
+    ASSERT_EQ (singing::openSinger (manager, song, kRate), juce::String());
+    auto setup = manager.getAudioDeviceSetup();
+    setup.inputDeviceName = {};
+    setup.inputChannels.clear();
+    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), juce::String());
+    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+    ASSERT_EQ (manager.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits(), 0) << "opened for output only";
+    auto& shell = openEditor();
+    shell.useStandaloneDeviceManager (&manager);
+    Access::tick (shell);
+
+    shell.requestVoiceInput (true, false);
+    EXPECT_NE (shell.getPianoRoll()->getToastTitle(), "No audio inputs available on this device");
+    EXPECT_EQ (shell.getAudioSettingsDialog(), nullptr);
+    EXPECT_EQ (manager.getAudioDeviceSetup().inputDeviceName, singing::kDeviceName);
+    EXPECT_TRUE (shell.previewMonitor);
+    EXPECT_TRUE (shell.getRecorder().isRunning());
+}
+
+// Input picked after the microphone found none: voice input goes on by itself (one click on the
+// microphone is enough) and the audio settings stop saying that there is no input.
+TEST_F (StandaloneVoiceTake, anInputPickedAfterTheNoInputNoticeSwitchesVoiceInputOnAndTheNoticeGoes)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+
+    auto& shell = openWithSinger (0);
+    shell.requestVoiceInput (true, false);
+    ASSERT_EQ (shell.getPianoRoll()->getToastTitle(), "No audio inputs available on this device");
+    ASSERT_NE (shell.getAudioSettingsDialog(), nullptr);
+    const auto dialogSays = [&shell] (const juce::String& text)
+    {
+        auto* dialog = shell.getAudioSettingsDialog();
+        return dialog != nullptr && showsLabelSaying (*dialog, text);
+    };
+    ASSERT_TRUE (dialogSays ("No audio inputs available on this device"));
+    Access::tick (shell);
+    EXPECT_FALSE (shell.previewMonitor) << "still nothing to listen to";
+
+    // The musician picks an input in the audio settings.
+    song->inputChannels = 1;
+    auto setup = manager.getAudioDeviceSetup();
+    setup.inputDeviceName = singing::kDeviceName;
+    setup.useDefaultInputChannels = false;
+    setup.inputChannels.setRange (0, 1, true);
+    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), juce::String());
+    ASSERT_EQ (manager.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits(), 1);
+    Access::tick (shell);
+
+    EXPECT_TRUE (shell.previewMonitor) << "voice input went on without a second click";
+    EXPECT_TRUE (shell.getRecorder().isRunning());
+    auto* mic = findChild<MicButton> (shell);
+    ASSERT_NE (mic, nullptr);
+    EXPECT_TRUE (mic->voiceInputOn);
+    EXPECT_FALSE (dialogSays ("No audio inputs available on this device"));
+}
+
+// The stand-alone app's audio settings offer JACK, the device type the voice window recommends
+// for the lowest delay.
+TEST (StandaloneAudioDeviceTypes, jackIsOfferedBesideAlsa)
+{
+    juce::AudioDeviceManager devices;
+    juce::StringArray types;
+    for (auto* type : devices.getAvailableDeviceTypes())
+        types.add (type->getTypeName());
+    EXPECT_TRUE (types.contains ("ALSA")) << types.joinIntoString (", ");
+    EXPECT_TRUE (types.contains ("JACK")) << types.joinIntoString (", ");
 }

@@ -82,6 +82,12 @@ public:
     static void drawSegmentedSwitch (juce::Graphics&, juce::Rectangle<int> area, const juce::StringArray& labels, int selectedIndex,
                                      juce::Colour colour);
 
+    /** The header's painted switches by caption ("MONITOR", "RECORD") and where they are. */
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> paintedSwitches() const
+    {
+        return { { "MONITOR", monitorPillArea }, { "RECORD", recordPillArea } };
+    }
+
     /** The panel's starting size for a UI scale, limited by a display's user area when there is one. */
     static juce::Point<int> initialSize (float uiScale, const juce::Rectangle<int>* userArea);
 
