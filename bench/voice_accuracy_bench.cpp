@@ -1,12 +1,15 @@
 // Note accuracy of voice to notes.
 //
 // Without arguments: generated singing (re-articulated notes at 90-700 Hz, vibrato, scoops, breath
-// noise) runs through the real recorder (host-fed, with its analysis thread and tracker) and the
-// voice engine in each note entry mode, and its take frames through the take printer; each is
-// scored against the sung notes. A note is found when a detected note has its number and starts
-// within 50 ms of it; the rest of the detected notes are extra. This is a check as well: the program
-// exits with 1 when a mode finds less than its floor of the sung notes (a mode that prints nothing
-// fails it at once).
+// noise), then legato phrases of a voice whose second and third partials outweigh its fundamental
+// (each note's release laid over the next one's attack, or a short gap between them), run through
+// the real recorder (host-fed, with its analysis thread and tracker) and the voice engine in each
+// note entry mode, and their take frames through the take printer; each is scored against the sung
+// notes. A note is found when a detected note has its number and starts within 50 ms of it; the rest
+// of the detected notes are extra. The tracker's frames inside the sung notes (50 ms in from either
+// end) that lie an octave (+-100 cents) below or above the sung pitch are counted: a tracker that
+// locks onto a double period shows there. This is a check as well: the program exits with 1 when a
+// mode finds less than its floor of the sung notes (a mode that prints nothing fails it at once).
 //
 // With a folder of WAV files: voice_accuracy_bench FOLDER [--preset FILE.gvp] [--notes NOTES.csv]
 // [--frames FRAMES.csv]. The engine, recorder and capture settings come from the voice preset, as a
@@ -21,7 +24,7 @@
 // gave no note over all the files.
 #include "RollBenchSupport.h"
 
-#include "../tests/voice/TestSignals.h"
+#include "../tests/voice/LegatoVoice.h"
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -215,22 +218,7 @@ ChainResult runLiveChain (Instrument& instrument, const std::vector<float>& audi
 
     std::vector<float> padded (audio);
     padded.insert (padded.end(), (size_t) rate, 0.0f);   // a second of silence ends the last note
-    const double beatsPerSample = kTempo / 60.0 / rate;
-    std::int64_t pushed = 0;
-    for (size_t start = 0; start + kBlock <= padded.size(); start += kBlock)
-    {
-        const float* channels[] = { padded.data() + start };
-        recorder.pushHostInput (channels, 1, kBlock);
-        pushed += kBlock;
-        recorder.markHostTime ((double) pushed * beatsPerSample);
-        if (pushed % 16384 == 0 || start + 2 * kBlock > padded.size())
-        {
-            const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-            while (recorder.lastFrameEnd.load() < pushed - PitchTracker::kWindow - kHop
-                   && juce::Time::getMillisecondCounter() < deadline)
-                juce::Thread::sleep (1);
-        }
-    }
+    const auto pushed = testsignals::feedHostBlocks (recorder, padded, kBlock, kHop, kTempo / 60.0 / rate);
     if (take)
         recorder.stopTake();
     recorder.setFrameCallback ({});
@@ -309,29 +297,150 @@ bool meetsFloor (const char* name, double found, double floor)
     that lost its notes finds. */
 constexpr double kFloors[] = { 0.8, 0.8, 0.8, 0.8 };
 constexpr double kTakePrintFloor = 0.8;
+/** The same for the legato phrases. Staccato strikes no joined note (it finds the phrases' first
+    notes and those after a gap, 40 %), so it has none. */
+constexpr double kLegatoFloors[] = { 0.8, 0.7, 0.7, 0.0 };
+/** The most of the frames inside the sung notes that may lie an octave off the sung pitch: a
+    tracker that holds a double period across joined notes puts a fifth of the legato phrases'
+    frames there. */
+constexpr double kOctaveOffCeiling = 0.01;
 
-/** Scores every mode on the generated singing; false when any falls below its floor. */
-bool scoreGeneratedSinging()
+/** Legato phrases of the strong-partial voice: five notes each, rising and falling by the steps
+    that carry a held note onto its double period or off it (up to an octave and a semitone), most
+    joined legato and some after a gap of 20 or 40 ms, with a breath between phrases. */
+std::vector<testsignals::SungNote> legatoSet (int phrases, unsigned seed = 9)
 {
-    constexpr double kRate = 48000.0;
-    constexpr int kNotes = 200;
-    const auto sung = testsignals::singingSet (kNotes);
-    const double seconds = sung.back().start + sung.back().length + 0.5;
-    const auto audio = testsignals::renderSinging (sung, kRate, seconds);
-    std::printf ("Generated singing: %d notes, %.1f s at %.0f Hz, notes %d..%d\n", kNotes, seconds, kRate,
-                 std::min_element (sung.begin(), sung.end(), [] (auto& a, auto& b) { return a.midi < b.midi; })->midi,
-                 std::max_element (sung.begin(), sung.end(), [] (auto& a, auto& b) { return a.midi < b.midi; })->midi);
+    constexpr int kLowest = 50, kHighest = 74;   // D3 .. D5
+    constexpr int kSteps[] = { -13, -12, -7, -5, -3, -2, 2, 3, 5, 7, 8, 10, 11, 12, 13 };
+    std::mt19937 rng (seed);
+    const auto uniform = [&rng] (double lo, double hi) { return std::uniform_real_distribution<double> (lo, hi) (rng); };
+    std::vector<testsignals::SungNote> notes;
+    double at = 0.4;
+    int previous = 62;
+    for (int p = 0; p < phrases; ++p)
+    {
+        for (int n = 0; n < 5; ++n)
+        {
+            testsignals::SungNote note;
+            int step = 0;
+            do
+                step = kSteps[(size_t) uniform (0.0, (double) std::size (kSteps) - 0.01)];
+            while (previous + step < kLowest || previous + step > kHighest);
+            note.midi = n == 0 ? previous : previous + step;
+            note.length = uniform (0.5, 1.4);
+            if (n > 0)
+            {
+                const double draw = uniform (0.0, 1.0);
+                at += testsignals::kVoiceEdgeSeconds + (draw < 0.7 ? -testsignals::kVoiceEdgeSeconds : draw < 0.85 ? 0.02 : 0.04);
+            }
+            note.start = at;
+            notes.push_back (note);
+            at += note.length;
+            previous = note.midi;
+        }
+        at += uniform (0.4, 0.8);
+    }
+    return notes;
+}
 
-    Instrument instrument;
+std::vector<float> renderLegato (const std::vector<testsignals::SungNote>& sung, double rate, double seconds)
+{
+    std::vector<testsignals::VoiceNote> notes;
+    for (const auto& n : sung)
+        notes.push_back ({ 440.0 * std::pow (2.0, (n.midi - 69) / 12.0), n.start, n.length });
+    return testsignals::renderVoice (notes, rate, seconds);
+}
+
+/** Prints the share of the tracker's frames inside the sung notes, 50 ms in from either end, that
+    lie an octave below or above the sung pitch (within 100 cents of it), and returns both together. */
+template <typename PitchAt>
+double printOctaveShares (const std::vector<testsignals::SungNote>& sung, const std::vector<TrackedFrame>& frames, PitchAt sungHzAt)
+{
+    constexpr double kMargin = 0.05, kOctaveCents = 1200.0, kOctaveTolerance = 100.0;
+    int scored = 0, low = 0, high = 0;
+    size_t n = 0;
+    for (const auto& f : frames)
+    {
+        while (n < sung.size() && f.time > sung[n].start + sung[n].length - kMargin)
+            ++n;
+        if (n == sung.size())
+            break;
+        if (f.time < sung[n].start + kMargin)
+            continue;
+        ++scored;
+        if (f.pitch <= 0.0f)
+            continue;
+        const double cents = 100.0 * (f.pitch - testsignals::hzToMidi (sungHzAt (sung[n], f.time - sung[n].start)));
+        low += std::abs (cents + kOctaveCents) <= kOctaveTolerance ? 1 : 0;
+        high += std::abs (cents - kOctaveCents) <= kOctaveTolerance ? 1 : 0;
+    }
+    const double lowShare = scored > 0 ? low / (double) scored : 0.0, highShare = scored > 0 ? high / (double) scored : 0.0;
+    std::printf ("%-12s octave low %5.2f %%  octave high %5.2f %%  (%d frames inside the sung notes)\n", "Tracker",
+                 100.0 * lowShare, 100.0 * highShare, scored);
+    return lowShare + highShare;
+}
+
+/** Scores every mode and the take print on one sung set; false when any falls below its floor or
+    the tracker puts more than the ceiling of its frames an octave off. */
+template <typename PitchAt>
+bool scoreSung (Instrument& instrument, const std::vector<testsignals::SungNote>& sung, const std::vector<float>& audio,
+                double rate, const double (&floors)[4], PitchAt sungHzAt)
+{
     bool passed = true;
     for (int mode : { kModeInstant, kModeSmooth, kModeMelody, kModeStaccato })
     {
-        const double found = score (kModeNames[mode], sung, runLiveChain (instrument, audio, kRate, mode, false).live, true);
-        passed = meetsFloor (kModeNames[mode], found, kFloors[mode]) && passed;
+        const double found = score (kModeNames[mode], sung, runLiveChain (instrument, audio, rate, mode, false).live, true);
+        passed = meetsFloor (kModeNames[mode], found, floors[mode]) && passed;
     }
-    runLiveChain (instrument, audio, kRate, kModeSmooth, true);
+    const auto take = runLiveChain (instrument, audio, rate, kModeSmooth, true);
     const double printed = score ("Take print", sung, printTake (instrument), false);
+    const double octaveOff = printOctaveShares (sung, take.frames, sungHzAt);
+    if (octaveOff > kOctaveOffCeiling)
+    {
+        std::fprintf (stderr, "The tracker put %.2f %% of the frames an octave off the sung pitch, above its ceiling of %.2f %%\n",
+                      100.0 * octaveOff, 100.0 * kOctaveOffCeiling);
+        passed = false;
+    }
     return meetsFloor ("Take print", printed, kTakePrintFloor) && passed;
+}
+
+void printSetLine (const char* name, const std::vector<testsignals::SungNote>& sung, double seconds, double rate)
+{
+    const auto byNote = [] (auto& a, auto& b) { return a.midi < b.midi; };
+    std::printf ("%s: %d notes, %.1f s at %.0f Hz, notes %d..%d\n", name, (int) sung.size(), seconds, rate,
+                 std::min_element (sung.begin(), sung.end(), byNote)->midi, std::max_element (sung.begin(), sung.end(), byNote)->midi);
+}
+
+/** Scores every mode on the generated singing and on the legato phrases; false when any falls
+    below its floor. */
+bool scoreGeneratedSinging()
+{
+    Instrument instrument;
+
+    constexpr double kRate = 48000.0;
+    const auto sung = testsignals::singingSet (200);
+    const double seconds = sung.back().start + sung.back().length + 0.5;
+    printSetLine ("Generated singing", sung, seconds, kRate);
+    bool passed = scoreSung (instrument, sung, testsignals::renderSinging (sung, kRate, seconds), kRate, kFloors,
+                             [] (const testsignals::SungNote& n, double t) { return testsignals::sungPitchHz (n, t); });
+
+    constexpr double kLegatoRate = 44100.0;
+    const auto legato = legatoSet (16);
+    const double legatoSeconds = legato.back().start + legato.back().length + 0.5;
+    printSetLine ("Legato phrases", legato, legatoSeconds, kLegatoRate);
+    // Joined notes are struck as notes of their own (the bench preset's bend policy), not bent
+    // out of the first note of a phrase, so that each sung note can be found.
+    auto& engine = instrument.editor->getVoiceEngine();
+    const int bendPolicy = engine.bendPolicy.load();
+    engine.bendPolicy.store (1);
+    const auto legatoHzAt = [] (const testsignals::SungNote& n, double t)
+    {
+        return testsignals::voicePitchHz ({ 440.0 * std::pow (2.0, (n.midi - 69) / 12.0), n.start, n.length }, t);
+    };
+    passed = scoreSung (instrument, legato, renderLegato (legato, kLegatoRate, legatoSeconds), kLegatoRate, kLegatoFloors,
+                         legatoHzAt) && passed;
+    engine.bendPolicy.store (bendPolicy);
+    return passed;
 }
 
 /** The preset's settings into the engine, the recorder and the editor's capture flags; a file too

@@ -959,6 +959,7 @@ glimmerode_unity_group(tests pianoroll_09
     tests/pianoroll/RollNoteLayerTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_10
+    tests/pianoroll/RollNoteAuditionPitchTest.cpp
     tests/pianoroll/RollNoteMenuTest.cpp
     tests/pianoroll/RollNoteRenderTest.cpp
     tests/pianoroll/RollNoteToolStripTest.cpp
@@ -966,9 +967,9 @@ glimmerode_unity_group(tests pianoroll_10
     tests/pianoroll/RollOverlayLinkDesignPressTest.cpp
     tests/pianoroll/RollPaintOrderTest.cpp
     tests/pianoroll/RollPicturesTest.cpp
-    tests/pianoroll/RollPitchDragsTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_11
+    tests/pianoroll/RollPitchDragsTest.cpp
     tests/pianoroll/RollPitchPointMenuTest.cpp
     tests/pianoroll/RollPlacedNoteLookTest.cpp
     tests/pianoroll/RollPressDispatchTest.cpp
@@ -976,9 +977,9 @@ glimmerode_unity_group(tests pianoroll_11
     tests/pianoroll/RollRecordingPanelsTest.cpp
     tests/pianoroll/RollReleaseGesturesTest.cpp
     tests/pianoroll/RollReleaseTest.cpp
-    tests/pianoroll/RollRibbonAndChopTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_12
+    tests/pianoroll/RollRibbonAndChopTest.cpp
     tests/pianoroll/RollRightButtonPressTest.cpp
     tests/pianoroll/RollScanPanelsTest.cpp
     tests/pianoroll/RollScrollShiftTest.cpp
@@ -986,7 +987,6 @@ glimmerode_unity_group(tests pianoroll_12
     tests/pianoroll/RollSidePanelFrameTest.cpp
     tests/pianoroll/RollSlicingTest.cpp
     tests/pianoroll/RollSmallWindowRowsTest.cpp
-    tests/pianoroll/RollSnappingTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_13
     tests/pianoroll/RollSelectionBoxesTest.cpp
@@ -998,6 +998,7 @@ glimmerode_unity_group(tests pianoroll_13
     tests/pianoroll/WholePixelImageTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_14
+    tests/pianoroll/RollSnappingTest.cpp
     tests/pianoroll/RollTickLiveTakeTest.cpp
     tests/pianoroll/RollTickTest.cpp
     tests/pianoroll/RollToolPressTest.cpp
@@ -1005,9 +1006,9 @@ glimmerode_unity_group(tests pianoroll_14
     tests/pianoroll/RollToolbarMenusTest.cpp
     tests/pianoroll/RollToolbarsTest.cpp
     tests/pianoroll/RollTriggerDialogHostTest.cpp
-    tests/pianoroll/RollTuneTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_15
+    tests/pianoroll/RollTuneTest.cpp
     tests/pianoroll/RollTuningGridTest.cpp
     tests/pianoroll/RollTuningPanelsTest.cpp
     tests/pianoroll/RollUiScaleTest.cpp
@@ -1015,10 +1016,10 @@ glimmerode_unity_group(tests pianoroll_15
     tests/pianoroll/RollViewDialogsTest.cpp
     tests/pianoroll/RollViewStateTest.cpp
     tests/pianoroll/RollVisualizerTest.cpp
-    tests/pianoroll/SimplifyCommandsTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_16
     tests/pianoroll/RollWheelAndDoubleClickTest.cpp
+    tests/pianoroll/SimplifyCommandsTest.cpp
     tests/pianoroll/StampToolTest.cpp
     tests/pianoroll/TraceMergeTest.cpp
 )
@@ -1116,7 +1117,7 @@ glimmerode_unity_group(tests voice_02
     tests/voice/VoicePresetEngineEdgesTest.cpp
     tests/voice/VoiceProfileEdgesTest.cpp
 )
-glimmerode_unity_group(tests voice_13
+glimmerode_unity_group(tests voice_14
     tests/voice/panel/CalPageProfileTest.cpp
     tests/voice/panel/FileInputTest.cpp
     tests/voice/panel/GuidedSetupAdvanceTest.cpp
@@ -1126,7 +1127,7 @@ glimmerode_unity_group(tests voice_13
     tests/voice/panel/PanelCardLabelsTest.cpp
     tests/voice/panel/PanelCardViewsTest.cpp
 )
-glimmerode_unity_group(tests voice_14
+glimmerode_unity_group(tests voice_15
     tests/voice/panel/GuidedSetupTest.cpp
     tests/voice/panel/PanelGroupCaptionsTest.cpp
     tests/voice/panel/PanelScreenshotsTest.cpp
@@ -1136,7 +1137,7 @@ glimmerode_unity_group(tests voice_14
     tests/voice/panel/TrigPageMouseTest.cpp
     tests/voice/panel/TriggerFeedbackTest.cpp
 )
-glimmerode_unity_group(tests voice_15
+glimmerode_unity_group(tests voice_16
     tests/voice/panel/InputLevelTicksTest.cpp
     tests/voice/panel/TriggerPageViewTest.cpp
     tests/voice/panel/VoicePanelLayoutTest.cpp

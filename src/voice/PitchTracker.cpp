@@ -18,6 +18,7 @@ constexpr int kContinuityMisses = 8;
 constexpr float kContinuousAcceptance = 0.85f, kFreshAcceptance = 0.96f;
 constexpr double kNearPreviousOctaves = 0.13;   // about 1.6 semitones
 constexpr float kNearPreviousBonus = 0.35f;
+constexpr double kMultiplePeriodRatio = 1.5;    // a lag this much longer holds two or more periods
 constexpr int kOctaveGuardFrames = 3;
 constexpr double kOctaveJumpRatio = 1.5, kOctaveGuardLimit = 2.0;
 constexpr float kOctaveGuardClarity = 0.8f;
@@ -365,10 +366,12 @@ bool PitchTracker::analysePitch (Frame& out) noexcept
 
     const bool continuous = prevLag > 0 && pitchMissFrames <= kContinuityMisses;
     const float acceptance = (continuous ? kContinuousAcceptance : kFreshAcceptance) * nmax;
-    int first = -1, best = -1;
-    float bestScore = -1.0f;
+    int first = -1, best = -1, freshFirst = -1;
+    float bestScore = -1.0f, bestValue = 0.0f;
     for (int i = 0; i < numKeys; ++i)
     {
+        if (freshFirst < 0 && keyValues[i] >= kFreshAcceptance * nmax)
+            freshFirst = keyLags[i];
         if (keyValues[i] < acceptance)
             continue;
         if (first < 0)
@@ -381,10 +384,21 @@ bool PitchTracker::analysePitch (Frame& out) noexcept
             {
                 bestScore = score;
                 best = keyLags[i];
+                bestValue = keyValues[i];
             }
         }
     }
     int lag = (continuous && best > 0) ? best : first;
+
+    // A voice correlates as well at twice its period as at its period. Continuity alone would let
+    // a lag taken at a note's first frames (where the window still mixes in the note before, or
+    // where the note before sat an octave below) hold the double period for the whole note. When
+    // the continuous choice is itself as clear as a fresh start asks for, and a fresh start would
+    // pick a much shorter lag, the voice is at that shorter lag. A continuous choice that is clearly
+    // weaker than the peak at the shorter lag still wins: that is what continuity is for.
+    if (continuous && best > 0 && freshFirst > 0 && bestValue >= kFreshAcceptance * nmax
+        && (double) best > kMultiplePeriodRatio * freshFirst)
+        lag = freshFirst;
 
     if (lag <= lo || lag >= hi)
     {

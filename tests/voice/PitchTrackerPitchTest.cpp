@@ -285,3 +285,34 @@ TEST (PitchTrackerPitch, subharmonicRoughnessRaisesGrowl)
     EXPECT_LT (growlOf (0.0), 0.05f);
     EXPECT_GT (growlOf (0.6), 0.3f);
 }
+
+// Continuity outweighs a stronger peak at half the previous lag: after a 200 Hz frame (lag 240),
+// two beating tones around 400 Hz correlate at 0.97 at lag 120 and at 0.86 (0.89 of that) at
+// lag 240, and the tracker stays at 200 Hz. Started afresh on the same frame it takes 400 Hz.
+TEST (PitchTrackerPitch, aWeakerPeakAtThePreviousLagBeatsAStrongerOneAtHalfThatLagWhileContinuous)
+{
+    constexpr int kBlock = 1024;
+    constexpr double kSpread = 0.07;
+    std::vector<float> beating ((size_t) kBlock);
+    for (int i = 0; i < kBlock; ++i)
+        beating[(size_t) i] = (float) (0.25 * (std::sin (2.0 * kPi * 400.0 * (1.0 - kSpread / 2.0) * i / kRate)
+                                               + std::sin (2.0 * kPi * 400.0 * (1.0 + kSpread / 2.0) * i / kRate)));
+
+    PitchTracker fresh;
+    fresh.prepare (kRate, kBlock);
+    const auto alone = analyseAll (fresh, beating);
+    ASSERT_EQ (alone.size(), 1u);
+    EXPECT_NEAR (alone[0].pitch, hzToMidi (400.0), 0.5);
+    const float atHalf = fresh.peakCorrelationNear (120, 2), atPrevious = fresh.peakCorrelationNear (240, 2);
+    EXPECT_GT (atHalf, 0.95f);
+    EXPECT_NEAR (atPrevious / atHalf, 0.9f, 0.02f);
+
+    PitchTracker continuous;
+    continuous.prepare (kRate, kBlock);
+    auto signal = sine (200.0, kRate, kBlock);
+    signal.insert (signal.end(), beating.begin(), beating.end());
+    const auto frames = analyseAll (continuous, signal);
+    ASSERT_EQ (frames.size(), 2u);
+    EXPECT_NEAR (frames[0].pitch, hzToMidi (200.0), 0.05);
+    EXPECT_NEAR (frames[1].pitch, hzToMidi (200.0), 0.5);
+}
