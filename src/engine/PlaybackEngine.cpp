@@ -134,18 +134,11 @@ void PlaybackEngine::renderBlock (juce::MidiBuffer& out, const NoteRuns& notes, 
     lastBlockEndBeat.store (blockEndBeat, std::memory_order_relaxed);
     wasPlaying = true;
 
-    // Every start carries the whole set-up, so that a take the host records on a later pass, or a
-    // synth that joins later, still learns the zone and the ranges. Only a changed set-up counts as
-    // re-programming the receiver.
+    // Every start (after a stop, a reset or a mode change) carries the whole set-up, so that a take
+    // the host records on a later pass, or a synth that joins later, still learns the zone and the
+    // ranges. Only a changed set-up counts as re-programming the receiver.
     if (! mpeConfigured.load (std::memory_order_relaxed) || starting)
-    {
         sendFullMpeConfiguration (out, ! mpeConfigured.load (std::memory_order_relaxed));
-    }
-    else if (! bendRangesSent)
-    {
-        sendMpeBendRanges (out);
-        bendRangesSent = true;
-    }
 
     if (chase)
         chaseMpeNotes (out, notes, blockStartBeat, numSamples);

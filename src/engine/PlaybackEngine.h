@@ -102,7 +102,8 @@ public:
     int getActiveVoiceCount() const noexcept { return activeVoiceCount.load (std::memory_order_acquire); }
 
     /** Silences the current mode's voices at sample 0 and forgets the transport, so that the next
-        playing block resends the bend ranges and chases. */
+        playing block resends the set-up (the MPE configuration and bend ranges, or the Pitch Wheel
+        range) and chases. */
     void reset (juce::MidiBuffer& out) noexcept;
     /** Note-offs for every sounding MPE voice; the slots keep their other fields. */
     void stopMpeVoices (juce::MidiBuffer& out) noexcept;
