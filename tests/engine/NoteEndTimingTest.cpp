@@ -119,27 +119,37 @@ protected:
     }
 };
 
-TEST_F (MpeChannelHandover, ANoteStartingAfterAnotherEndsInTheSameBlockTakesItsChannelAfterTheRelease)
+struct HandoverCase
 {
-    const std::vector<Event> expected { press (200, 15, 0),       off (200, 15, 50, 33),  bend (299, 15, 8192),
-                                        press (299, 15, 127),      cc (299, 15, 74, 63),   cc (299, 15, 10, 63),
-                                        on (300, 15, 90, 100) };
-    EXPECT_EQ (handOver (200, 300), expected);
+    const char* name;
+    int nextStartSample;
+    int releaseSample;   // where the ending note's pressure 0 and note-off land
+};
+
+class MpeChannelHandoverAt : public MpeChannelHandover, public ::testing::WithParamInterface<HandoverCase>
+{
+};
+
+TEST_P (MpeChannelHandoverAt, TheEndingNotesChannelGoesToTheNextNoteAfterItsReleaseAndNoSoundingNoteIsCut)
+{
+    // Note 14 ends at sample 200. A note starting after that takes its channel once it is off; one
+    // starting before, when no channel is free, ends it a few samples early rather than cutting
+    // one of the thirteen that go on sounding.
+    const auto c = GetParam();
+    const int setup = c.nextStartSample - 1;
+    const std::vector<Event> expected { press (c.releaseSample, 15, 0), off (c.releaseSample, 15, 50, 33),
+                                        bend (setup, 15, 8192),         press (setup, 15, 127),
+                                        cc (setup, 15, 74, 63),         cc (setup, 15, 10, 63),
+                                        on (c.nextStartSample, 15, 90, 100) };
+    EXPECT_EQ (handOver (200, c.nextStartSample), expected);
     for (int slot = 0; slot < 13; ++slot)
-        EXPECT_EQ (engine.getMpeVoice (slot).noteId, slot + 1) << "no sounding note is cut";
+        EXPECT_EQ (engine.getMpeVoice (slot).noteId, slot + 1);
 }
 
-TEST_F (MpeChannelHandover, ANoteStartingBeforeAnotherEndsTakesTheEndingChannelAFewSamplesEarly)
-{
-    // No channel is free at sample 99; the note that ends in this block makes room rather than
-    // one of the thirteen that go on sounding.
-    const std::vector<Event> expected { press (99, 15, 0),        off (99, 15, 50, 33),   bend (99, 15, 8192),
-                                        press (99, 15, 127),       cc (99, 15, 74, 63),    cc (99, 15, 10, 63),
-                                        on (100, 15, 90, 100) };
-    EXPECT_EQ (handOver (200, 100), expected);
-    for (int slot = 0; slot < 13; ++slot)
-        EXPECT_EQ (engine.getMpeVoice (slot).noteId, slot + 1) << "no sounding note is cut";
-}
+INSTANTIATE_TEST_SUITE_P (NextStarts, MpeChannelHandoverAt,
+                          ::testing::Values (HandoverCase { "afterTheEnd", 300, 200 }, HandoverCase { "onTheEnd", 200, 199 },
+                                             HandoverCase { "beforeTheEnd", 100, 99 }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (MpeChannelHandover, AnEndingVoiceFollowsItsPitchCurveUntilItsRelease)
 {
