@@ -8,6 +8,7 @@
 #include "settings/DiagnosticLog.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -122,7 +123,8 @@ void PlaybackEngine::renderBlock (juce::MidiBuffer& out, const NoteRuns& notes, 
     writePathLine (false);
 
     const double blockBeats = blockEndBeat - blockStartBeat;
-    bool chase = ! wasPlaying;
+    const bool starting = ! wasPlaying;
+    bool chase = starting;
     const double previousEnd = lastBlockEndBeat.load (std::memory_order_relaxed);
     if (! chase && previousEnd >= 0.0)
     {
@@ -132,33 +134,39 @@ void PlaybackEngine::renderBlock (juce::MidiBuffer& out, const NoteRuns& notes, 
     lastBlockEndBeat.store (blockEndBeat, std::memory_order_relaxed);
     wasPlaying = true;
 
-    if (! mpeConfigured.load (std::memory_order_relaxed))
-    {
-        sendFullMpeConfiguration (out);
-    }
-    else if (! bendRangesSent)
-    {
-        sendMpeBendRanges (out);
-        bendRangesSent = true;
-    }
+    // Every start (after a stop, a reset or a mode change) carries the whole set-up, so that a take
+    // the host records on a later pass, or a synth that joins later, still learns the zone and the
+    // ranges. Only a changed set-up counts as re-programming the receiver.
+    if (! mpeConfigured.load (std::memory_order_relaxed) || starting)
+        sendFullMpeConfiguration (out, ! mpeConfigured.load (std::memory_order_relaxed));
 
     if (chase)
         chaseMpeNotes (out, notes, blockStartBeat, numSamples);
 
-    releaseMpePass (out, notes, blockStartBeat);
+    releaseMpePass (out, notes, blockStartBeat, blockEndBeat, numSamples);
     noteOnMpePass (out, notes, blockStartBeat, blockEndBeat, numSamples);
 
     if (! (blockBeats >= kMinBlockBeats))
+    {
+        finishMpeBlock (out);
         return; // voices started here keep their note-on sample into the next block
+    }
 
     heldMpePass (out, notes, blockStartBeat, blockEndBeat, numSamples);
+    finishMpeBlock (out);
 
     for (auto& voice : mpeVoices)
         voice.noteOnSample = -1;
 }
 
+void PlaybackEngine::finishMpeBlock (juce::MidiBuffer& out) noexcept
+{
+    writeDueMpeReleases (out, std::numeric_limits<int>::max());
+    blockReleases.fill (BlockRelease {});
+}
+
 //==================================================================================================
-void PlaybackEngine::sendFullMpeConfiguration (juce::MidiBuffer& out) noexcept
+void PlaybackEngine::sendFullMpeConfiguration (juce::MidiBuffer& out, bool reprogramsRange) noexcept
 {
     RpnWriter writer (midiOut, out, 0);
     writer.sendController (kManagerChannel, 101, 0);
@@ -167,7 +175,8 @@ void PlaybackEngine::sendFullMpeConfiguration (juce::MidiBuffer& out) noexcept
     writer.sendController (kManagerChannel, 38, 0);
 
     sendMpeBendRanges (out);
-    mpeConfigSendCount.fetch_add (1, std::memory_order_acq_rel);
+    if (reprogramsRange)
+        mpeConfigSendCount.fetch_add (1, std::memory_order_acq_rel);
     midiOut.pitchBend (out, kManagerChannel, kBendCentre, 0);
 
     mpeConfigured.store (true, std::memory_order_relaxed);
@@ -232,11 +241,33 @@ int PlaybackEngine::allocateMpeVoice (juce::MidiBuffer& out, int sampleOffset) n
     for (int k = 0; k < kNumMpeSlots; ++k)
     {
         const int slot = (nextVoiceCursor + k) % kNumMpeSlots;
-        if (! mpeVoices[(size_t) slot].active)
+        const auto& release = blockReleases[(size_t) slot];
+        // A channel whose voice ends in this block is free from its release on, and that release
+        // goes out before the new note's controllers.
+        const bool endedInTime = release.sample <= sampleOffset;
+        const bool free = mpeVoices[(size_t) slot].active ? isReleaseDue (slot) && endedInTime : endedInTime;
+        if (free)
         {
+            if (mpeVoices[(size_t) slot].active)
+                writeMpeRelease (out, slot, release.sample, release.velocity);
             nextVoiceCursor = (slot + 1) % kNumMpeSlots;
             return slot;
         }
+    }
+
+    // No channel is free yet: a voice that ends later in this block ends a few samples early
+    // rather than cutting a note that goes on sounding.
+    int soonest = -1;
+    for (int slot = 0; slot < kNumMpeSlots; ++slot)
+        if (isReleaseDue (slot) && mpeVoices[(size_t) slot].noteOnSample <= sampleOffset
+            && (soonest < 0 || blockReleases[(size_t) slot].sample < blockReleases[(size_t) soonest].sample))
+            soonest = slot;
+
+    if (soonest >= 0)
+    {
+        writeMpeRelease (out, soonest, sampleOffset, blockReleases[(size_t) soonest].velocity);
+        nextVoiceCursor = (soonest + 1) % kNumMpeSlots;
+        return soonest;
     }
 
     int oldest = 0;
@@ -253,6 +284,7 @@ int PlaybackEngine::allocateMpeVoice (juce::MidiBuffer& out, int sampleOffset) n
     midiOut.noteOff (out, channel, voice.noteNumber, 0, sampleOffset);
     voice.active = false;
     voice.noteId = -1;
+    blockReleases[(size_t) oldest] = {};
     nextVoiceCursor = (oldest + 1) % kNumMpeSlots;
     return oldest;
 }
@@ -304,7 +336,8 @@ void PlaybackEngine::chaseMpeNotes (juce::MidiBuffer& out, const NoteRuns& notes
     recountMpeVoices();
 }
 
-void PlaybackEngine::releaseMpePass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat) noexcept
+void PlaybackEngine::releaseMpePass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
+                                     double blockEndBeat, int numSamples) noexcept
 {
     for (int slot = 0; slot < kNumMpeSlots; ++slot)
     {
@@ -313,47 +346,79 @@ void PlaybackEngine::releaseMpePass (juce::MidiBuffer& out, const NoteRuns& note
             continue;
 
         const NoteData* note = notes.find (voice.noteId, mpeNoteHints[(size_t) slot]);
-        bool release = false;
-        int releaseVelocity = 0;
-
         if (note == nullptr)
         {
-            release = true;
-        }
-        else
-        {
-            const double end = EngineMidi::noteEndBeat (*note);
-            releaseVelocity = juce::jlimit (0, 127, note->releaseVelocity);
-
-            if (note->startBeat == voice.startBeat && end == voice.endBeat)
-            {
-                release = blockStartBeat >= end;
-            }
-            else if ((note->startBeat <= blockStartBeat && blockStartBeat < end)
-                     || noteDragActive.load (std::memory_order_relaxed))
-            {
-                voice.startBeat = note->startBeat;
-                voice.endBeat = end;
-            }
-            else
-            {
-                release = true;
-            }
-        }
-
-        if (! release)
+            writeMpeRelease (out, slot, 0, 0);
             continue;
+        }
 
-        const int channel = slot + kFirstMemberChannel;
-        midiOut.pressure (out, channel, 0, 0);
-        midiOut.noteOff (out, channel, voice.noteNumber, releaseVelocity, 0);
-        voice.active = false;
-        voice.noteId = -1;
-        voice.lastPressure = 0;
-        voice.lastSlide = 0;
-        voice.lastPan = 0;
-        recountMpeVoices();
+        const double end = EngineMidi::noteEndBeat (*note);
+        const bool unchanged = note->startBeat == voice.startBeat && end == voice.endBeat;
+        const bool coversBlockStart = note->startBeat <= blockStartBeat && blockStartBeat < end;
+
+        if (! unchanged && (coversBlockStart || noteDragActive.load (std::memory_order_relaxed)))
+        {
+            voice.startBeat = note->startBeat;
+            voice.endBeat = end;
+            // A voice that follows a dragged note elsewhere keeps sounding through this block.
+            if (! coversBlockStart)
+                continue;
+        }
+        else if (! unchanged)
+        {
+            writeMpeRelease (out, slot, 0, juce::jlimit (0, 127, note->releaseVelocity));
+            continue;
+        }
+
+        releaseWhereItEnds (out, slot, *note, blockStartBeat, blockEndBeat, numSamples, 0);
     }
+}
+
+void PlaybackEngine::releaseWhereItEnds (juce::MidiBuffer& out, int slot, const NoteData& note, double blockStartBeat,
+                                         double blockEndBeat, int numSamples, int earliestSample) noexcept
+{
+    const double end = EngineMidi::noteEndBeat (note);
+    if (! (end < blockEndBeat || blockStartBeat >= end))
+        return;
+
+    // The end's sample is found as a start's is, so that a note followed by another at its end
+    // beat hands over on one sample.
+    const int sample = juce::jmax (earliestSample,
+                                   EngineMidi::sampleOffsetOf (end, blockStartBeat, blockEndBeat, numSamples, kMinBlockBeats));
+    const int velocity = juce::jlimit (0, 127, note.releaseVelocity);
+
+    if (sample <= 0)
+        writeMpeRelease (out, slot, 0, velocity);
+    else
+        blockReleases[(size_t) slot] = { sample, velocity, false };
+}
+
+bool PlaybackEngine::isReleaseDue (int slot) const noexcept
+{
+    const auto& release = blockReleases[(size_t) slot];
+    return release.sample >= 0 && ! release.written;
+}
+
+void PlaybackEngine::writeMpeRelease (juce::MidiBuffer& out, int slot, int sample, int velocity) noexcept
+{
+    auto& voice = mpeVoices[(size_t) slot];
+    const int channel = slot + kFirstMemberChannel;
+    midiOut.pressure (out, channel, 0, sample);
+    midiOut.noteOff (out, channel, voice.noteNumber, velocity, sample);
+    voice.active = false;
+    voice.noteId = -1;
+    voice.lastPressure = 0;
+    voice.lastSlide = 0;
+    voice.lastPan = 0;
+    blockReleases[(size_t) slot] = { sample, velocity, true };
+    recountMpeVoices();
+}
+
+void PlaybackEngine::writeDueMpeReleases (juce::MidiBuffer& out, int upToSample) noexcept
+{
+    for (int slot = 0; slot < kNumMpeSlots; ++slot)
+        if (isReleaseDue (slot) && blockReleases[(size_t) slot].sample <= upToSample)
+            writeMpeRelease (out, slot, blockReleases[(size_t) slot].sample, blockReleases[(size_t) slot].velocity);
 }
 
 void PlaybackEngine::noteOnMpePass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
@@ -379,6 +444,8 @@ void PlaybackEngine::noteOnMpePass (juce::MidiBuffer& out, const NoteRuns& notes
         const int noteOnOffset = offset > 0 ? offset : juce::jmin (1, numSamples - 1);
 
         const int slot = allocateMpeVoice (out, setupOffset);
+        // Notes that end where this one starts are off first, whichever channels they played on.
+        writeDueMpeReleases (out, noteOnOffset);
 
         if (log.isOpen())
             log.writeString ("ENG note-on id=" + juce::String (note.id) + " note=" + juce::String (note.noteNumber)
@@ -387,6 +454,7 @@ void PlaybackEngine::noteOnMpePass (juce::MidiBuffer& out, const NoteRuns& notes
                              + beatText (blockEndBeat) + ")");
 
         startMpeVoice (out, note, slot, setupOffset, noteOnOffset, note.startBeat);
+        releaseWhereItEnds (out, slot, note, blockStartBeat, blockEndBeat, numSamples, noteOnOffset);
     });
 }
 
@@ -417,7 +485,8 @@ void PlaybackEngine::heldMpePass (juce::MidiBuffer& out, const NoteRuns& notes, 
         {
             auto& voice = mpeVoices[(size_t) slot];
             const NoteData* note = voiceNotes[(size_t) slot];
-            if (! voice.active || voice.noteOnSample >= p || note == nullptr)
+            if (! voice.active || voice.noteOnSample >= p || note == nullptr
+                || (isReleaseDue (slot) && blockReleases[(size_t) slot].sample <= p))
                 continue;
 
             const auto& group = perGroupModulation ? groupModulation[(size_t) EngineMidi::triggerGroupOf (note->id)]
@@ -515,6 +584,7 @@ void PlaybackEngine::clearMpeVoiceSlots() noexcept
 {
     mpeVoices.fill (MpeVoice {});
     mpeNoteHints.fill (NoteHint {});
+    blockReleases.fill (BlockRelease {});
     nextVoiceCursor = 0;
     activeVoiceCount.store (0, std::memory_order_release);
 }

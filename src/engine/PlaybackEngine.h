@@ -102,7 +102,8 @@ public:
     int getActiveVoiceCount() const noexcept { return activeVoiceCount.load (std::memory_order_acquire); }
 
     /** Silences the current mode's voices at sample 0 and forgets the transport, so that the next
-        playing block resends the bend ranges and chases. */
+        playing block resends the set-up (the MPE configuration and bend ranges, or the Pitch Wheel
+        range) and chases. */
     void reset (juce::MidiBuffer& out) noexcept;
     /** Note-offs for every sounding MPE voice; the slots keep their other fields. */
     void stopMpeVoices (juce::MidiBuffer& out) noexcept;
@@ -169,10 +170,17 @@ private:
     static constexpr std::uint32_t kPathLineIntervalMs = 1000;
 
     // Rendering steps.
-    void sendFullMpeConfiguration (juce::MidiBuffer& out) noexcept;
+    void sendFullMpeConfiguration (juce::MidiBuffer& out, bool reprogramsRange) noexcept;
     void startMpeVoice (juce::MidiBuffer& out, const NoteData& note, int slot, int setupOffset, int noteOnOffset,
                         double beat) noexcept;
-    void releaseMpePass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat) noexcept;
+    void releaseMpePass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
+                         double blockEndBeat, int numSamples) noexcept;
+    void releaseWhereItEnds (juce::MidiBuffer& out, int slot, const NoteData& note, double blockStartBeat,
+                             double blockEndBeat, int numSamples, int earliestSample) noexcept;
+    void writeMpeRelease (juce::MidiBuffer& out, int slot, int sample, int velocity) noexcept;
+    void writeDueMpeReleases (juce::MidiBuffer& out, int upToSample) noexcept;
+    bool isReleaseDue (int slot) const noexcept;
+    void finishMpeBlock (juce::MidiBuffer& out) noexcept;
     void noteOnMpePass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                         double blockEndBeat, int numSamples) noexcept;
     void heldMpePass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
@@ -199,6 +207,16 @@ private:
 
     std::array<MpeVoice, kNumMpeSlots> mpeVoices {};
     std::array<NoteHint, kNumMpeSlots> mpeNoteHints {};
+    /** The release of a voice whose note ends in the block being rendered. Until it is written
+        the voice sounds, and takes held-voice updates, up to its sample; once written, the channel
+        takes no new note before that sample. Empty between blocks. */
+    struct BlockRelease
+    {
+        int sample = -1;
+        int velocity = 0;
+        bool written = false;
+    };
+    std::array<BlockRelease, kNumMpeSlots> blockReleases {};
     int nextVoiceCursor = 0;
     bool wasPlaying = false;
     bool bendRangesSent = false;

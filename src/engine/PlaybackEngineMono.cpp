@@ -292,6 +292,17 @@ void PlaybackEngine::noteOnMonoPass (juce::MidiBuffer& out, const NoteRuns& note
         midiOut.pitchBend (out, kMonoChannel, target, setupOffset);
         monoLastBend = target;
         midiOut.noteOn (out, kMonoChannel, note.noteNumber, EngineMidi::noteOnVelocity (note.velocity), noteOnOffset);
+
+        // A note shorter than the rest of the block ends in it too, never before its own note-on.
+        const double end = EngineMidi::noteEndBeat (note);
+        if (end < blockEndBeat)
+        {
+            const int endOffset = EngineMidi::sampleOffsetOf (end, blockStartBeat, blockEndBeat, numSamples, kMinBlockBeats);
+            midiOut.noteOff (out, kMonoChannel, note.noteNumber, juce::jlimit (0, 127, note.releaseVelocity),
+                             juce::jmax (noteOnOffset, endOffset));
+            voice.active = false;
+            voice.noteId = -1;
+        }
         recountMonoVoices();
     });
 }

@@ -43,7 +43,7 @@ class PitchWheelGlide : public PitchWheelEngine, public ::testing::WithParamInte
 
 TEST_P (PitchWheelGlide, ALargeJumpIsRampedOverTheSamplesBeforeTheNote)
 {
-    auto note = makeNote (1, 60, startAtSample (GetParam().noteSample), 0.25);
+    auto note = makeNote (1, 60, startAtSample (GetParam().noteSample), 1.0);
     note.microPitch = 12.0;   // a full range above the centred wheel
     const std::vector<NoteData> notes { note };
 
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P (Offsets, PitchWheelGlide,
 
 TEST_F (PitchWheelEngine, SmallJumpsAreNotRamped)
 {
-    auto note = makeNote (1, 60, startAtSample (100), 0.25);
+    auto note = makeNote (1, 60, startAtSample (100), 1.0);
     note.microPitch = 0.1;   // 68 of 16383
     const std::vector<NoteData> notes { note };
     render (notes, 0.5, 1.0, 512);

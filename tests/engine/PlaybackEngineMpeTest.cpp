@@ -59,18 +59,32 @@ TEST_F (MpeEngine, ABendRangeChangedWhileStoppedIsSentWhenPlaybackStarts)
     EXPECT_EQ (engine.mpeConfigSendCount.load(), 2);
 }
 
-TEST_F (MpeEngine, AResetResendsTheBendRangesWithoutTheConfigurationMessage)
+TEST_F (MpeEngine, EveryStartAfterAStopCarriesTheWholeSetUpWithoutCountingAsReprogramming)
+{
+    // Each pass of the host's transport is a take of its own: the receiver or recording that starts
+    // with it learns the zone and the bend ranges again.
+    const std::vector<NoteData> notes { makeNote (1, 60, 0.0, 4.0) };
+    render (notes, 0.0, 0.5, 512);
+    render (notes, 0.5, 1.0, 512, false);
+
+    const auto again = render (notes, 0.0, 0.5, 512);
+    const auto configuration = fullMpeConfiguration (0, 48);
+    ASSERT_GE (again.size(), configuration.size());
+    EXPECT_EQ (std::vector<Event> (again.begin(), again.begin() + (long) configuration.size()), configuration);
+    EXPECT_EQ (ofKind (again, noteOn), std::vector<Event> { on (1, 3, 60, 100) });
+
+    EXPECT_EQ (engine.mpeConfigSendCount.load(), 1) << "the same ranges again do not re-program the receiver";
+    EXPECT_TRUE (ofKind (render (notes, 0.5, 1.0, 512), controller).empty()) << "once per start";
+}
+
+TEST_F (MpeEngine, AResetResendsTheWholeSetUpAtTheNextStartWithoutCountingAsReprogramming)
 {
     render ({}, 0.0, 0.5, 512);
     juce::MidiBuffer panic;
     engine.reset (panic);
 
-    std::vector<Event> expected;
-    for (int ch = 1; ch <= 15; ++ch)
-        for (const auto& e : bendRangeRpn (0, ch, ch == 1 ? 0 : 48))
-            expected.push_back (e);
-
-    EXPECT_EQ (render ({}, 0.5, 1.0, 512), expected);
+    EXPECT_EQ (render ({}, 0.5, 1.0, 512), fullMpeConfiguration (0, 48));
+    EXPECT_EQ (engine.mpeConfigSendCount.load(), 1);
 }
 
 struct NoteOnCase
@@ -90,7 +104,7 @@ class MpeNoteOnPlacement : public EngineTestSupport::EngineFixture, public ::tes
 TEST_P (MpeNoteOnPlacement, ControllersLandOneSampleBeforeTheNoteOn)
 {
     const auto c = GetParam();
-    const std::vector<NoteData> notes { makeNote (1, 64, c.noteStart, 0.25) };
+    const std::vector<NoteData> notes { makeNote (1, 64, c.noteStart, 1.0) };
 
     render (notes, 0.5, 1.0, 512); // the chase block, before the note
     const auto events = render (notes, 1.0, c.blockEnd, c.numSamples);
@@ -201,7 +215,7 @@ TEST_F (MpeEngine, EditedExpressionCurvesSendPressureSlideAndPanOnlyWhenTheyChan
     EXPECT_EQ (slides, std::vector<Event> { cc (0, 2, 74, 25) });
 }
 
-TEST_F (MpeEngine, ANoteEndsAtTheFirstBlockAtOrPastItsEndWithItsReleaseVelocity)
+TEST_F (MpeEngine, ANoteEndsOnTheSampleOfItsEndWithItsReleaseVelocity)
 {
     auto note = makeNote (1, 60, 0.0, 1.2);
     note.releaseVelocity = 30;
@@ -209,8 +223,9 @@ TEST_F (MpeEngine, ANoteEndsAtTheFirstBlockAtOrPastItsEndWithItsReleaseVelocity)
 
     render (notes, 0.0, 0.5, 512);
     render (notes, 0.5, 1.0, 512);
-    EXPECT_TRUE (ofKind (render (notes, 1.0, 1.5, 512), noteOff).empty()) << "still sounding at 1.0";
-    EXPECT_EQ (render (notes, 1.5, 2.0, 512), (std::vector<Event> { press (0, 2, 0), off (0, 2, 60, 30) }));
+    // 0.2 of the block's 0.5 beat: sample 204.8, truncated as a note-on's sample is.
+    EXPECT_EQ (render (notes, 1.0, 1.5, 512), (std::vector<Event> { press (204, 2, 0), off (204, 2, 60, 30) }));
+    EXPECT_TRUE (render (notes, 1.5, 2.0, 512).empty());
 }
 
 TEST_F (MpeEngine, ADeletedNoteEndsWithVelocityZeroAtTheNextBlock)

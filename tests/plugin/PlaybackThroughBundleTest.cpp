@@ -18,7 +18,7 @@ namespace
 {
     constexpr double kRate = 48000.0;
     constexpr double kSamplesPerBeat = kRate / 2.0;   // 120 bpm
-    constexpr int kMaxBlock = 512;
+    constexpr int kMaxBlock = 1024;
 
     class HostTransport : public juce::AudioPlayHead
     {
@@ -137,12 +137,85 @@ TEST_F (PlaybackThroughBundle, TheHostHearsTheConfigurationFirstAndEveryNoteOnIt
     EXPECT_EQ (around (heard, 4, 2047), controllersThenNoteOn (2047, 4, 67));
     EXPECT_EQ (around (heard, 5, 3000), controllersThenNoteOn (3000, 5, 71));
 
-    // Each note (1200 samples long) ends at the first block that starts at or after its end.
+    // Each note (1200 samples long) ends on the sample of its end, wherever the blocks fall.
     const auto offs = ofKind (heard, noteOff);
-    ASSERT_EQ (offs.size(), 3u);
-    EXPECT_EQ (offs[0], off (2322, 2, 60, 64));
-    EXPECT_EQ (offs[1], off (2459, 3, 64, 64));
-    EXPECT_EQ (offs[2], off (3327, 4, 67, 64));
+    ASSERT_EQ (offs.size(), 4u);
+    EXPECT_EQ (offs[0], off (1900, 2, 60, 64));
+    EXPECT_EQ (offs[1], off (2434, 3, 64, 64));
+    EXPECT_EQ (offs[2], off (3247, 4, 67, 64));
+    EXPECT_EQ (offs[3], off (4200, 5, 71, 64));
+}
+
+TEST_F (PlaybackThroughBundle, EveryNoteOffLandsOnItsNotesEndAtHostBlocksOf64_512And1024Samples)
+{
+    // Notes of several lengths, one inside a single large block, one handing over to the next on
+    // its end sample; in both output modes.
+    const std::vector<std::pair<int, int>> spans { { 100, 5000 }, { 2000, 2500 }, { 3100, 3500 }, { 6000, 7000 }, { 7000, 8000 } };
+    std::vector<NoteData> notes;
+    for (size_t i = 0; i < spans.size(); ++i)
+        notes.push_back (noteAtSample (60 + 2 * (int) i, spans[i].first, (spans[i].second - spans[i].first) / kSamplesPerBeat));
+
+    for (const int mode : { 0, 1 })
+    {
+        for (const int blockSize : { 64, 512, 1024 })
+        {
+            SCOPED_TRACE ("output mode " + std::to_string (mode) + ", blocks of " + std::to_string (blockSize));
+            openProject (notes, mode);
+            const auto offs = ofKind (play (9216, { blockSize }), noteOff);
+
+            std::vector<int> offSamples;
+            for (const auto& e : offs)
+                offSamples.push_back (e.sample);
+            EXPECT_EQ (offSamples, (std::vector<int> { 2500, 3500, 5000, 7000, 8000 }));
+        }
+    }
+}
+
+TEST_F (PlaybackThroughBundle, ASecondStartOfTheHostTransportSendsTheWholeMpeSetUpAgain)
+{
+    openProject ({ noteAtSample (60, 0, 8.0) });
+    play (2048, { 512 });
+    play (1024, { 512 }, false);
+
+    // The host starts again where it stopped: the set-up comes first, then the chased note.
+    const auto restart = samplesRun;
+    const auto again = play (1024, { 512 });
+    auto configuration = fullMpeConfiguration (0, 48);
+    for (auto& e : configuration)
+        e.sample += (int) restart;
+    ASSERT_GE (again.size(), configuration.size());
+    EXPECT_EQ (std::vector<Event> (again.begin(), again.begin() + (long) configuration.size()), configuration);
+    EXPECT_EQ (ofKind (again, noteOn).size(), 1u);
+
+    // And so does every later pass.
+    play (512, { 512 }, false);
+    const auto third = play (512, { 512 });
+    ASSERT_GE (third.size(), configuration.size());
+    EXPECT_EQ (third.front(), cc ((int) samplesRun - 512, 1, 101, 0));
+}
+
+TEST_F (PlaybackThroughBundle, ChannelPressureReachesTheHostWithTheCurveAndTheReleasesZero)
+{
+    auto swell = noteAtSample (64, 300, 0.5);   // ends at sample 12300
+    swell.pressurePoints = { PitchPoint (0.0, 0.2), PitchPoint (1.0, 1.0) };
+    swell.pressureEdited = true;
+    openProject ({ swell });
+
+    const auto heard = play (13312, { 1024 });
+    const auto notesOff = ofKind (heard, noteOff);
+    ASSERT_EQ (notesOff.size(), 1u);
+    const int channel = notesOff[0].channel;
+    const auto pressures = ofKind (onChannel (heard, channel), pressure);
+
+    // The voice starts at 0.2 of full pressure (25 of 127), rises with the curve at every update
+    // point, and its release quietens the channel on its note-off's sample.
+    ASSERT_GT (pressures.size(), 50u);
+    EXPECT_EQ (pressures.front(), press (299, channel, 25));
+    for (size_t i = 1; i + 1 < pressures.size(); ++i)
+        EXPECT_GE (pressures[i].value, pressures[i - 1].value) << pressures[i];
+    EXPECT_GE (pressures[pressures.size() - 2].value, 126);
+    EXPECT_EQ (pressures.back(), press (12300, channel, 0));
+    EXPECT_EQ (notesOff[0], off (12300, channel, 64, 64));
 }
 
 TEST_F (PlaybackThroughBundle, BendsFollowTheDrawnPitchCurveThroughTheBridge)

@@ -39,7 +39,7 @@ namespace
 {
 constexpr int kPreviewChannel = GlimmerodeAudioProcessor::kPreviewChannel;
 constexpr int kAllSoundOff = 120;
-constexpr int kResetAllControllers = 123;
+constexpr int kAllNotesOff = 123;
 constexpr double kMinRememberedLength = 1.0 / 32.0;
 constexpr double kMinKeptLfoDepth = 0.05;
 constexpr double kNoTraceAmount = 0.001;
@@ -253,7 +253,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
     if (sent && roll.processor != nullptr)
     {
         RollAuditions { roll }.queuePreview (juce::MidiMessage::controllerEvent (kPreviewChannel, kAllSoundOff, 0));
-        RollAuditions { roll }.queuePreview (juce::MidiMessage::controllerEvent (kPreviewChannel, kResetAllControllers, 0));
+        RollAuditions { roll }.queuePreview (juce::MidiMessage::controllerEvent (kPreviewChannel, kAllNotesOff, 0));
     }
 
     if (roll.gesture->brushPanelMoving || roll.gesture->brushSimplifyDragging)
