@@ -193,14 +193,16 @@ TEST_F (HostedParameters, HostAutomationReachesTheInstanceWhileItPlays)
     instance().releaseResources();
 }
 
-TEST_F (HostedParameters, BoundParametersShowTheSynthesizersValuesThroughJuceHosting)
+// A suite of its own, so that its instance is as a host has just loaded it.
+class FreshlyHostedParameters : public HostedPluginSuite {};
+
+TEST_F (FreshlyHostedParameters, BoundParametersShowTheSynthesizersValuesThroughJuceHosting)
 {
     // What a JUCE-based host reads once the instance has run its first message-thread turn.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
 
-    const auto document = juce::AudioProcessor::getXmlFromBinary (
-        glimmerode::hosting::processorBytesFromHostedState (glimmerode::hosting::storeHostedState (instance())).getData(),
-        (int) glimmerode::hosting::processorBytesFromHostedState (glimmerode::hosting::storeHostedState (instance())).getSize());
+    const auto bytes = glimmerode::hosting::processorBytesFromHostedState (glimmerode::hosting::storeHostedState (instance()));
+    const auto document = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
     ASSERT_NE (document, nullptr);
 
     const struct
