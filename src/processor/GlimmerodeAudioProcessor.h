@@ -567,6 +567,8 @@ private:
         targets, and a latency change found while restoring. */
     void sendRestoreNotices();
     void markValueForRestoreNotice (int index) noexcept;
+    /** A controller lane of the sketch is driving this parameter (any thread). */
+    bool isLaneDriven (int index) const noexcept;
     void applyToHostedInstrument (int paramIndex, int target, float value) noexcept;
     void setHostedParameterNow (int target, float value);
     static void replaceNotesAsOneEdit (NoteSequence& sequence, const std::vector<NoteData>& notes);

@@ -136,12 +136,17 @@ void GlimmerodeAudioProcessor::setHostedParameterNow (int target, float value)
     }
 }
 
+bool GlimmerodeAudioProcessor::isLaneDriven (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, kNumMappableParameters)
+        && (laneDrivenParameters[(size_t) index / 64].load (std::memory_order_acquire) & (std::uint64_t { 1 } << (index % 64))) != 0;
+}
+
 void GlimmerodeAudioProcessor::forwardMappedParameter (int index, float value) noexcept
 {
     // A host or user moving a parameter that a lane of the sketch is driving: the editor can tell
     // which one, and that it happened again.
-    if (juce::isPositiveAndBelow (index, kNumMappableParameters)
-        && (laneDrivenParameters[(size_t) index / 64].load (std::memory_order_acquire) & (std::uint64_t { 1 } << (index % 64))) != 0)
+    if (isLaneDriven (index))
     {
         lastLaneParameterMovedFromOutside.store (index, std::memory_order_release);
         laneParameterOutsideMoves.fetch_add (1, std::memory_order_acq_rel);
@@ -220,14 +225,12 @@ void GlimmerodeAudioProcessor::reportBoundTargetValues()
             continue;
 
         const auto index = param->getIndex();
-        const bool laneDriven = (laneDrivenParameters[(size_t) index / 64].load (std::memory_order_acquire)
-                                 & (std::uint64_t { 1 } << (index % 64))) != 0;
         const auto value = boundTargetValue (index);
         auto& seen = lastBoundTargetValues[(size_t) index];
 
         // A lane of the sketch moves its target as the song plays; the host is not told about the
         // sketch's own automation.
-        if (laneDriven)
+        if (isLaneDriven (index))
         {
             seen = value.value_or (std::numeric_limits<float>::quiet_NaN());
             continue;
