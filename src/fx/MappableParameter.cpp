@@ -6,6 +6,9 @@ namespace
     // Hosts that key parameters by version (Audio Units) see every mapped parameter as of the
     // first release; a later parameter added beside them would carry a higher hint.
     constexpr int kParameterVersionHint = 1;
+
+    // Set only around setValueWithoutForwarding, on the thread that runs it.
+    thread_local bool settingWithoutForwarding = false;
 }
 
 MappableParameter::MappableParameter (int paramIndex)
@@ -72,8 +75,17 @@ void MappableParameter::clearMapping()
     displayName = defaultNameForIndex (index);
 }
 
+void MappableParameter::setValueWithoutForwarding (float newValue)
+{
+    settingWithoutForwarding = true;
+    static_cast<juce::AudioProcessorParameter&> (*this).setValue (newValue);
+    settingWithoutForwarding = false;
+}
+
 void MappableParameter::valueChanged (float newValue)
 {
+    if (settingWithoutForwarding)
+        return;
     if (callbackEnabled.load (std::memory_order_acquire) && onValueChanged)
         onValueChanged (index, newValue);
 }

@@ -42,6 +42,12 @@ public:
     void removeValueCallback() noexcept { callbackEnabled.store (false, std::memory_order_release); }
     bool hasValueCallback() const noexcept { return callbackEnabled.load (std::memory_order_acquire); }
 
+    /** Takes a value that the bound target already holds (or that a restore brings back) without
+        handing it to the value callback, so the target is never driven back. Only this call on this
+        thread is held back: a host moving the parameter at the same time still reaches the target.
+        Tells no one; the caller announces the value when the host should hear it. */
+    void setValueWithoutForwarding (float newValue);
+
     /** The display name, so that the host shows the bound target's name. */
     juce::String getName (int maximumStringLength) const override;
 

@@ -12,6 +12,7 @@
 #include "voice/VoiceCalibration.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -21,6 +22,9 @@ namespace
     const char* const kPlayTriggerId = "play_trigger";
     const char* const kPlayTriggerName = "Play Trigger";
     constexpr float kPlayTriggerDefault = 0.0f;
+
+    // How often the bound targets are looked at for changes the host has not heard of.
+    constexpr int kBoundTargetLookMs = 100;
 
     // The built-in sampler's parameters on a fresh instance.
     constexpr int kSamplerInterpolation = 1;        // cubic
@@ -56,6 +60,7 @@ GlimmerodeAudioProcessor::GlimmerodeAudioProcessor()
     UserSettings::instance().isPluginInstance = ! isStandalone();
 
     addParameters();
+    lastBoundTargetValues.fill (std::numeric_limits<float>::quiet_NaN());
     applyDefaultParameterMappings (false);   // before the host sees the parameters: nothing to announce
 
     synthHost.setOutputModeSource (&midiOutputMode);
@@ -72,6 +77,10 @@ GlimmerodeAudioProcessor::GlimmerodeAudioProcessor()
 
     publishTriggerCues();
     publishTriggerModRoutes();
+
+    hostNotices = std::make_unique<HostNoticeScheduler> ([this] { reportBoundTargetValues(); },
+                                                         [this] { sendRestoreNotices(); });
+    hostNotices->startTicking (kBoundTargetLookMs);
 }
 
 void GlimmerodeAudioProcessor::setBuiltInSamplerDefaults()
@@ -130,6 +139,9 @@ void GlimmerodeAudioProcessor::handleInstanceRemoved (GlimmerodeAudioProcessor* 
 
 GlimmerodeAudioProcessor::~GlimmerodeAudioProcessor()
 {
+    // No look at the targets and no deferred notice from here on.
+    hostNotices.reset();
+
     // The other instances end their links to this one while its notes and instrument still exist.
     InstanceLinkRegistry::instance().unregisterInstance (this);
 

@@ -18,6 +18,7 @@
 #include "platform/RecursiveCriticalSection.h"
 #include "platform/SpinLock.h"
 #include "processor/HeldNoteSet.h"
+#include "processor/HostNoticeScheduler.h"
 #include "processor/LoopRegion.h"
 #include "processor/MetronomeClicks.h"
 #include "processor/MidiNoteRecorder.h"
@@ -189,13 +190,23 @@ public:
     void clearParameterMapping (int index);
     /** Message thread: binds one parameter; indexes outside 0..127 are ignored. */
     void setParameterMapping (int index, int targetIndex, const juce::String& name, int source);
-    /** Message thread: binds a parameter to an effect slot's mix (reusing one already bound to it,
-        else the first without a parameter binding), named "<slot name> Mix" or "FX n Mix".
-        Returns the parameter's index, or -1 when none is free. */
+    /** Message thread: binds a parameter to an effect slot's mix, the first without a parameter
+        binding, named "<slot name> Mix" or "FX n Mix". A parameter already bound to that mix is
+        returned as it is (no rename, nothing told to the host). Returns the parameter's index, or
+        -1 when none is free. */
     int mapFxSlotMix (int slot, const juce::String& slotName);
     /** The value callback of every mappable parameter (the host's automation thread, the message
         thread): notes a move of a lane-driven parameter from outside, then applies the value. */
     void forwardMappedParameter (int index, float value) noexcept;
+    /** Message thread: every parameter bound to a parameter of a target takes the value that its
+        target now holds, read back through the binding's value map, and the host hears of each one
+        that moved. The target is not driven. Runs by itself a few times a second, so a knob of the
+        synth page, a preset or a hosted plug-in's own editor shows in the host. Lane-driven
+        parameters are left alone while their lane plays; slot-mix bindings keep their value. */
+    void reportBoundTargetValues();
+    /** The value a parameter bound to a target would have to hold to give that target its present
+        value (0..1); none when it is unbound, bound to a slot mix or the target cannot be read. */
+    std::optional<float> boundTargetValue (int index);
 
     /** The parameters that a controller lane of the sketch drives, one bit per index: set by the
         audio thread while it plays such a lane, emptied when it handles a stop or reset request. */
@@ -550,6 +561,14 @@ private:
     void applyDefaultParameterMappings (bool announce);
     void setBuiltInSamplerDefaults();
     void announceMappingChange (MappableParameter& param);
+    /** Takes the bound target's value (unchanged when it has none); true when the value moved. */
+    bool takeBoundTargetValue (MappableParameter& param);
+    /** After a restore has returned to the host: parameter names, the values that differ from their
+        targets, and a latency change found while restoring. */
+    void sendRestoreNotices();
+    void markValueForRestoreNotice (int index) noexcept;
+    /** A controller lane of the sketch is driving this parameter (any thread). */
+    bool isLaneDriven (int index) const noexcept;
     void applyToHostedInstrument (int paramIndex, int target, float value) noexcept;
     void setHostedParameterNow (int target, float value);
     static void replaceNotesAsOneEdit (NoteSequence& sequence, const std::vector<NoteData>& notes);
@@ -737,6 +756,17 @@ private:
     BlockTransport serviceTransport;                    // this block's transport, for the clicks
     TriggerCueSnapshotUse blockTriggerCues;             // held for one TRIGGER-mode block
     TriggerModRouteSnapshotUse blockTriggerModRoutes;
+
+    // What each bound target held at the last look (NaN: look again) and whether the first look,
+    // which tells the host every bound value, has run: message thread only.
+    std::array<float, kNumMappableParameters> lastBoundTargetValues {};
+    bool boundValuesAnnounced = false;
+    // A restore is running (its notices wait for it to return to the host), the parameters whose
+    // values it set, one bit per index, and whether it changed the latency (message thread).
+    std::atomic<bool> restoreRunning { false };
+    std::array<std::atomic<std::uint64_t>, 2> valuesForRestoreNotice {};
+    bool latencyChangedWhileRestoring = false;
+    std::unique_ptr<HostNoticeScheduler> hostNotices;
 
 public:
     /** Whether the trigger dialog shows its MOD MATRIX open; kept for the instance's life, not saved. */

@@ -5,9 +5,52 @@
 #include "fx/MappableParameter.h"
 #include "processor/DefaultParameterMappings.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
 namespace
 {
     constexpr int kNumEffectSlots = FxChain::kNumSlots;
+
+    // A target that moved by less than one step of the parameter is not worth telling the host.
+    constexpr float kReportTolerance = MappableParameter::kStepSize;
+
+    // The value map of applyBuiltInSynthParam read backwards: the parameter value that gives the
+    // synthesizer what it holds now. Values outside a map's range show as its nearer end.
+    std::optional<float> builtInSynthParamValue (const BuiltInSynth& synth, int id)
+    {
+        const auto squareRootOf = [] (double x, double maximum) { return std::sqrt (std::max (0.0, x) / maximum); };
+
+        double v = 0.0;
+        switch (id)
+        {
+            case paramCutoff:           v = std::log (std::max (synth.getFilterCutoff(), 1.0e-9) / 20.0) / std::log (1000.0); break;
+            case paramResonance:        v = synth.getFilterResonance(); break;
+            case paramAttack:           v = squareRootOf (synth.getAttack(), 32.0); break;
+            case paramDecay:            v = squareRootOf (synth.getDecay(), 32.0); break;
+            case paramSustain:          v = synth.getSustain(); break;
+            case paramRelease:          v = squareRootOf (synth.getRelease(), 32.0); break;
+            case paramDetune:           v = synth.getDetune() / 100.0; break;
+            case paramLevel:            v = ((double) synth.getLevelDb() + 60.0) / 66.0; break;
+            case paramMacro1: case paramMacro2: case paramMacro3: case paramMacro4:
+                                        v = synth.getMacro (id - paramMacro1); break;
+            case paramGlide:            v = squareRootOf (synth.getGlide(), 2.0); break;
+            case paramFilterEnvAmount:  v = (synth.getFilterEnvAmount() / 4.0 + 1.0) / 2.0; break;
+            case paramFilterEnvAttack:  v = squareRootOf (synth.getFilterEnvAttack(), 4.0); break;
+            case paramFilterEnvDecay:   v = squareRootOf (synth.getFilterEnvDecay(), 4.0); break;
+            case paramFilterEnvSustain: v = synth.getFilterEnvSustain(); break;
+            case paramFilterEnvRelease: v = squareRootOf (synth.getFilterEnvRelease(), 4.0); break;
+            case paramVelocityAmount:   v = synth.getVelocityAmount(); break;
+            case paramVelocityToCutoff: v = synth.getVelocityToCutoff() / 3.0; break;
+            default: return std::nullopt;
+        }
+
+        if (! std::isfinite (v))
+            return std::nullopt;
+        return (float) std::clamp (v, 0.0, 1.0);
+    }
 }
 
 static_assert (SynthHost::kParameterSlots >= GlimmerodeAudioProcessor::kNumMappableParameters,
@@ -93,12 +136,17 @@ void GlimmerodeAudioProcessor::setHostedParameterNow (int target, float value)
     }
 }
 
+bool GlimmerodeAudioProcessor::isLaneDriven (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, kNumMappableParameters)
+        && (laneDrivenParameters[(size_t) index / 64].load (std::memory_order_acquire) & (std::uint64_t { 1 } << (index % 64))) != 0;
+}
+
 void GlimmerodeAudioProcessor::forwardMappedParameter (int index, float value) noexcept
 {
     // A host or user moving a parameter that a lane of the sketch is driving: the editor can tell
     // which one, and that it happened again.
-    if (juce::isPositiveAndBelow (index, kNumMappableParameters)
-        && (laneDrivenParameters[(size_t) index / 64].load (std::memory_order_acquire) & (std::uint64_t { 1 } << (index % 64))) != 0)
+    if (isLaneDriven (index))
     {
         lastLaneParameterMovedFromOutside.store (index, std::memory_order_release);
         laneParameterOutsideMoves.fetch_add (1, std::memory_order_acq_rel);
@@ -107,8 +155,149 @@ void GlimmerodeAudioProcessor::forwardMappedParameter (int index, float value) n
     applyMappedParameter (index, value);
 }
 
+std::optional<float> GlimmerodeAudioProcessor::boundTargetValue (int index)
+{
+    const auto* param = getMappableParameter (index);
+    if (param == nullptr)
+        return std::nullopt;
+
+    const auto [target, source] = param->getBinding();
+    if (target < 0)
+        return std::nullopt;
+
+    const auto valueOf = [target = target] (juce::AudioProcessor& plugin) -> std::optional<float>
+    {
+        const auto& parameters = plugin.getParameters();
+        if (! juce::isPositiveAndBelow (target, parameters.size()))
+            return std::nullopt;
+        return juce::jlimit (0.0f, 1.0f, parameters[target]->getValue());
+    };
+
+    if (source == MappableParameter::kSourceInstrument)
+    {
+        if (synthHost.isPluginLoaded())
+        {
+            if (auto* plugin = synthHost.getPluginInstance())
+                return valueOf (*plugin);
+            return std::nullopt;
+        }
+
+        if (useBuiltInSynth.load (std::memory_order_acquire))
+            return builtInSynthParamValue (builtInSynth, target);
+        return std::nullopt;
+    }
+
+    if (! juce::isPositiveAndBelow (source, kNumEffectSlots))
+        return std::nullopt;
+
+    // A loader swapping the slot's plug-in holds the chain: look again at the next tick.
+    const SpinLock::ScopedTry lock (fxChain.getSlotLock());
+    if (! lock.isLocked())
+        return std::nullopt;
+    if (auto* plugin = fxChain.getSlot (source).plugin.get())
+        return valueOf (*plugin);
+    return std::nullopt;
+}
+
+bool GlimmerodeAudioProcessor::takeBoundTargetValue (MappableParameter& param)
+{
+    const auto index = param.getIndex();
+    const auto value = boundTargetValue (index);
+    lastBoundTargetValues[(size_t) index] = value.has_value() ? *value : std::numeric_limits<float>::quiet_NaN();
+
+    auto& asParameter = static_cast<juce::AudioProcessorParameter&> (param);
+    if (! value.has_value() || std::abs (*value - asParameter.getValue()) < kReportTolerance)
+        return false;
+
+    param.setValueWithoutForwarding (*value);
+    return true;
+}
+
+void GlimmerodeAudioProcessor::reportBoundTargetValues()
+{
+    // The first look after the host has built its view of the parameters tells it every bound
+    // value: a VST3 host starts from the parameters' defaults and asks no more.
+    const bool announceAll = ! std::exchange (boundValuesAnnounced, true);
+
+    for (auto* param : mappableParameters)
+    {
+        if (param == nullptr || ! param->isMapped())
+            continue;
+
+        const auto index = param->getIndex();
+        const auto value = boundTargetValue (index);
+        auto& seen = lastBoundTargetValues[(size_t) index];
+
+        // A lane of the sketch moves its target as the song plays; the host is not told about the
+        // sketch's own automation.
+        if (isLaneDriven (index))
+        {
+            seen = value.value_or (std::numeric_limits<float>::quiet_NaN());
+            continue;
+        }
+
+        const bool targetMoved = value.has_value() && ! (*value == seen);
+        if (! announceAll && ! targetMoved)
+            continue;
+
+        auto& asParameter = static_cast<juce::AudioProcessorParameter&> (*param);
+        if (takeBoundTargetValue (*param) || announceAll)
+        {
+            asParameter.beginChangeGesture();
+            asParameter.sendValueChangedMessageToListeners (asParameter.getValue());
+            asParameter.endChangeGesture();
+        }
+    }
+}
+
+void GlimmerodeAudioProcessor::markValueForRestoreNotice (int index) noexcept
+{
+    if (juce::isPositiveAndBelow (index, kNumMappableParameters))
+        valuesForRestoreNotice[(size_t) index / 64].fetch_or (std::uint64_t { 1 } << (index % 64), std::memory_order_acq_rel);
+}
+
+void GlimmerodeAudioProcessor::sendRestoreNotices()
+{
+    if (std::exchange (latencyChangedWhileRestoring, false))
+        updateLatency();
+
+    updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
+
+    const std::array<std::uint64_t, 2> restored { valuesForRestoreNotice[0].exchange (0, std::memory_order_acq_rel),
+                                                  valuesForRestoreNotice[1].exchange (0, std::memory_order_acq_rel) };
+
+    // The restored targets may hold other values than the document's parameters said (a preset of
+    // the hosted instrument, older documents): the parameters show what the targets hold.
+    for (auto* param : mappableParameters)
+    {
+        if (param == nullptr)
+            continue;
+
+        const auto index = param->getIndex();
+        const bool restoredHere = (restored[(size_t) index / 64] & (std::uint64_t { 1 } << (index % 64))) != 0;
+        lastBoundTargetValues[(size_t) index] = std::numeric_limits<float>::quiet_NaN();
+        const bool moved = param->isMapped() && takeBoundTargetValue (*param);
+
+        if (restoredHere || moved)
+        {
+            auto& asParameter = static_cast<juce::AudioProcessorParameter&> (*param);
+            asParameter.sendValueChangedMessageToListeners (asParameter.getValue());
+        }
+    }
+}
+
 void GlimmerodeAudioProcessor::announceMappingChange (MappableParameter& param)
 {
+    // Inside a restore the host hears of it after the restore has returned.
+    if (restoreRunning.load (std::memory_order_acquire))
+    {
+        markValueForRestoreNotice (param.getIndex());
+        return;
+    }
+
+    // The parameter now stands for its new target: it shows what that target holds.
+    takeBoundTargetValue (param);
+
     auto& asParameter = static_cast<juce::AudioProcessorParameter&> (param);
     asParameter.sendValueChangedMessageToListeners (asParameter.getValue());
     updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
@@ -123,6 +312,8 @@ void GlimmerodeAudioProcessor::applyDefaultParameterMappings (bool announce)
             param->setMapping (row.synthParamId, row.name, MappableParameter::kSourceInstrument);
             if (announce)
                 announceMappingChange (*param);
+            else
+                takeBoundTargetValue (*param);
         }
     }
 }
@@ -163,11 +354,11 @@ int GlimmerodeAudioProcessor::mapFxSlotMix (int slot, const juce::String& slotNa
         if (param == nullptr)
             continue;
         const auto binding = param->getBinding();
+
+        // Already automated: the host keeps the parameter, its name and its value as they are.
         if (binding.targetParameterIndex == MappableParameter::kTargetEffectMix && binding.targetSource == slot)
-        {
-            chosen = param;
-            break;
-        }
+            return param->getIndex();
+
         if (chosen == nullptr && binding.targetParameterIndex < 0)
             chosen = param;
     }

@@ -228,12 +228,20 @@ void GlimmerodeAudioProcessor::restoreDocument (const juce::XmlElement& d, bool 
     stateRestored.store (true, release);
 
     // The editor's copy-back pauses while the view fields are replaced, whatever happens below.
+    // The host hears of the restore (names, values, latency) only once the restore has returned:
+    // a host may hold a lock of its own while it restores and wait on it when called back.
     viewStateExchange.beginRestore();
+    restoreRunning.store (true, release);
     struct RestoreEnd
     {
-        ViewStateExchange& exchange;
-        ~RestoreEnd() { exchange.endRestore(); }
-    } restoreEnd { viewStateExchange };
+        GlimmerodeAudioProcessor& processor;
+        ~RestoreEnd()
+        {
+            processor.viewStateExchange.endRestore();
+            processor.restoreRunning.store (false, std::memory_order_release);
+            processor.hostNotices->deferNotices();
+        }
+    } restoreEnd { *this };
 
     if (const auto* hosted = d.getChildByName ("HostedPlugin"))
         synthHost.restoreFromState (*hosted);
@@ -245,7 +253,13 @@ void GlimmerodeAudioProcessor::restoreDocument (const juce::XmlElement& d, bool 
         midiGenerator.restoreFromStateXml (*generator, synthHost.getFormatManager(), {});
 
     if (const auto* chain = d.getChildByName ("FxChain"))
-        fxChain.restoreFromStateXml (*chain, synthHost.getFormatManager(), [this] { updateLatency(); });
+        fxChain.restoreFromStateXml (*chain, synthHost.getFormatManager(), [this]
+        {
+            if (restoreRunning && juce::MessageManager::existsAndIsCurrentThread())
+                latencyChangedWhileRestoring = true;
+            else
+                updateLatency();
+        });
 
     if (d.hasAttribute ("voiceBus"))
         setVoiceBusIndex (d.getIntAttribute ("voiceBus"));
@@ -260,7 +274,6 @@ void GlimmerodeAudioProcessor::restoreDocument (const juce::XmlElement& d, bool 
 
     if (const auto* mappings = d.getChildByName ("ParamMappings"))
         restoreParamMappings (*mappings);
-    updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
 
     // One publication for the whole sketch; the store raises its next stack group above every
     // group in use.
@@ -312,14 +325,11 @@ void GlimmerodeAudioProcessor::restoreParamMappings (const juce::XmlElement& ele
 
         param->setMapping (hostedParam, slot->getStringAttribute ("name"), source);
 
-        // The stored value is the parameter's, not a new value for its target: the callback is
-        // off while it is set, and the host still hears about it.
-        const bool hadCallback = param->hasValueCallback();
-        param->removeValueCallback();
+        // The stored value is the parameter's, not a new value for its target; the host hears of
+        // it once the restore has returned.
         const auto value = (float) std::clamp (StateCurvePoints::readFinite (*slot, "value", 0.0), 0.0, 1.0);
-        param->setValueNotifyingHost (value);
-        if (hadCallback)
-            param->setValueCallback ([this] (int paramIndex, float newValue) { forwardMappedParameter (paramIndex, newValue); });
+        param->setValueWithoutForwarding (value);
+        markValueForRestoreNotice (index);
     }
 }
 

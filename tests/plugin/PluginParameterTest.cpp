@@ -2,6 +2,7 @@
 // their VST3 id, so ids and their order must never change between versions.
 #include "HostedPluginSuite.h"
 
+#include <cmath>
 #include <set>
 
 using glimmerode::hosting::HostedPluginSuite;
@@ -115,7 +116,12 @@ TEST_F (HostedParameters, FreshInstanceShowsEveryNameAndDefault)
 
         EXPECT_EQ (p->getName (128), e.name);
         EXPECT_FLOAT_EQ (p->getDefaultValue(), e.defaultValue);
-        EXPECT_FLOAT_EQ (p->getValue(), e.defaultValue);
+
+        // A bound parameter shows its target's value (BoundParametersShowTheSynthesizer... below).
+        if (i >= 15)
+        {
+            EXPECT_FLOAT_EQ (p->getValue(), e.defaultValue);
+        }
     }
 }
 
@@ -185,4 +191,31 @@ TEST_F (HostedParameters, HostAutomationReachesTheInstanceWhileItPlays)
 
     glimmerode::hosting::runBlocksWithMidi (instance(), 256, 4);
     instance().releaseResources();
+}
+
+// A suite of its own, so that its instance is as a host has just loaded it.
+class FreshlyHostedParameters : public HostedPluginSuite {};
+
+TEST_F (FreshlyHostedParameters, BoundParametersShowTheSynthesizersValuesThroughJuceHosting)
+{
+    // What a JUCE-based host reads once the instance has run its first message-thread turn.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+
+    const auto bytes = glimmerode::hosting::processorBytesFromHostedState (glimmerode::hosting::storeHostedState (instance()));
+    const auto document = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    ASSERT_NE (document, nullptr);
+
+    const struct
+    {
+        int parameter;
+        double expected;
+    } cases[] = {
+        { 0, std::log (document->getDoubleAttribute ("bisFiltCut") / 20.0) / std::log (1000.0) },   // 20 x 1000^v Hz
+        { 4, document->getDoubleAttribute ("bisSus") },
+        { 5, std::sqrt (document->getDoubleAttribute ("bisRel") / 32.0) },                           // 32 v^2 s
+        { 7, (document->getDoubleAttribute ("bisLevel") + 60.0) / 66.0 },                           // 66 v - 60 dB
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (instance().getParameters()[c.parameter]->getValue(), c.expected, 0.0001)
+            << instance().getParameters()[c.parameter]->getName (64);
 }

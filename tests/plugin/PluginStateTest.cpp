@@ -1,10 +1,13 @@
 // The bytes a host keeps in its project: stored by getStateInformation, handed back on reopening,
 // and sometimes damaged on the way (old projects, truncated files, other plug-ins' chunks).
+#include "BareVst3Host.h"
 #include "HostedPluginSuite.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <thread>
 
 using glimmerode::hosting::HostedPluginSuite;
@@ -302,4 +305,145 @@ TEST_F (HostedState, ChunksThatAreNotHostStateAreIgnored)
     ASSERT_NE (docBefore, nullptr);
     ASSERT_NE (docAfter, nullptr);
     EXPECT_EQ (documentText (*docAfter), documentText (*docBefore));
+}
+
+//==================================================================================================
+// A host restoring a state (a preset, a project) may hold a lock of its own meanwhile, so the
+// plug-in must not call it back from inside that restore; and what the host reads of the bound
+// parameters afterwards is the value each one's target holds.
+namespace
+{
+using glimmerode::hosting::bare::BareVst3Host;
+namespace Vst = Steinberg::Vst;
+
+void letTheMessageThreadRun()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+}
+
+// The built-in synthesizer's value maps read backwards: the parameter value that gives the
+// synthesizer the value that the state document says it holds.
+struct SynthBinding
+{
+    int parameter;
+    const char* stateKey;
+    std::function<double (double)> valueShowing;
+};
+
+const std::vector<SynthBinding>& synthBindings()
+{
+    static const std::vector<SynthBinding> bindings {
+        { 0, "bisFiltCut", [] (double hz) { return std::log (hz / 20.0) / std::log (1000.0); } },
+        { 1, "bisFiltRes", [] (double r) { return r; } },
+        { 2, "bisAtk", [] (double s) { return std::sqrt (s / 32.0); } },
+        { 3, "bisDec", [] (double s) { return std::sqrt (s / 32.0); } },
+        { 4, "bisSus", [] (double s) { return s; } },
+        { 5, "bisRel", [] (double s) { return std::sqrt (s / 32.0); } },
+        { 6, "bisDetune", [] (double cents) { return cents / 100.0; } },
+        { 7, "bisLevel", [] (double db) { return (db + 60.0) / 66.0; } },
+        { 8, "bisMacro0", [] (double v) { return v; } },
+        { 11, "bisMacro3", [] (double v) { return v; } },
+        { 12, "bisGlide", [] (double s) { return std::sqrt (s / 2.0); } },
+        { 13, "bisVelAmt", [] (double v) { return v; } },
+        { 14, "bisVelCut", [] (double octaves) { return octaves / 3.0; } },
+    };
+    return bindings;
+}
+
+constexpr double kOneStep = 0.0001;
+} // namespace
+
+class PluginRestoreCallbacks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host = std::make_unique<BareVst3Host>();
+        ASSERT_TRUE (host->ready()) << host->error;
+        letTheMessageThreadRun();
+    }
+
+    void TearDown() override { host.reset(); }
+
+    void expectParametersShowTheSynthesizerOf (const juce::XmlElement& document, const char* when)
+    {
+        for (const auto& b : synthBindings())
+        {
+            ASSERT_TRUE (document.hasAttribute (b.stateKey)) << b.stateKey;
+            const auto expected = juce::jlimit (0.0, 1.0, b.valueShowing (document.getDoubleAttribute (b.stateKey)));
+            EXPECT_NEAR (host->hostValue (b.parameter), expected, kOneStep) << b.stateKey << " " << when;
+        }
+    }
+
+    std::unique_ptr<BareVst3Host> host;
+};
+
+TEST_F (PluginRestoreCallbacks, AFreshInstanceShowsTheHostTheSynthesizersValues)
+{
+    const auto document = documentIn (host->componentState());
+    ASSERT_NE (document, nullptr);
+    expectParametersShowTheSynthesizerOf (*document, "after loading");
+    EXPECT_NEAR (host->hostValue (0), 1.0, kOneStep) << "cutoff 20 kHz";
+    EXPECT_NEAR (host->hostValue (7), 52.0 / 66.0, kOneStep) << "level -8 dB";
+    EXPECT_NEAR (host->hostValue (4), 0.7, kOneStep) << "sustain 0.7";
+    EXPECT_DOUBLE_EQ (host->hostValue (15), 0.0) << "an unbound parameter";
+}
+
+TEST_F (PluginRestoreCallbacks, ARestoreCallsTheHostBackOnlyAfterItHasReturned)
+{
+    // A preset whose synthesizer differs, whose stored parameter values are all 0 (as an older
+    // preset's are) and which names parameter 0 otherwise.
+    auto document = documentIn (host->componentState());
+    ASSERT_NE (document, nullptr);
+    document->setAttribute ("bisFiltCut", 1000.0);
+    document->setAttribute ("bisSus", 0.3);
+    document->setAttribute ("bisLevel", -27.0);
+    auto* mappings = document->getChildByName ("ParamMappings");
+    ASSERT_NE (mappings, nullptr);
+    for (auto* slot : mappings->getChildIterator())
+    {
+        slot->setAttribute ("value", 0.0);
+        if (slot->getIntAttribute ("index") == 0)
+            slot->setAttribute ("name", "Brightness");
+    }
+    juce::MemoryBlock preset;
+    juce::AudioProcessor::copyXmlToBinary (*document, preset);
+
+    host->restore (preset);
+
+    const auto inside = host->handler.callsIn ("component setState");
+    for (const auto& c : inside)
+        ADD_FAILURE() << "the plug-in called " << c.what << " (flags " << c.flags << ", parameter " << c.id
+                      << ") while the host was restoring its state";
+
+    // The VST3 wrapper itself asks the host to re-read every value from inside the controller's
+    // restore, whatever the plug-in does; this is the call a host that holds a lock meets (noted
+    // for hosts in the README). Nothing else may come from there.
+    const auto wrapperCalls = host->handler.callsIn ("controller setComponentState");
+    ASSERT_EQ (wrapperCalls.size(), 1u);
+    EXPECT_EQ (wrapperCalls.front().what, "restartComponent");
+    EXPECT_EQ (wrapperCalls.front().flags, Vst::kParamValuesChanged);
+
+    letTheMessageThreadRun();
+
+    bool titlesChanged = false;
+    std::map<Vst::ParamID, double> edits;
+    for (const auto& c : host->handler.callsIn ("after the restore"))
+    {
+        titlesChanged = titlesChanged || (c.what == "restartComponent" && (c.flags & Vst::kParamTitlesChanged) != 0);
+        if (c.what == "performEdit")
+            edits[c.id] = c.value;
+    }
+    EXPECT_TRUE (titlesChanged) << "the host hears of the new names once the restore has returned";
+    EXPECT_EQ (host->title (0), "Brightness");
+
+    ASSERT_EQ (edits.count (host->idOf ("mappedParam0")), 1u) << "the host hears of the cutoff afterwards";
+    EXPECT_NEAR (edits[host->idOf ("mappedParam0")], std::log (50.0) / std::log (1000.0), kOneStep);
+    ASSERT_EQ (edits.count (host->idOf ("mappedParam7")), 1u);
+    EXPECT_NEAR (edits[host->idOf ("mappedParam7")], 0.5, kOneStep);
+
+    const auto restored = documentIn (host->componentState());
+    ASSERT_NE (restored, nullptr);
+    EXPECT_DOUBLE_EQ (restored->getDoubleAttribute ("bisFiltCut"), 1000.0) << "showing the value did not drive the synthesizer";
+    expectParametersShowTheSynthesizerOf (*restored, "after the restore");
 }

@@ -210,3 +210,26 @@ TEST_F (InstanceLinks, ASynthLinkTakesTheOtherInstancesInstrumentBindingsButNotT
     EXPECT_EQ (mine.getMappableParameter (31)->getTargetName(), juce::String ("Cutoff"));
     mine.unlinkSynth();
 }
+
+TEST_F (InstanceLinks, LinkingASecondTimeToTheSameInstanceKeepsWhatTheFirstLinkSetAside)
+{
+    GlimmerodeAudioProcessor mine, theirs;
+    mine.getNoteSequence().addNoteAt (60, 0.0, 1.0);
+    theirs.getNoteSequence().addNoteAt (40, 0.0, 1.0);
+    mine.setParameterMapping (22, 5, "Own hosted", MappableParameter::kSourceInstrument);
+    theirs.setParameterMapping (22, 9, "Their hosted", MappableParameter::kSourceInstrument);
+
+    mine.linkToInstance (&theirs);
+    mine.linkSynthToInstance (&theirs);
+    mine.linkToInstance (&theirs);       // the second use of each link on the same instance
+    mine.linkSynthToInstance (&theirs);
+    EXPECT_EQ (pitchesOf (mine.getNoteSequence().getNotes()), (std::vector<int> { 40 }));
+    EXPECT_EQ (mine.getMappableParameter (22)->getTargetParameterIndex(), 9);
+
+    mine.unlinkSynth();
+    mine.unlinkInstance();
+    EXPECT_EQ (pitchesOf (mine.getNoteSequence().getNotes()), (std::vector<int> { 60 })) << "the own notes, not the linked copy";
+    EXPECT_EQ (mine.getMappableParameter (22)->getTargetParameterIndex(), 5) << "the own binding, not the linked one";
+    EXPECT_EQ (mine.getMappableParameter (22)->getTargetName(), "Own hosted");
+    EXPECT_FALSE (mine.hasLinkSaveState());
+}

@@ -1,11 +1,16 @@
+#include "FakeEffectPlugin.h"
 #include "fx/MappableParameter.h"
+#include "instruments/BuiltInSynthParamId.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/RedirectedFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -148,7 +153,7 @@ TEST_F (ParameterMapping, AutomatingAnEffectMixBindsOneFreeParameterPerSlotThatD
     EXPECT_EQ (index, 15);
     EXPECT_EQ (processor.getParameters()[index]->getName (64), "FX 3 Mix");
     EXPECT_EQ (processor.mapFxSlotMix (2, "Shimmer"), index) << "the slot's own binding is reused";
-    EXPECT_EQ (processor.getParameters()[index]->getName (64), "Shimmer Mix");
+    EXPECT_EQ (processor.getParameters()[index]->getName (64), "FX 3 Mix") << "as it is, under the name the host knows";
     EXPECT_EQ (processor.mapFxSlotMix (4, "Echo"), -1);
 
     {
@@ -166,7 +171,7 @@ TEST_F (ParameterMapping, AutomatingAnEffectMixBindsOneFreeParameterPerSlotThatD
     const auto binding = reopened.getMappableParameter (index)->getBinding();
     EXPECT_EQ (binding.targetParameterIndex, MappableParameter::kTargetEffectMix);
     EXPECT_EQ (binding.targetSource, 2);
-    EXPECT_EQ (reopened.getParameters()[index]->getName (64), "Shimmer Mix");
+    EXPECT_EQ (reopened.getParameters()[index]->getName (64), "FX 3 Mix");
 }
 
 TEST_F (ParameterMapping, AChangeOfInstrumentKeepsTheSlotMixBindingsSoTheirAutomationStillMovesTheMix)
@@ -190,4 +195,258 @@ TEST_F (ParameterMapping, AChangeOfInstrumentKeepsTheSlotMixBindingsSoTheirAutom
     automate (processor, mixParam, 0.6f);
     EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (2).mix.load(), 0.6f) << "the mix lane still moves the slot's mix";
     EXPECT_EQ (processor.mapFxSlotMix (2, "Reverb"), mixParam) << "the binding is found again, not made twice";
+}
+
+//==================================================================================================
+// What a bound parameter shows: the value that gives its target what the target holds now.
+namespace
+{
+    // The value maps of the built-in synthesizer's bindings, read backwards (v = 0..1).
+    double valueShowingSynth (const BuiltInSynth& synth, int id)
+    {
+        switch (id)
+        {
+            case 0:  return std::log (synth.getFilterCutoff() / 20.0) / std::log (1000.0);   // 20 x 1000^v Hz
+            case 1:  return synth.getFilterResonance();
+            case 2:  return std::sqrt (synth.getAttack() / 32.0);                            // 32 v^2 s
+            case 3:  return std::sqrt (synth.getDecay() / 32.0);
+            case 4:  return synth.getSustain();
+            case 5:  return std::sqrt (synth.getRelease() / 32.0);
+            case 6:  return synth.getDetune() / 100.0;                                       // 100 v cents
+            case 7:  return (synth.getLevelDb() + 60.0) / 66.0;                              // 66 v - 60 dB
+            case 8: case 9: case 10: case 11: return synth.getMacro (id - 8);
+            case 12: return std::sqrt (synth.getGlide() / 2.0);                              // 2 v^2 s
+            case 18: return synth.getVelocityAmount();
+            case 19: return synth.getVelocityToCutoff() / 3.0;                               // 3 v
+            default: return -1.0;
+        }
+    }
+
+    // What a host hears from the instance: value changes per parameter and changes of the
+    // parameter information, as a plug-in wrapper listens for them.
+    struct HostEar : juce::AudioProcessorListener
+    {
+        explicit HostEar (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+        ~HostEar() override { processor.removeListener (this); }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            values[index].push_back (value);
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            infoChanges += details.parameterInfoChanged ? 1 : 0;
+            latencyChanges += details.latencyChanged ? 1 : 0;
+        }
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++gestures[index]; }
+
+        void clear() { values.clear(); gestures.clear(); infoChanges = latencyChanges = 0; }
+        // The undo guard's nudge stays inside a restore: it is how a restore the program makes
+        // registers in the host, and a VST3 wrapper keeps it from a host that is restoring.
+        bool heardNothingButTheUndoGuard() const
+        {
+            for (const auto& [index, heard] : values)
+                if (index < GlimmerodeAudioProcessor::kNumMappableParameters && ! heard.empty())
+                    return false;
+            for (const auto& [index, count] : gestures)
+                if (index < GlimmerodeAudioProcessor::kNumMappableParameters && count > 0)
+                    return false;
+            return infoChanges == 0 && latencyChanges == 0;
+        }
+
+        juce::AudioProcessor& processor;
+        std::map<int, std::vector<float>> values;
+        std::map<int, int> gestures;
+        int infoChanges = 0;
+        int latencyChanges = 0;
+    };
+
+    // Lets the processor's message-thread work run (its regular look at the targets included).
+    void letTheMessageThreadRun()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (350);
+    }
+
+    float hostValue (GlimmerodeAudioProcessor& processor, int index)
+    {
+        return processor.getParameters()[index]->getValue();
+    }
+
+    constexpr float kOneStep = MappableParameter::kStepSize;
+
+    struct SynthValueCase
+    {
+        const char* what;
+        int parameter;
+        std::function<void (BuiltInSynth&)> moveKnob;   // as the synth page sets it
+        double expected;                                // from the value map, by hand
+    };
+}
+
+TEST_F (ParameterMapping, AFreshInstanceShowsTheBuiltInSynthesizersValuesOnItsBoundParameters)
+{
+    GlimmerodeAudioProcessor processor;
+    const auto& synth = processor.getBuiltInSynth();
+
+    // The fresh synthesizer: cutoff 20 kHz, attack 5 ms, decay 100 ms, sustain 0.7, release 50 ms,
+    // detune 25 cents, level -8 dB, velocity range 1.
+    const double expected[] = { 1.0, 0.0, std::sqrt (0.005 / 32.0), std::sqrt (0.1 / 32.0), 0.7, std::sqrt (0.05 / 32.0), 0.25,
+                                52.0 / 66.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0 };
+    for (int i = 0; i < 15; ++i)
+    {
+        const int id = processor.getMappableParameter (i)->getTargetParameterIndex();
+        EXPECT_NEAR (hostValue (processor, i), valueShowingSynth (synth, id), kOneStep) << processor.getParameters()[i]->getName (64);
+        EXPECT_NEAR (hostValue (processor, i), expected[i], kOneStep) << processor.getParameters()[i]->getName (64);
+    }
+    EXPECT_FLOAT_EQ (hostValue (processor, 15), 0.0f) << "an unbound parameter keeps its default";
+    EXPECT_FLOAT_EQ (synth.getLevelDb(), -8.0f) << "showing the values drove nothing back";
+    EXPECT_DOUBLE_EQ (synth.getSustain(), 0.7);
+}
+
+TEST_F (ParameterMapping, AKnobOfTheSynthPageReachesTheHostWithoutTheSynthesizerBeingDrivenBack)
+{
+    GlimmerodeAudioProcessor processor;
+    auto& synth = processor.getBuiltInSynth();
+    letTheMessageThreadRun();   // the first look tells the host every bound value
+    HostEar host (processor);
+
+    const SynthValueCase cases[] = {
+        { "cutoff 1 kHz", 0, [] (BuiltInSynth& s) { s.setFilterCutoff (1000.0); }, std::log (50.0) / std::log (1000.0) },
+        { "attack 2 s", 2, [] (BuiltInSynth& s) { s.setAttack (2.0); }, 0.25 },
+        { "sustain 0.3", 4, [] (BuiltInSynth& s) { s.setSustain (0.3); }, 0.3 },
+        { "level -27 dB", 7, [] (BuiltInSynth& s) { s.setLevelDb (-27.0f); }, 0.5 },
+        { "macro 2 at 0.4", 9, [] (BuiltInSynth& s) { s.setMacro (1, 0.4); }, 0.4 },
+        { "velocity to cutoff 1.5", 14, [] (BuiltInSynth& s) { s.setVelocityToCutoff (1.5); }, 0.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        host.clear();
+        c.moveKnob (synth);
+        const double before = valueShowingSynth (synth, processor.getMappableParameter (c.parameter)->getTargetParameterIndex());
+        letTheMessageThreadRun();
+
+        EXPECT_NEAR (hostValue (processor, c.parameter), c.expected, kOneStep);
+        ASSERT_EQ (host.values[c.parameter].size(), 1u) << "the host is told once";
+        EXPECT_NEAR (host.values[c.parameter].front(), c.expected, kOneStep);
+        EXPECT_EQ (host.gestures[c.parameter], 1) << "as a touch of the control";
+        EXPECT_EQ (host.values.size(), 1u) << "no other parameter moved";
+        EXPECT_DOUBLE_EQ (valueShowingSynth (synth, processor.getMappableParameter (c.parameter)->getTargetParameterIndex()), before)
+            << "the synthesizer keeps the knob's own value, not the parameter's rounded one";
+    }
+    EXPECT_DOUBLE_EQ (synth.getFilterCutoff(), 1000.0);
+
+    host.clear();
+    letTheMessageThreadRun();
+    EXPECT_TRUE (host.values.empty()) << "nothing moved: the host hears nothing";
+
+    // Host automation is not echoed back.
+    processor.getParameters()[4]->setValueNotifyingHost (0.8f);
+    host.clear();
+    letTheMessageThreadRun();
+    EXPECT_TRUE (host.values.empty());
+    EXPECT_NEAR (synth.getSustain(), 0.8, 1.0e-6);
+}
+
+TEST_F (ParameterMapping, ABindingShowsTheValueOfItsNewTargetAndAnUnbindingKeepsTheValue)
+{
+    GlimmerodeAudioProcessor processor;
+    auto& synth = processor.getBuiltInSynth();
+    synth.setSustain (0.35);
+    synth.setFilterEnvAmount (2.0);
+    letTheMessageThreadRun();
+    HostEar host (processor);
+
+    processor.setParameterMapping (20, paramSustain, "Sus", MappableParameter::kSourceInstrument);
+    EXPECT_NEAR (hostValue (processor, 20), 0.35f, kOneStep);
+    ASSERT_FALSE (host.values[20].empty());
+    EXPECT_NEAR (host.values[20].back(), 0.35f, kOneStep) << "the host hears the target's value with the binding";
+
+    processor.setParameterMapping (21, paramFilterEnvAmount, "Env", MappableParameter::kSourceInstrument);
+    EXPECT_NEAR (hostValue (processor, 21), 0.75f, kOneStep);   // (2 v - 1) x 4 = 2
+    EXPECT_DOUBLE_EQ (synth.getSustain(), 0.35);
+    EXPECT_DOUBLE_EQ (synth.getFilterEnvAmount(), 2.0);
+
+    processor.clearParameterMapping (20);
+    EXPECT_NEAR (hostValue (processor, 20), 0.35f, kOneStep) << "unbinding changes no value";
+
+    // A slot-mix binding does not take its value from the slot's mix.
+    processor.getFxChain().getSlot (1).mix.store (0.4f);
+    const int mixParam = processor.mapFxSlotMix (1, "Echo");
+    EXPECT_FLOAT_EQ (hostValue (processor, mixParam), 0.0f);
+}
+
+TEST_F (ParameterMapping, AnEffectsOwnEditorMovingABoundParameterReachesTheHost)
+{
+    GlimmerodeAudioProcessor processor;
+    auto& slot = processor.getFxChain().getSlot (0);
+    slot.plugin = std::make_unique<FakeEffectPlugin> (0);
+    // The effect's one parameter, as a hosted plug-in shows it.
+    struct Drive : juce::HostedAudioProcessorParameter
+    {
+        float value = 0.2f;
+        float getValue() const override { return value; }
+        void setValue (float v) override { value = v; }
+        float getDefaultValue() const override { return 0.2f; }
+        juce::String getName (int) const override { return "Drive"; }
+        juce::String getLabel() const override { return {}; }
+        float getValueForText (const juce::String& text) const override { return text.getFloatValue(); }
+        juce::String getParameterID() const override { return "drive"; }
+    };
+    auto drive = std::make_unique<Drive>();
+    auto* own = drive.get();
+    slot.plugin->addHostedParameter (std::move (drive));
+
+    processor.setParameterMapping (30, 0, "Drive", 0);
+    EXPECT_NEAR (hostValue (processor, 30), 0.2f, kOneStep);
+
+    HostEar host (processor);
+    own->setValueNotifyingHost (0.65f);   // the effect's own knob
+    letTheMessageThreadRun();
+    EXPECT_NEAR (hostValue (processor, 30), 0.65f, kOneStep);
+    ASSERT_FALSE (host.values[30].empty());
+    EXPECT_NEAR (host.values[30].back(), 0.65f, kOneStep);
+}
+
+TEST_F (ParameterMapping, ARestoreTellsTheHostNothingUntilItHasReturnedThenShowsTheRestoredTargets)
+{
+    GlimmerodeAudioProcessor source;
+    auto& sourceSynth = source.getBuiltInSynth();
+    sourceSynth.setFilterCutoff (1000.0);
+    sourceSynth.setSustain (0.3);
+    source.setParameterMapping (20, paramRelease, "Rel", MappableParameter::kSourceInstrument);
+    juce::MemoryBlock saved;
+    source.getStateInformation (saved);
+
+    // The document's parameter values say 0 where the synthesizer says otherwise (an older document).
+    auto document = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (document, nullptr);
+    if (auto* mappings = document->getChildByName ("ParamMappings"))
+        for (auto* slot : mappings->getChildIterator())
+            slot->setAttribute ("value", 0.0);
+    juce::MemoryBlock zeroed;
+    juce::AudioProcessor::copyXmlToBinary (*document, zeroed);
+
+    GlimmerodeAudioProcessor processor;
+    letTheMessageThreadRun();
+    HostEar host (processor);
+    processor.setStateInformation (zeroed.getData(), (int) zeroed.getSize());
+    EXPECT_TRUE (host.heardNothingButTheUndoGuard()) << host.values.size() << " parameters and " << host.infoChanges
+                                      << " information changes were announced inside the restore";
+    EXPECT_EQ (processor.getParameters()[20]->getName (64), "Rel");
+
+    letTheMessageThreadRun();
+    EXPECT_GE (host.infoChanges, 1) << "the new names reach the host afterwards";
+    const auto& synth = processor.getBuiltInSynth();
+    EXPECT_DOUBLE_EQ (synth.getFilterCutoff(), 1000.0) << "the restored synthesizer is not driven by the parameters";
+    for (const int index : { 0, 4, 7, 20 })
+    {
+        const int id = processor.getMappableParameter (index)->getTargetParameterIndex();
+        EXPECT_NEAR (hostValue (processor, index), valueShowingSynth (synth, id), kOneStep) << index;
+        ASSERT_FALSE (host.values[index].empty()) << index;
+        EXPECT_NEAR (host.values[index].back(), valueShowingSynth (synth, id), kOneStep) << index;
+    }
+    EXPECT_NEAR (hostValue (processor, 0), std::log (50.0) / std::log (1000.0), kOneStep);
+    EXPECT_NEAR (hostValue (processor, 4), 0.3, kOneStep);
 }
