@@ -257,3 +257,29 @@ TEST_F (TuningFiles, aTuningFileWithAnOffsetThatIsNoNumberOrTooFarIsSkippedAndSa
     ASSERT_EQ (again.size(), 1);
     EXPECT_TRUE (again[0].startsWith ("huge.gltune: ")) << again[0];
 }
+
+TEST_F (TuningFiles, aNoticeNamesAHugeOffsetInAShortForm)
+{
+    // An offset of 1e308 was printed with all of its digits, some hundreds of them.
+    ASSERT_TRUE (tunings().createDirectory().wasOk());
+    takeSkippedTuningFileNotices();
+
+    struct Case { const char* file; const char* offset; const char* notice; };
+    const Case cases[] = {
+        { "a.gltune", "1e308", "a.gltune: the offset of degree 1, 1e+308 cents lies more than 9600 cents from its degree" },
+        { "b.gltune", "-2.5e12", "b.gltune: the offset of degree 1, -2.5e+12 cents lies more than 9600 cents from its degree" },
+        { "c.gltune", "9600.5", "c.gltune: the offset of degree 1, 9600.500 cents lies more than 9600 cents from its degree" },
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE (tunings().getChildFile (c.file).replaceWithText (
+            juce::String ("{\"name\":\"") + c.file + "\",\"numIntervals\":2,\"centOffsets\":[0, " + c.offset + "]}"));
+    ASSERT_TRUE (tunings().getChildFile ("d.gltune").replaceWithText ("{\"name\":\"d\",\"numIntervals\":1e300,\"centOffsets\":[0]}"));
+
+    EXPECT_TRUE (loadCustomTunings().empty());
+    auto notices = takeSkippedTuningFileNotices();
+    notices.sort (false);
+    ASSERT_EQ (notices.size(), 4) << notices.joinIntoString ("\n");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (notices[i], cases[i].notice);
+    EXPECT_EQ (notices[3], "d.gltune: its degree count 1e+300 lies outside 1 to " + juce::String (kMaxTuningDegrees));
+}
