@@ -767,7 +767,6 @@ glimmerode_unity_group(tests editor_05
 glimmerode_unity_group(tests editor_06
     tests/editor/GlimmerodeAudioProcessorEditorTest.cpp
     tests/editor/NewsStoreTest.cpp
-    tests/editor/RefusedHostStateToastTest.cpp
 )
 glimmerode_unity_group(tests editor_08
     tests/editor/RecordPipelineTest.cpp

@@ -1,7 +1,6 @@
 #include "platform/BoundedDocuments.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -856,9 +855,9 @@ namespace BoundedDocuments
     juce::String describeMegabytes (juce::int64 numBytes)
     {
         // Rounded up: the caps are whole tenths, so a size over one never reads as equal to it.
-        constexpr double kBytesPerMegabyte = 1024.0 * 1024.0;
-        const auto tenths = std::ceil ((double) numBytes / kBytesPerMegabyte * 10.0 - 1.0e-9);
-        return juce::String (tenths / 10.0, 1) + " MB";
+        constexpr juce::int64 kBytesPerMegabyte = 1 << 20;
+        const auto tenths = (std::max<juce::int64> (numBytes, 0) * 10 + kBytesPerMegabyte - 1) / kBytesPerMegabyte;
+        return juce::String (tenths / 10) + "." + juce::String (tenths % 10) + " MB";
     }
 
     juce::String describeOversizedValue (size_t numBytes)

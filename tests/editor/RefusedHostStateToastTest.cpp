@@ -4,6 +4,9 @@
 
 #include "pianoroll/core/PianoRollEditor.h"
 
+using namespace editortest;
+using Access = GlimmerodeAudioProcessorEditorTestAccess;
+
 class RefusedHostStateToast : public EditorFixture {};
 
 TEST_F (RefusedHostStateToast, theEditorOpenedAfterARefusedStateShowsWhyOnce)

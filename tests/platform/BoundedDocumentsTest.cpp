@@ -303,5 +303,6 @@ TEST (BoundedDocuments, AFileOrBlobThatGivesNoDocumentSaysWhy)
     EXPECT_EQ (BoundedDocuments::describeBinaryXmlFraming ("<Glimmerode/>", 13), "It does not hold a saved plug-in state");
     EXPECT_EQ (BoundedDocuments::describeBinaryXmlFraming (state.getData(), 6), "It is cut short at byte 6, inside its header");
     EXPECT_EQ (BoundedDocuments::describeBinaryXmlFraming (state.getData(), 10),
-               "It is cut short at byte 10, where its document runs to byte " + juce::String ((juce::int64) state.getSize()));
+               "It is cut short at byte 10, where its document runs to byte "
+                   + juce::String (8 + (juce::int64) juce::ByteOrder::littleEndianInt (static_cast<const char*> (state.getData()) + 4)));
 }

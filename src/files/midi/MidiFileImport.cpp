@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -84,27 +85,23 @@ namespace
     juce::String describeUnreadableMidiBytes (const juce::uint8* data, size_t size)
     {
         size_t position = 0;
-        const auto read32 = [&] (juce::uint32& value)
+        // A big-endian field of the value's size; false at the end of the bytes.
+        const auto readField = [&] (auto& value)
         {
-            if (size - position < 4)
+            using Value = std::remove_reference_t<decltype (value)>;
+            if (size - position < sizeof (Value))
                 return false;
-            value = juce::ByteOrder::bigEndianInt (data + position);
-            position += 4;
-            return true;
-        };
-        const auto read16 = [&] (juce::uint16& value)
-        {
-            if (size - position < 2)
-                return false;
-            value = juce::ByteOrder::bigEndianShort (data + position);
-            position += 2;
+            juce::uint32 assembled = 0;
+            for (size_t i = 0; i < sizeof (Value); ++i)
+                assembled = (assembled << 8) | data[position++];
+            value = (Value) assembled;
             return true;
         };
         const auto cutInHeader = [size] { return "The file is cut short at byte " + juce::String ((juce::int64) size) + ", inside its header"; };
         const auto notMidi = juce::String ("The file is not a Standard MIDI File (it does not begin with \"MThd\")");
 
         juce::uint32 tag = 0;
-        if (! read32 (tag))
+        if (! readField (tag))
             return notMidi;
         if (tag != juce::ByteOrder::bigEndianInt ("MThd"))
         {
@@ -112,7 +109,7 @@ namespace
             for (int i = 0; tag == juce::ByteOrder::bigEndianInt ("RIFF") && i < kRiffWordsSearched && ! found; ++i)
             {
                 juce::uint32 word = 0;
-                if (! read32 (word))
+                if (! readField (word))
                     return notMidi;
                 found = word == juce::ByteOrder::bigEndianInt ("MThd");
             }
@@ -122,22 +119,22 @@ namespace
 
         juce::uint32 headerLength = 0;
         juce::uint16 fileType = 0, trackCount = 0, timeFormat = 0;
-        if (! read32 (headerLength) || headerLength > size - position || ! read16 (fileType))
+        if (! readField (headerLength) || headerLength > size - position || ! readField (fileType))
             return cutInHeader();
         if (fileType > kHighestFileType)
             return "The file says it is of type " + juce::String (fileType) + "; Standard MIDI Files are of type 0, 1 or 2";
-        if (! read16 (trackCount))
+        if (! readField (trackCount))
             return cutInHeader();
         if (fileType == 0 && trackCount != 1)
             return "The file is of type 0, which holds one track, but it says it holds " + juce::String (trackCount);
-        if (! read16 (timeFormat))
+        if (! readField (timeFormat))
             return cutInHeader();
 
         for (int track = 1; track <= trackCount; ++track)
         {
             const auto ofTracks = juce::String (track) + " of " + juce::String (trackCount);
             juce::uint32 chunkTag = 0, length = 0;
-            if (! read32 (chunkTag) || ! read32 (length))
+            if (! readField (chunkTag) || ! readField (length))
                 return "The file is cut short at byte " + juce::String ((juce::int64) size) + ", before track " + ofTracks + " begins";
 
             const auto left = size - position;
