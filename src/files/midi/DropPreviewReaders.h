@@ -3,7 +3,6 @@
 // starts at beat 0. Pure: the roll calls them on the message thread while a file hovers over it.
 #pragma once
 
-#include "files/midi/MpeSketchFile.h"
 #include "model/NoteData.h"
 
 #include <juce_core/juce_core.h>
@@ -14,11 +13,8 @@
     of its channel and key, in any track. Empty when the file cannot be read. */
 std::vector<NoteData> readDropPreviewMidi (const juce::File& file);
 
-/** A dropped ".mpe" note that ends later than this (in beats) is not imported, as the reader
-    refuses it for Import and Merge too. */
-constexpr double kLatestDroppedNoteEndBeats = MpeSketchFormat::kLatestNoteEndBeats;
-
 /** Note number, start, length, velocity and pitch curve of each note that a drop of the file would
-    import (the ".mpe" reader's checks, and no note ending past kLatestDroppedNoteEndBeats); nothing
+    import (the ".mpe" reader's checks, which refuse a note ending past
+    MpeSketchFormat::kLatestNoteEndBeats as Import and Merge do); nothing
     else of the file is kept. Empty when the file is no such JSON object. */
 std::vector<NoteData> readDropPreviewJson (const juce::File& file);
