@@ -30,6 +30,14 @@ protected:
         return tuning.value_or (Tuning {});
     }
 
+    /** A user tuning file in the tunings folder, named after the file, its count and offsets as
+        JSON text. */
+    void writeUserTuning (const juce::String& fileName, const juce::String& count, const juce::String& offsets) const
+    {
+        ASSERT_TRUE (tunings().getChildFile (fileName).replaceWithText (
+            "{\"name\":\"" + fileName + "\",\"numIntervals\":" + count + ",\"centOffsets\":" + offsets + "}"));
+    }
+
     static juce::String twelveDegrees (const juce::String& fifthLine)
     {
         return "Just fifth\n 12\n!\n16/15\n9/8\n6/5\n5/4\n4/3\n45/32\n" + fifthLine + "\n8/5\n5/3\n9/5\n15/8\n2/1\n";
@@ -219,8 +227,7 @@ TEST_F (TuningFiles, aTuningFileWithAnOffsetThatIsNoNumberOrTooFarIsSkippedAndSa
         { "far.gltune",       "[0, 5, -9600.5]",   "degree 2" },
     };
     for (const auto& c : cases)
-        ASSERT_TRUE (tunings().getChildFile (c.file).replaceWithText (
-            juce::String ("{\"name\":\"") + c.file + "\",\"numIntervals\":3,\"centOffsets\":" + c.offsets + "}"));
+        writeUserTuning (c.file, "3", c.offsets);
     ASSERT_TRUE (tunings().getChildFile ("edge.gltune").replaceWithText (
         "{\"name\":\"Edge\",\"numIntervals\":3,\"centOffsets\":[0, 9600, -9600]}"));
     // Every element of the list is read as a number, as the file's other readers read it: a
@@ -271,9 +278,8 @@ TEST_F (TuningFiles, aNoticeNamesAHugeOffsetInAShortForm)
         { "c.gltune", "9600.5", "c.gltune: the offset of degree 1, 9600.500 cents lies more than 9600 cents from its degree" },
     };
     for (const auto& c : cases)
-        ASSERT_TRUE (tunings().getChildFile (c.file).replaceWithText (
-            juce::String ("{\"name\":\"") + c.file + "\",\"numIntervals\":2,\"centOffsets\":[0, " + c.offset + "]}"));
-    ASSERT_TRUE (tunings().getChildFile ("d.gltune").replaceWithText ("{\"name\":\"d\",\"numIntervals\":1e300,\"centOffsets\":[0]}"));
+        writeUserTuning (c.file, "2", juce::String ("[0, ") + c.offset + "]");
+    writeUserTuning ("d.gltune", "1e300", "[0]");
 
     EXPECT_TRUE (loadCustomTunings().empty());
     auto notices = takeSkippedTuningFileNotices();
