@@ -30,6 +30,13 @@ protected:
         return tuning.value_or (Tuning {});
     }
 
+    /** The tunings folder made, and no notice of an earlier listing waiting. */
+    void startWithoutNotices() const
+    {
+        ASSERT_TRUE (tunings().createDirectory().wasOk());
+        takeSkippedTuningFileNotices();
+    }
+
     /** A user tuning file in the tunings folder, named after the file, its count and offsets as
         JSON text. */
     void writeUserTuning (const juce::String& fileName, const juce::String& count, const juce::String& offsets) const
@@ -215,8 +222,7 @@ TEST_F (TuningFiles, aScalaDegreeThatIsNoNumberOrMovesBeyondEightOctavesIsRefuse
 
 TEST_F (TuningFiles, aTuningFileWithAnOffsetThatIsNoNumberOrTooFarIsSkippedAndSaysWhyOnce)
 {
-    ASSERT_TRUE (tunings().createDirectory().wasOk());
-    takeSkippedTuningFileNotices();
+    startWithoutNotices();
 
     struct Case { const char* file; const char* offsets; const char* why; };
     const Case cases[] = {
@@ -268,8 +274,7 @@ TEST_F (TuningFiles, aTuningFileWithAnOffsetThatIsNoNumberOrTooFarIsSkippedAndSa
 TEST_F (TuningFiles, aNoticeNamesAHugeOffsetInAShortForm)
 {
     // An offset of 1e308 was printed with all of its digits, some hundreds of them.
-    ASSERT_TRUE (tunings().createDirectory().wasOk());
-    takeSkippedTuningFileNotices();
+    startWithoutNotices();
 
     struct Case { const char* file; const char* offset; const char* notice; };
     const Case cases[] = {
