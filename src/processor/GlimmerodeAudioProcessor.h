@@ -655,7 +655,7 @@ private:
     void restoreParamMappings (const juce::XmlElement& element);
     /** Reads a state blob; with clearUndo the note store's histories are emptied at the end, as a
         host's restore must. Opening a sketch keeps the step its dialog pushed, so that the user
-        can undo the opening. */
+        can undo the opening. False, with nothing changed, when the bytes are no state it takes. */
     bool restoreFromBytes (const void* data, int sizeInBytes, bool clearUndo);
     /** A state the host handed over was not taken: says why in the diagnostic log and leaves the
         reason for the editor (GlimmerodeAudioProcessorRefusedState.cpp). */
