@@ -553,42 +553,43 @@ glimmerode_unity_group(library lib_85
     src/processor/GlimmerodeAudioProcessorLinks.cpp
     src/processor/GlimmerodeAudioProcessorMappings.cpp
     src/processor/GlimmerodeAudioProcessorMidiPorts.cpp
+    src/processor/GlimmerodeAudioProcessorRefusedState.cpp
     src/processor/GlimmerodeAudioProcessorServices.cpp
-    src/processor/GlimmerodeAudioProcessorSettings.cpp
 )
 glimmerode_unity_group(library lib_86
     src/processor/GlimmerodeAudioProcessorMidiQueues.cpp
+    src/processor/GlimmerodeAudioProcessorSettings.cpp
     src/processor/GlimmerodeAudioProcessorSketch.cpp
     src/processor/GlimmerodeAudioProcessorState.cpp
     src/processor/GlimmerodeAudioProcessorTransport.cpp
     src/processor/GlimmerodeAudioProcessorTriggers.cpp
     src/processor/InstanceLinkRegistry.cpp
     src/processor/MetronomeClicks.cpp
-    src/processor/OutputMeters.cpp
 )
 glimmerode_unity_group(library lib_87
     src/processor/GlimmerodeAudioProcessorStateRestore.cpp
     src/processor/MidiNoteRecorder.cpp
+    src/processor/OutputMeters.cpp
     src/processor/PadSampleVoices.cpp
     src/processor/RecordingSlot.cpp
     src/processor/StateCurvePoints.cpp
     src/processor/StateElementWriters.cpp
     src/processor/StateLaneElement.cpp
-    src/processor/StateNumberText.cpp
 )
 glimmerode_unity_group(library lib_88
     src/processor/StateDocumentText.cpp
     src/processor/StateNoteElement.cpp
+    src/processor/StateNumberText.cpp
     src/processor/StateSections.cpp
     src/processor/StateTextElement.cpp
     src/processor/TriggerCuePlayer.cpp
     src/processor/ViewStateExchange.cpp
     src/processor/VoiceBus.cpp
-    src/processor/VoiceGateKey.cpp
 )
 glimmerode_unity_group(library lib_89
     src/processor/StateRollElements.cpp
     src/processor/StateTriggerElements.cpp
+    src/processor/VoiceGateKey.cpp
 )
 glimmerode_unity_group(library lib_90
     src/settings/DamagedSettingsNotice.cpp

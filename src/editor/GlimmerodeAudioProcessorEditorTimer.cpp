@@ -78,6 +78,8 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     // Damaged files still load what they can, but never silently.
     if (const auto unread = p.unreadNoteElements.exchange (0); unread > 0)
         pianoRoll->showToast ("The saved sketch was damaged", juce::String (unread) + " note(s) could not be read.");
+    if (const auto refused = p.takeRefusedHostStateNotice(); refused.isNotEmpty())
+        pianoRoll->showToast ("The host's saved state was not loaded", refused + ". This instance kept its project.");
     if (const auto notice = DamagedSettingsNotice::take(); notice.isNotEmpty())
         pianoRoll->showToast (DamagedSettingsNotice::kTitle, notice);
     if (const auto skipped = takeSkippedTuningFileNotices(); ! skipped.isEmpty())

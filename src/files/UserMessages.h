@@ -17,3 +17,11 @@ public:
     /** A short confirmation on the piano roll. */
     virtual void toast (const juce::String& title, const juce::String& message) = 0;
 };
+
+/** A message with the reason behind it on its own line, ended by a full stop ("Failed to save
+    sketch to:\n<path>\nThere is no space left on the disk."); the message alone when there is no
+    reason. */
+inline juce::String withReason (const juce::String& message, const juce::String& reason)
+{
+    return reason.isEmpty() ? message : message + "\n" + reason + (reason.endsWithChar ('.') ? "" : ".");
+}

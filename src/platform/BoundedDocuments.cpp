@@ -21,6 +21,9 @@ namespace
     constexpr int kMaxHexEntityDigits = 8;
     constexpr int kMaxDecimalEntityDigits = 12;
 
+    // A parser's complaint quotes the document; a hostile one must not fill the message.
+    constexpr int kMaxQuotedChars = 120;
+
     /** The length of the well-formed UTF-8 sequence at `p` (at most `left` bytes), or 0. */
     size_t validSequenceLength (const juce::uint8* p, size_t left)
     {
@@ -849,11 +852,18 @@ namespace BoundedDocuments
         return std::all_of (value, value + numBytes, isEncodingCharacter);
     }
 
+    juce::String describeMegabytes (juce::int64 numBytes)
+    {
+        // Rounded up: the caps are whole tenths, so a size over one never reads as equal to it.
+        constexpr juce::int64 kBytesPerMegabyte = 1 << 20;
+        const auto tenths = (std::max<juce::int64> (numBytes, 0) * 10 + kBytesPerMegabyte - 1) / kBytesPerMegabyte;
+        return juce::String (tenths / 10) + "." + juce::String (tenths % 10) + " MB";
+    }
+
     juce::String describeOversizedValue (size_t numBytes)
     {
-        const auto megabytes = [] (size_t bytes) { return juce::String ((double) bytes / (1024.0 * 1024.0), 1) + " MB"; };
-        return megabytes (numBytes) + ", where text may hold " + megabytes (kMaxPlainValueBytes)
-               + " and encoded data " + megabytes (kMaxEncodedValueBytes);
+        return describeMegabytes ((juce::int64) numBytes) + ", where text may hold " + describeMegabytes ((juce::int64) kMaxPlainValueBytes)
+               + " and encoded data " + describeMegabytes ((juce::int64) kMaxEncodedValueBytes);
     }
 
     bool jsonStringsWithin (const juce::String& text)
@@ -910,30 +920,80 @@ namespace BoundedDocuments
 
     std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, juce::String& refusal)
     {
+        juce::String notWellFormed;
+        auto document = parseXmlWithReason (text, refusal, notWellFormed);
+        return document;
+    }
+
+    std::unique_ptr<juce::XmlElement> parseXmlWithReason (const juce::String& text, juce::String& refusal,
+                                                          juce::String& notWellFormed)
+    {
         refusal.clear();
+        notWellFormed.clear();
         const auto clean = textFromUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        if (clean.isEmpty() || ! xmlWithinParser (clean, kMaxNestingDepth, &refusal))
+        if (clean.isEmpty())
+        {
+            notWellFormed = "The document is empty";
+            return {};
+        }
+        if (! xmlWithinParser (clean, kMaxNestingDepth, &refusal))
             return {};
 
-        auto document = juce::parseXML (clean);
+        juce::XmlDocument parser (clean);
+        auto document = parser.getDocumentElement();
         if (document != nullptr)
             dropMixedText (*document);
+        else
+            notWellFormed = "The text is not well-formed XML (" + parser.getLastParseError().substring (0, kMaxQuotedChars) + ")";
         return document;
     }
 
     std::unique_ptr<juce::XmlElement> parseXmlFromBinary (const void* data, size_t numBytes)
     {
+        juce::String refusal;
+        return parseXmlFromBinary (data, numBytes, refusal);
+    }
+
+    juce::String describeBinaryXmlFraming (const void* data, size_t numBytes)
+    {
+        if (data == nullptr || numBytes == 0)
+            return "It is empty";
+        if (numBytes < sizeof (kBinaryXmlMagic) || juce::ByteOrder::littleEndianInt (data) != kBinaryXmlMagic)
+            return "It does not hold a saved plug-in state";
+        if (numBytes < kBinaryXmlHeaderBytes)
+            return "It is cut short at byte " + juce::String ((juce::int64) numBytes) + ", inside its header";
+
+        const auto declared = (juce::uint64) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4);
+        if (declared > numBytes - kBinaryXmlHeaderBytes)
+            return "It is cut short at byte " + juce::String ((juce::int64) numBytes) + ", where its document runs to byte "
+                   + juce::String ((juce::int64) (declared + kBinaryXmlHeaderBytes));
+        return {};
+    }
+
+    std::unique_ptr<juce::XmlElement> parseXmlFromBinary (const void* data, size_t numBytes, juce::String& refusal)
+    {
+        refusal.clear();
         if (data == nullptr || numBytes <= kBinaryXmlHeaderBytes
             || juce::ByteOrder::littleEndianInt (data) != kBinaryXmlMagic)
+        {
+            refusal = "It does not hold a saved plug-in state";
             return {};
+        }
 
         const auto* bytes = static_cast<const char*> (data);
         const auto declared = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
         const auto length = std::min (declared, numBytes - kBinaryXmlHeaderBytes);
         if (length == 0)
+        {
+            refusal = "It holds no document";
             return {};
+        }
 
-        return parseXml (textFromUtf8 (bytes + kBinaryXmlHeaderBytes, length));
+        juce::String notWellFormed;
+        auto document = parseXmlWithReason (textFromUtf8 (bytes + kBinaryXmlHeaderBytes, length), refusal, notWellFormed);
+        if (document == nullptr && refusal.isEmpty())
+            refusal = notWellFormed;
+        return document;
     }
 
     juce::String textFromFileBytes (const void* data, size_t numBytes)
@@ -947,24 +1007,59 @@ namespace BoundedDocuments
         return textFromUtf8 (start, numBytes);
     }
 
+    juce::String describeFileTooLarge (juce::int64 numBytes, juce::int64 maxBytes)
+    {
+        auto size = describeMegabytes (numBytes);
+        auto cap = describeMegabytes (maxBytes);
+        // A cap of no whole tenth of a megabyte could read as the size itself; bytes always differ.
+        if (size == cap)
+        {
+            size = juce::String (numBytes) + " bytes";
+            cap = juce::String (maxBytes) + " bytes";
+        }
+        return "The file is " + size + ", where the reader takes at most " + cap;
+    }
+
     bool readTextFile (const juce::File& file, juce::String& text, juce::int64 maxBytes)
     {
+        juce::String refusal;
+        return readTextFile (file, text, maxBytes, refusal);
+    }
+
+    bool readTextFile (const juce::File& file, juce::String& text, juce::int64 maxBytes, juce::String& refusal)
+    {
         text.clear();
-        if (! file.existsAsFile() || file.getSize() > maxBytes)
+        refusal.clear();
+        const auto cannotRead = [&refusal, &file]
+        {
+            refusal = file.existsAsFile() ? "The file cannot be read" : "The file does not exist";
             return false;
+        };
+        const auto tooLarge = [&refusal, maxBytes] (juce::int64 size)
+        {
+            refusal = describeFileTooLarge (size, maxBytes);
+            return false;
+        };
+
+        if (! file.existsAsFile())
+            return cannotRead();
+        if (file.getSize() > maxBytes)
+            return tooLarge (file.getSize());
 
         juce::FileInputStream in (file);
         if (! in.openedOk())
-            return false;
+            return cannotRead();
 
         // The size is checked again on the open stream: the file may have grown since.
         const auto size = in.getTotalLength();
-        if (size < 0 || size > maxBytes)
-            return false;
+        if (size < 0)
+            return cannotRead();
+        if (size > maxBytes)
+            return tooLarge (size);
 
         juce::MemoryBlock bytes;
         if (size > 0 && in.readIntoMemoryBlock (bytes, (ssize_t) size) != (size_t) size)
-            return false;
+            return cannotRead();
 
         text = textFromFileBytes (bytes.getData(), bytes.getSize());
         return true;
@@ -978,8 +1073,21 @@ namespace BoundedDocuments
 
     std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes)
     {
+        juce::String refusal;
+        return parseXmlFile (file, maxBytes, refusal);
+    }
+
+    std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes, juce::String& refusal)
+    {
         juce::String text;
-        return readTextFile (file, text, maxBytes) ? parseXml (text) : nullptr;
+        if (! readTextFile (file, text, maxBytes, refusal))
+            return nullptr;
+
+        juce::String notWellFormed;
+        auto document = parseXmlWithReason (text, refusal, notWellFormed);
+        if (document == nullptr && refusal.isEmpty())
+            refusal = notWellFormed;
+        return document;
     }
 
     void removeChildrenWhere (juce::XmlElement& parent, const std::function<bool (const juce::XmlElement&)>& matches)

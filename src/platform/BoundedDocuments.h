@@ -38,6 +38,14 @@ namespace BoundedDocuments
     /** Why a value failed valueSizeWithin, for the reader's refusal. */
     juce::String describeOversizedValue (size_t numBytes);
 
+    /** A size in megabytes with one decimal, rounded up, so that a size over a cap of whole tenths
+        never reads as the cap itself ("1.1 MB" for a byte over 1 MB). */
+    juce::String describeMegabytes (juce::int64 numBytes);
+
+    /** "The file is 9.0 MB, where the reader takes at most 8.0 MB" (in bytes where the two
+        figures would read alike). */
+    juce::String describeFileTooLarge (juce::int64 numBytes, juce::int64 maxBytes);
+
     /** The text of UTF-8 bytes. Each byte that does not belong to a well-formed UTF-8 sequence
         (a stray continuation byte, a cut or overlong sequence, a surrogate) becomes U+FFFD, so the
         framework's decoder never meets a sequence it could read past or decode into a delimiter.
@@ -104,19 +112,37 @@ namespace BoundedDocuments
         accepted by them, even if it then is not well formed). */
     std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, juce::String& refusal);
 
+    /** parseXml, with the reason of a refusal by the checks in `refusal` and, where the checks
+        accepted the text but it is not well formed, the parser's complaint in `notWellFormed`. */
+    std::unique_ptr<juce::XmlElement> parseXmlWithReason (const juce::String& text, juce::String& refusal,
+                                                          juce::String& notWellFormed);
+
     /** The document of the framework's binary XML form (juce::AudioProcessor::copyXmlToBinary),
         read with the same checks; nullptr when the bytes are not that form. */
     std::unique_ptr<juce::XmlElement> parseXmlFromBinary (const void* data, size_t numBytes);
 
+    /** Why the bytes are no whole document of that binary form, judged by its header alone (empty,
+        another form, cut short before the end its length gives); empty when the framing holds. */
+    juce::String describeBinaryXmlFraming (const void* data, size_t numBytes);
+
+    /** parseXmlFromBinary, with why the bytes were not read in `refusal` (empty when they were). */
+    std::unique_ptr<juce::XmlElement> parseXmlFromBinary (const void* data, size_t numBytes, juce::String& refusal);
+
     /** Reads a whole file as text (see textFromUtf8). False when the file cannot be read or holds
         more than `maxBytes`, in which case nothing is read. */
     bool readTextFile (const juce::File& file, juce::String& text, juce::int64 maxBytes = kMaxSmallFileBytes);
+
+    /** readTextFile, with why nothing was read in `refusal` (missing, unreadable, too large). */
+    bool readTextFile (const juce::File& file, juce::String& text, juce::int64 maxBytes, juce::String& refusal);
 
     /** A file's JSON value; void when the file is missing, too large or refused. */
     juce::var parseJsonFile (const juce::File& file, juce::int64 maxBytes = kMaxSmallFileBytes);
 
     /** A file's XML document; nullptr when the file is missing, too large or refused. */
     std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes = kMaxSmallFileBytes);
+
+    /** parseXmlFile, with why the file gave no document in `refusal` (empty when it gave one). */
+    std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes, juce::String& refusal);
 
     /** Deletes the children of `parent` for which `matches` is true, keeping the others in order,
         in time linear in the number of children (the framework's removal searches its list from

@@ -47,6 +47,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -150,6 +151,12 @@ public:
     std::atomic<int> unreadNoteElements { 0 };
     /** Exchanged with true by the first editor that considers the user's default template. */
     std::atomic<bool> defaultTemplateChecked { false };
+    /** Why the last state the host handed over was refused (the instance kept its project), and
+        empties it; "" when none was refused since. The editor's tick takes it and shows it. */
+    juce::String takeRefusedHostStateNotice();
+    /** Why the bytes are no state the restore takes (cut short, refused by the document checks,
+        another root), in words for the user; empty when they are one. */
+    static juce::String describeUnreadableState (const void* data, size_t numBytes);
     /** Opens a sketch blob into this instance: everything, only its notes side or only its synth
         side; the sections not taken stay as they are. */
     void applySketchSections (const void* data, size_t size, bool takeNotes, bool takeSound);
@@ -667,8 +674,13 @@ private:
     void restoreParamMappings (const juce::XmlElement& element);
     /** Reads a state blob; with clearUndo the note store's histories are emptied at the end, as a
         host's restore must. Opening a sketch keeps the step its dialog pushed, so that the user
-        can undo the opening. */
-    void restoreFromBytes (const void* data, int sizeInBytes, bool clearUndo);
+        can undo the opening. False, with nothing changed, when the bytes are no state it takes. */
+    bool restoreFromBytes (const void* data, int sizeInBytes, bool clearUndo);
+    /** A state the host handed over was not taken: says why in the diagnostic log and leaves the
+        reason for the editor (GlimmerodeAudioProcessorRefusedState.cpp). */
+    void reportRefusedHostState (const void* data, int sizeInBytes);
+    std::mutex refusedHostStateMutex;
+    juce::String refusedHostStateNotice;   // guarded by refusedHostStateMutex
     /** The notes and lanes of a document where they were read straight from its text. */
     struct SectionsReadFromText
     {

@@ -168,15 +168,17 @@ namespace
 //==================================================================================================
 void GlimmerodeAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    restoreFromBytes (data, sizeInBytes, true);
+    if (! restoreFromBytes (data, sizeInBytes, true))
+        reportRefusedHostState (data, sizeInBytes);
 }
 
-void GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInBytes, bool clearUndo)
+bool GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInBytes, bool clearUndo)
 {
     unreadNoteElements.store (0);
     if (data == nullptr || sizeInBytes <= 0)
-        return;
+        return false;
 
+    bool accepted = false;
     try
     {
         // The framework's reader parses whatever part of a cut document arrived, and a partial
@@ -185,7 +187,7 @@ void GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInByt
         {
             const auto declaredLength = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, kLengthOffset));
             if ((juce::uint64) declaredLength + kBinaryHeaderBytes > (juce::uint64) sizeInBytes)
-                return;
+                return false;
         }
 
         juce::MemoryBlock copy ((size_t) sizeInBytes + kParsePadding, true);
@@ -201,7 +203,7 @@ void GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInByt
               [&sections] (const StateTextElement& e) { sections.lanes = StateLaneElement::read (e); },
               [&sections] { sections.lanes.reset(); } } });
         if (document == nullptr || ! isStateRoot (*document))
-            return;
+            return false;
 
         if (! sections.notes.has_value())
             if (const auto* notesElement = document->getChildByName ("Notes"))
@@ -214,6 +216,7 @@ void GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInByt
         const auto noteTags = countNoteTagsInText (static_cast<const char*> (copy.getData()) + kBinaryHeaderBytes, textBytes);
         unreadNoteElements.store (std::max (0, noteTags - noteElementsRead));
 
+        accepted = true;
         restoreDocument (*document, clearUndo, sections);
     }
     catch (...)
@@ -221,6 +224,7 @@ void GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInByt
         // A document that cannot be read any further keeps what was restored so far; nothing
         // crosses back into the host.
     }
+    return accepted;
 }
 
 void GlimmerodeAudioProcessor::restoreDocument (const juce::XmlElement& d, bool clearUndo, SectionsReadFromText& sections)

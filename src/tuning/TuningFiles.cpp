@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -117,7 +118,22 @@ double nominalCents (int degree, int count)
 
 bool offsetIsMeaningful (double cents) { return std::abs (cents) <= kMaxTuningOffsetCents; }
 
-juce::String centsText (double cents) { return juce::String (cents, 3) + " cents"; }
+/** A number for a notice: three decimals while it is of a size a tuning means, else three
+    significant digits with an exponent ("1e+308"), so a hand-edited 1e308 does not fill the
+    notice with hundreds of digits. */
+juce::String shortNumberText (double value)
+{
+    constexpr double kLargestPlainValue = 1.0e6;
+    constexpr size_t kShortFormChars = 32;
+    if (std::abs (value) < kLargestPlainValue)
+        return juce::String (value, 3);
+
+    char text[kShortFormChars] {};
+    std::snprintf (text, sizeof (text), "%.3g", value);
+    return juce::String (text);
+}
+
+juce::String centsText (double cents) { return shortNumberText (cents) + " cents"; }
 
 juce::String beyondRange (double cents)
 {
@@ -230,7 +246,11 @@ std::vector<Tuning> loadCustomTunings()
         const auto count = (double) parsed.getProperty (kNumIntervals, 12);
         if (! countIsAllowed (count))
         {
-            skipped.report (file, "its degree count " + parsed.getProperty (kNumIntervals, 12).toString() + " lies outside 1 to "
+            const auto& given = parsed.getProperty (kNumIntervals, 12);
+            const auto countText = std::isfinite (count) && std::abs (count) >= 1.0e6 ? shortNumberText (count)
+                                                                                      : given.toString().substring (0, 40);
+            skipped.report (file, "its degree count " + countText
+                                      + " lies outside 1 to "
                                       + juce::String (kMaxTuningDegrees));
             continue;
         }

@@ -365,5 +365,6 @@ TEST_F (AudioExportCommandsTest, SaveAudioAsCopiesTheRenderUnderTheChosenName)
     chooser.choose (blocker.getChildFile ("x.flac"));
     ASSERT_EQ (messages.all.size(), 1u);
     EXPECT_EQ (messages.all[0].title, "Save Audio");
-    EXPECT_EQ (messages.all[0].text, "Glimmerode could not save the file. Check the folder permissions and free space.");
+    EXPECT_EQ (messages.all[0].text, "Glimmerode could not save the file. Check the folder permissions and free space.\n"
+                                     "A file named blocker stands where the folder should be.");
 }

@@ -333,3 +333,43 @@ TEST_F (DamagedInputCorpus, BendsUnderManyHeldNotesAreHeldOnceNotCopiedIntoEvery
     for (const auto& note : read.notes)
         EXPECT_LE (note.pitchPoints.size(), mostPoints) << "note " << note.noteNumber;
 }
+
+TEST_F (DamagedInputCorpus, TheRefusalsThatReachTheUserNameTheirReason)
+{
+    // The readers refused these with a reason that no message carried: Open Sketch, Open Template
+    // and a host's restore now say it, and the ".mpe" reader hands it to Import and Merge.
+    struct Recorded : UserMessages
+    {
+        void warn (const juce::String&, const juce::String& text) override { texts.add (text); }
+        void inform (const juce::String&, const juce::String& text) override { texts.add (text); }
+        void toast (const juce::String&, const juce::String&) override {}
+        juce::StringArray texts;
+    };
+
+    const auto deepXml = "<Glimmerode>" + repeatedText ("<a>", 30000) + "</Glimmerode>";
+    const auto hugeXml = "<Glimmerode editorW=\"1\" name=\"" + repeatedText ("ab ", 700000) + "\"/>";
+    struct Case { const char* what; std::string xml; juce::String reason; };
+    const Case cases[] = {
+        { "90 KB of <a>", deepXml, "The document nests deeper than 64 levels" },
+        { "a 2 MB attribute", hugeXml, "An attribute value is too large: 2.1 MB, where text may hold 1.0 MB and encoded data 32.0 MB" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto state = binaryState (c.xml);
+        EXPECT_EQ (SketchFileCommands::whyNotASketch (state), c.reason);
+
+        auto& processor = context.processor();
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (processor.takeRefusedHostStateNotice(), c.reason);
+
+        Recorded messages;
+        TemplateFileCommands templates (processor, context.chooser, messages);
+        const auto xml = bytesOf (c.xml);
+        templates.openTemplateFile (context.place (xml.getData(), xml.getSize(), "input.glt"));
+        EXPECT_EQ (messages.texts, juce::StringArray { "That file is not a Glimmerode template.\n" + c.reason + "." });
+    }
+
+    const auto deepJson = "{\"version\": 1, \"notes\": " + repeatedText ("[", 60000);
+    EXPECT_EQ (readMpeSketchText (juce::String (deepJson)).refusal, "The file is not readable JSON (The document nests deeper than 64 levels)");
+}

@@ -6,10 +6,13 @@
 #include "files/sketch/SketchFileCommands.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "support/FileSizeLimit.h"
+#include "support/ScopedDiskConditions.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -90,5 +93,99 @@ TEST_F (FailedSaves, SavingOntoAFolderKeepsTheFolderAndSaysSo)
     EXPECT_TRUE (sketchFolder.isDirectory()) << "an empty folder is not replaced by the sketch";
     EXPECT_TRUE (mpeFolder.isDirectory());
     ASSERT_EQ (commands.messages.all.size(), 2u);
-    EXPECT_EQ (commands.messages.all[0].text, "Failed to save sketch to:\n" + sketchFolder.getFullPathName());
+    EXPECT_EQ (commands.messages.all[0].text, "Failed to save sketch to:\n" + sketchFolder.getFullPathName()
+                                                  + "\nA folder of that name is in the way.");
+}
+
+namespace
+{
+    /** The three saves of a sketch's notes, each with the message its failure starts with. */
+    class SavesThatSayWhy : public FailedSaves
+    {
+    protected:
+        struct Save { const char* name; const char* fileName; juce::String message; std::function<bool (const juce::File&)> save; };
+
+        void SetUp() override
+        {
+            FailedSaves::SetUp();
+            for (int i = 0; i < 4; ++i)
+                processor.getNoteSequence().addNote (makeNote (60 + i, i * 0.25, 0.25));
+            commands = std::make_unique<Commands> (processor);
+        }
+
+        void TearDown() override
+        {
+            commands.reset();
+            FailedSaves::TearDown();
+        }
+
+        std::vector<Save> saves (bool withMidi)
+        {
+            std::vector<Save> all {
+                { "sketch", "song.gl", "Failed to save sketch to:\n", [this] (const juce::File& f) { return commands->sketch.saveSketchFile (f); } },
+                { "MPE sketch", "song.mpe", "Glimmerode could not write the selected file. Check the folder permissions and free space.",
+                  [this] (const juce::File& f) { return commands->exports.writeMpeSketchFile (f); } } };
+            if (withMidi)
+                all.push_back ({ "MIDI", "song.mid", "Glimmerode could not save the MIDI file. Check the folder permissions and free space.",
+                                 [this] (const juce::File& f) { return commands->exports.exportMidiToChosenFile (f); } });
+            return all;
+        }
+
+        /** The save fails, keeps the old file byte for byte, and its warning ends with the reason. */
+        void expectRefused (const Save& save, const juce::File& target, const juce::String& reason)
+        {
+            SCOPED_TRACE (save.name);
+            const auto old = target.existsAsFile() ? bytesOf (target) : juce::MemoryBlock();
+            commands->messages.all.clear();
+            EXPECT_FALSE (save.save (target));
+            ASSERT_EQ (commands->messages.all.size(), 1u);
+            EXPECT_EQ (commands->messages.all[0].kind, "warn");
+            const auto message = save.message.endsWithChar ('\n') ? save.message + target.getFullPathName() : save.message;
+            EXPECT_EQ (commands->messages.all[0].text, message + "\n" + reason + ".");
+            if (old.getSize() > 0)
+            {
+                EXPECT_EQ (bytesOf (target), old) << "byte for byte";
+            }
+        }
+
+        GlimmerodeAudioProcessor processor;
+        std::unique_ptr<Commands> commands;
+    };
+}
+
+TEST_F (SavesThatSayWhy, ASaveIntoAFolderThatWentAwaySaysTheFolderIsGone)
+{
+    // The MIDI export is left out: it makes a missing folder.
+    const auto gone = documents.getChildFile ("gone");
+    for (const auto& save : saves (false))
+        expectRefused (save, gone.getChildFile (save.fileName), "The folder " + gone.getFullPathName() + " no longer exists");
+}
+
+TEST_F (SavesThatSayWhy, ASaveIntoAReadOnlyFolderSaysThereIsNoPermission)
+{
+    const auto locked = documents.getChildFile ("locked");
+    ASSERT_TRUE (locked.createDirectory().wasOk());
+    // The MIDI export is left out: it writes its file into the temporary folder first, which the
+    // thread may not write into either while it runs without the superuser's privilege.
+    for (const auto& save : saves (false))
+        ASSERT_TRUE (save.save (locked.getChildFile (save.fileName)));
+
+    const ScopedReadOnlyFolder readOnly (locked);
+    if (! readOnly.isApplied())
+        GTEST_SKIP() << "this thread can still write into a folder of mode 0555";
+    for (const auto& save : saves (false))
+        expectRefused (save, locked.getChildFile (save.fileName), "There is no permission to write in the folder " + locked.getFullPathName());
+}
+
+TEST_F (SavesThatSayWhy, ASaveOntoAFullDiskSaysThereIsNoSpaceLeft)
+{
+    const auto disk = documents.getChildFile ("disk");
+    ScopedTinyDisk tinyDisk (disk);
+    if (! tinyDisk.isMounted())
+        GTEST_SKIP() << "a 64 KB memory disk cannot be mounted without the privilege to mount";
+    for (const auto& save : saves (true))
+        ASSERT_TRUE (save.save (disk.getChildFile (save.fileName))) << save.name;
+    ASSERT_TRUE (tinyDisk.fill());
+    for (const auto& save : saves (true))
+        expectRefused (save, disk.getChildFile (save.fileName), "There is no space left on the disk");
 }

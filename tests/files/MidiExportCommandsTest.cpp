@@ -74,12 +74,14 @@ TEST_F (MidiExportCommandsTest, ReportsASketchWithoutNotesOrATargetThatCannotBeW
     const auto blocker = documents.getChildFile ("blocker");
     ASSERT_TRUE (blocker.replaceWithText ("a file where a folder would be"));
 
-    struct Case { GlimmerodeAudioProcessor* processor; bool mpe; juce::File chosen; const char* title; };
+    // A target that cannot be written names why on a second line; an empty sketch has nothing to say more.
+    const juce::String blocked = "\nA file named blocker stands where the folder should be.";
+    struct Case { GlimmerodeAudioProcessor* processor; bool mpe; juce::File chosen; const char* title; juce::String reason; };
     const Case cases[] = {
-        { &empty, false, documents.getChildFile ("a.mid"), "Export MIDI" },
-        { &empty, true, documents.getChildFile ("a.mid"), "Export MPE MIDI" },
-        { &withNote, false, blocker.getChildFile ("a.mid"), "Export MIDI" },
-        { &withNote, true, blocker.getChildFile ("a.mid"), "Export MPE MIDI" },
+        { &empty, false, documents.getChildFile ("a.mid"), "Export MIDI", {} },
+        { &empty, true, documents.getChildFile ("a.mid"), "Export MPE MIDI", {} },
+        { &withNote, false, blocker.getChildFile ("a.mid"), "Export MIDI", blocked },
+        { &withNote, true, blocker.getChildFile ("a.mid"), "Export MPE MIDI", blocked },
     };
 
     for (const auto& c : cases)
@@ -91,7 +93,7 @@ TEST_F (MidiExportCommandsTest, ReportsASketchWithoutNotesOrATargetThatCannotBeW
         ASSERT_EQ (editor.messages.all.size(), 1u) << c.title;
         EXPECT_EQ (editor.messages.all[0].kind, "warn");
         EXPECT_EQ (editor.messages.all[0].title, c.title);
-        EXPECT_EQ (editor.messages.all[0].text, kFailure);
+        EXPECT_EQ (editor.messages.all[0].text, kFailure + c.reason);
     }
     EXPECT_FALSE (documents.getChildFile ("a.mid").exists());
 }

@@ -121,11 +121,12 @@ TEST_F (MidiImportTest, AFileWithoutACompleteNoteIsReportedAndChangesNothing)
     const auto jsonAsMidi = temp.getChildFile ("sketch.mid");
     ASSERT_TRUE (jsonAsMidi.replaceWithText (R"({"notes":[{"noteNumber":60,"startBeat":0,"lengthBeats":1}]})"));
 
-    struct Case { juce::File file; bool merge; const char* title; };
+    struct Case { juce::File file; bool merge; const char* title; juce::String reason; };
+    const auto notMidi = "\nThe file is not a Standard MIDI File (it does not begin with \"MThd\").";
     const Case cases[] = {
-        { lone, false, "Import" },
-        { lone, true, "Merge" },
-        { jsonAsMidi, false, "Import" },
+        { lone, false, "Import", {} },
+        { lone, true, "Merge", {} },
+        { jsonAsMidi, false, "Import", notMidi },
     };
 
     for (const auto& c : cases)
@@ -137,7 +138,7 @@ TEST_F (MidiImportTest, AFileWithoutACompleteNoteIsReportedAndChangesNothing)
         ASSERT_EQ (editor.messages.all.size(), 1u);
         EXPECT_EQ (editor.messages.all[0].kind, "inform");
         EXPECT_EQ (editor.messages.all[0].title, c.title);
-        EXPECT_EQ (editor.messages.all[0].text, "No notes found in: " + c.file.getFileName());
+        EXPECT_EQ (editor.messages.all[0].text, "No notes found in: " + c.file.getFileName() + c.reason);
         EXPECT_EQ (sequence.getNoteCount(), 1);
         EXPECT_FALSE (sequence.canUndo());
     }
@@ -411,4 +412,166 @@ TEST_F (MidiImportTest, AnMpeNoteWithoutLengthComesInAtTheShortestLengthAndRefus
     const auto preview = readDropPreviewJson (file);
     ASSERT_EQ (preview.size(), 3u);
     EXPECT_DOUBLE_EQ (preview[1].lengthBeats, NoteData::minLengthBeats);
+}
+
+namespace
+{
+    /** A Standard MIDI File byte by byte: the header, then each track's chunk with its length. */
+    juce::MemoryBlock midiBytes (const std::vector<juce::MemoryBlock>& tracks, int fileType = 1)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("MThd", 4);
+        out.writeIntBigEndian (6);
+        out.writeShortBigEndian ((short) fileType);
+        out.writeShortBigEndian ((short) tracks.size());
+        out.writeShortBigEndian (96);
+        for (const auto& track : tracks)
+        {
+            out.write ("MTrk", 4);
+            out.writeIntBigEndian ((int) track.getSize());
+            out << track;
+        }
+        return out.getMemoryBlock();
+    }
+
+    /** `count` notes of a quarter each (96 ticks), ended by the end-of-track event. */
+    juce::MemoryBlock quarterNotes (int count)
+    {
+        juce::MemoryOutputStream out;
+        for (int i = 0; i < count; ++i)
+        {
+            const juce::uint8 note[] = { 0x00, 0x90, (juce::uint8) (60 + i % 12), 0x64, 0x60, 0x80, (juce::uint8) (60 + i % 12), 0x40 };
+            out.write (note, sizeof (note));
+        }
+        const juce::uint8 end[] = { 0x00, 0xff, 0x2f, 0x00 };
+        out.write (end, sizeof (end));
+        return out.getMemoryBlock();
+    }
+}
+
+TEST_F (MidiImportTest, AMidiFileRefusedForAReasonSaysWhyOnTheLineAfterTheName)
+{
+    // Each gave only "No notes found in: <name>"; the reader knew why and now says it.
+    const auto cutAt = [] (const juce::MemoryBlock& bytes, size_t size) { return juce::MemoryBlock (bytes.getData(), size); };
+
+    // Over the event budget: a 3 MB track of 1,000,001 note-ons (running status, 3 bytes each).
+    juce::MemoryOutputStream dense;
+    const juce::uint8 first[] = { 0x00, 0x90, 0x3c, 0x40 };
+    dense.write (first, sizeof (first));
+    for (int i = 1; i < MidiImportFormat::kMaxEvents + 1; ++i)
+    {
+        const juce::uint8 next[] = { 0x00, 0x3c, 0x40 };
+        dense.write (next, sizeof (next));
+    }
+    const juce::uint8 end[] = { 0x00, 0xff, 0x2f, 0x00 };
+    dense.write (end, sizeof (end));
+
+    const auto whole = midiBytes ({ quarterNotes (20), quarterNotes (20) });   // 14 + 2 x (8 + 164) bytes
+    ASSERT_EQ (whole.getSize(), 358u);
+    const auto cutShort = cutAt (whole, 322);                                  // 90 %: 36 bytes of track 2 missing
+
+    // A track that says it is 1000 bytes longer than it is; its events end with the end-of-track event.
+    auto overstated = midiBytes ({ quarterNotes (20) });
+    const auto declared = (juce::uint32) (164 + 1000);
+    const juce::uint8 length[] = { (juce::uint8) (declared >> 24), (juce::uint8) (declared >> 16), (juce::uint8) (declared >> 8), (juce::uint8) declared };
+    overstated.copyFrom (length, 18, 4);
+
+    struct Case { const char* name; juce::MemoryBlock bytes; juce::String reason; };
+    const Case cases[] = {
+        { "dense.mid", midiBytes ({ dense.getMemoryBlock() }, 0), "The file holds 1000002 events, more than the 1000000 the reader takes" },
+        { "cut.mid", cutShort, "The file is cut short at byte 322, inside track 2 of 2 (36 bytes of it are missing)" },
+        { "long.mid", overstated, "The length of track 1 of 1 runs 1000 bytes past the end of the file" },
+        { "bare.mid", cutAt (whole, 10), "The file is cut short at byte 10, inside its header" },
+        { "trailing.mid", [&] { auto b = whole; b.append ("junk", 4); return b; }(), "4 bytes follow the last of the file's 2 tracks" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = temp.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        ASSERT_TRUE (readMpeOrMidiFile (file).empty());
+
+        for (const bool merge : { false, true })
+        {
+            NoteSequence sequence;
+            sequence.addNote (makeNote (50, 0.0, 1.0));
+            ImportEditor editor (sequence);
+            EXPECT_FALSE (merge ? editor.commands.mergeFile (file) : editor.commands.importFile (file));
+            ASSERT_EQ (editor.messages.all.size(), 1u);
+            EXPECT_EQ (editor.messages.all[0].title, merge ? "Merge" : "Import");
+            EXPECT_EQ (editor.messages.all[0].text, "No notes found in: " + file.getFileName() + "\n" + c.reason + ".");
+            EXPECT_EQ (sequence.getNoteCount(), 1);
+            EXPECT_FALSE (sequence.canUndo());
+        }
+    }
+
+    // The whole file still reads: the reasons name only what is wrong.
+    const auto file = temp.getChildFile ("whole.mid");
+    ASSERT_TRUE (file.replaceWithData (whole.getData(), whole.getSize()));
+    EXPECT_EQ (readMpeOrMidiFile (file).size(), 40u);
+}
+
+TEST_F (MidiImportTest, MpeNumbersMustBeNumbersAndImportMergeAndTheDropApplyTheSameBounds)
+{
+    // Text in a number field made a note at beat 0 or of the shortest length, counted as read; a
+    // length of 1e-300 stayed below the shortest note; a note at beat 2,000,000 came in through
+    // Import and Merge although the drop refused it.
+    const auto file = temp.getChildFile ("hand_made.mpe");
+    ASSERT_TRUE (file.replaceWithText (R"({"notes":[
+        {"noteNumber":60,"startBeat":1,"lengthBeats":1},
+        {"noteNumber":61,"startBeat":"x","lengthBeats":1},
+        {"noteNumber":62,"startBeat":2,"lengthBeats":"abc"},
+        {"noteNumber":"63","startBeat":3,"lengthBeats":1},
+        {"noteNumber":64,"startBeat":4,"lengthBeats":1,"velocity":"loud"},
+        {"noteNumber":65,"startBeat":5,"lengthBeats":true},
+        {"noteNumber":66,"startBeat":6,"lengthBeats":1e-300},
+        {"noteNumber":67,"startBeat":2000000,"lengthBeats":1},
+        {"noteNumber":68,"startBeat":999999,"lengthBeats":1}]})"));
+
+    const auto read = readMpeSketchFile (file);
+    ASSERT_EQ (read.notes.size(), 3u);
+    EXPECT_EQ (read.skippedNotes, 6);
+    EXPECT_EQ (read.notesEndingTooLate, 1);
+    EXPECT_EQ (read.notes[0].noteNumber, 60);
+    EXPECT_EQ (read.notes[1].noteNumber, 66);
+    EXPECT_DOUBLE_EQ (read.notes[1].lengthBeats, NoteData::minLengthBeats) << "a positive length below the shortest is raised to it";
+    EXPECT_EQ (read.notes[2].noteNumber, 68) << "a note ending exactly at beat 1,000,000 is kept";
+    const juce::String skipped = "6 note(s) skipped - 5 not readable (a start, length or other value that is no number); 1 ending past beat 1000000";
+    EXPECT_EQ (read.describeSkippedNotes(), skipped);
+
+    for (const bool merge : { false, true })
+    {
+        NoteSequence sequence;
+        ImportEditor editor (sequence);
+        EXPECT_TRUE (merge ? editor.commands.mergeFile (file) : editor.commands.importFile (file));
+        std::vector<int> numbers;
+        for (const auto& note : sequence.getNotes())
+            numbers.push_back (note.noteNumber);
+        EXPECT_EQ (numbers, (std::vector<int> { 60, 66, 68 }));
+        ASSERT_EQ (editor.messages.all.size(), 1u);
+        EXPECT_EQ (editor.messages.all[0].text, "3 note(s) of hand_made.mpe were brought in; " + skipped + ".");
+    }
+
+    // The drop's preview shows what the drop adds: the same three notes, the earliest at beat 0.
+    const auto preview = readDropPreviewJson (file);
+    ASSERT_EQ (preview.size(), 3u);
+    EXPECT_EQ (preview[2].noteNumber, 68);
+    EXPECT_DOUBLE_EQ (preview[2].startBeat, 999998.0);
+
+    // A file that is no such object says which.
+    struct Case { const char* text; const char* reason; };
+    const Case cases[] = {
+        { "[1, 2]", "The file holds no JSON object" },
+        { R"({"notes": 3})", "The file holds no \"notes\" list" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto odd = temp.getChildFile ("odd.mpe");
+        ASSERT_TRUE (odd.replaceWithText (c.text));
+        NoteSequence sequence;
+        ImportEditor editor (sequence);
+        EXPECT_FALSE (editor.commands.importFile (odd));
+        ASSERT_EQ (editor.messages.all.size(), 1u);
+        EXPECT_EQ (editor.messages.all[0].text, juce::String ("No notes found in: odd.mpe\n") + c.reason + ".");
+    }
 }

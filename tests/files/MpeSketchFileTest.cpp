@@ -154,8 +154,8 @@ TEST_F (MpeSketchFile, ReadingAHandEditedFileKeepsEveryNotePlayableAndCountsWhat
         {"noteNumber": 64, "startBeat": 4, "lengthBeats": 1e999}
     ]})");
 
-    // A missing, zero or negative length is mended to the shortest note; what is no number, or no
-    // note at all, is refused and counted.
+    // A missing, zero, negative or too short length is mended to the shortest note; what is no
+    // number, or no note at all, is refused and counted.
     ASSERT_EQ (result.notes.size(), 7u);
     EXPECT_EQ (result.skippedNotes, 3);
     EXPECT_TRUE (result.describeSkippedNotes().startsWith ("3 note(s) skipped"));
@@ -165,7 +165,7 @@ TEST_F (MpeSketchFile, ReadingAHandEditedFileKeepsEveryNotePlayableAndCountsWhat
         EXPECT_DOUBLE_EQ (result.notes[i].startBeat, 4.0) << i;
         EXPECT_DOUBLE_EQ (result.notes[i].lengthBeats, NoteData::minLengthBeats) << i;
     }
-    EXPECT_DOUBLE_EQ (result.notes[6].lengthBeats, 1e-3) << "a short positive length stays as the file gives it";
+    EXPECT_DOUBLE_EQ (result.notes[6].lengthBeats, NoteData::minLengthBeats) << "a positive length below the shortest is raised to it";
 
     EXPECT_EQ (result.notes[0].noteNumber, 127);
     EXPECT_EQ (result.notes[0].velocity, 100) << "missing velocity keeps the default";
@@ -220,5 +220,6 @@ TEST_F (MpeSketchFile, TheExportKeepsAnUpperCaseEndingAndReportsAFailedWrite)
     ASSERT_EQ (messages.all.size(), 1u);
     EXPECT_EQ (messages.all[0].kind, "warn");
     EXPECT_EQ (messages.all[0].title, "Export MPE Sketch");
-    EXPECT_EQ (messages.all[0].text, "Glimmerode could not write the selected file. Check the folder permissions and free space.");
+    EXPECT_EQ (messages.all[0].text, "Glimmerode could not write the selected file. Check the folder permissions and free space.\n"
+                                     "A file named blocker stands where the folder should be.");
 }

@@ -125,7 +125,8 @@ TEST_F (SketchFiles, ASketchThatCannotBeWrittenIsReported)
     ASSERT_EQ (editor.messages.all.size(), 1u);
     EXPECT_EQ (editor.messages.all[0].kind, "warn");
     EXPECT_EQ (editor.messages.all[0].title, "Save Sketch");
-    EXPECT_EQ (editor.messages.all[0].text, "Failed to save sketch to:\n" + blocker.getChildFile ("song.gl").getFullPathName());
+    EXPECT_EQ (editor.messages.all[0].text, "Failed to save sketch to:\n" + blocker.getChildFile ("song.gl").getFullPathName()
+                                                + "\nA file named blocker stands where the folder should be.");
 }
 
 TEST_F (SketchFiles, OpeningAFileThatIsNoSketchChangesNothingAndSaysSo)
@@ -135,14 +136,23 @@ TEST_F (SketchFiles, OpeningAFileThatIsNoSketchChangesNothingAndSaysSo)
     juce::MemoryBlock foreign;
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SomethingElse"), foreign);
 
-    struct Case { const char* name; juce::MemoryBlock bytes; };
+    // Each refusal names its reason on the line after the path.
+    juce::MemoryBlock oversized;
+    juce::XmlElement withHugeName ("Glimmerode");
+    withHugeName.setAttribute ("instanceName", juce::String::repeatedString ("ab ", 500000));   // 1.43 MB of text
+    juce::AudioProcessor::copyXmlToBinary (withHugeName, oversized);
+
+    struct Case { const char* name; juce::MemoryBlock bytes; juce::String reason; };
     const Case cases[] = {
-        { "empty.gl", {} },
-        { "garbage.gl", juce::MemoryBlock ("\x01\x02 not a sketch at all \xff\xfe", 24) },
-        { "truncated.gl", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
-        { "header-only.gl", juce::MemoryBlock (good.getData(), 6) },
-        { "other-root.gl", foreign },
-        { "text.gl", juce::MemoryBlock ("<Glimmerode/>", 13) },
+        { "empty.gl", {}, "It is empty" },
+        { "garbage.gl", juce::MemoryBlock ("\x01\x02 not a sketch at all \xff\xfe", 24), "It does not hold a saved plug-in state" },
+        { "truncated.gl", juce::MemoryBlock (good.getData(), good.getSize() / 2),
+          "It is cut short at byte " + juce::String ((juce::int64) good.getSize() / 2) + ", where its document runs to byte "
+              + juce::String (8 + (juce::int64) juce::ByteOrder::littleEndianInt (static_cast<const char*> (good.getData()) + 4)) },
+        { "header-only.gl", juce::MemoryBlock (good.getData(), 6), "It is cut short at byte 6, inside its header" },
+        { "other-root.gl", foreign, "Its document is <SomethingElse>, not a Glimmerode state" },
+        { "text.gl", juce::MemoryBlock ("<Glimmerode/>", 13), "It does not hold a saved plug-in state" },
+        { "oversized.gl", oversized, "An attribute value is too large: 1.5 MB, where text may hold 1.0 MB and encoded data 32.0 MB" },
     };
 
     for (const auto& c : cases)
@@ -169,7 +179,7 @@ TEST_F (SketchFiles, OpeningAFileThatIsNoSketchChangesNothingAndSaysSo)
         ASSERT_EQ (editor.messages.all.size(), 1u) << c.name;
         EXPECT_EQ (editor.messages.all[0].kind, "warn");
         EXPECT_EQ (editor.messages.all[0].title, "Open Sketch");
-        EXPECT_TRUE (editor.messages.all[0].text.endsWith ("\n" + file.getFullPathName())) << editor.messages.all[0].text;
+        EXPECT_EQ (editor.messages.all[0].text, "That file is not a Glimmerode sketch:\n" + file.getFullPathName() + "\n" + c.reason + ".");
     }
 }
 

@@ -156,8 +156,18 @@ TEST_F (TemplateFiles, FilesThatAreNoTemplateAreRefusedAndChangeNothing)
     ASSERT_TRUE (otherRoot.replaceWithText ("<?xml version=\"1.0\"?><Brevallo/>"));
     const auto notXml = documents.getChildFile ("garbage.glt");
     ASSERT_TRUE (notXml.replaceWithText ("not < xml"));
+    const auto oversized = documents.getChildFile ("huge.glt");
+    ASSERT_TRUE (oversized.replaceWithText ("<Glimmerode instanceName=\"" + juce::String::repeatedString ("ab ", 500000) + "\"/>"));
 
-    for (const auto& file : { sketchFile, otherRoot, notXml })
+    // The message names the reason on its second line.
+    struct Case { juce::File file; juce::String reason; };
+    const Case cases[] = {
+        { sketchFile, "The text is not well-formed XML (" },
+        { otherRoot, "Its document is <Brevallo>, not a template's <Glimmerode>." },
+        { notXml, "The text is not well-formed XML (" },
+        { oversized, "An attribute value is too large: 1.5 MB, where text may hold 1.0 MB and encoded data 32.0 MB." },
+    };
+    for (const auto& [file, reason] : cases)
     {
         GlimmerodeAudioProcessor processor;
         TemplateEditor editor (processor);
@@ -168,7 +178,9 @@ TEST_F (TemplateFiles, FilesThatAreNoTemplateAreRefusedAndChangeNothing)
         ASSERT_EQ (editor.messages.all.size(), 1u) << file.getFileName();
         EXPECT_EQ (editor.messages.all[0].kind, "warn");
         EXPECT_EQ (editor.messages.all[0].title, "Open Template");
-        EXPECT_EQ (editor.messages.all[0].text, "That file is not a Glimmerode template.");
+        EXPECT_TRUE (editor.messages.all[0].text.startsWith ("That file is not a Glimmerode template.\n" + reason))
+            << editor.messages.all[0].text;
+        EXPECT_TRUE (editor.messages.all[0].text.endsWith (").") || editor.messages.all[0].text.endsWith (reason)) << editor.messages.all[0].text;
     }
 }
 

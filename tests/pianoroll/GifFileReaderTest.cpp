@@ -41,3 +41,34 @@ TEST (GifFileReaderTest, ARefusalSaysWhyAndAReadFileSaysNothing)
     EXPECT_FALSE (GifFileReader::readFile (file, frames, refusal));
     EXPECT_EQ (refusal, "The file cannot be read.");
 }
+
+TEST (GifFileReaderTest, AnAnimationCutAtTheFrameBudgetSaysHowManyFramesItKept)
+{
+    // A 1000 x 1000 GIF of 100 frames showed 67 of them and nothing said so. Each frame costs
+    // 4,000,000 bytes, so 67 fit in 256 MB.
+    GifWriter many (1000, 1000, { 0xFF000000, 0xFFFF0000 });
+    for (int i = 0; i < 100; ++i)
+        many.image (0, 0, 1, 1, { i % 2 });
+    const auto bytes = many.finish();
+    const auto file = juce::File::createTempFile (".gif");
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    std::vector<GifFrame> frames;
+    juce::String refusal, shortened;
+    EXPECT_TRUE (GifFileReader::readFile (file, frames, refusal, shortened));
+    EXPECT_EQ (frames.size(), 67u);
+    EXPECT_EQ (refusal, "");
+    EXPECT_EQ (shortened, "Its frames would take more than 256 MB: the first 67 of its 100 frames were kept.");
+
+    // An animation within the budget keeps every frame and says nothing.
+    GifWriter few (1000, 1000, { 0xFF000000, 0xFFFF0000 });
+    for (int i = 0; i < 3; ++i)
+        few.image (0, 0, 1, 1, { i % 2 });
+    const auto fewBytes = few.finish();
+    ASSERT_TRUE (file.replaceWithData (fewBytes.data(), fewBytes.size()));
+    frames.clear();
+    EXPECT_TRUE (GifFileReader::readFile (file, frames, refusal, shortened));
+    EXPECT_EQ (frames.size(), 3u);
+    EXPECT_EQ (shortened, "");
+    file.deleteFile();
+}

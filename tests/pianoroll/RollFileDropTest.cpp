@@ -387,3 +387,28 @@ TEST_F (RollFileDropTest, DroppedNotesAreRetunedLikeDrawnOnesWhenTuningSnapIsOn)
         roll.syncNotesFromModel();
     }
 }
+
+TEST_F (RollFileDropTest, ANoteFileTheReaderRefusesIsNotImportedAndTheToastSaysWhy)
+{
+    // Such a drop did nothing without a word; the toast now names the reader's reason.
+    const auto cut = documents.getChildFile ("cut.mid");
+    ASSERT_TRUE (cut.replaceWithData ("MThd\0\0\0\x06\0\x01", 10));
+    const auto list = documents.getChildFile ("list.mpe");
+    ASSERT_TRUE (list.replaceWithText ("[1, 2]"));
+
+    struct Case { juce::File file; const char* reason; };
+    const Case cases[] = {
+        { cut, "The file is cut short at byte 10, inside its header." },
+        { list, "The file holds no JSON object." },
+    };
+    auto& roll = *fixture.roll;
+    for (const auto& c : cases)
+    {
+        roll.showToast ({}, {});
+        const auto there = at (4.0, 60);
+        roll.filesDropped ({ c.file.getFullPathName() }, there.x, there.y);
+        EXPECT_EQ (fixture.sequence.getNoteCount(), 0);
+        EXPECT_EQ (roll.getToastTitle(), "File not imported: " + c.file.getFileName());
+        EXPECT_EQ (roll.getToastMessage(), c.reason);
+    }
+}

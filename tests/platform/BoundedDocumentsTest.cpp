@@ -248,3 +248,61 @@ TEST (BoundedDocuments, AttributeValuesTextsAndJsonStringsAreCappedAndTheRefusal
     EXPECT_FALSE (BoundedDocuments::valueSizeWithin (tooMuchEncoded.data(), tooMuchEncoded.size()));
     EXPECT_TRUE (BoundedDocuments::valueSizeWithin (tooMuchEncoded.data(), tooMuchEncoded.size() - 1));
 }
+
+TEST (BoundedDocuments, ASizeOverItsCapNeverReadsAsTheCapItself)
+{
+    // 1.1 million bytes read "1.0 MB, where text may hold 1.0 MB".
+    constexpr juce::int64 megabyte = 1 << 20;
+    struct Case { juce::int64 bytes; const char* text; };
+    const Case cases[] = {
+        { 0, "0.0 MB" },
+        { megabyte, "1.0 MB" },
+        { megabyte + 1, "1.1 MB" },
+        { 1100000, "1.1 MB" },
+        { 1500000, "1.5 MB" },
+        { 32 * megabyte + 1, "32.1 MB" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (BoundedDocuments::describeMegabytes (c.bytes), c.text) << c.bytes;
+    EXPECT_EQ (BoundedDocuments::describeOversizedValue (1100000), "1.1 MB, where text may hold 1.0 MB and encoded data 32.0 MB");
+}
+
+TEST (BoundedDocuments, AFileOrBlobThatGivesNoDocumentSaysWhy)
+{
+    const auto folder = juce::File::createTempFile ("glimmerode_refusals");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto write = [&folder] (const char* name, const juce::String& text)
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
+    };
+
+    struct Case { juce::File file; juce::int64 maxBytes; juce::String refusal; };
+    const Case cases[] = {
+        { folder.getChildFile ("missing.xml"), 100, "The file does not exist" },
+        { write ("large.xml", juce::String::repeatedString ("x", 2000)), 1000, "The file is 2000 bytes, where the reader takes at most 1000 bytes" },
+        { write ("deep.xml", juce::String::repeatedString ("<a>", 70)), 100000, "The document nests deeper than 64 levels" },
+        { write ("broken.xml", "<a><b></a>"), 100, "The text is not well-formed XML (" },
+        { write ("good.xml", "<a/>"), 100, "" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::String refusal;
+        const auto document = BoundedDocuments::parseXmlFile (c.file, c.maxBytes, refusal);
+        EXPECT_EQ (document == nullptr, c.refusal.isNotEmpty()) << c.file.getFileName();
+        EXPECT_TRUE (refusal.startsWith (c.refusal) && refusal.isEmpty() == c.refusal.isEmpty()) << c.file.getFileName() << ": " << refusal;
+    }
+    folder.deleteRecursively();
+
+    // The binary form of a host's state or a sketch: refused before the parser when its framing is wrong.
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("Glimmerode"), state);
+    EXPECT_EQ (BoundedDocuments::describeBinaryXmlFraming (state.getData(), state.getSize()), "");
+    EXPECT_EQ (BoundedDocuments::describeBinaryXmlFraming (state.getData(), 0), "It is empty");
+    EXPECT_EQ (BoundedDocuments::describeBinaryXmlFraming ("<Glimmerode/>", 13), "It does not hold a saved plug-in state");
+    EXPECT_EQ (BoundedDocuments::describeBinaryXmlFraming (state.getData(), 6), "It is cut short at byte 6, inside its header");
+    EXPECT_EQ (BoundedDocuments::describeBinaryXmlFraming (state.getData(), 10),
+               "It is cut short at byte 10, where its document runs to byte "
+                   + juce::String (8 + (juce::int64) juce::ByteOrder::littleEndianInt (static_cast<const char*> (state.getData()) + 4)));
+}

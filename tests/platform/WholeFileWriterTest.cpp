@@ -2,6 +2,7 @@
 // which: a full disk, a folder in the way or a missing folder never cost the old file.
 #include "platform/WholeFileWriter.h"
 #include "support/FileSizeLimit.h"
+#include "support/ScopedDiskConditions.h"
 
 #include <gtest/gtest.h>
 
@@ -96,4 +97,56 @@ TEST_F (WholeFileWriter, ACheckedNewFileReportsAShortWrite)
     EXPECT_EQ (file.getSize(), 10000);
     EXPECT_TRUE (writeNewFileChecked (file, [] (juce::OutputStream& out) { return out.write ("ab", 2); }));
     EXPECT_EQ (bytesOf (file), "ab") << "what the file held before is cut away";
+}
+
+TEST_F (WholeFileWriter, AFailedWriteSaysWhyInTheUsersWords)
+{
+    // A failed write said only that it failed; the cause is what the user can act on.
+    const std::string content (10000, 'x');
+    const auto write = [&content] (const juce::File& target)
+    {
+        juce::String why;
+        EXPECT_FALSE (writeWholeFile (target, content.data(), content.size(), &why)) << target.getFullPathName();
+        return why;
+    };
+
+    const auto asFolder = folder.getChildFile ("song.gl");
+    ASSERT_TRUE (asFolder.createDirectory().wasOk());
+    EXPECT_EQ (write (asFolder), "A folder of that name is in the way");
+    EXPECT_EQ (write (folder.getChildFile ("gone/song.gl")), "The folder " + folder.getChildFile ("gone").getFullPathName() + " no longer exists");
+    ASSERT_TRUE (folder.getChildFile ("blocker").replaceWithText ("x"));
+    EXPECT_EQ (write (folder.getChildFile ("blocker/song.gl")), "A file named blocker stands where the folder should be");
+    {
+        ScopedFileSizeLimit fileSizeLimit (4096);
+        ASSERT_TRUE (fileSizeLimit.isApplied());
+        EXPECT_EQ (write (folder.getChildFile ("limited.gl")), "The file would be larger than the disk or the system allows");
+    }
+
+    // A written file says nothing.
+    juce::String why;
+    EXPECT_TRUE (writeWholeFile (folder.getChildFile ("fine.gl"), content.data(), content.size(), &why));
+    EXPECT_EQ (why, "");
+}
+
+TEST_F (WholeFileWriter, AWriteIntoAFolderWithoutPermissionSaysSo)
+{
+    const auto locked = folder.getChildFile ("locked");
+    const ScopedReadOnlyFolder readOnly (locked);
+    if (! readOnly.isApplied())
+        GTEST_SKIP() << "this thread can still write into a folder of mode 0555";
+    juce::String why;
+    EXPECT_FALSE (writeWholeFile (locked.getChildFile ("song.gl"), "text", &why));
+    EXPECT_EQ (why, "There is no permission to write in the folder " + locked.getFullPathName());
+}
+
+TEST_F (WholeFileWriter, AWriteOntoAFullDiskSaysThereIsNoSpaceLeft)
+{
+    const auto disk = folder.getChildFile ("disk");
+    ScopedTinyDisk tinyDisk (disk);
+    if (! tinyDisk.isMounted())
+        GTEST_SKIP() << "a 64 KB memory disk cannot be mounted without the privilege to mount";
+    ASSERT_TRUE (tinyDisk.fill());
+    juce::String why;
+    EXPECT_FALSE (writeWholeFile (disk.getChildFile ("song.gl"), juce::String::repeatedString ("x", 10000), &why));
+    EXPECT_EQ (why, "There is no space left on the disk");
 }

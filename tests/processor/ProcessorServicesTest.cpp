@@ -253,3 +253,45 @@ TEST_F (ProcessorServices, TriggerPlayRecordingAndExtrasAllocateNothingInSteadyS
     EXPECT_EQ (allocations, 0u);
     EXPECT_TRUE (processor.triggerPlayer.triggerSlots[7].active);
 }
+
+TEST_F (ProcessorServices, AStateTheHostHandsOverThatIsRefusedIsLoggedAndKeptForTheEditor)
+{
+    // A refused state was ignored without a word: the instance kept its old project and nothing
+    // said so. The reason now goes to the diagnostic log and waits for the editor.
+    const OpenDiagnosticLog log;
+    processor.getNoteSequence().addNote (makeNote (60, 0.0, 1.0));
+    juce::MemoryBlock good;
+    processor.getStateInformation (good);
+
+    juce::MemoryBlock huge;
+    juce::XmlElement withHugeName ("Glimmerode");
+    withHugeName.setAttribute ("instanceName", juce::String::repeatedString ("ab ", 500000));
+    juce::AudioProcessor::copyXmlToBinary (withHugeName, huge);
+    juce::MemoryBlock foreign;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SomethingElse"), foreign);
+
+    struct Case { const char* name; juce::MemoryBlock bytes; juce::String reason; };
+    const Case cases[] = {
+        { "cut short", juce::MemoryBlock (good.getData(), 100),
+          "It is cut short at byte 100, where its document runs to byte "
+              + juce::String (8 + (juce::int64) juce::ByteOrder::littleEndianInt (static_cast<const char*> (good.getData()) + 4)) },
+        { "a huge attribute", huge, "An attribute value is too large: 1.5 MB, where text may hold 1.0 MB and encoded data 32.0 MB" },
+        { "another root", foreign, "Its document is <SomethingElse>, not a Glimmerode state" },
+        { "no state at all", juce::MemoryBlock ("not a state", 11), "It does not hold a saved plug-in state" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor.setStateInformation (c.bytes.getData(), (int) c.bytes.getSize());
+        EXPECT_EQ (processor.getNoteSequence().getNoteCount(), 1) << "the old project stays";
+        EXPECT_EQ (processor.takeRefusedHostStateNotice(), c.reason);
+        EXPECT_EQ (processor.takeRefusedHostStateNotice(), "") << "told once";
+        EXPECT_TRUE (log.text().contains ("Host state refused (" + juce::String ((int) c.bytes.getSize()) + " bytes): " + c.reason))
+            << log.text();
+    }
+
+    // An accepted state, and the empty one a host gives a fresh instance, leave nothing to tell.
+    processor.setStateInformation (good.getData(), (int) good.getSize());
+    processor.setStateInformation (nullptr, 0);
+    EXPECT_EQ (processor.takeRefusedHostStateNotice(), "");
+}

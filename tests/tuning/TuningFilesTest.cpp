@@ -30,6 +30,21 @@ protected:
         return tuning.value_or (Tuning {});
     }
 
+    /** The tunings folder made, and no notice of an earlier listing waiting. */
+    void startWithoutNotices() const
+    {
+        ASSERT_TRUE (tunings().createDirectory().wasOk());
+        takeSkippedTuningFileNotices();
+    }
+
+    /** A user tuning file in the tunings folder, named after the file, its count and offsets as
+        JSON text. */
+    void writeUserTuning (const juce::String& fileName, const juce::String& count, const juce::String& offsets) const
+    {
+        ASSERT_TRUE (tunings().getChildFile (fileName).replaceWithText (
+            "{\"name\":\"" + fileName + "\",\"numIntervals\":" + count + ",\"centOffsets\":" + offsets + "}"));
+    }
+
     static juce::String twelveDegrees (const juce::String& fifthLine)
     {
         return "Just fifth\n 12\n!\n16/15\n9/8\n6/5\n5/4\n4/3\n45/32\n" + fifthLine + "\n8/5\n5/3\n9/5\n15/8\n2/1\n";
@@ -207,8 +222,7 @@ TEST_F (TuningFiles, aScalaDegreeThatIsNoNumberOrMovesBeyondEightOctavesIsRefuse
 
 TEST_F (TuningFiles, aTuningFileWithAnOffsetThatIsNoNumberOrTooFarIsSkippedAndSaysWhyOnce)
 {
-    ASSERT_TRUE (tunings().createDirectory().wasOk());
-    takeSkippedTuningFileNotices();
+    startWithoutNotices();
 
     struct Case { const char* file; const char* offsets; const char* why; };
     const Case cases[] = {
@@ -219,8 +233,7 @@ TEST_F (TuningFiles, aTuningFileWithAnOffsetThatIsNoNumberOrTooFarIsSkippedAndSa
         { "far.gltune",       "[0, 5, -9600.5]",   "degree 2" },
     };
     for (const auto& c : cases)
-        ASSERT_TRUE (tunings().getChildFile (c.file).replaceWithText (
-            juce::String ("{\"name\":\"") + c.file + "\",\"numIntervals\":3,\"centOffsets\":" + c.offsets + "}"));
+        writeUserTuning (c.file, "3", c.offsets);
     ASSERT_TRUE (tunings().getChildFile ("edge.gltune").replaceWithText (
         "{\"name\":\"Edge\",\"numIntervals\":3,\"centOffsets\":[0, 9600, -9600]}"));
     // Every element of the list is read as a number, as the file's other readers read it: a
@@ -256,4 +269,28 @@ TEST_F (TuningFiles, aTuningFileWithAnOffsetThatIsNoNumberOrTooFarIsSkippedAndSa
     const auto again = takeSkippedTuningFileNotices();
     ASSERT_EQ (again.size(), 1);
     EXPECT_TRUE (again[0].startsWith ("huge.gltune: ")) << again[0];
+}
+
+TEST_F (TuningFiles, aNoticeNamesAHugeOffsetInAShortForm)
+{
+    // An offset of 1e308 was printed with all of its digits, some hundreds of them.
+    startWithoutNotices();
+
+    struct Case { const char* file; const char* offset; const char* notice; };
+    const Case cases[] = {
+        { "a.gltune", "1e308", "a.gltune: the offset of degree 1, 1e+308 cents lies more than 9600 cents from its degree" },
+        { "b.gltune", "-2.5e12", "b.gltune: the offset of degree 1, -2.5e+12 cents lies more than 9600 cents from its degree" },
+        { "c.gltune", "9600.5", "c.gltune: the offset of degree 1, 9600.500 cents lies more than 9600 cents from its degree" },
+    };
+    for (const auto& c : cases)
+        writeUserTuning (c.file, "2", juce::String ("[0, ") + c.offset + "]");
+    writeUserTuning ("d.gltune", "1e300", "[0]");
+
+    EXPECT_TRUE (loadCustomTunings().empty());
+    auto notices = takeSkippedTuningFileNotices();
+    notices.sort (false);
+    ASSERT_EQ (notices.size(), 4) << notices.joinIntoString ("\n");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (notices[i], cases[i].notice);
+    EXPECT_EQ (notices[3], "d.gltune: its degree count 1e+300 lies outside 1 to " + juce::String (kMaxTuningDegrees));
 }

@@ -378,9 +378,10 @@ bool AudioExportCommands::saveRenderedAudioTo (const juce::File& rendered, const
         return false;
 
     UserSettings::instance().setMidiDirectory (chosen);
-    if (saveFileViaTemporary (rendered, fileToWriteForChoice (chosen, extension)))
+    juce::String whyFailed;
+    if (saveFileViaTemporary (rendered, fileToWriteForChoice (chosen, extension), &whyFailed))
         return true;
 
-    messages.warn (kSaveAudioTitle, kSaveFailed);
+    messages.warn (kSaveAudioTitle, withReason (kSaveFailed, whyFailed));
     return false;
 }

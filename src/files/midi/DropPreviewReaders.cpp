@@ -87,9 +87,6 @@ std::vector<NoteData> readDropPreviewJson (const juce::File& file)
     std::vector<NoteData> notes;
     for (auto& read : readMpeSketchFile (file).notes)
     {
-        if (! (read.endBeat() <= kLatestDroppedNoteEndBeats))
-            continue;
-
         NoteData note;
         note.noteNumber = read.noteNumber;
         note.startBeat = read.startBeat;

@@ -13,11 +13,8 @@
     of its channel and key, in any track. Empty when the file cannot be read. */
 std::vector<NoteData> readDropPreviewMidi (const juce::File& file);
 
-/** A dropped ".mpe" note that ends later than this (in beats) is not imported: it would stretch
-    the timeline past anything playable. */
-constexpr double kLatestDroppedNoteEndBeats = 1000000.0;
-
 /** Note number, start, length, velocity and pitch curve of each note that a drop of the file would
-    import (the ".mpe" reader's checks, and no note ending past kLatestDroppedNoteEndBeats); nothing
+    import (the ".mpe" reader's checks, which refuse a note ending past
+    MpeSketchFormat::kLatestNoteEndBeats as Import and Merge do); nothing
     else of the file is kept. Empty when the file is no such JSON object. */
 std::vector<NoteData> readDropPreviewJson (const juce::File& file);

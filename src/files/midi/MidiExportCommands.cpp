@@ -76,10 +76,11 @@ bool MidiExportCommands::copyExportOnto (const juce::File& exported, const juce:
     UserSettings::instance().setMidiDirectory (chosen);
     const auto target = fileToWriteForChoice (chosen, kMidiExtension);
 
-    if (exported != juce::File() && ! exported.isDirectory() && saveFileViaTemporary (exported, target))
+    juce::String whyFailed;
+    if (exported != juce::File() && ! exported.isDirectory() && saveFileViaTemporary (exported, target, &whyFailed))
         return true;
 
-    messages.warn (title, kMidiWriteFailure);
+    messages.warn (title, withReason (kMidiWriteFailure, whyFailed));
     return false;
 }
 
@@ -109,9 +110,10 @@ bool MidiExportCommands::writeMpeSketchFile (const juce::File& chosen)
     const MpeLoopValues loop { processor.loopEndBeat.load (std::memory_order_acquire), processor.loopEndManual,
                                processor.loopCount.load (std::memory_order_acquire) };
 
-    if (writeMpeSketchText (target, makeMpeSketchText (notes, loop)))
+    juce::String whyFailed;
+    if (writeMpeSketchText (target, makeMpeSketchText (notes, loop), &whyFailed))
         return true;
 
-    messages.warn (kExportMpeSketchTitle, kMpeWriteFailure);
+    messages.warn (kExportMpeSketchTitle, withReason (kMpeWriteFailure, whyFailed));
     return false;
 }

@@ -2,10 +2,12 @@
 
 #include "files/midi/MidiEventsToNotes.h"
 #include "files/midi/MpeSketchFile.h"
+#include "platform/BoundedDocuments.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -70,6 +72,92 @@ namespace
     }
 }
 
+namespace
+{
+    constexpr size_t kChunkHeaderBytes = 8;   // a four-letter tag and a 32-bit length
+    constexpr int kRiffWordsSearched = 8;     // the framework looks this far into a RIFF wrapper for "MThd"
+    constexpr int kHighestFileType = 2;
+    const juce::uint8 kEndOfTrack[] = { 0xff, 0x2f, 0x00 };
+
+    /** Why the framework's reader refuses the bytes, found by walking the chunks as it does, in
+        its order. A track whose length runs past the end is told apart from a cut file by its
+        end-of-track event: a file cut short has lost it, an overstated length has not. */
+    juce::String describeUnreadableMidiBytes (const juce::uint8* data, size_t size)
+    {
+        size_t position = 0;
+        // A big-endian field of the value's size; false at the end of the bytes.
+        const auto readField = [&] (auto& value)
+        {
+            using Value = std::remove_reference_t<decltype (value)>;
+            if (size - position < sizeof (Value))
+                return false;
+            juce::uint32 assembled = 0;
+            for (size_t i = 0; i < sizeof (Value); ++i)
+                assembled = (assembled << 8) | data[position++];
+            value = (Value) assembled;
+            return true;
+        };
+        const auto cutInHeader = [size] { return "The file is cut short at byte " + juce::String ((juce::int64) size) + ", inside its header"; };
+        const auto notMidi = juce::String ("The file is not a Standard MIDI File (it does not begin with \"MThd\")");
+
+        juce::uint32 tag = 0;
+        if (! readField (tag))
+            return notMidi;
+        if (tag != juce::ByteOrder::bigEndianInt ("MThd"))
+        {
+            bool found = false;
+            for (int i = 0; tag == juce::ByteOrder::bigEndianInt ("RIFF") && i < kRiffWordsSearched && ! found; ++i)
+            {
+                juce::uint32 word = 0;
+                if (! readField (word))
+                    return notMidi;
+                found = word == juce::ByteOrder::bigEndianInt ("MThd");
+            }
+            if (! found)
+                return notMidi;
+        }
+
+        juce::uint32 headerLength = 0;
+        juce::uint16 fileType = 0, trackCount = 0, timeFormat = 0;
+        if (! readField (headerLength) || headerLength > size - position || ! readField (fileType))
+            return cutInHeader();
+        if (fileType > kHighestFileType)
+            return "The file says it is of type " + juce::String (fileType) + "; Standard MIDI Files are of type 0, 1 or 2";
+        if (! readField (trackCount))
+            return cutInHeader();
+        if (fileType == 0 && trackCount != 1)
+            return "The file is of type 0, which holds one track, but it says it holds " + juce::String (trackCount);
+        if (! readField (timeFormat))
+            return cutInHeader();
+
+        for (int track = 1; track <= trackCount; ++track)
+        {
+            const auto ofTracks = juce::String (track) + " of " + juce::String (trackCount);
+            juce::uint32 chunkTag = 0, length = 0;
+            if (! readField (chunkTag) || ! readField (length))
+                return "The file is cut short at byte " + juce::String ((juce::int64) size) + ", before track " + ofTracks + " begins";
+
+            const auto left = size - position;
+            if (length > left)
+            {
+                const auto* start = data + position;
+                const bool trackEnds = std::search (start, start + left, std::begin (kEndOfTrack), std::end (kEndOfTrack)) != start + left;
+                const auto pastEnd = juce::String ((juce::int64) length - (juce::int64) left);
+                if (trackEnds)
+                    return "The length of track " + ofTracks + " runs " + pastEnd + " bytes past the end of the file";
+                return "The file is cut short at byte " + juce::String ((juce::int64) size) + ", inside track " + ofTracks
+                       + " (" + pastEnd + " bytes of it are missing)";
+            }
+            position += length;
+        }
+
+        if (position < size)
+            return juce::String ((juce::int64) (size - position)) + " bytes follow the last of the file's " + juce::String (trackCount)
+                   + " tracks";
+        return "The file cannot be read as a Standard MIDI File";
+    }
+}
+
 double findFirstTrackTempo (const juce::MidiFile& file)
 {
     const auto tempoOf = [] (const juce::MidiMessage& m) -> std::optional<double>
@@ -111,19 +199,41 @@ double findFirstTrackTempo (const juce::MidiFile& file)
 
 bool readMidiFileWithinBudget (const juce::File& file, juce::MidiFile& into)
 {
+    juce::String refusal;
+    return readMidiFileWithinBudget (file, into, refusal);
+}
+
+bool readMidiFileWithinBudget (const juce::File& file, juce::MidiFile& into, juce::String& refusal)
+{
     into.clear();
-    if (! file.existsAsFile() || file.getSize() > MidiImportFormat::kMaxFileBytes)
+    refusal.clear();
+    const auto refuse = [&refusal] (const juce::String& why)
+    {
+        refusal = why;
         return false;
+    };
+
+    if (! file.existsAsFile())
+        return refuse ("The file does not exist");
+    if (file.getSize() > MidiImportFormat::kMaxFileBytes)
+        return refuse (BoundedDocuments::describeFileTooLarge (file.getSize(), MidiImportFormat::kMaxFileBytes));
 
     juce::FileInputStream stream (file);
-    if (! stream.openedOk() || stream.getTotalLength() > MidiImportFormat::kMaxFileBytes)
-        return false;
+    if (! stream.openedOk())
+        return refuse ("The file cannot be read");
+    if (stream.getTotalLength() > MidiImportFormat::kMaxFileBytes)
+        return refuse (BoundedDocuments::describeFileTooLarge (stream.getTotalLength(), MidiImportFormat::kMaxFileBytes));
+
+    juce::MemoryBlock bytes;
+    if (stream.readIntoMemoryBlock (bytes) != (size_t) stream.getTotalLength())
+        return refuse ("The file cannot be read");
 
     // The framework's note-off matching searches ahead from every note-on, which a file of
     // repeated note-ons turns quadratic; notes are paired by the importers in one pass instead.
     constexpr bool kMatchNoteOffs = false;
-    if (! into.readFrom (stream, kMatchNoteOffs))
-        return false;
+    juce::MemoryInputStream source (bytes, false);
+    if (! into.readFrom (source, kMatchNoteOffs))
+        return refuse (describeUnreadableMidiBytes (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize()));
 
     juce::int64 events = 0;
     for (int t = 0; t < into.getNumTracks(); ++t)
@@ -131,15 +241,22 @@ bool readMidiFileWithinBudget (const juce::File& file, juce::MidiFile& into)
     if (events > MidiImportFormat::kMaxEvents)
     {
         into.clear();
-        return false;
+        return refuse ("The file holds " + juce::String (events) + " events, more than the "
+                       + juce::String (MidiImportFormat::kMaxEvents) + " the reader takes");
     }
     return true;
 }
 
 std::optional<MidiFileInBeats> readMidiFileInBeats (const juce::File& file)
 {
+    juce::String refusal;
+    return readMidiFileInBeats (file, refusal);
+}
+
+std::optional<MidiFileInBeats> readMidiFileInBeats (const juce::File& file, juce::String& refusal)
+{
     juce::MidiFile ticks;
-    if (! readMidiFileWithinBudget (file, ticks))
+    if (! readMidiFileWithinBudget (file, ticks, refusal))
         return std::nullopt;
 
     MidiFileInBeats read;
@@ -180,21 +297,23 @@ std::optional<MidiFileInBeats> readMidiFileInBeats (const juce::File& file)
 
 std::vector<NoteData> readMpeOrMidiFile (const juce::File& file)
 {
-    int skippedNotes = 0;
-    return readMpeOrMidiFile (file, skippedNotes);
+    return readNotesFile (file).notes;
 }
 
 std::vector<NoteData> readMpeOrMidiFile (const juce::File& file, int& skippedNotes)
 {
-    skippedNotes = 0;
-    if (file.getFileExtension().equalsIgnoreCase (kMpeExtension))
-    {
-        auto read = readMpeSketchFile (file);
-        skippedNotes = read.skippedNotes;
-        return std::move (read.notes);
-    }
+    auto read = readNotesFile (file);
+    skippedNotes = read.skippedNotes;
+    return std::move (read.notes);
+}
 
-    if (const auto read = readMidiFileInBeats (file))
-        return midiEventsToNotes (read->file).notes;
-    return {};
+MpeFileReadResult readNotesFile (const juce::File& file)
+{
+    if (file.getFileExtension().equalsIgnoreCase (kMpeExtension))
+        return readMpeSketchFile (file);
+
+    MpeFileReadResult result;
+    if (const auto read = readMidiFileInBeats (file, result.refusal))
+        result.notes = midiEventsToNotes (read->file).notes;
+    return result;
 }

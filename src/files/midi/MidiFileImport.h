@@ -2,6 +2,7 @@
 // extension, any other file as a Standard MIDI File. Pure: no state changed, no message shown.
 #pragma once
 
+#include "files/midi/MpeSketchFile.h"
 #include "model/NoteData.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -23,6 +24,10 @@ namespace MidiImportFormat
     stays as the file has it), within the budgets above. False when the file cannot be opened, is
     larger than kMaxFileBytes, is no Standard MIDI File or holds more than kMaxEvents events. */
 bool readMidiFileWithinBudget (const juce::File& file, juce::MidiFile& into);
+
+/** The same, with why the file was refused in `refusal`: over a budget (its size or event count),
+    cut short at a byte, a track whose length runs past the end, no Standard MIDI File at all. */
+bool readMidiFileWithinBudget (const juce::File& file, juce::MidiFile& into, juce::String& refusal);
 
 /** A Standard MIDI File read for import, its time stamps in beats. */
 struct MidiFileInBeats
@@ -47,6 +52,9 @@ double findFirstTrackTempo (const juce::MidiFile& file);
     notes. Nothing when the file cannot be opened, is no Standard MIDI File or is over budget. */
 std::optional<MidiFileInBeats> readMidiFileInBeats (const juce::File& file);
 
+/** The same, with why nothing was read in `refusal` (see readMidiFileWithinBudget). */
+std::optional<MidiFileInBeats> readMidiFileInBeats (const juce::File& file, juce::String& refusal);
+
 /** The notes of a ".mpe" file (any letter case) or of a Standard MIDI File (any other name); empty
     when nothing could be read. */
 std::vector<NoteData> readMpeOrMidiFile (const juce::File& file);
@@ -54,3 +62,8 @@ std::vector<NoteData> readMpeOrMidiFile (const juce::File& file);
 /** The same, with the count of the file's notes that were refused (notes of a ".mpe" file whose
     start or length is no number) in `skippedNotes`. */
 std::vector<NoteData> readMpeOrMidiFile (const juce::File& file, int& skippedNotes);
+
+/** What Import and Merge read from a file: its notes, the ".mpe" notes refused one by one, and
+    why a file as a whole gave nothing (a Standard MIDI File over the reader's budget or damaged,
+    a ".mpe" file that is no such JSON object). */
+MpeFileReadResult readNotesFile (const juce::File& file);

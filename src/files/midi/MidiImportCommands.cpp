@@ -49,16 +49,18 @@ bool MidiImportCommands::bringIn (const juce::File& chosen, bool replace)
         return false;
 
     UserSettings::instance().setMidiDirectory (chosen);
-    int skippedNotes = 0;
-    const auto notes = readMpeOrMidiFile (chosen, skippedNotes);
+    const auto read = readNotesFile (chosen);
+    const auto& notes = read.notes;
     const auto title = replace ? kImportTitle : kMergeTitle;
 
-    // Notes the file holds but that could not be read are never left out silently.
-    const auto skippedText = juce::String (skippedNotes) + " note(s) in the file could not be read (a start or length that is no number)";
+    // Notes the file holds but that could not be read are never left out silently, and a file
+    // refused as a whole says why on the line after the name.
+    const auto skippedText = read.describeSkippedNotes();
 
     if (notes.empty())
     {
-        messages.inform (title, kNoNotesFound + chosen.getFileName() + (skippedNotes > 0 ? "\n" + skippedText + "." : juce::String()));
+        const auto why = read.refusal.isNotEmpty() ? read.refusal : skippedText;
+        messages.inform (title, withReason (kNoNotesFound + chosen.getFileName(), why));
         return false;
     }
 
@@ -76,8 +78,8 @@ bool MidiImportCommands::bringIn (const juce::File& chosen, bool replace)
     if (repaintEditor)
         repaintEditor();
 
-    if (skippedNotes > 0)
+    if (read.skippedNotes > 0)
         messages.warn (title, juce::String ((int) notes.size()) + " note(s) of " + chosen.getFileName() + " were brought in; "
-                                  + skippedText + " and were left out.");
+                                  + skippedText + ".");
     return true;
 }

@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace
 {
+    // A parser's complaint may quote the file; a hostile one must not fill the message.
+    constexpr int kMaxQuotedChars = 120;
+
     namespace Keys
     {
         const juce::Identifier format ("format"), version ("version"), loopEndBeat ("loopEndBeat"),
@@ -89,6 +93,23 @@ namespace
 
     double finiteOrZero (double value) noexcept { return std::isfinite (value) ? value : 0.0; }
 
+    /** A JSON number; text, flags, lists and objects are none, whatever the JSON value would
+        convert them to ("x" reads as 0). */
+    bool isNumber (const juce::var& value) noexcept { return value.isInt() || value.isInt64() || value.isDouble(); }
+
+    /** False when the key is present with a value that is no number; a missing key is read as 0. */
+    bool numberOrMissing (const juce::var& object, const juce::Identifier& key)
+    {
+        return ! object.hasProperty (key) || isNumber (object.getProperty (key, {}));
+    }
+
+    bool allNumbersOrMissing (const juce::var& object, std::initializer_list<juce::Identifier> keys)
+    {
+        return std::all_of (keys.begin(), keys.end(), [&object] (const juce::Identifier& key) { return numberOrMissing (object, key); });
+    }
+
+    enum class NoteRead { read, unreadable, endsTooLate };
+
     /** An integer field cut toward zero into its range; read through a double so that a huge
         number never reaches an out-of-range integer conversion. */
     int clampedInt (const juce::var& value, int low, int high) noexcept
@@ -128,7 +149,8 @@ namespace
 
         for (const auto& element : *array)
         {
-            if (! element.isObject())
+            if (! element.isObject() || ! allNumbersOrMissing (element, { Keys::time, Keys::pitchOffset, Keys::handleInX,
+                                                                          Keys::handleInY, Keys::handleOutX, Keys::handleOutY }))
                 continue;
             PitchPoint point;
             point.time = element.getProperty (Keys::time, {});
@@ -143,19 +165,27 @@ namespace
         }
     }
 
-    /** False for a note that cannot be played: a start or a length that is no number. A missing,
-        zero or negative length becomes the shortest length the note store's edits leave a note
-        with; a positive one stays as the file gives it. */
-    bool readNote (const juce::var& object, NoteData& note)
+    /** Unreadable for a note that cannot be played: a number field holding something that is no
+        number (text among them), or a start or length that is not finite. A missing, zero,
+        negative or positive but shorter length becomes the shortest length the note store's edits
+        leave a note with. A note ending past kLatestNoteEndBeats would stretch the timeline past
+        anything playable. */
+    NoteRead readNote (const juce::var& object, NoteData& note)
     {
+        if (! allNumbersOrMissing (object, { Keys::noteNumber, Keys::startBeat, Keys::lengthBeats, Keys::velocity,
+                                             Keys::releaseVelocity }))
+            return NoteRead::unreadable;
+
         note.noteNumber = clampedInt (object.getProperty (Keys::noteNumber, {}), NoteSequence::minNoteNumber,
                                       NoteSequence::maxNoteNumber);
         note.startBeat = object.getProperty (Keys::startBeat, {});
         note.lengthBeats = object.getProperty (Keys::lengthBeats, {});
         if (! std::isfinite (note.startBeat) || ! std::isfinite (note.lengthBeats))
-            return false;
-        if (! (note.lengthBeats > 0.0))
+            return NoteRead::unreadable;
+        if (! (note.lengthBeats >= NoteData::minLengthBeats))
             note.lengthBeats = NoteData::minLengthBeats;
+        if (! (note.endBeat() <= MpeSketchFormat::kLatestNoteEndBeats))
+            return NoteRead::endsTooLate;
 
         if (object.hasProperty (Keys::velocity))
             note.velocity = clampedInt (object.getProperty (Keys::velocity, {}), NoteSequence::minVelocity,
@@ -176,7 +206,7 @@ namespace
         note.pressureEdited = object.getProperty (Keys::pressureEdited, {});
         note.slideEdited = object.getProperty (Keys::slideEdited, {});
         note.panEdited = object.getProperty (Keys::panEdited, {});
-        return true;
+        return NoteRead::read;
     }
 }
 
@@ -184,7 +214,13 @@ juce::String MpeFileReadResult::describeSkippedNotes() const
 {
     if (skippedNotes <= 0)
         return {};
-    return juce::String (skippedNotes) + " note(s) skipped - not readable, or a start or length that is no number";
+
+    juce::StringArray why;
+    if (const auto unreadable = skippedNotes - notesEndingTooLate; unreadable > 0)
+        why.add (juce::String (unreadable) + " not readable (a start, length or other value that is no number)");
+    if (notesEndingTooLate > 0)
+        why.add (juce::String (notesEndingTooLate) + " ending past beat " + juce::String ((juce::int64) MpeSketchFormat::kLatestNoteEndBeats));
+    return juce::String (skippedNotes) + " note(s) skipped - " + why.joinIntoString ("; ");
 }
 
 juce::var makeMpeSketchObject (const std::vector<NoteData>& notes, const MpeLoopValues& loop)
@@ -209,29 +245,44 @@ juce::String makeMpeSketchText (const std::vector<NoteData>& notes, const MpeLoo
     return juce::JSON::toString (makeMpeSketchObject (notes, loop), kAllOnOneLine, MpeSketchFormat::kMaxDecimalPlaces);
 }
 
-bool writeMpeSketchText (const juce::File& target, const juce::String& text)
+bool writeMpeSketchText (const juce::File& target, const juce::String& text, juce::String* whyFailed)
 {
-    return writeWholeFile (target, text);
+    return writeWholeFile (target, text, whyFailed);
 }
 
 MpeFileReadResult readMpeSketchText (const juce::String& text)
 {
     MpeFileReadResult result;
-    const auto root = BoundedDocuments::parseJson (text);
-    if (! root.isObject())
+    juce::var root;
+    if (const auto parsed = BoundedDocuments::parseJson (text, root); parsed.failed())
+    {
+        result.refusal = "The file is not readable JSON (" + parsed.getErrorMessage().substring (0, kMaxQuotedChars) + ")";
         return result;
+    }
+    // A JSON list counts as an object to the framework's value; only a real object holds keys.
+    if (root.getDynamicObject() == nullptr)
+    {
+        result.refusal = "The file holds no JSON object";
+        return result;
+    }
 
     const auto* notes = root.getProperty (Keys::notes, {}).getArray();
     if (notes == nullptr)
+    {
+        result.refusal = "The file holds no \"notes\" list";
         return result;
+    }
 
     for (const auto& element : *notes)
     {
         NoteData note;
-        if (element.isObject() && readNote (element, note))
+        const auto read = element.isObject() ? readNote (element, note) : NoteRead::unreadable;
+        if (read == NoteRead::read)
             result.notes.push_back (std::move (note));
         else
             ++result.skippedNotes;
+        if (read == NoteRead::endsTooLate)
+            ++result.notesEndingTooLate;
     }
     return result;
 }
@@ -239,8 +290,9 @@ MpeFileReadResult readMpeSketchText (const juce::String& text)
 MpeFileReadResult readMpeSketchFile (const juce::File& file)
 {
     juce::String text;
-    if (! BoundedDocuments::readTextFile (file, text))
-        return {};
+    MpeFileReadResult result;
+    if (! BoundedDocuments::readTextFile (file, text, BoundedDocuments::kMaxSmallFileBytes, result.refusal))
+        return result;
     return readMpeSketchText (text);
 }
 
@@ -252,7 +304,7 @@ void readMpePointList (const juce::var& noteObject, const juce::Identifier& key,
 
     for (const auto& element : *array)
     {
-        if (! element.isObject())
+        if (! element.isObject() || ! allNumbersOrMissing (element, { Keys::t, Keys::v, Keys::hix, Keys::hiy, Keys::hox, Keys::hoy }))
             continue;
         PitchPoint point;
         point.time = element.getProperty (Keys::t, {});

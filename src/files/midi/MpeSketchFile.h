@@ -21,10 +21,15 @@ struct MpeLoopValues
 struct MpeFileReadResult
 {
     std::vector<NoteData> notes;
+    /** Entries of the note list that gave no note, those ending too late among them. */
     int skippedNotes = 0;
+    int notesEndingTooLate = 0;
+    /** Why the file as a whole gave nothing (unreadable, not JSON, no "notes" list); "" when its
+        note list was read. */
+    juce::String refusal;
 
-    /** "" when nothing was skipped, else e.g. "2 note(s) skipped - not readable, or a start or
-        length that is no number". */
+    /** "" when nothing was skipped, else e.g. "3 note(s) skipped - 2 not readable (a start,
+        length or other value that is no number); 1 ending past beat 1000000". */
     juce::String describeSkippedNotes() const;
 };
 
@@ -33,6 +38,9 @@ namespace MpeSketchFormat
     const char* const kFormatName = "Glimmerode-MPE";
     constexpr int kVersion = 2;
     constexpr int kMaxDecimalPlaces = 15;
+    /** A note that ends later than this (in beats) is refused by every reader of the file: it
+        would stretch the timeline past anything playable. */
+    constexpr double kLatestNoteEndBeats = 1000000.0;
 }
 
 /** The file's JSON object for these notes and loop values, keys in the file's order. */
@@ -42,14 +50,16 @@ juce::var makeMpeSketchObject (const std::vector<NoteData>& notes, const MpeLoop
 juce::String makeMpeSketchText (const std::vector<NoteData>& notes, const MpeLoopValues& loop);
 
 /** Writes the text as the file's whole content (UTF-8, no byte-order mark) through a temporary
-    sibling; false when the file could not be written. */
-bool writeMpeSketchText (const juce::File& target, const juce::String& text);
+    sibling; false when the file could not be written, `whyFailed` (when given) then saying why. */
+bool writeMpeSketchText (const juce::File& target, const juce::String& text, juce::String* whyFailed = nullptr);
 
 /** Reads the notes of a ".mpe" file. Unreadable text, a root that is no object or no "notes" array
-    give no notes. Note numbers are clamped to 0..127 and velocities to their MIDI ranges; a
-    missing, zero or negative length becomes NoteData::minLengthBeats; notes whose start or length
-    is no number (or infinite), and entries that are no objects, are skipped and counted;
-    point times are kept in 0..1 and sorted, and points whose time or value is no number dropped. */
+    give no notes, and the refusal says which. Note numbers are clamped to 0..127 and velocities
+    to their MIDI ranges; a missing length, or one below NoteData::minLengthBeats, becomes that
+    minimum; notes with a number field that holds no number (text among them) or a start or length
+    that is not finite, notes ending past kLatestNoteEndBeats, and entries that are no objects are
+    skipped and counted; point times are kept in 0..1 and sorted, and points with a field that is
+    no number dropped. */
 MpeFileReadResult readMpeSketchFile (const juce::File& file);
 
 /** The same for text already loaded. */

@@ -11,25 +11,13 @@
 namespace
 {
     const char* const kSketchExtension = "gl";
-    const char* const kStateRootTag = "Glimmerode";
-    const char* const kLegacyStateRootTag = "Brevallo";
     const char* const kSaveTitle = "Save Sketch";
     const char* const kOpenTitle = "Open Sketch";
     const char* const kNotASketch = "That file is not a Glimmerode sketch:\n";
 
-    // The binary state form: a 32-bit magic number, the 32-bit length of the XML text, the text.
-    constexpr size_t kBinaryHeaderBytes = 8;
-    constexpr size_t kTextLengthOffset = 4;
-
-    /** The framework's XML reader accepts a document cut off inside its root tag, so a file that
-        lost its end would open as half a sketch; the length in the header tells. */
-    bool holdsTheWholeText (const juce::MemoryBlock& bytes)
+    juce::String notASketch (const juce::File& file, const juce::String& reason)
     {
-        if (bytes.getSize() < kBinaryHeaderBytes)
-            return false;
-        const auto* header = static_cast<const char*> (bytes.getData());
-        const auto textLength = (size_t) juce::ByteOrder::littleEndianInt (header + kTextLengthOffset);
-        return bytes.getSize() - kBinaryHeaderBytes >= textLength;
+        return withReason (kNotASketch + file.getFullPathName(), reason);
     }
 }
 
@@ -75,10 +63,11 @@ bool SketchFileCommands::saveSketchFile (const juce::File& chosen)
     juce::MemoryBlock state;
     processor.getStateInformation (state);
 
-    if (state.getSize() > 0 && writeWholeFile (target, state.getData(), state.getSize()))
+    juce::String whyFailed;
+    if (state.getSize() > 0 && writeWholeFile (target, state.getData(), state.getSize(), &whyFailed))
         return true;
 
-    messages.warn (kSaveTitle, "Failed to save sketch to:\n" + target.getFullPathName());
+    messages.warn (kSaveTitle, withReason ("Failed to save sketch to:\n" + target.getFullPathName(), whyFailed));
     return false;
 }
 
@@ -90,9 +79,10 @@ void SketchFileCommands::openSketchFile (const juce::File& chosen)
     UserSettings::instance().setMidiDirectory (chosen);
 
     // A state is handed on with an int size; anything larger is no sketch and is not read at all.
-    if (chosen.getSize() > std::min ((juce::int64) std::numeric_limits<int>::max(), BoundedDocuments::kMaxSketchBytes))
+    if (const auto maxBytes = std::min ((juce::int64) std::numeric_limits<int>::max(), BoundedDocuments::kMaxSketchBytes);
+        chosen.getSize() > maxBytes)
     {
-        messages.warn (kOpenTitle, kNotASketch + chosen.getFullPathName());
+        messages.warn (kOpenTitle, notASketch (chosen, BoundedDocuments::describeFileTooLarge (chosen.getSize(), maxBytes)));
         return;
     }
 
@@ -103,10 +93,10 @@ void SketchFileCommands::openSketchFile (const juce::File& chosen)
         return;
     }
 
-    // Bytes that are no state would be applied as nothing after an undo step; say so instead.
-    if (! isSketchState (bytes))
+    // Bytes that are no state would be applied as nothing after an undo step; say so instead, and why.
+    if (const auto reason = whyNotASketch (bytes); reason.isNotEmpty())
     {
-        messages.warn (kOpenTitle, kNotASketch + chosen.getFullPathName());
+        messages.warn (kOpenTitle, notASketch (chosen, reason));
         return;
     }
 
@@ -169,16 +159,13 @@ void SketchFileCommands::applyLoadedSketch (const juce::MemoryBlock& sketchBytes
 
 bool SketchFileCommands::isSketchState (const juce::MemoryBlock& bytes)
 {
-    if (bytes.getSize() == 0 || bytes.getSize() > (size_t) std::numeric_limits<int>::max() || ! holdsTheWholeText (bytes))
-        return false;
+    return whyNotASketch (bytes).isEmpty();
+}
 
-    try
-    {
-        const auto document = BoundedDocuments::parseXmlFromBinary (bytes.getData(), bytes.getSize());
-        return document != nullptr && (document->hasTagName (kStateRootTag) || document->hasTagName (kLegacyStateRootTag));
-    }
-    catch (...)
-    {
-        return false;
-    }
+juce::String SketchFileCommands::whyNotASketch (const juce::MemoryBlock& bytes)
+{
+    // A state is handed on with an int size.
+    if (bytes.getSize() > (size_t) std::numeric_limits<int>::max())
+        return BoundedDocuments::describeFileTooLarge ((juce::int64) bytes.getSize(), std::numeric_limits<int>::max());
+    return GlimmerodeAudioProcessor::describeUnreadableState (bytes.getData(), bytes.getSize());
 }

@@ -43,6 +43,9 @@ public:
 
     /** True when the bytes are a state that the processor restores (either root form). */
     static bool isSketchState (const juce::MemoryBlock& bytes);
+    /** Why the bytes are no sketch (cut short, refused by the document checks, another root), as
+        the open message's second line; empty when they are one. */
+    static juce::String whyNotASketch (const juce::MemoryBlock& bytes);
 
     // Installed by the editor.
     /** Puts the card into the editor's slot (deleting one still there), adds it, gives it the

@@ -16,6 +16,7 @@ namespace
     const char* const kTemplateFlag = "isTemplate";
     const char* const kSaveTitle = "Save Template";
     const char* const kOpenTitle = "Open Template";
+    constexpr int kMaxQuotedTagChars = 40;
 
     /** The sketch's content, which a template never carries; in the order they are replaced. */
     const char* const kContentSections[] = { "Notes", "TriggerCues", "CCLanes" };
@@ -91,9 +92,9 @@ bool TemplateFileCommands::saveTemplateFile (const juce::File& chosen)
     BoundedDocuments::removeChildrenWhere (*state, isContentSection);
     state->setAttribute (kTemplateFlag, 1);
 
-    if (! writeWholeFile (target, state->toString()))
+    if (juce::String whyFailed; ! writeWholeFile (target, state->toString(), &whyFailed))
     {
-        messages.warn (kSaveTitle, "Failed to write:\n" + target.getFullPathName());
+        messages.warn (kSaveTitle, withReason ("Failed to write:\n" + target.getFullPathName(), whyFailed));
         return false;
     }
 
@@ -106,12 +107,13 @@ void TemplateFileCommands::openTemplateFile (const juce::File& chosen)
     if (! isOpenableFile (chosen))
         return;
 
-    switch (applyTemplate (chosen, false))
+    juce::String whyNot;
+    switch (applyTemplate (chosen, false, whyNot))
     {
         case ApplyOutcome::applied:
             break;
         case ApplyOutcome::notATemplate:
-            messages.warn (kOpenTitle, "That file is not a Glimmerode template.");
+            messages.warn (kOpenTitle, withReason ("That file is not a Glimmerode template.", whyNot));
             break;
         case ApplyOutcome::stateUnreadable:
             messages.warn (kOpenTitle, "Could not read the current state, so the template was not applied.");
@@ -121,17 +123,25 @@ void TemplateFileCommands::openTemplateFile (const juce::File& chosen)
 
 bool TemplateFileCommands::applyTemplateFile (const juce::File& file, bool quiet)
 {
-    return applyTemplate (file, quiet) == ApplyOutcome::applied;
+    juce::String whyNot;
+    return applyTemplate (file, quiet, whyNot) == ApplyOutcome::applied;
 }
 
-TemplateFileCommands::ApplyOutcome TemplateFileCommands::applyTemplate (const juce::File& file, bool quiet)
+TemplateFileCommands::ApplyOutcome TemplateFileCommands::applyTemplate (const juce::File& file, bool quiet, juce::String& whyNot)
 {
+    whyNot.clear();
     if (! isOpenableFile (file))
         return ApplyOutcome::notATemplate;
 
-    auto templateXml = BoundedDocuments::parseXmlFile (file, BoundedDocuments::kMaxSketchBytes);
-    if (templateXml == nullptr || templateXml->getTagName() != kStateRootTag)
+    auto templateXml = BoundedDocuments::parseXmlFile (file, BoundedDocuments::kMaxSketchBytes, whyNot);
+    if (templateXml == nullptr)
         return ApplyOutcome::notATemplate;
+    if (templateXml->getTagName() != kStateRootTag)
+    {
+        whyNot = "Its document is <" + templateXml->getTagName().substring (0, kMaxQuotedTagChars) + ">, not a template's <"
+                 + kStateRootTag + ">";
+        return ApplyOutcome::notATemplate;
+    }
 
     // The notes, cues and lanes to carry over come from the current state; without it the
     // template would bring its own content (or none) in place of the roll's, so it stays unapplied.

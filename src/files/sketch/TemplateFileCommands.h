@@ -50,7 +50,8 @@ public:
 
 private:
     enum class ApplyOutcome { applied, notATemplate, stateUnreadable };
-    ApplyOutcome applyTemplate (const juce::File& file, bool quiet);
+    /** `whyNot` says why a file is no template (for notATemplate; empty when nothing tells). */
+    ApplyOutcome applyTemplate (const juce::File& file, bool quiet, juce::String& whyNot);
 
     GlimmerodeAudioProcessor& processor;
     FileChooserLauncher& launcher;

@@ -35,6 +35,14 @@ namespace
 
 bool GifFileReader::readFile (const juce::File& file, std::vector<GifFrame>& frames, juce::String& refusal)
 {
+    juce::String shortened;
+    return readFile (file, frames, refusal, shortened);
+}
+
+bool GifFileReader::readFile (const juce::File& file, std::vector<GifFrame>& frames, juce::String& refusal,
+                              juce::String& shortened)
+{
+    shortened.clear();
     if (file.getSize() > kMaxFileBytes)
     {
         refusal = "The GIF file is larger than " + juce::String (kMaxFileBytes / (1024 * 1024)) + " MB.";
@@ -49,8 +57,18 @@ bool GifFileReader::readFile (const juce::File& file, std::vector<GifFrame>& fra
     }
 
     const auto* bytes = static_cast<const std::uint8_t*> (data.getData());
-    if (GifImageDecoder::decode (frames, bytes, data.getSize()))
+    const auto framesBefore = frames.size();
+    int leftOut = 0;
+    if (GifImageDecoder::decode (frames, bytes, data.getSize(), GifImageDecoder::maxDecodedFrameBytes, &leftOut))
+    {
+        if (leftOut > 0)
+        {
+            const auto kept = (int) (frames.size() - framesBefore);
+            shortened = "Its frames would take more than " + juce::String ((int) (GifImageDecoder::maxDecodedFrameBytes >> 20))
+                        + " MB: the first " + juce::String (kept) + " of its " + juce::String (kept + leftOut) + " frames were kept.";
+        }
         return true;
+    }
 
     refusal = refusalOf (bytes, data.getSize());
     return false;

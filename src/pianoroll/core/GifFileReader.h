@@ -15,4 +15,8 @@ namespace GifFileReader
     /** Appends the file's frames (as GifImageDecoder::decode does); false, with `refusal` set, when
         the file is larger than kMaxFileBytes, cannot be read, or gives no frame. */
     bool readFile (const juce::File& file, std::vector<GifFrame>& frames, juce::String& refusal);
+
+    /** The same; when the frames stopped at GifImageDecoder::maxDecodedFrameBytes, `shortened`
+        says how many of the file's frames were kept ("" when all were). */
+    bool readFile (const juce::File& file, std::vector<GifFrame>& frames, juce::String& refusal, juce::String& shortened);
 }

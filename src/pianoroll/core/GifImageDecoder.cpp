@@ -182,8 +182,11 @@ std::vector<int> GifImageDecoder::deinterlace (int h)
 }
 
 bool GifImageDecoder::decode (std::vector<GifFrame>& frames, const std::uint8_t* data, std::size_t size,
-                              std::int64_t byteLimit)
+                              std::int64_t byteLimit, int* framesLeftOut)
 {
+    if (framesLeftOut != nullptr)
+        *framesLeftOut = 0;
+
     if (data == nullptr || size <= 12 || data[0] != 'G' || data[1] != 'I' || data[2] != 'F')
         return false;
 
@@ -221,6 +224,7 @@ bool GifImageDecoder::decode (std::vector<GifFrame>& frames, const std::uint8_t*
 
     const auto framesBefore = frames.size();
     std::int64_t decodedBytes = 0;
+    int leftOut = 0;
     PendingControl pending;
     juce::Image savedCanvas;
     std::vector<std::uint8_t> compressed;
@@ -318,8 +322,13 @@ bool GifImageDecoder::decode (std::vector<GifFrame>& frames, const std::uint8_t*
             position += length;
         }
 
-        if (decodedBytes + frameBytes > byteLimit)
-            break;
+        // Past the budget the walk goes on only to count the images that are left out.
+        if (leftOut > 0 || decodedBytes + frameBytes > byteLimit)
+        {
+            ++leftOut;
+            pending = {};
+            continue;
+        }
 
         if (pending.disposal == kDisposeToPrevious)
             savedCanvas = canvas.createCopy();
@@ -390,5 +399,7 @@ bool GifImageDecoder::decode (std::vector<GifFrame>& frames, const std::uint8_t*
         pending = {};
     }
 
+    if (framesLeftOut != nullptr)
+        *framesLeftOut = leftOut;
     return frames.size() > framesBefore;
 }

@@ -31,10 +31,11 @@ public:
     static constexpr std::int64_t maxDecodedFrameBytes = std::int64_t (256) << 20;
 
     /** Appends the file's frames in order; true when at least one frame was produced. A malformed
-        file ends at the first block that does not fit, keeping the frames before it; so does a frame
-        that would take the frames' pixels over byteLimit. */
+        file ends at the first block that does not fit, keeping the frames before it; a frame that
+        would take the frames' pixels over byteLimit ends the frames, and `framesLeftOut` (when
+        given) receives how many images of the file were not decoded for that. */
     static bool decode (std::vector<GifFrame>& frames, const std::uint8_t* data, std::size_t size,
-                        std::int64_t byteLimit = maxDecodedFrameBytes);
+                        std::int64_t byteLimit = maxDecodedFrameBytes, int* framesLeftOut = nullptr);
 
     /** LZW-decodes one image's joined sub-blocks into palette indices, at most pixelCount of them. */
     static std::vector<std::uint16_t> readLzwData (const std::uint8_t* bytes, std::size_t byteCount,

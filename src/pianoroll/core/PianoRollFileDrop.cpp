@@ -33,7 +33,6 @@ namespace
         return extension == ".mid" || extension == ".midi";
     }
 
-    constexpr double kLatestDroppedNoteEnd = 1000000.0;   // beats: a note ending later is not imported
     constexpr float kOverlayAnchorKey = 60.0f;
     constexpr float kOverlayOpacity = 0.5f;
 
@@ -180,31 +179,35 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
             return;
         }
 
-        // Through the checked reader: size, nesting, lengths, starts and point times are validated
-        // there, and a note ending absurdly late would stretch the timeline past anything playable.
+        // Through the checked reader, as Import and Merge read: size, nesting, numbers, lengths,
+        // starts, the latest end and point times are validated there.
         auto read = readMpeSketchFile (file);
         imported.notes = std::move (read.notes);
-        const auto before = imported.notes.size();
-        imported.notes.erase (std::remove_if (imported.notes.begin(), imported.notes.end(),
-                                              [] (const NoteData& n) { return ! (n.endBeat() <= kLatestDroppedNoteEnd); }),
-                              imported.notes.end());
 
         // What the file holds and the drop leaves out is said, never dropped silently.
-        const auto unread = read.skippedNotes;
-        const auto tooLate = (int) (before - imported.notes.size());
+        const auto tooLate = read.notesEndingTooLate;
+        const auto unread = read.skippedNotes - tooLate;
         if (unread > 0 || tooLate > 0)
         {
             juce::StringArray why;
             if (unread > 0)
-                why.add (juce::String (unread) + " could not be read (a start or length that is no number)");
+                why.add (juce::String (unread) + " could not be read (a start, length or other value that is no number)");
             if (tooLate > 0)
-                why.add (juce::String (tooLate) + " end past beat " + juce::String ((int) kLatestDroppedNoteEnd));
+                why.add (juce::String (tooLate) + " end past beat " + juce::String ((juce::int64) MpeSketchFormat::kLatestNoteEndBeats));
             showToast (juce::String (unread + tooLate) + " note(s) of " + file.getFileName() + " left out", why.joinIntoString ("; "));
         }
+        else if (read.refusal.isNotEmpty())
+        {
+            showToast ("File not imported: " + file.getFileName(), read.refusal + ".");
+        }
     }
-    else if (const auto read = readMidiFileInBeats (file))
+    else
     {
-        imported = midiEventsToNotes (read->file);
+        juce::String refusal;
+        if (const auto read = readMidiFileInBeats (file, refusal))
+            imported = midiEventsToNotes (read->file);
+        else
+            showToast ("File not imported: " + file.getFileName(), refusal + ".");
     }
 
     auto& notes = imported.notes;
@@ -246,12 +249,14 @@ bool PianoRollEditor::loadOverlayImage (const juce::File& file)
     // A refused GIF is not handed on, and the user is told why.
     if (file.getFileExtension().toLowerCase() == ".gif")
     {
-        juce::String refusal;
-        if (! GifFileReader::readFile (file, frames, refusal))
+        juce::String refusal, shortened;
+        if (! GifFileReader::readFile (file, frames, refusal, shortened))
         {
             showToast ("Image not loaded: " + file.getFileName(), refusal);
             return false;
         }
+        if (shortened.isNotEmpty())
+            showToast ("Image loaded in part: " + file.getFileName(), shortened);
     }
 
     if (frames.size() >= 2)

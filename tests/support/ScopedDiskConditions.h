@@ -1,0 +1,84 @@
+// Real failing disks for one scope, to see what a save says when the system refuses it: a folder
+// this thread may not write in (EACCES), and a tiny disk that fills up (ENOSPC).
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <sys/fsuid.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+/** Makes `folder` read-only (mode 0555) for this thread. The superuser writes anywhere whatever the
+    mode, so while it runs as root the thread's file-system user becomes "nobody", which drops that
+    privilege for this thread alone. isApplied() is false when a write into the folder still
+    succeeds, and the test then says why it skips. */
+class ScopedReadOnlyFolder
+{
+public:
+    explicit ScopedReadOnlyFolder (const juce::File& folderToProtect) : folder (folderToProtect)
+    {
+        folder.createDirectory();
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0555);
+        if (::geteuid() == 0)
+        {
+            constexpr uid_t kNobody = 65534;
+            ::setfsuid (kNobody);
+            switchedUser = ::setfsuid (kNobody) == (int) kNobody;
+        }
+
+        const auto probe = folder.getChildFile ("probe");
+        applied = ! probe.create().wasOk();
+        probe.deleteFile();
+    }
+
+    ~ScopedReadOnlyFolder()
+    {
+        if (switchedUser)
+            ::setfsuid (0);
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+    }
+
+    bool isApplied() const { return applied; }
+
+private:
+    juce::File folder;
+    bool switchedUser = false;
+    bool applied = false;
+};
+
+/** A 64 KB memory disk mounted on `folder` (which must be empty). Needs the privilege to mount;
+    isMounted() is false without it, and the test says why it skips. */
+class ScopedTinyDisk
+{
+public:
+    explicit ScopedTinyDisk (const juce::File& mountPoint) : folder (mountPoint)
+    {
+        folder.createDirectory();
+        mounted = ::mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=64k") == 0;
+    }
+
+    ~ScopedTinyDisk()
+    {
+        if (mounted)
+            ::umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
+    }
+
+    bool isMounted() const { return mounted; }
+
+    /** Fills the disk with a file of zeros, a kilobyte at a time, until no more fits; true when the
+        disk is then full. */
+    bool fill()
+    {
+        juce::FileOutputStream out (folder.getChildFile ("filler"));
+        const juce::HeapBlock<char> zeros (1024, true);
+        while (out.openedOk() && out.write (zeros, 1024) && out.getStatus().wasOk())
+            out.flush();
+        out.flush();
+        return mounted && folder.getBytesFreeOnVolume() < 1024;
+    }
+
+private:
+    juce::File folder;
+    bool mounted = false;
+};
