@@ -185,6 +185,36 @@ TEST_F (GuidedSetup, tenSeparatedHoldsScoreFullMarksAndARedoKeepsTheOtherVowels)
     EXPECT_FALSE (editor->currentVoiceProfile.vowels[2].isValid());
 }
 
+TEST_F (GuidedSetup, aReplacedVowelTakeIsStillTheProfileAtTheNextStart)
+{
+    auto& p = panel();
+    p.guidedSection = CalibrationSection::vowels;
+    p.toggleCalibrationStep (0);
+    for (int h = 0; h < 10; ++h)
+        singHold (p, kF1[h / 2], kF2[h / 2], (h & 1) != 0 ? 69.0f : 57.0f);
+    ASSERT_FLOAT_EQ (editor->currentVoiceProfile.vowels[4].f1, 250.0f);
+
+    // One hold redone in a later run ends with "Take replaced"; then the app is quit as the user
+    // would, with nothing else done.
+    editor->rebuildVoiceSettingsPanel();
+    auto& fresh = *editor->getVoiceSettingsWindow()->getPanel();
+    fresh.guidedSection = CalibrationSection::vowels;
+    fresh.holdDone[9] = false;
+    fresh.nextHold = 9;
+    fresh.toggleCalibrationStep (0);
+    singHold (fresh, 260.0f, 2600.0f, 70.0f);
+    ASSERT_EQ (toastTitle(), "Take replaced");
+    ASSERT_FLOAT_EQ (editor->currentVoiceProfile.vowels[4].f1, 260.0f);
+    editor->closeVoiceSettingsWindow();
+    editor.reset();
+    processor.reset();
+
+    processor = std::make_unique<GlimmerodeAudioProcessor>();
+    openEditor();
+    EXPECT_FLOAT_EQ (editor->currentVoiceProfile.vowels[4].f1, 260.0f) << "the next start keeps the replaced take";
+    EXPECT_FLOAT_EQ (editor->currentVoiceProfile.vowels[2].f1, 700.0f);
+}
+
 TEST_F (GuidedSetup, leavingCalDuringAVowelTakeStopsItAndSwitchesOffTheInputItSwitchedOn)
 {
     auto& p = openPanel();
