@@ -264,9 +264,11 @@ TEST (PluginEditor, showsAndPaintsTheBuiltInSamplerPageOnTheSynthViewAndTheBrows
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode_pages_" + juce::Uuid().toString());
     ASSERT_TRUE (home.createDirectory().wasOk());
     // The floating mixer opens by default over the top right of the page, where the unison bars are.
+    // The What's New panel would cover the whole page 1.4 s after the editor opened (this settings
+    // file is not a first run's): on a loaded machine the page is first painted later than that.
     const auto settings = home.getChildFile (".config/Glimmerode/settings.json");
     ASSERT_TRUE (settings.getParentDirectory().createDirectory().wasOk());
-    ASSERT_TRUE (settings.replaceWithText ("{ \"mixerPanelOpen\": false }"));
+    ASSERT_TRUE (settings.replaceWithText ("{ \"mixerPanelOpen\": false, \"showWhatsNewOnStartup\": false }"));
     {
         glimmerode::hosting::ScopedHome scopedHome (home);
         auto plugin = HostedPlugin::load();
