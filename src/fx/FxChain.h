@@ -6,7 +6,7 @@
 #pragma once
 
 #include "fx/FxSlot.h"
-#include "platform/SpinLock.h"
+#include "fx/PluginSlotLock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -125,7 +125,7 @@ private:
     /** The message manager's lock, taken before the slot lock when a hosted effect will prepare or
         release (it takes that lock itself); null for an empty chain. */
     std::unique_ptr<juce::MessageManagerLock> lockMessageThreadForPlugins();
-    SpinLock slotLock;
+    SpinLock slotLock { kPluginSlotLockImmediateAttempts };
     juce::AudioBuffer<float> dryBuffer;
     juce::MidiBuffer slotMidi;
     double sampleRate = 44100.0;

@@ -4,7 +4,7 @@
 // can never replace the generator a later one installed.
 #pragma once
 
-#include "platform/SpinLock.h"
+#include "fx/PluginSlotLock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -74,7 +74,7 @@ private:
     /** Whether a plug-in is loaded, read under the slot lock (prepare and release take the message
         manager's lock first only then, since the plug-in takes it itself). */
     bool loadedUnderLock();
-    SpinLock slotLock;
+    SpinLock slotLock { kPluginSlotLockImmediateAttempts };
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     juce::String name;
     juce::String file;

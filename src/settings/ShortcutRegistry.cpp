@@ -240,6 +240,9 @@ void ShortcutRegistry::clearBinding (ShortcutAction action)
 
 bool ShortcutRegistry::matchesKeyPress (ShortcutAction action, const juce::KeyPress& keyPress) const
 {
+    if (! enabled)
+        return false;
+
     const auto found = bindings.find (action);
     if (found == bindings.end())
         return false;

@@ -141,7 +141,12 @@ public:
     bool isDefaultBinding (ShortcutAction action) const;
     void clearBinding (ShortcutAction action);
 
-    /** Does the key press trigger the action (its text character, A to Z folded to lower case)? */
+    /** A disabled registry matches no key press; it starts enabled. */
+    void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
+    bool isEnabled() const noexcept { return enabled; }
+
+    /** Does the key press trigger the action (its text character, A to Z folded to lower case)?
+        Never while the registry is disabled. */
     bool matchesKeyPress (ShortcutAction action, const juce::KeyPress& keyPress) const;
     /** May the character be bound to the action, and which other action holds it already? */
     KeyConflictResult checkKeyConflict (ShortcutAction action, juce::juce_wchar character) const;
@@ -187,6 +192,7 @@ private:
     /** The first other modifier binding, in ascending id order, with the same choice. */
     const ModifierBinding* findConflictingModifier (std::int32_t modifierId) const;
 
+    bool enabled = true;
     BindingMap bindings;
     BindingMap defaultBindings;
     ModifierMap modifiers;

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <numeric>
+#include <tuple>
 
 namespace
 {
@@ -206,6 +208,52 @@ TEST_F (StandardMidiExport, MpeModeCutsAGlideIntoSemitonePiecesWithoutGaps)
     EXPECT_EQ (played[0].endTick, played[1].startTick);
     EXPECT_EQ (played[1].endTick, played[2].startTick);
     EXPECT_EQ (played[2].endTick, 960);
+}
+
+TEST_F (StandardMidiExport, AKeyStruckAgainWhileItSoundsEndsTheEarlierNoteThereAndTheLaterKeepsItsEnd)
+{
+    SKIP_WITHOUT_MIDO();
+
+    struct Span { int note, startTick, endTick; };
+    struct Case { const char* what; std::vector<NoteData> notes; std::vector<Span> expected; };
+    const Case cases[] {
+        // What an 80 % quantize of chopped slices leaves: 6.05 + 0.225 is 6.2749999... in doubles.
+        { "two short overlapping slices", { makeNote (60, 6.0, 0.225), makeNote (60, 6.05, 0.225) },
+          { { 60, 2880, 2904 }, { 60, 2904, 3011 } } },
+        { "a long note struck again by a short one", { makeNote (60, 0.0, 4.0), makeNote (60, 1.0, 0.5) },
+          { { 60, 0, 480 }, { 60, 480, 720 } } },
+        { "three overlapping strikes", { makeNote (60, 0.0, 2.0), makeNote (60, 0.5, 2.0), makeNote (60, 1.0, 2.0) },
+          { { 60, 0, 240 }, { 60, 240, 480 }, { 60, 480, 1440 } } },
+        { "the later note listed first", { makeNote (60, 1.0, 1.0), makeNote (60, 0.0, 1.5) },
+          { { 60, 0, 480 }, { 60, 480, 960 } } },
+        { "notes that only touch", { makeNote (60, 0.0, 1.0), makeNote (60, 1.0, 1.0) },
+          { { 60, 0, 480 }, { 60, 480, 960 } } },
+        { "overlapping notes of two keys", { makeNote (60, 0.0, 2.0), makeNote (62, 1.0, 2.0) },
+          { { 60, 0, 960 }, { 62, 480, 1440 } } },
+    };
+
+    for (const int mode : { MidiExportSource::kOutputModeMpe, MidiExportSource::kOutputModePitchWheel })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (mode == MidiExportSource::kOutputModeMpe ? " (MPE mode)" : " (Pitch Wheel mode)"));
+            const auto file = readBack (sourceWith (c.notes, mode));
+
+            auto played = playedNotes (file);
+            std::sort (played.begin(), played.end(), [] (const Played& a, const Played& b)
+                       { return std::tie (a.startTick, a.note) < std::tie (b.startTick, b.note); });
+            ASSERT_EQ (played.size(), c.expected.size());
+            for (size_t i = 0; i < played.size(); ++i)
+            {
+                EXPECT_EQ (played[i].note, c.expected[i].note) << "note " << i;
+                EXPECT_EQ (played[i].channel, 1) << "note " << i;
+                EXPECT_EQ (played[i].startTick, c.expected[i].startTick) << "note " << i;
+                EXPECT_EQ (played[i].endTick, c.expected[i].endTick) << "note " << i;
+            }
+
+            const auto offs = std::count_if (file.events.begin(), file.events.end(), [] (const ReadMidiEvent& e)
+                                             { return e.is ("note_off") || (e.is ("note_on") && e.velocity == 0); });
+            EXPECT_EQ ((size_t) offs, c.expected.size()) << "one note-off for each note-on";
+        }
 }
 
 TEST_F (StandardMidiExport, WritesControllerLanesOnTheirChannelsAndOnlyWhenTheValueChanges)

@@ -1,6 +1,7 @@
 // The effects chain with the test effects the build makes, loaded through the same format manager
 // the hosted instrument uses: mix and gains, block limits, load order, and the saved chain.
 #include "fx/FxChain.h"
+#include "fx/MidiGenerator.h"
 #include "hosting/HostingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -230,4 +231,46 @@ TEST_F (Chain, damagedGainsInAStateReadAsPlayableValues)
     EXPECT_FLOAT_EQ (chain.generatorGain.load(), 0.0f);
     EXPECT_FLOAT_EQ (chain.getSlot (0).mix.load(), 1.0f);
     EXPECT_LT (chain.getSlot (0).gain.load(), 16.0f);
+}
+
+namespace
+{
+    /** Attempts a loader made on a lock that another holder keeps for three back-offs: the count
+        at each back-off, and whether it then holds the lock. */
+    std::vector<int> attemptsAtEachBackOff (SpinLock& lock, bool& tookIt)
+    {
+        constexpr int kBackOffsWhileHeld = 3;
+        std::vector<int> seen;
+        EXPECT_TRUE (lock.tryAcquire()) << "the lock starts free";
+        lock.acquireYielding ([&] (int attemptsSoFar)
+        {
+            seen.push_back (attemptsSoFar);
+            if ((int) seen.size() == kBackOffsWhileHeld)
+                lock.release();   // the other holder lets go during this back-off
+        });
+        tookIt = lock.isHeld();
+        lock.release();
+        return seen;
+    }
+}
+
+TEST (PluginSlotLock, aLoaderMakesTwentyOneAttemptsInARowThenYieldsBeforeEachFurtherOne)
+{
+    FxChain chain;
+    MidiGenerator generator;
+    SpinLock padSamples;   // the drum pads' sample lock keeps twenty
+    const struct { const char* owner; SpinLock& lock; int inARow; } cases[] {
+        { "effects chain", chain.getSlotLock(), 21 },
+        { "MIDI generator", generator.getSlotLock(), 21 },
+        { "pad samples", padSamples, 20 },
+    };
+
+    for (const auto& c : cases)
+    {
+        bool tookIt = false;
+        const auto backOffs = attemptsAtEachBackOff (c.lock, tookIt);
+        EXPECT_EQ (backOffs, (std::vector<int> { c.inARow, c.inARow + 1, c.inARow + 2 })) << c.owner;
+        EXPECT_TRUE (tookIt) << c.owner << ": the attempt after the holder let go takes the lock";
+        EXPECT_FALSE (c.lock.isHeld()) << c.owner;
+    }
 }

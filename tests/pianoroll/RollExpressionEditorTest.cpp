@@ -14,6 +14,8 @@
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/core/RollNoteEditSteps.h"
 
+#include <set>
+
 using namespace RollTestSupport;
 
 namespace
@@ -864,4 +866,106 @@ TEST_F (ExpressionEditor, aSecondGroupDragFromTheSamePlaceMovesEveryPointNowSele
     EXPECT_NEAR (points[1].time, 3.5, kOnePixel);
     EXPECT_NEAR (points[2].time, 5.5, kOnePixel);
     EXPECT_NEAR (points[3].time, 7.5, kOnePixel) << "the point added to the selection moves with the others";
+}
+
+namespace
+{
+/** Whether the last paint drew the note's pressure points as the editor's note (a marker centred
+    on each point) and the handles of its selected points (a diamond at each handle's end). */
+::testing::AssertionResult drawsPointsAndHandles (EditorRoll& roll, int noteId, NoteSequence& store,
+                                                   const std::set<int>& selected)
+{
+    const RecordedPaint painted (roll);
+    const auto body = RollExpressionGeometry { roll }.getExpressionPanelBounds();
+    const auto* note = store.findNote (noteId);
+    if (note == nullptr)
+        return ::testing::AssertionFailure() << "the note is gone";
+
+    const float x0 = xOfBeat (note->startBeat), width = xOfBeat (note->startBeat + note->lengthBeats) - x0;
+    const auto drawnAround = [&painted] (juce::Point<float> centre, float smallest, float largest)
+    {
+        for (const auto& fill : painted.recorder->fills)
+            if (fill.path && fill.area.getCentre().getDistanceFrom (centre) < 1.0f && fill.area.getWidth() >= smallest
+                && fill.area.getWidth() <= largest)
+                return true;
+        return false;
+    };
+
+    for (size_t i = 0; i < note->pressurePoints.size(); ++i)
+    {
+        const auto& point = note->pressurePoints[i];
+        const juce::Point<float> at (x0 + width * (float) point.time,
+                                     body.getBottom() - (float) ((point.value + 0.1) / 1.1) * body.getHeight());
+        if (! drawnAround (at, 8.0f, 13.0f))
+            return ::testing::AssertionFailure() << "no marker on point " << i;
+        if (selected.count ((int) i) != 0)
+            for (const auto& [hx, hy] : { std::pair { point.handleInX, point.handleInY }, std::pair { point.handleOutX, point.handleOutY } })
+                if ((hx != 0.0 || hy != 0.0)
+                    && ! drawnAround ({ at.x + (float) hx * width, at.y - body.getHeight() * (float) hy / 1.1f }, 6.0f, 8.0f))
+                    return ::testing::AssertionFailure() << "no handle diamond on point " << i;
+    }
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+TEST_F (ExpressionEditor, afterUndoAndRedoTheEditorKeepsEditingItsNoteWithItsPointsAndHandles)
+{
+    PitchPoint middle { 0.5, 0.5 };
+    middle.handleInX = -0.1;
+    middle.handleOutX = 0.1;
+    const int id = addNote (2.0, 8.0, { { 0.0, 0.2 }, middle, { 1.0, 0.2 } });
+    const int other = addNote (12.0, 2.0, { { 0.0, 0.3 }, { 1.0, 0.3 } });
+    open (1, 150);
+    roll->expressionEditor->expressionSnap = false;
+
+    // The note is picked in the grid, then its middle point dragged up in the Pressure body.
+    const juce::Point<float> onNote { xOfBeat (3.0), yOfPitch (60) };
+    press (onNote);
+    release (onNote);
+    ASSERT_EQ (roll->noteSelection.primaryNoteId, id);
+    paint();
+    const juce::Point<float> onPoint { xOfBeat (6.0), yOfValue (0.5) };
+    press (onPoint);
+    drag (onPoint.translated (0.0f, -30.0f));
+    release (onPoint.translated (0.0f, -30.0f));
+    ASSERT_GT (pressure (id)[1].value, 0.6);
+    ASSERT_TRUE (drawsPointsAndHandles (*roll, id, sequence(), { 1 }));
+
+    const juce::KeyPress undo ('z', juce::ModifierKeys::ctrlModifier, 'z');
+    const juce::KeyPress redo ('y', juce::ModifierKeys::ctrlModifier, 'y');
+    const juce::KeyPress redoShifted ('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'Z');
+    EXPECT_TRUE (roll->keyPressed (undo));
+    EXPECT_DOUBLE_EQ (pressure (id)[1].value, 0.5);
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, id) << "the restored note keeps its id and stays the edited note";
+    EXPECT_TRUE (drawsPointsAndHandles (*roll, id, sequence(), { 1 })) << "after the undo";
+
+    for (const auto& key : { redo, undo, redoShifted })
+    {
+        EXPECT_TRUE (roll->keyPressed (key));
+        EXPECT_EQ (roll->noteSelection.primaryNoteId, id);
+        EXPECT_TRUE (drawsPointsAndHandles (*roll, id, sequence(), { 1 })) << key.getTextDescription();
+    }
+    EXPECT_GT (pressure (id)[1].value, 0.6) << "the redo brought the drag back";
+
+    // A click on the note, still selected, with either tool keeps it the edited note (a Select
+    // tool press on a selected note moves the selection and leaves the edited note as it was).
+    for (const auto tool : { PianoRollTool::select, PianoRollTool::pencil })
+    {
+        roll->tool = tool;
+        press (onNote);
+        release (onNote);
+        EXPECT_EQ (roll->noteSelection.primaryNoteId, id) << (int) tool;
+        EXPECT_TRUE (drawsPointsAndHandles (*roll, id, sequence(), {})) << "after clicking the note again, tool " << (int) tool;
+    }
+
+    // An undo that takes the edited note away leaves no edited note; the others are kept.
+    roll->noteSelection.primaryNoteId = other;
+    roll->noteSelection.selectedNoteIds = { other };
+    sequence().pushUndoSnapshot();
+    sequence().removeNote (other);
+    roll->syncNotesFromModel();
+    ASSERT_TRUE (roll->keyPressed (undo));
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, other) << "the note the undo brought back";
+    ASSERT_TRUE (roll->keyPressed (redo));
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, -1) << "the note is gone again";
 }

@@ -187,15 +187,27 @@ TEST_F (MenusAndOverlays, aLaneColouredNoteFollowsTheFirstRenderedSpanElseTheLan
     }
 }
 
-TEST_F (MenusAndOverlays, theTriggerDialogOpensWithTheRollsLoopEnd)
+TEST_F (MenusAndOverlays, theTriggerDialogsGlobalEndFollowsTheNotesNotTheRollsLoopMarker)
 {
+    // The roll's loop marker sits at 12; the notes end at 13, so a cue on Loop End from beat 0
+    // covers four bars (E = 16) and its LOOP BACK menu offers "1 Bar from End" at 12.
     roll->playbackState.loopMarkerGhosted = false;
     roll->playbackState.loopEndManual = true;
     roll->playbackState.loopEndBeat = 12.0;
     ASSERT_DOUBLE_EQ (roll->getLoopEndBeat(), 12.0);
+    addNote (9.0, 4.0);
+
     RollPanelCommands { *roll }.toggleTriggerDialog();
-    ASSERT_NE (roll->toolbarState->cueEditor, nullptr);
-    EXPECT_DOUBLE_EQ (roll->toolbarState->cueEditor->loopEndBeats, 12.0);
+    auto* dialog = roll->toolbarState->cueEditor;
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_EQ (dialog->cues.size(), 1u) << "an empty list opens with the default cue";
+    EXPECT_LT (dialog->cues[0].endBeat, 0.0) << "the default cue ends at Loop End";
+
+    const double end = dialog->loopBackPhraseEnd (0);
+    EXPECT_DOUBLE_EQ (end, 16.0);
+    dialog->applyLoopBackMenuResult (0, 51, end);
+    EXPECT_DOUBLE_EQ (dialog->cues[0].loopBack, 12.0);
+
     RollPanelCommands { *roll }.toggleTriggerDialog();
     EXPECT_EQ (roll->toolbarState->cueEditor, nullptr);
 }

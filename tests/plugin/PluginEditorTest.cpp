@@ -53,6 +53,39 @@ glimmerode::testing::ProcessDisplay& privateDisplay()
     return display;
 }
 
+/** A home folder of the test's own for the plug-in, removed afterwards. Its settings keep the
+    floating mixer closed (it opens by default over the top right of a page) and the What's New
+    panel from opening by itself, which it does 1.4 s after the editor opens when the settings are
+    not a first run's, covering the whole page: on a loaded machine the page is first painted later
+    than that. The plug-in reads its settings once per process, at its first load, so every test
+    here loads it under such a home. */
+class QuietHome
+{
+public:
+    QuietHome()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode_pages_" + juce::Uuid().toString()))
+    {
+        const auto settings = folder.getChildFile (".config/Glimmerode/settings.json");
+        written = settings.getParentDirectory().createDirectory().wasOk()
+               && settings.replaceWithText ("{ \"mixerPanelOpen\": false, \"showWhatsNewOnStartup\": false }");
+        scoped = std::make_unique<glimmerode::hosting::ScopedHome> (folder);
+    }
+
+    ~QuietHome()
+    {
+        scoped.reset();
+        folder.deleteRecursively();
+    }
+
+    bool ok() const noexcept { return written; }
+    const juce::File& getFolder() const noexcept { return folder; }
+
+private:
+    juce::File folder;
+    bool written = false;
+    std::unique_ptr<glimmerode::hosting::ScopedHome> scoped;
+};
+
 /** The window a host gives the plug-in's view. */
 class HostWindow : public juce::DocumentWindow
 {
@@ -91,6 +124,8 @@ TEST (PluginEditor, opensInAHostWindowResizesAndClosesWithoutError)
     ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
     ASSERT_FALSE (juce::Desktop::getInstance().getDisplays().displays.isEmpty());
 
+    const QuietHome home;
+    ASSERT_TRUE (home.ok());
     auto plugin = HostedPlugin::load();
     ASSERT_NE (plugin->instance, nullptr) << plugin->error;
     ASSERT_TRUE (plugin->instance->hasEditor());
@@ -261,18 +296,13 @@ TEST (PluginEditor, showsAndPaintsTheBuiltInSamplerPageOnTheSynthViewAndTheBrows
 
     ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
 
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode_pages_" + juce::Uuid().toString());
-    ASSERT_TRUE (home.createDirectory().wasOk());
-    // The floating mixer opens by default over the top right of the page, where the unison bars are.
-    const auto settings = home.getChildFile (".config/Glimmerode/settings.json");
-    ASSERT_TRUE (settings.getParentDirectory().createDirectory().wasOk());
-    ASSERT_TRUE (settings.replaceWithText ("{ \"mixerPanelOpen\": false }"));
     {
-        glimmerode::hosting::ScopedHome scopedHome (home);
+        const QuietHome home;
+        ASSERT_TRUE (home.ok());
         auto plugin = HostedPlugin::load();
         ASSERT_NE (plugin->instance, nullptr) << plugin->error;
 
-        restoreProject (*plugin->instance, writeTestTone (home));
+        restoreProject (*plugin->instance, writeTestTone (home.getFolder()));
         EXPECT_TRUE (showsInAHostWindow (*plugin->instance, showsTheSamplerWithItsSample))
             << "the sampler page shows the loaded sample with its end marker";
 
@@ -284,5 +314,4 @@ TEST (PluginEditor, showsAndPaintsTheBuiltInSamplerPageOnTheSynthViewAndTheBrows
         plugin.reset();
         pump (50);
     }
-    home.deleteRecursively();
 }

@@ -92,6 +92,31 @@ TEST (ShortcutRegistry, keyPressesMatchEitherKeyAndRespectTheCtrlRule)
             << shortcutActionIdString (c.action) << " " << c.press.getTextDescription();
 }
 
+TEST (ShortcutRegistry, aDisabledRegistryMatchesNoKeyPressUntilEnabledAgain)
+{
+    ShortcutRegistry registry;
+    EXPECT_TRUE (registry.isEnabled()) << "a new registry is enabled";
+
+    registry.setEnabled (false);
+    for (const auto action : ShortcutRegistry::shortcutDisplayOrder)
+    {
+        const auto& binding = registry.getBinding (action);
+        for (const auto key : { binding.key, binding.altKey })
+        {
+            if (key != 0)
+            {
+                EXPECT_FALSE (registry.matchesKeyPress (action, typed ((juce::juce_wchar) key)))
+                    << shortcutActionIdString (action) << " matched while the registry is disabled";
+            }
+        }
+    }
+    EXPECT_EQ (registry.getKeyLabelWithAlt (A::toolPencil), "V/M") << "disabling keeps the bindings";
+
+    registry.setEnabled (true);
+    EXPECT_TRUE (registry.matchesKeyPress (A::toolPencil, typed ('v')));
+    EXPECT_TRUE (registry.matchesKeyPress (A::toolPencil, typed ('m')));
+}
+
 TEST (ShortcutRegistry, rebindingTakesTheKeyAwayFromEveryOtherAction)
 {
     ShortcutRegistry registry;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 namespace
 {
@@ -26,17 +28,73 @@ namespace
     int clampNote (int note) noexcept { return juce::jlimit (0, kMaxMidiValue, note); }
     int clampVelocity (int velocity) noexcept { return juce::jlimit (kMinNoteVelocity, kMaxMidiValue, velocity); }
 
-    void addAt (juce::MidiMessageSequence& sequence, juce::MidiMessage message, double ticks)
+    juce::MidiMessageSequence::MidiEventHolder* addAt (juce::MidiMessageSequence& sequence, juce::MidiMessage message, double ticks)
     {
         message.setTimeStamp (ticks);
-        sequence.addEvent (message);
+        return sequence.addEvent (message);
     }
 
+    /** The note-on keeps a link to its own note-off, so that a key struck again while the note
+        sounds can end the right note (see endNotesStruckAgain). */
     void addNotePair (juce::MidiMessageSequence& sequence, int note, int velocity, double startBeat, double endBeat)
     {
-        addAt (sequence, juce::MidiMessage::noteOn (kManagerChannel, clampNote (note), (juce::uint8) clampVelocity (velocity)),
-               tickOf (startBeat));
-        addAt (sequence, juce::MidiMessage::noteOff (kManagerChannel, clampNote (note), (juce::uint8) 0), tickOf (endBeat));
+        auto* on = addAt (sequence, juce::MidiMessage::noteOn (kManagerChannel, clampNote (note), (juce::uint8) clampVelocity (velocity)),
+                          tickOf (startBeat));
+        on->noteOffObject = addAt (sequence, juce::MidiMessage::noteOff (kManagerChannel, clampNote (note), (juce::uint8) 0),
+                                   tickOf (endBeat));
+    }
+
+    /** Two notes of one key that overlap cannot both sound on one channel. The sounding note ends
+        where the key is struck again and its own note-off is dropped, so the later note keeps its
+        full length; otherwise the earlier note-off would cut the later note short and leave one
+        note-off too many. Works on the sorted sequence; only note-ons linked to their note-offs
+        take part. */
+    void endNotesStruckAgain (juce::MidiMessageSequence& sequence)
+    {
+        using Holder = juce::MidiMessageSequence::MidiEventHolder;
+        constexpr int kKeysPerChannel = 128;
+        std::map<int, const Holder*> soundingNoteOffs;   // channel and key -> the note-off of the note that sounds
+        std::set<const Holder*> dropped;
+        juce::MidiMessageSequence rebuilt;
+        bool changed = false;
+
+        for (int i = 0; i < sequence.getNumEvents(); ++i)
+        {
+            const auto* event = sequence.getEventPointer (i);
+            const auto& message = event->message;
+            if (dropped.count (event) != 0)
+            {
+                changed = true;
+                continue;
+            }
+
+            if (message.isNoteOn() || message.isNoteOff())
+            {
+                const int key = message.getChannel() * kKeysPerChannel + message.getNoteNumber();
+                const auto sounding = soundingNoteOffs.find (key);
+                if (message.isNoteOn())
+                {
+                    if (sounding != soundingNoteOffs.end())
+                    {
+                        addAt (rebuilt, juce::MidiMessage::noteOff (message.getChannel(), message.getNoteNumber(), (juce::uint8) 0),
+                               message.getTimeStamp());
+                        dropped.insert (sounding->second);
+                        soundingNoteOffs.erase (sounding);
+                        changed = true;
+                    }
+                    if (event->noteOffObject != nullptr)
+                        soundingNoteOffs[key] = event->noteOffObject;
+                }
+                else if (sounding != soundingNoteOffs.end() && sounding->second == event)
+                {
+                    soundingNoteOffs.erase (sounding);
+                }
+            }
+            rebuilt.addEvent (message);
+        }
+
+        if (changed)
+            sequence.swapWith (rebuilt);
     }
 
     void addPitchWheelSetup (juce::MidiMessageSequence& sequence, int range)
@@ -238,6 +296,7 @@ void appendCCLanesToMidi (const std::vector<CCLane>& lanes, juce::MidiMessageSeq
 juce::MidiFile finishMidiExport (juce::MidiMessageSequence& sequence)
 {
     sequence.sort();
+    endNotesStruckAgain (sequence);
     sequence.updateMatchedPairs();
 
     juce::MidiFile file;

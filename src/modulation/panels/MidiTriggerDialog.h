@@ -45,7 +45,6 @@ public:
     std::vector<TriggerCue> cues;                    // the working copy
     bool triggerEnabled = false;                     // copied in and out by the owner, never changed here
     bool loopWhileHeld = true;
-    double loopEndBeats = -1.0;                      // the owner's effective loop end when it opened the dialog
     int learningCue = -1;                            // the cue whose key the next played note sets
     int lastLearnedCue = -1;                         // shows "Learned"
     int selectedCue = -1;                            // the roll's cue bar reads and writes it

@@ -235,13 +235,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     if (undoKey || isCtrlShift (key, 'z') || isCtrl (key, 'y'))
     {
         if (undoKey ? sequence->canUndo() : sequence->canRedo())
-        {
-            undoKey ? sequence->undo() : sequence->redo();
-            loadGrooveFromSequence();
-            syncNotesFromModel();
-            noteSelection.primaryNoteId = -1;
-            repaint();
-        }
+            RollCoreSteps { *this }.historyKey (undoKey);
         return true;
     }
 
@@ -668,6 +662,18 @@ bool RollHelpOverlay::shortcutPageKeyPressed (const juce::KeyPress& key)
 
     roll.repaint();
     return true;
+}
+
+void RollCoreSteps::historyKey (bool undo)
+{
+    undo ? roll.sequence->undo() : roll.sequence->redo();
+    roll.loadGrooveFromSequence();
+    roll.syncNotesFromModel();
+    // A restored note keeps its id, so the note being edited stays the edited one (and the
+    // expression editor keeps its points and handles) whenever the step left it in place.
+    if (RollNoteQueries { roll }.findLocalNote (roll.noteSelection.primaryNoteId) == nullptr)
+        roll.noteSelection.primaryNoteId = -1;
+    roll.repaint();
 }
 
 void RollCoreSteps::forgetKeyboardSounds()

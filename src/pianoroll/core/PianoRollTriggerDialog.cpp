@@ -50,7 +50,6 @@ void RollPanelCommands::toggleTriggerDialog()
     }
     if (dialog->cues.empty())
         dialog->cues.push_back (defaultCue());
-    dialog->loopEndBeats = roll.getLoopEndBeat();
 
     dialog->rangeForNewCue = [&roll = roll] { return RollCoreSteps { roll }.getRangeForNewCue(); };
     dialog->onClose = [&roll = roll] { RollPanelCommands { roll }.closeTriggerDialog(); };

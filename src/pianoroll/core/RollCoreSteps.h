@@ -124,6 +124,8 @@ struct RollCoreSteps
     void duplicateAfterSelection();
     /** Delete or Backspace: lane points, expression points, pitch points, else notes. */
     void deleteKey();
+    /** Ctrl+Z (undo), Ctrl+Y and Ctrl+Shift+Z (redo), when there is a step to take. */
+    void historyKey (bool undo);
     /** Up or Down with Ctrl (octave) or Shift (semitone, or to the next scale note under scale lock). */
     void transposeKey (bool up, bool octave);
     /** Ctrl+Q; false when it opened nothing. */

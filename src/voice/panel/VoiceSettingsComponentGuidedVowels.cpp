@@ -141,7 +141,8 @@ void VoiceSettingsComponent::finishVowelHold (int h)
         releaseCalibrationInput();
         if (holdsMissingAtStart < 2)
         {
-            // One hold redone: the rewritten vowels are kept, as a completed section would be.
+            // One hold redone: nothing else saves the profile before the next start, which would
+            // bring the vowels back as they were before the redo.
             editor.saveCurrentVoiceProfile();
             toast ("Take replaced", vowelHoldLabel (h) + (vowelScore >= 0 ? "   score " + juce::String (vowelScore) + "/100" : juce::String()));
         }

@@ -21,6 +21,10 @@ float linear (float db)
     return std::pow (10.0f, db / 20.0f);
 }
 
+// Five vowels at least 25 % apart in both formants, each high take an octave above its low one.
+constexpr float kF1[] = { 300.0f, 420.0f, 700.0f, 560.0f, 250.0f };
+constexpr float kF2[] = { 700.0f, 950.0f, 1300.0f, 1800.0f, 2500.0f };
+
 class GuidedSetup : public PanelFixture
 {
 protected:
@@ -57,13 +61,33 @@ protected:
             p.tickVowelHold (0.0f);
     }
 
+    /** The VOWELS step in one run: the ten holds of the five vowels above. */
+    void singTenHolds (VoiceSettingsComponent& p)
+    {
+        p.guidedSection = CalibrationSection::vowels;
+        p.toggleCalibrationStep (0);
+        ASSERT_TRUE (p.guidedTakeRunning);
+        for (int h = 0; h < 10; ++h)
+            singHold (p, kF1[h / 2], kF2[h / 2], (h & 1) != 0 ? 69.0f : 57.0f);
+    }
+
+    /** A later run on a fresh panel, which knows the holds only as done, redoing EE high alone. */
+    VoiceSettingsComponent& redoEeHigh()
+    {
+        editor->rebuildVoiceSettingsPanel();
+        auto& fresh = *editor->getVoiceSettingsWindow()->getPanel();
+        fresh.guidedSection = CalibrationSection::vowels;
+        fresh.holdDone[9] = false;
+        fresh.nextHold = 9;
+        fresh.toggleCalibrationStep (0);
+        singHold (fresh, 260.0f, 2600.0f, 70.0f);
+        return fresh;
+    }
+
     juce::String toastTitle() { return editor->getPianoRoll()->getToastTitle(); }
     juce::String toastMessage() { return editor->getPianoRoll()->getToastMessage(); }
 };
 
-// Five vowels at least 25 % apart in both formants, each high take an octave above its low one.
-constexpr float kF1[] = { 300.0f, 420.0f, 700.0f, 560.0f, 250.0f };
-constexpr float kF2[] = { 700.0f, 950.0f, 1300.0f, 1800.0f, 2500.0f };
 } // namespace
 
 TEST_F (GuidedSetup, volumeStepsSetTheGatesTheLoudnessFloorAndTheGain)
@@ -150,11 +174,7 @@ TEST_F (GuidedSetup, pitchTakesPickTheNotesHeldSteadilyAndSetTheRange)
 TEST_F (GuidedSetup, tenSeparatedHoldsScoreFullMarksAndARedoKeepsTheOtherVowels)
 {
     auto& p = panel();
-    p.guidedSection = CalibrationSection::vowels;
-    p.toggleCalibrationStep (0);
-    ASSERT_TRUE (p.guidedTakeRunning);
-    for (int h = 0; h < 10; ++h)
-        singHold (p, kF1[h / 2], kF2[h / 2], (h & 1) != 0 ? 69.0f : 57.0f);
+    singTenHolds (p);
 
     EXPECT_FALSE (p.guidedTakeRunning);
     EXPECT_EQ (p.vowelScore, 100);
@@ -165,15 +185,8 @@ TEST_F (GuidedSetup, tenSeparatedHoldsScoreFullMarksAndARedoKeepsTheOtherVowels)
     EXPECT_EQ (p.calibrationSectionStatus (2), "10 of 10 holds");
     EXPECT_TRUE (currentVoiceProfileFile().loadFileAsString().contains ("f1=\"700.0\""));
 
-    // A fresh panel knows the holds only as done; redoing one hold keeps every other vowel and
-    // saves what it changed.
-    editor->rebuildVoiceSettingsPanel();
-    auto& fresh = *editor->getVoiceSettingsWindow()->getPanel();
-    fresh.guidedSection = CalibrationSection::vowels;
-    fresh.holdDone[9] = false;
-    fresh.nextHold = 9;
-    fresh.toggleCalibrationStep (0);
-    singHold (fresh, 260.0f, 2600.0f, 70.0f);
+    // Redoing one hold keeps every other vowel and saves what it changed.
+    auto& fresh = redoEeHigh();
     EXPECT_EQ (toastTitle(), "Take replaced");
     EXPECT_TRUE (toastMessage().startsWith ("EE high   F1 50%   F2 25%"));
     EXPECT_FLOAT_EQ (profile.vowels[2].f1, 700.0f) << "a vowel without hold data keeps its record";
@@ -183,6 +196,26 @@ TEST_F (GuidedSetup, tenSeparatedHoldsScoreFullMarksAndARedoKeepsTheOtherVowels)
     fresh.resetAllVowelHolds();
     EXPECT_EQ (fresh.countProfileShapes(), 0);
     EXPECT_FALSE (editor->currentVoiceProfile.vowels[2].isValid());
+}
+
+TEST_F (GuidedSetup, aReplacedVowelTakeIsStillTheProfileAtTheNextStart)
+{
+    singTenHolds (panel());
+    ASSERT_FLOAT_EQ (editor->currentVoiceProfile.vowels[4].f1, 250.0f);
+
+    // One hold redone in a later run ends with "Take replaced"; then the app is quit as the user
+    // would, with nothing else done.
+    redoEeHigh();
+    ASSERT_EQ (toastTitle(), "Take replaced");
+    ASSERT_FLOAT_EQ (editor->currentVoiceProfile.vowels[4].f1, 260.0f);
+    editor->closeVoiceSettingsWindow();
+    editor.reset();
+    processor.reset();
+
+    processor = std::make_unique<GlimmerodeAudioProcessor>();
+    openEditor();
+    EXPECT_FLOAT_EQ (editor->currentVoiceProfile.vowels[4].f1, 260.0f) << "the next start keeps the replaced take";
+    EXPECT_FLOAT_EQ (editor->currentVoiceProfile.vowels[2].f1, 700.0f);
 }
 
 TEST_F (GuidedSetup, leavingCalDuringAVowelTakeStopsItAndSwitchesOffTheInputItSwitchedOn)
