@@ -42,6 +42,7 @@ glimmerode_unity_group(library lib_06
     src/editor/TransportButtons.cpp
 )
 glimmerode_unity_group(library lib_07
+    src/editor/CardKeys.cpp
     src/editor/ConfirmDialog.cpp
     src/editor/DetachedSynthWindow.cpp
     src/editor/FeedbackDetector.cpp
@@ -49,9 +50,9 @@ glimmerode_unity_group(library lib_07
     src/editor/GlimmerodeAudioProcessorEditor.cpp
     src/editor/GlimmerodeAudioProcessorEditorAudioOutput.cpp
     src/editor/GlimmerodeAudioProcessorEditorCallbacks.cpp
-    src/editor/GlimmerodeAudioProcessorEditorFileMenu.cpp
 )
 glimmerode_unity_group(library lib_08
+    src/editor/GlimmerodeAudioProcessorEditorFileMenu.cpp
     src/editor/GlimmerodeAudioProcessorEditorKeys.cpp
     src/editor/GlimmerodeAudioProcessorEditorLayout.cpp
     src/editor/GlimmerodeAudioProcessorEditorNews.cpp
@@ -59,21 +60,20 @@ glimmerode_unity_group(library lib_08
     src/editor/GlimmerodeAudioProcessorEditorOnboarding.cpp
     src/editor/GlimmerodeAudioProcessorEditorPaint.cpp
     src/editor/GlimmerodeAudioProcessorEditorPlayhead.cpp
-    src/editor/GlimmerodeAudioProcessorEditorRecord.cpp
 )
 glimmerode_unity_group(library lib_09
+    src/editor/GlimmerodeAudioProcessorEditorRecord.cpp
     src/editor/GlimmerodeAudioProcessorEditorRouting.cpp
     src/editor/GlimmerodeAudioProcessorEditorSettingsMenu.cpp
     src/editor/GlimmerodeAudioProcessorEditorStandalone.cpp
     src/editor/GlimmerodeAudioProcessorEditorSynthMenu.cpp
     src/editor/GlimmerodeAudioProcessorEditorTabs.cpp
-    src/editor/GlimmerodeAudioProcessorEditorTakePrint.cpp
     src/editor/GlimmerodeAudioProcessorEditorTempo.cpp
     src/editor/GlimmerodeAudioProcessorEditorTimer.cpp
 )
 glimmerode_unity_group(library lib_10
+    src/editor/GlimmerodeAudioProcessorEditorTakePrint.cpp
     src/editor/GlimmerodeAudioProcessorEditorViewState.cpp
-    src/editor/GlimmerodeAudioProcessorEditorVoice.cpp
     src/editor/GlimmerodeAudioProcessorEditorVoiceFiles.cpp
     src/editor/GlowButton.cpp
     src/editor/HeaderButtonStyle.cpp
@@ -82,7 +82,7 @@ glimmerode_unity_group(library lib_10
     src/editor/MetronomeVolumePopup.cpp
 )
 glimmerode_unity_group(library lib_11
-    src/editor/GlimmerodeAudioProcessorEditorVoiceTake.cpp
+    src/editor/GlimmerodeAudioProcessorEditorVoice.cpp
     src/editor/NewsStore.cpp
     src/editor/OutputModePill.cpp
     src/editor/PitchPointSliderLookAndFeel.cpp
@@ -91,7 +91,8 @@ glimmerode_unity_group(library lib_11
     src/editor/WaveformCanvas.cpp
     src/editor/WaveformCanvasFlip.cpp
 )
-glimmerode_unity_group(library lib_13
+glimmerode_unity_group(library lib_12
+    src/editor/GlimmerodeAudioProcessorEditorVoiceTake.cpp
     src/editor/WaveformIconButton.cpp
     src/editor/WhatsNewDialog.cpp
 )
