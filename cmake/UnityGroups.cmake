@@ -970,16 +970,17 @@ glimmerode_unity_group(tests pianoroll_10
     tests/pianoroll/RollPitchDragsTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_11
+    tests/pianoroll/RollPanelHoverRepaintTest.cpp
     tests/pianoroll/RollPitchPointMenuTest.cpp
     tests/pianoroll/RollPlacedNoteLookTest.cpp
     tests/pianoroll/RollPressDispatchTest.cpp
     tests/pianoroll/RollQuickLfoTest.cpp
-    tests/pianoroll/RollRecordingPanelsTest.cpp
     tests/pianoroll/RollReleaseGesturesTest.cpp
     tests/pianoroll/RollReleaseTest.cpp
     tests/pianoroll/RollRibbonAndChopTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_12
+    tests/pianoroll/RollRecordingPanelsTest.cpp
     tests/pianoroll/RollRightButtonPressTest.cpp
     tests/pianoroll/RollScanPanelsTest.cpp
     tests/pianoroll/RollScrollShiftTest.cpp
@@ -987,7 +988,6 @@ glimmerode_unity_group(tests pianoroll_12
     tests/pianoroll/RollSidePanelFrameTest.cpp
     tests/pianoroll/RollSlicingTest.cpp
     tests/pianoroll/RollSmallWindowRowsTest.cpp
-    tests/pianoroll/RollSnappingTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_13
     tests/pianoroll/RollSelectionBoxesTest.cpp
@@ -999,6 +999,7 @@ glimmerode_unity_group(tests pianoroll_13
     tests/pianoroll/WholePixelImageTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_14
+    tests/pianoroll/RollSnappingTest.cpp
     tests/pianoroll/RollTickLiveTakeTest.cpp
     tests/pianoroll/RollTickTest.cpp
     tests/pianoroll/RollToolPressTest.cpp
@@ -1006,9 +1007,9 @@ glimmerode_unity_group(tests pianoroll_14
     tests/pianoroll/RollToolbarMenusTest.cpp
     tests/pianoroll/RollToolbarsTest.cpp
     tests/pianoroll/RollTriggerDialogHostTest.cpp
-    tests/pianoroll/RollTuneTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_15
+    tests/pianoroll/RollTuneTest.cpp
     tests/pianoroll/RollTuningGridTest.cpp
     tests/pianoroll/RollTuningPanelsTest.cpp
     tests/pianoroll/RollUiScaleTest.cpp
@@ -1016,10 +1017,10 @@ glimmerode_unity_group(tests pianoroll_15
     tests/pianoroll/RollViewDialogsTest.cpp
     tests/pianoroll/RollViewStateTest.cpp
     tests/pianoroll/RollVisualizerTest.cpp
-    tests/pianoroll/SimplifyCommandsTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_16
     tests/pianoroll/RollWheelAndDoubleClickTest.cpp
+    tests/pianoroll/SimplifyCommandsTest.cpp
     tests/pianoroll/StampToolTest.cpp
     tests/pianoroll/TraceMergeTest.cpp
 )

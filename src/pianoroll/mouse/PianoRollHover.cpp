@@ -294,10 +294,11 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (RollExportSteps { *this }.exportPanelMouseMove (e))
             return true;
 
-        if (panelFlags.playbackSettingsPanelOpen)
+        if (panelFlags.playbackSettingsPanelOpen || panelFlags.stretchPanelOpen)
         {
-            const auto l = settingsPanels->layoutPlaybackSettingsPanel();
-            setMouseCursor (handOrArrow (anyContains (l.buttons, mouse) || anyContains (l.fields, mouse) || l.close.contains (mouse)));
+            settingsPanels->hoverButtonPanel (panelFlags.playbackSettingsPanelOpen ? settingsPanels->layoutPlaybackSettingsPanel()
+                                                                                   : settingsPanels->layoutStretchPanel(),
+                                              e.position);
             return true;
         }
 
@@ -1081,6 +1082,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
 void PianoRollEditor::mouseExit (const juce::MouseEvent&)
 {
+    settingsPanels->leaveButtonPanel();
+
     // The Perform tool's row highlight and its label follow the mouse; they go with it.
     if (tool != PianoRollTool::perform)
         return;
