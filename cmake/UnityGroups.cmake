@@ -732,25 +732,26 @@ glimmerode_unity_group(tests editor_01
     tests/editor/BuiltInInstrumentPagesTest.cpp
     tests/editor/CardsAndStatusBarTest.cpp
     tests/editor/CurveDialogWidgetsTest.cpp
+    tests/editor/EditorHoverRepaintTest.cpp
     tests/editor/EditorLayoutTest.cpp
     tests/editor/EditorRollRequestsTest.cpp
     tests/editor/EditorTooltipsTest.cpp
     tests/editor/ExposedRepaintTest.cpp
-    tests/editor/HeaderMenuPressTest.cpp
 )
 glimmerode_unity_group(tests editor_02
     tests/editor/EditorTabsKeysAndLifetimeTest.cpp
+    tests/editor/HeaderMenuPressTest.cpp
     tests/editor/HeaderWidgetsTest.cpp
     tests/editor/ModeOnboardingTest.cpp
     tests/editor/ParamMappingLearnTest.cpp
     tests/editor/ParamMappingStripTest.cpp
     tests/editor/PerfOverlayAndWindowTest.cpp
     tests/editor/RoutingDialogHookupTest.cpp
-    tests/editor/SettingsMenuTest.cpp
 )
 glimmerode_unity_group(tests editor_03
     tests/editor/FeedbackWatchTest.cpp
     tests/editor/FileMenuAndExportTest.cpp
+    tests/editor/SettingsMenuTest.cpp
     tests/editor/TakePrintTest.cpp
     tests/editor/TempoStretchAndMetronomeTest.cpp
     tests/editor/VoiceFilesTest.cpp
