@@ -476,16 +476,7 @@ TEST_F (MixerPanel, aSlotsRemoveCrossTurnsRedUnderThePointerAndGreyAgainWithinTh
     const auto strip = Access::strip (*panel, 0);
     ASSERT_FALSE (cross.isEmpty());
     const auto redPixels = [&]
-    {
-        const auto frame = screen.image();
-        const auto area = (cross + panel->getPosition().toFloat()).getSmallestIntegerContainer();
-        int count = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (const auto c = frame.getPixelAt (x, y); c.getRed() > 180 && c.getGreen() < 110 && c.getBlue() < 110)
-                    ++count;
-        return count;
-    };
+    { return screen.countPixelsIn (cross, [] (juce::Colour c) { return c.getRed() > 180 && c.getGreen() < 110 && c.getBlue() < 110; }); };
 
     using glimmerode::testing::BufferedScreen;
     BufferedScreen::movePointer (*panel, { strip.getX() + 6.0f, strip.getCentreY() });

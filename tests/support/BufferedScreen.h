@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace glimmerode::testing
 {
@@ -53,29 +54,37 @@ public:
                             &target, &target, now, away, now, 0, false });
     }
 
-    /** The mean brightness shown inside r (in the shown component's coordinates): a lit control is lighter. */
-    float brightnessIn (juce::Rectangle<float> r)
+    /** Calls visit with every pixel shown inside r (in the shown component's coordinates); returns their count. */
+    int visitPixelsIn (juce::Rectangle<float> r, const std::function<void (juce::Colour)>& visit)
     {
         const auto frame = image();
         const auto area = (r + shown.getPosition().toFloat()).getSmallestIntegerContainer().getIntersection (frame.getBounds());
-        float sum = 0.0f;
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
-                sum += frame.getPixelAt (x, y).getPerceivedBrightness();
-        return sum / (float) std::max (1, area.getWidth() * area.getHeight());
+                visit (frame.getPixelAt (x, y));
+        return area.getWidth() * area.getHeight();
+    }
+
+    /** The pixels shown inside r for which the test holds. */
+    int countPixelsIn (juce::Rectangle<float> r, const std::function<bool (juce::Colour)>& test)
+    {
+        int count = 0;
+        visitPixelsIn (r, [&] (juce::Colour c) { count += test (c) ? 1 : 0; });
+        return count;
+    }
+
+    /** The mean brightness shown inside r: a lit control is lighter. */
+    float brightnessIn (juce::Rectangle<float> r)
+    {
+        float sum = 0.0f;
+        const int pixels = visitPixelsIn (r, [&sum] (juce::Colour c) { sum += c.getPerceivedBrightness(); });
+        return sum / (float) std::max (1, pixels);
     }
 
     /** The pixels shown inside r that are nearly white. */
     int whitePixelsIn (juce::Rectangle<float> r)
     {
-        const auto frame = image();
-        const auto area = (r + shown.getPosition().toFloat()).getSmallestIntegerContainer().getIntersection (frame.getBounds());
-        int count = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (const auto c = frame.getPixelAt (x, y); c.getRed() > 235 && c.getGreen() > 235 && c.getBlue() > 235)
-                    ++count;
-        return count;
+        return countPixelsIn (r, [] (juce::Colour c) { return c.getRed() > 235 && c.getGreen() > 235 && c.getBlue() > 235; });
     }
 
 private:
