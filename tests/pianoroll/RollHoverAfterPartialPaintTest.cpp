@@ -6,6 +6,8 @@
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/view/RollExpressionPanel.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
+#include "support/BufferedScreen.h"
 
 #include <cmath>
 #include <functional>
@@ -377,4 +379,28 @@ TEST_F (HoverAfterPartialPaint, aClosedPanelTakesNoPressWhereItsControlsWere)
             }
         }
     }
+}
+
+// The open LFO span's phase and shape buttons light under the pointer. The roll is shown through a
+// buffered screen, which redraws only what the roll asked for after each move.
+TEST_F (HoverAfterPartialPaint, theOpenLfoSpansButtonsLightUnderThePointerAndGoOutAfterIt)
+{
+    startOver();
+    roll->gesture->activeLfoSpan = { roll->noteSelection.primaryNoteId, 0 };
+    glimmerode::testing::BufferedScreen screen (*roll, roll->getWidth(), roll->getHeight());
+    const auto phase = roll->lfoOverlay->lfoPhaseButtonBounds, shape = roll->lfoOverlay->lfoShapeButtonBounds;
+    ASSERT_FALSE (phase.isEmpty());
+    ASSERT_FALSE (shape.isEmpty());
+    const juce::Point<float> away (phase.getCentreX(), phase.getBottom() + 60.0f);
+
+    using glimmerode::testing::BufferedScreen;
+    BufferedScreen::movePointer (*roll, away);
+    const float idlePhase = screen.brightnessIn (phase), idleShape = screen.brightnessIn (shape);
+    BufferedScreen::movePointer (*roll, phase.getCentre());
+    EXPECT_GT (screen.brightnessIn (phase), idlePhase + 0.005f) << "the phase button lights under the pointer";
+    BufferedScreen::movePointer (*roll, shape.getCentre());
+    EXPECT_NEAR (screen.brightnessIn (phase), idlePhase, 0.001f) << "and goes out when the pointer moves on";
+    EXPECT_GT (screen.brightnessIn (shape), idleShape + 0.005f) << "to the shape button, which lights";
+    BufferedScreen::pointerLeaves (*roll);
+    EXPECT_NEAR (screen.brightnessIn (shape), idleShape, 0.001f) << "nothing stays lit once the pointer left the roll";
 }

@@ -24,6 +24,7 @@
 #include "pianoroll/paint/RollNavigationView.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/panels/RollLinkPanel.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
@@ -1083,6 +1084,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 void PianoRollEditor::mouseExit (const juce::MouseEvent&)
 {
     settingsPanels->leaveButtonPanel();
+    if (std::exchange (lfoOverlay->hoveredLfoButton, RollLfoOverlay::noLfoButton) != RollLfoOverlay::noLfoButton)
+        repaint();
 
     // The Perform tool's row highlight and its label follow the mouse; they go with it.
     if (tool != PianoRollTool::perform)
