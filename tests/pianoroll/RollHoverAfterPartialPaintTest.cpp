@@ -381,11 +381,29 @@ TEST_F (HoverAfterPartialPaint, aClosedPanelTakesNoPressWhereItsControlsWere)
     }
 }
 
-// The open LFO span's phase and shape buttons light under the pointer. The roll is shown through a
-// buffered screen, which redraws only what the roll asked for after each move.
-TEST_F (HoverAfterPartialPaint, theOpenLfoSpansButtonsLightUnderThePointerAndGoOutAfterIt)
+// The open LFO span's phase and shape buttons light under the pointer; the painter reads the
+// pointer itself (see the LFO overlay's tests). A window redraws only what was asked, so a move
+// onto a button or off it must ask the roll for a repaint: the roll is shown through a buffered
+// screen, and a paint of the roll after a move is that repaint.
+namespace
 {
-    startOver();
+class PaintCountingRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        ProbeRoll::paint (g);
+    }
+    int paints = 0;
+};
+} // namespace
+
+TEST_F (HoverAfterPartialPaint, aMoveOntoOrOffAnOpenLfoSpansButtonRepaintsIt)
+{
+    startOver<PaintCountingRoll>();
+    auto& counting = dynamic_cast<PaintCountingRoll&> (*roll);
     roll->gesture->activeLfoSpan = { roll->noteSelection.primaryNoteId, 0 };
     glimmerode::testing::BufferedScreen screen (*roll, roll->getWidth(), roll->getHeight());
     const auto phase = roll->lfoOverlay->lfoPhaseButtonBounds, shape = roll->lfoOverlay->lfoShapeButtonBounds;
@@ -393,14 +411,15 @@ TEST_F (HoverAfterPartialPaint, theOpenLfoSpansButtonsLightUnderThePointerAndGoO
     ASSERT_FALSE (shape.isEmpty());
     const juce::Point<float> away (phase.getCentreX(), phase.getBottom() + 60.0f);
 
-    using glimmerode::testing::BufferedScreen;
-    BufferedScreen::movePointer (*roll, away);
-    const float idlePhase = screen.brightnessIn (phase), idleShape = screen.brightnessIn (shape);
-    BufferedScreen::movePointer (*roll, phase.getCentre());
-    EXPECT_GT (screen.brightnessIn (phase), idlePhase + 0.005f) << "the phase button lights under the pointer";
-    BufferedScreen::movePointer (*roll, shape.getCentre());
-    EXPECT_NEAR (screen.brightnessIn (phase), idlePhase, 0.001f) << "and goes out when the pointer moves on";
-    EXPECT_GT (screen.brightnessIn (shape), idleShape + 0.005f) << "to the shape button, which lights";
-    BufferedScreen::pointerLeaves (*roll);
-    EXPECT_NEAR (screen.brightnessIn (shape), idleShape, 0.001f) << "nothing stays lit once the pointer left the roll";
+    const auto repaintedAfterMoveTo = [&] (juce::Point<float> at)
+    {
+        glimmerode::testing::BufferedScreen::movePointer (*roll, at);
+        const int before = counting.paints;
+        screen.image();
+        return counting.paints > before;
+    };
+    repaintedAfterMoveTo (away);
+    EXPECT_TRUE (repaintedAfterMoveTo (phase.getCentre())) << "onto the phase button";
+    EXPECT_TRUE (repaintedAfterMoveTo (shape.getCentre())) << "from it onto the shape button";
+    EXPECT_TRUE (repaintedAfterMoveTo (away)) << "off the shape button";
 }

@@ -23,6 +23,7 @@ constexpr int kSpeedSamples = 64, kTickSteps = 96, kShapeSamples = 40;
 constexpr float kTickHeight = 8.0f, kTickThickness = 1.6f;
 constexpr double kMinSpeed = 0.01, kMaxSpeed = 4.0;
 constexpr double kTickSlack = 1.0e-9;          // the running sum's rounding must not push a tick one step late
+constexpr float kHoverGrow = 3.0f;
 
 // The speed bar and the two buttons keep these sizes at every UI scale (px).
 constexpr float kSpeedBarHeight = 44.0f, kSpeedBarLift = 48.0f, kSpeedBarHeaderGap = 2.0f;
@@ -47,6 +48,13 @@ void buttonFrame (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colo
     g.fillRoundedRectangle (r, 3.0f);
     g.setColour (colour.withAlpha (hovered ? 0.95f : 0.45f));
     g.drawRoundedRectangle (r, 3.0f, hovered ? 1.6f : 1.0f);
+}
+
+/** The buttons answer the mouse a little outside their frame. The pointer is read as they are
+    painted: the position of the last mouse move stands still while a drag goes on. */
+bool hoveredOver (juce::Rectangle<float> button, const juce::Component& roll)
+{
+    return button.expanded (kHoverGrow).contains (roll.getMouseXYRelative().toFloat());
 }
 
 juce::Colour lfoButtonColour (const NoteData& note)
@@ -152,7 +160,7 @@ juce::Rectangle<float> RollLfoOverlay::paintLfoShapeButton (juce::Graphics& g, c
 
     const auto& span = note.lfoSpans[(size_t) spanIndex];
     const auto colour = lfoButtonColour (note);
-    const bool hovered = hoveredLfoButton == shapeLfoButton;
+    const bool hovered = hoveredOver (button, roll);
     buttonFrame (g, button, colour, hovered);
 
     std::array<double, kShapeSamples + 1> v;
@@ -183,7 +191,7 @@ void RollLfoOverlay::paintLfoPhaseButton (juce::Graphics& g, juce::Rectangle<flo
 
     const juce::Rectangle<float> button (px, shapeButton.getY(), kButtonSide, kButtonSide);
     lfoPhaseButtonBounds = button;
-    const bool hovered = hoveredLfoButton == phaseLfoButton;
+    const bool hovered = hoveredOver (button, roll);
     buttonFrame (g, button, colour, hovered);
 
     const auto c = button.getCentre();
