@@ -42,6 +42,7 @@ glimmerode_unity_group(library lib_06
     src/editor/TransportButtons.cpp
 )
 glimmerode_unity_group(library lib_07
+    src/editor/CardKeys.cpp
     src/editor/ConfirmDialog.cpp
     src/editor/DetachedSynthWindow.cpp
     src/editor/FeedbackDetector.cpp
@@ -49,9 +50,9 @@ glimmerode_unity_group(library lib_07
     src/editor/GlimmerodeAudioProcessorEditor.cpp
     src/editor/GlimmerodeAudioProcessorEditorAudioOutput.cpp
     src/editor/GlimmerodeAudioProcessorEditorCallbacks.cpp
-    src/editor/GlimmerodeAudioProcessorEditorFileMenu.cpp
 )
 glimmerode_unity_group(library lib_08
+    src/editor/GlimmerodeAudioProcessorEditorFileMenu.cpp
     src/editor/GlimmerodeAudioProcessorEditorKeys.cpp
     src/editor/GlimmerodeAudioProcessorEditorLayout.cpp
     src/editor/GlimmerodeAudioProcessorEditorNews.cpp
@@ -59,21 +60,20 @@ glimmerode_unity_group(library lib_08
     src/editor/GlimmerodeAudioProcessorEditorOnboarding.cpp
     src/editor/GlimmerodeAudioProcessorEditorPaint.cpp
     src/editor/GlimmerodeAudioProcessorEditorPlayhead.cpp
-    src/editor/GlimmerodeAudioProcessorEditorRecord.cpp
 )
 glimmerode_unity_group(library lib_09
+    src/editor/GlimmerodeAudioProcessorEditorRecord.cpp
     src/editor/GlimmerodeAudioProcessorEditorRouting.cpp
     src/editor/GlimmerodeAudioProcessorEditorSettingsMenu.cpp
     src/editor/GlimmerodeAudioProcessorEditorStandalone.cpp
     src/editor/GlimmerodeAudioProcessorEditorSynthMenu.cpp
     src/editor/GlimmerodeAudioProcessorEditorTabs.cpp
-    src/editor/GlimmerodeAudioProcessorEditorTakePrint.cpp
     src/editor/GlimmerodeAudioProcessorEditorTempo.cpp
     src/editor/GlimmerodeAudioProcessorEditorTimer.cpp
 )
 glimmerode_unity_group(library lib_10
+    src/editor/GlimmerodeAudioProcessorEditorTakePrint.cpp
     src/editor/GlimmerodeAudioProcessorEditorViewState.cpp
-    src/editor/GlimmerodeAudioProcessorEditorVoice.cpp
     src/editor/GlimmerodeAudioProcessorEditorVoiceFiles.cpp
     src/editor/GlowButton.cpp
     src/editor/HeaderButtonStyle.cpp
@@ -82,7 +82,7 @@ glimmerode_unity_group(library lib_10
     src/editor/MetronomeVolumePopup.cpp
 )
 glimmerode_unity_group(library lib_11
-    src/editor/GlimmerodeAudioProcessorEditorVoiceTake.cpp
+    src/editor/GlimmerodeAudioProcessorEditorVoice.cpp
     src/editor/NewsStore.cpp
     src/editor/OutputModePill.cpp
     src/editor/PitchPointSliderLookAndFeel.cpp
@@ -91,7 +91,8 @@ glimmerode_unity_group(library lib_11
     src/editor/UpdateBanner.cpp
     src/editor/WaveformCanvas.cpp
 )
-glimmerode_unity_group(library lib_13
+glimmerode_unity_group(library lib_12
+    src/editor/GlimmerodeAudioProcessorEditorVoiceTake.cpp
     src/editor/WaveformCanvasFlip.cpp
     src/editor/WaveformIconButton.cpp
     src/editor/WhatsNewDialog.cpp
@@ -714,14 +715,15 @@ glimmerode_unity_group(library lib_103
 glimmerode_unity_group(tests dialogs_01
     tests/dialogs/ChopDialogTest.cpp
     tests/dialogs/CustomNoteSettingsDialogTest.cpp
+    tests/dialogs/DialogHoverRepaintTest.cpp
     tests/dialogs/GeneratorDialogCallbacksTest.cpp
     tests/dialogs/GrooveNotesTest.cpp
     tests/dialogs/GrooveQuantizeDialogTest.cpp
     tests/dialogs/GrooveSettingsTest.cpp
     tests/dialogs/JoinSettingsDialogTest.cpp
-    tests/dialogs/PitchDivisionDialogTest.cpp
 )
 glimmerode_unity_group(tests dialogs_02
+    tests/dialogs/PitchDivisionDialogTest.cpp
     tests/dialogs/QuantizeEngineTest.cpp
     tests/dialogs/RampStrumDialogTest.cpp
     tests/dialogs/ScaleHighlightDialogTest.cpp
@@ -732,25 +734,26 @@ glimmerode_unity_group(tests editor_01
     tests/editor/BuiltInInstrumentPagesTest.cpp
     tests/editor/CardsAndStatusBarTest.cpp
     tests/editor/CurveDialogWidgetsTest.cpp
+    tests/editor/EditorHoverRepaintTest.cpp
     tests/editor/EditorLayoutTest.cpp
     tests/editor/EditorRollRequestsTest.cpp
     tests/editor/EditorTooltipsTest.cpp
     tests/editor/ExposedRepaintTest.cpp
-    tests/editor/HeaderMenuPressTest.cpp
 )
 glimmerode_unity_group(tests editor_02
     tests/editor/EditorTabsKeysAndLifetimeTest.cpp
+    tests/editor/HeaderMenuPressTest.cpp
     tests/editor/HeaderWidgetsTest.cpp
     tests/editor/ModeOnboardingTest.cpp
     tests/editor/ParamMappingLearnTest.cpp
     tests/editor/ParamMappingStripTest.cpp
     tests/editor/PerfOverlayAndWindowTest.cpp
     tests/editor/RoutingDialogHookupTest.cpp
-    tests/editor/SettingsMenuTest.cpp
 )
 glimmerode_unity_group(tests editor_03
     tests/editor/FeedbackWatchTest.cpp
     tests/editor/FileMenuAndExportTest.cpp
+    tests/editor/SettingsMenuTest.cpp
     tests/editor/TakePrintTest.cpp
     tests/editor/TempoStretchAndMetronomeTest.cpp
     tests/editor/VoiceFilesTest.cpp
@@ -970,16 +973,17 @@ glimmerode_unity_group(tests pianoroll_10
     tests/pianoroll/RollPicturesTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_11
+    tests/pianoroll/RollPanelHoverRepaintTest.cpp
     tests/pianoroll/RollPitchDragsTest.cpp
     tests/pianoroll/RollPitchPointMenuTest.cpp
     tests/pianoroll/RollPlacedNoteLookTest.cpp
     tests/pianoroll/RollPressDispatchTest.cpp
     tests/pianoroll/RollQuickLfoTest.cpp
-    tests/pianoroll/RollRecordingPanelsTest.cpp
     tests/pianoroll/RollReleaseGesturesTest.cpp
     tests/pianoroll/RollReleaseTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_12
+    tests/pianoroll/RollRecordingPanelsTest.cpp
     tests/pianoroll/RollRibbonAndChopTest.cpp
     tests/pianoroll/RollRightButtonPressTest.cpp
     tests/pianoroll/RollScanPanelsTest.cpp
@@ -987,7 +991,6 @@ glimmerode_unity_group(tests pianoroll_12
     tests/pianoroll/RollSettingsPanelsTest.cpp
     tests/pianoroll/RollSidePanelFrameTest.cpp
     tests/pianoroll/RollSlicingTest.cpp
-    tests/pianoroll/RollSmallWindowRowsTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_13
     tests/pianoroll/RollSelectionBoxesTest.cpp
@@ -999,6 +1002,7 @@ glimmerode_unity_group(tests pianoroll_13
     tests/pianoroll/WholePixelImageTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_14
+    tests/pianoroll/RollSmallWindowRowsTest.cpp
     tests/pianoroll/RollSnappingTest.cpp
     tests/pianoroll/RollTickLiveTakeTest.cpp
     tests/pianoroll/RollTickTest.cpp
@@ -1006,9 +1010,9 @@ glimmerode_unity_group(tests pianoroll_14
     tests/pianoroll/RollToolbarBandTest.cpp
     tests/pianoroll/RollToolbarMenusTest.cpp
     tests/pianoroll/RollToolbarsTest.cpp
-    tests/pianoroll/RollTriggerDialogHostTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_15
+    tests/pianoroll/RollTriggerDialogHostTest.cpp
     tests/pianoroll/RollTuneTest.cpp
     tests/pianoroll/RollTuningGridTest.cpp
     tests/pianoroll/RollTuningPanelsTest.cpp
@@ -1016,9 +1020,9 @@ glimmerode_unity_group(tests pianoroll_15
     tests/pianoroll/RollUndoStepsTest.cpp
     tests/pianoroll/RollViewDialogsTest.cpp
     tests/pianoroll/RollViewStateTest.cpp
-    tests/pianoroll/RollVisualizerTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_16
+    tests/pianoroll/RollVisualizerTest.cpp
     tests/pianoroll/RollWheelAndDoubleClickTest.cpp
     tests/pianoroll/SimplifyCommandsTest.cpp
     tests/pianoroll/StampToolTest.cpp

@@ -50,7 +50,6 @@ GrooveDialog::GrooveDialog()
 {
     tooltipWindow.setLookAndFeel (&tipLook);
     setWantsKeyboardFocus (true);
-    setRepaintsOnMouseActivity (true);
 }
 
 GrooveDialog::~GrooveDialog()
@@ -98,7 +97,7 @@ void GrooveDialog::paint (juce::Graphics& g)
     const auto W = static_cast<float> (getWidth()), H = static_cast<float> (getHeight());
     const auto accent = ToolDialogFrame::accent();
     const auto at = [s] (float x, float y, float w, float h) { return juce::Rectangle<float> (x * s, y * s, w * s, h * s); };
-    const auto hovered = [this] (juce::Rectangle<float> r) { return isMouseOver() && r.contains (hoverPoint); };
+    const auto hovered = [this] (juce::Rectangle<float> r) { return hover.isOver (r); };
 
     pdc::paintFrame (g, getLocalBounds().toFloat());
     g.setColour (juce::Colours::white);
@@ -296,12 +295,13 @@ void GrooveDialog::mouseDoubleClick (const juce::MouseEvent& event)
 
 void GrooveDialog::mouseMove (const juce::MouseEvent& event)
 {
-    hoverPoint = event.position;
+    hover.moveTo (*this, event.position, { closeBounds, scopeBounds[0], scopeBounds[1], gridBounds[0], gridBounds[1],
+                                           cancelBounds, bakeBounds, keepLiveBounds });
 }
 
 void GrooveDialog::mouseExit (const juce::MouseEvent&)
 {
-    hoverPoint = { -1.0f, -1.0f };
+    hover.leave (*this);
 }
 
 bool GrooveDialog::keyPressed (const juce::KeyPress& key)

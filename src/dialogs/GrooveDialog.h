@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dialogs/GrooveSettings.h"
+#include "dialogs/PaintedDialogControls.h"
 #include "pianoroll/tools/FloatingDialogs.h"
 #include "theme/TipLnF.h"
 
@@ -74,7 +75,7 @@ private:
     int dragMode = 0;
     float dragStartY = 0.0f, dragStartValue = 0.0f;
     FloatingDialogs::Dragger dragger;
-    juce::Point<float> hoverPoint { -1.0f, -1.0f };
+    PaintedDialogControls::PointerHover hover;
     VoiceStyle::TipLnF tipLook;
     juce::TooltipWindow tooltipWindow { this, 450 };
 

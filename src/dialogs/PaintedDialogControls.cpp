@@ -5,6 +5,7 @@
 #include "theme/UiFonts.h"
 
 #include <cmath>
+#include <utility>
 
 namespace PaintedDialogControls
 {
@@ -258,5 +259,17 @@ juce::String percentText (double value, bool signedText)
 {
     const auto rounded = static_cast<int> (std::round (value * 100.0));
     return (signedText && value > 0.0005 ? "+" : "") + juce::String (rounded) + "%";
+}
+
+void PointerHover::moveTo (juce::Component& dialog, juce::Point<float> p, const std::vector<juce::Rectangle<float>>& areas)
+{
+    point = p;
+    int under = -1;
+    for (size_t i = 0; i < areas.size() && under < 0; ++i)
+        if (areas[i].contains (p))
+            under = static_cast<int> (i);
+
+    if (std::exchange (control, under) != under)
+        dialog.repaint();
 }
 } // namespace PaintedDialogControls

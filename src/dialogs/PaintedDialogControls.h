@@ -49,4 +49,19 @@ juce::Font uiFont (float height, float s, bool semiBold = false);
 void paintCloseGlyph (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour colour, float s);
 /** "+12%", "-40%", "0%": the value x 100 rounded, signed when asked. */
 juce::String percentText (double value, bool signedText);
+
+/** Where the pointer is over a painted dialog, and which of its hover-lit controls lies under it. A
+    window redraws only what is asked: a move onto or off a control asks for the repaint, a move
+    within one does not. */
+struct PointerHover
+{
+    juce::Point<float> point { -1.0f, -1.0f };
+    int control = -1;   // index into the areas of the last move, -1 none
+
+    /** Keeps p and repaints the dialog when the first of the areas holding p is another one. */
+    void moveTo (juce::Component& dialog, juce::Point<float> p, const std::vector<juce::Rectangle<float>>& areas);
+    /** The pointer left the dialog: nothing is lit. */
+    void leave (juce::Component& dialog) { moveTo (dialog, { -1.0f, -1.0f }, {}); }
+    bool isOver (juce::Rectangle<float> area) const { return area.contains (point); }
+};
 } // namespace PaintedDialogControls

@@ -52,7 +52,6 @@ QuantizeDialog::QuantizeDialog()
     settings.humanize = false;
     tooltipWindow.setLookAndFeel (&tipLook);
     setWantsKeyboardFocus (true);
-    setRepaintsOnMouseActivity (true);
 }
 
 QuantizeDialog::~QuantizeDialog()
@@ -89,8 +88,7 @@ void QuantizeDialog::paint (juce::Graphics& g)
     const float s = ToolDialogFrame::scale();
     const float W = static_cast<float> (getWidth()) / s, H = static_cast<float> (getHeight()) / s;
     const auto accent = ToolDialogFrame::accent();
-    const auto hover = logical (hoverPoint);
-    const auto hovered = [this, hover] (juce::Rectangle<float> r) { return isMouseOver() && r.contains (hover); };
+    const auto hovered = [this] (juce::Rectangle<float> r) { return hover.isOver (r); };
     const auto hoveredPill = [&hovered] (const auto& pills)
     {
         for (size_t k = 0; k < pills.size(); ++k)
@@ -271,7 +269,17 @@ void QuantizeDialog::mouseUp (const juce::MouseEvent&)
 
 void QuantizeDialog::mouseMove (const juce::MouseEvent& event)
 {
-    hoverPoint = event.position;
+    std::vector<juce::Rectangle<float>> lit { closeBounds, cancelBounds, applyBounds };
+    for (const auto* row : { startPills.data(), endPills.data() })
+        lit.insert (lit.end(), row, row + startPills.size());
+    for (const auto* row : { tupletPills.data(), anchorPills.data() })
+        lit.insert (lit.end(), row, row + tupletPills.size());
+    hover.moveTo (*this, logical (event.position), lit);
+}
+
+void QuantizeDialog::mouseExit (const juce::MouseEvent&)
+{
+    hover.leave (*this);
 }
 
 bool QuantizeDialog::keyPressed (const juce::KeyPress& key)

@@ -5,6 +5,7 @@
 // Message thread.
 #pragma once
 
+#include "dialogs/PaintedDialogControls.h"
 #include "dialogs/QuantizeSettings.h"
 #include "pianoroll/tools/FloatingDialogs.h"
 #include "theme/TipLnF.h"
@@ -46,12 +47,14 @@ public:
     juce::Rectangle<float> getEndKnob() const noexcept { return endKnob; }
     juce::Rectangle<float> getApplyBounds() const noexcept { return applyBounds; }
     juce::Rectangle<float> getCancelBounds() const noexcept { return cancelBounds; }
+    juce::Rectangle<float> getCloseBounds() const noexcept { return closeBounds; }
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
     void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
     bool keyPressed (const juce::KeyPress& key) override;
     juce::String getTooltip() override;
 
@@ -64,7 +67,7 @@ private:
     int dragMode = 0;
     float dragStartY = 0.0f, dragStartValue = 0.0f;
     FloatingDialogs::Dragger dragger;
-    juce::Point<float> hoverPoint { -1.0f, -1.0f };
+    PaintedDialogControls::PointerHover hover;   // in logical pixels
     VoiceStyle::TipLnF tipLook;
     juce::TooltipWindow tooltipWindow { this, 450 };
 

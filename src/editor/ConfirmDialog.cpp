@@ -17,6 +17,7 @@ constexpr float kConfirmWidth = 108.0f;
 constexpr float kCancelWidth = 90.0f;
 constexpr float kButtonGap = 8.0f;
 constexpr float kButtonHeight = 32.0f;
+constexpr float kHintGap = 3.0f, kHintHeight = 11.0f;
 
 const juce::Colour kBackdrop (0xB8060A12);
 const juce::Colour kCardTop (0xF20E1220);
@@ -55,7 +56,6 @@ ConfirmDialog::ConfirmDialog (const juce::String& titleText, const juce::String&
       confirmText (confirmLabel),
       cancelText (cancelLabel)
 {
-    setWantsKeyboardFocus (true);
 }
 
 float ConfirmDialog::scale()
@@ -85,10 +85,13 @@ juce::Rectangle<float> ConfirmDialog::getCancelButtonBounds() const
     return { confirm.getX() - kCancelWidth * s - kButtonGap * s, confirm.getY(), kCancelWidth * s, kButtonHeight * s };
 }
 
-void ConfirmDialog::visibilityChanged()
+juce::Rectangle<float> ConfirmDialog::getCancelHintBounds() const
 {
-    if (isVisible())
-        grabKeyboardFocus();
+    const float s = scale();
+    const auto card = getCardBounds();
+    const auto confirm = getConfirmButtonBounds();
+    return { card.getX() + kCardInset * s, confirm.getBottom() + kHintGap * s, confirm.getX() - card.getX() - kCardInset * s,
+             kHintHeight * s };
 }
 
 void ConfirmDialog::mouseMove (const juce::MouseEvent& event)
@@ -142,6 +145,7 @@ void ConfirmDialog::answer (bool confirmed)
         return;
 
     resultSent = true;
+    keys.release();
 
     if (onResult)
         onResult (confirmed);
@@ -198,4 +202,7 @@ void ConfirmDialog::paint (juce::Graphics& g)
     g.drawText ("Enter", juce::Rectangle<int> ((int) confirm.getX(), (int) confirm.getBottom() + 3, (int) confirm.getWidth(),
                                                (int) (11.0f * s)),
                 juce::Justification::centred, true);
+
+    g.setColour (juce::Colours::white.withAlpha (hoverPart == hoverCancel ? kHintHoveredAlpha : kHintIdleAlpha));
+    g.drawText (kCancelHint, getCancelHintBounds(), juce::Justification::centredRight, true);
 }

@@ -4,6 +4,8 @@
 // keeps the owning pointer and gets exactly one answer through onResult. Message thread.
 #pragma once
 
+#include "editor/CardKeys.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -30,8 +32,10 @@ public:
     juce::Rectangle<float> getCardBounds() const;
     juce::Rectangle<float> getConfirmButtonBounds() const;
     juce::Rectangle<float> getCancelButtonBounds() const;
+    /** The line under Cancel that says what else cancels. */
+    juce::Rectangle<float> getCancelHintBounds() const;
+    static constexpr const char* kCancelHint = "Esc or a click outside the card: Cancel";
 
-    void visibilityChanged() override;
     void mouseMove (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
     void mouseDown (const juce::MouseEvent& event) override;
@@ -47,6 +51,7 @@ private:
     static float scale();
 
     juce::String title, message, confirmText, cancelText;
+    CardKeys keys { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConfirmDialog)
 };

@@ -8,6 +8,7 @@
 // output-mode pill and the status bar.
 #pragma once
 
+#include "dialogs/PaintedDialogControls.h"
 #include "editor/BpmDisplay.h"
 #include "editor/EditorTickWatch.h"
 #include "editor/FollowRevealButtons.h"
@@ -102,7 +103,10 @@ public:
         explicit ModalOverlay (GlimmerodeAudioProcessorEditor& owner) : editor (owner) { setAlwaysOnTop (true); }
         void paint (juce::Graphics&) override {}
         void mouseDown (const juce::MouseEvent& event) override;
+        void mouseMove (const juce::MouseEvent& event) override;
+        void mouseExit (const juce::MouseEvent& event) override;
         GlimmerodeAudioProcessorEditor& editor;
+        PaintedDialogControls::PointerHover hover;   // the notice's "Got it" and tick box light under it
     };
 
     /** While the pointer is over the editor, a floating synth window that is not pinned goes
@@ -152,6 +156,8 @@ public:
     /** Opens the synth-section notice card over everything (the help button asks without conditions). */
     void showMpeNotice();
     bool isMpeNoticeVisible() const noexcept { return mpeNotice.visible; }
+    /** The notice's "Got it" button, in the editor's coordinates. */
+    juce::Rectangle<float> getNoticeGotItBounds() const;
     bool isNoticeDontShowAgainTicked() const noexcept { return mpeNotice.dontShowAgain; }
     ModalOverlay* getNoticeOverlay() const noexcept { return mpeNoticeOverlay.get(); }
     DetachedSynthWindow* getDetachedSynthWindow() const noexcept { return detachedSynthWindow.get(); }

@@ -79,6 +79,23 @@ void GlimmerodeAudioProcessorEditor::ModalOverlay::mouseDown (const juce::MouseE
     editor.handleMpeNoticeClick (event.x, event.y);
 }
 
+juce::Rectangle<float> GlimmerodeAudioProcessorEditor::getNoticeGotItBounds() const
+{
+    return noticeCardLayout ((float) getWidth(), (float) getHeight()).gotIt;
+}
+
+void GlimmerodeAudioProcessorEditor::ModalOverlay::mouseMove (const juce::MouseEvent& event)
+{
+    // The notice is painted by the editor under this overlay, which has the editor's bounds.
+    const auto layout = noticeCardLayout ((float) editor.getWidth(), (float) editor.getHeight());
+    hover.moveTo (editor, event.position, { layout.gotIt, layout.tickArea });
+}
+
+void GlimmerodeAudioProcessorEditor::ModalOverlay::mouseExit (const juce::MouseEvent&)
+{
+    hover.leave (editor);
+}
+
 void GlimmerodeAudioProcessorEditor::handleMpeNoticeClick (int x, int y)
 {
     const auto layout = noticeCardLayout ((float) getWidth(), (float) getHeight());
@@ -129,7 +146,7 @@ void GlimmerodeAudioProcessorEditor::paintSynthNotice (juce::Graphics& g)
     const auto accent = ThemeManager::instance().getAccentColour();
     const float c = layout.contentX, w = layout.contentWidth;
     const auto card = layout.card.translated (0.0f, dy);
-    const auto mouse = getMouseXYRelative().toFloat();
+    const auto mouse = mpeNoticeOverlay != nullptr ? mpeNoticeOverlay->hover.point : juce::Point<float> (-1.0f, -1.0f);
 
     g.fillAll (juce::Colours::black.withAlpha (0.82f * f));
 

@@ -62,13 +62,12 @@ void MetronomeVolumePopup::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xFF555568u));
     g.drawText ("METRONOME", r.title, juce::Justification::centredLeft, true);
 
-    const auto mouse = getMouseXYRelative().toFloat();
     const std::array<juce::Rectangle<float>, 2> segments { r.click, r.tone };
     const std::array<const char*, 2> labels { "CLICK", "TONE" };
     for (size_t i = 0; i < segments.size(); ++i)
     {
         const bool selected = tone == (int) i;
-        drawGlassButton (g, segments[i], selected, isMouseOver() && inside (segments[i], mouse), juce::Colours::transparentBlack);
+        drawGlassButton (g, segments[i], selected, hover.isOver (segments[i]), juce::Colours::transparentBlack);
         g.setFont (makeUiFontSemiBold (8.5f));
         g.setColour (selected ? juce::Colours::white : juce::Colour (0xFFA0AEC0u));
         g.drawText (labels[i], segments[i], juce::Justification::centred, false);
@@ -120,6 +119,16 @@ void MetronomeVolumePopup::mouseDown (const juce::MouseEvent& event)
     if (onToneChanged)
         onToneChanged (tone);
     repaint();
+}
+
+void MetronomeVolumePopup::mouseMove (const juce::MouseEvent& event)
+{
+    hover.moveTo (*this, event.position, { segmentBounds[0], segmentBounds[1] });
+}
+
+void MetronomeVolumePopup::mouseExit (const juce::MouseEvent&)
+{
+    hover.leave (*this);
 }
 
 void MetronomeVolumePopup::mouseDrag (const juce::MouseEvent& event)

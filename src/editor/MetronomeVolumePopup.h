@@ -2,6 +2,8 @@
 // from 0 to 200 % on a slider. Reports every change at once through its two callbacks.
 #pragma once
 
+#include "dialogs/PaintedDialogControls.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -16,6 +18,8 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseDoubleClick (const juce::MouseEvent& event) override;
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
 
     juce::Rectangle<float> getSliderBounds() const;
     /** Volume from a position on the track; nothing on a track of 1 pixel or less. */
@@ -37,4 +41,6 @@ private:
         juce::Rectangle<float> title, click, tone, hint;
     };
     Rows rows() const;
+
+    PaintedDialogControls::PointerHover hover;   // CLICK and TONE light under the pointer
 };

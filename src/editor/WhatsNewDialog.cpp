@@ -127,6 +127,7 @@ WhatsNewDialog::HoverTarget WhatsNewDialog::findHoverTarget (juce::Point<float> 
 //==================================================================================================
 void WhatsNewDialog::close()
 {
+    keys.release();
     NewsStore::instance().markAllNewsSeen();
     NewsStore::instance().markReleaseNotesSeen (version);
     if (onClose)

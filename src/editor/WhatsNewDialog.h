@@ -3,6 +3,7 @@
 // Closing it records the news and the running version's release notes as seen.
 #pragma once
 
+#include "editor/CardKeys.h"
 #include "editor/NewsStore.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -145,6 +146,7 @@ private:
     juce::Viewport newsViewport, notesViewport;
     std::unique_ptr<NewsContent> newsList;
     std::unique_ptr<NotesContent> notesList;
+    CardKeys keys { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WhatsNewDialog)
 };

@@ -680,6 +680,63 @@ TEST_F (StandaloneEndToEnd, SketchSavedThroughTheFileMenuAndTheLastStateSurviveA
     }
 }
 
+// The New Workspace card answers Enter and keypad Enter as soon as it shows: the window hands its
+// keys back to the roll when the File menu closes, and the card takes them back. Right after the
+// card one click on FILE opens the menu again.
+TEST_F (StandaloneEndToEnd, TheNewWorkspaceCardAnswersEnterAndKeypadEnterWithoutAClickFirst)
+{
+    startApp ("new-workspace");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionWithPitchWheel();
+    ASSERT_FALSE (HasFatalFailure());
+    const auto cardShowing = [this] { return mainWindow().has_value() && mainWindow()->find ("ConfirmDialog") != nullptr; };
+
+    for (const KeySym enter : { (KeySym) XK_KP_Enter, (KeySym) XK_Return })
+    {
+        SCOPED_TRACE (enter == XK_Return ? "Return" : "keypad Enter");
+        draw (noteA);
+
+        // A click on FILE, then a click on the menu's first item, "New Workspace".
+        clickHeaderButton ("FileButton");
+        std::optional<DumpedWindow> menu;
+        ASSERT_TRUE (waitFor ([&]
+        {
+            for (const auto& m : layout())
+                if (! m.findAll ("ItemComponent").empty())
+                    menu = m;
+            return menu.has_value();
+        }, stepTimeout, "File menu"));
+        auto items = menu->findAll ("ItemComponent");
+        std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->bounds.getY() < b->bounds.getY(); });
+        // As a hand does: onto the item, a moment for it to light, then the click.
+        const auto first = centreOf (*menu, *items.front());
+        x->moveTo (first.x, first.y);
+        std::this_thread::sleep_for (std::chrono::milliseconds (400 * timeScale()));
+        x->click (first.x, first.y);
+        ASSERT_TRUE (waitFor (cardShowing, stepTimeout, "the New Workspace card"));
+        x->tap (enter);
+        ASSERT_TRUE (waitFor ([&] { return mainWindow().has_value() && ! cardShowing(); }, stepTimeout, "the card to answer the key"));
+        EXPECT_TRUE (poll ([this] { const auto xml = keptXml(); return xml != nullptr && notesOf (*xml).empty(); },
+                           std::chrono::seconds (10 * timeScale())))
+            << "the key confirmed: the workspace is empty";
+
+        // One click on FILE opens the menu; Escape closes it.
+        clickHeaderButton ("FileButton");
+        const auto menuShowing = [this]
+        {
+            for (const auto& m : layout())
+                if (! m.findAll ("ItemComponent").empty())
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE (waitFor (menuShowing, std::chrono::seconds (5 * timeScale()), "the File menu after one click"));
+        x->tap (XK_Escape);
+        poll ([&] { return ! menuShowing(); }, std::chrono::seconds (5 * timeScale()));
+    }
+
+    quitApp();
+}
+
 // The voice settings window closed in every way a user has: its close button (what a window
 // manager's close button sends too), Escape, its own close control, switching voice input off at
 // the microphone button, and quitting the app while it is open. It opens clear of the header's

@@ -8,6 +8,7 @@
 #include "hosting/HostingTestSupport.h"
 #include "hosting/PluginScanner.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "support/BufferedScreen.h"
 #include "support/VirtualDisplay.h"
 
 using namespace editortest;
@@ -20,6 +21,7 @@ public:
     static float masterTop (FxMixerPanel& p) { p.updateLayout(); return p.masterTop; }
     static juce::Rectangle<float> strip (FxMixerPanel& p, int i) { p.updateLayout(); return p.stripAreas[(size_t) i]; }
     static juce::Rectangle<float> gainBar (FxMixerPanel& p, int i) { p.updateLayout(); return p.gainBarAreas[(size_t) i]; }
+    static juce::Rectangle<float> removeCross (FxMixerPanel& p, int i) { p.updateLayout(); return p.removeAreas[(size_t) i]; }
     static juce::Rectangle<float> masterBar (FxMixerPanel& p) { p.updateLayout(); return p.masterBarArea; }
     static juce::Rectangle<float> meter (FxMixerPanel& p) { p.updateLayout(); return p.meterArea; }
     static juce::Rectangle<float> instrumentKnob (FxMixerPanel& p) { p.updateLayout(); return p.instrumentKnobArea; }
@@ -461,4 +463,26 @@ TEST_F (MixerPanelWindows, aClickOnAnEmptyStripOpensThePickerInACallOutBox)
     picker->getSearchField().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (HostingTestSupport::runUntil ([&] { return processor->getFxChain().getSlot (0).plugin != nullptr; }));
     ASSERT_TRUE (HostingTestSupport::runUntil ([&] { return panel->getOpenPicker() == nullptr; }));
+}
+
+// Within one strip the pointer moving onto the remove cross and off it again repaints the cross:
+// red under the pointer, slate grey elsewhere. The panel is shown through a buffered screen,
+// which redraws only what the panel asked for.
+TEST_F (MixerPanel, aSlotsRemoveCrossTurnsRedUnderThePointerAndGreyAgainWithinTheStrip)
+{
+    load (0, kGainEffectVariant);
+    glimmerode::testing::BufferedScreen screen (*panel, 1000, 800);
+    const auto cross = Access::removeCross (*panel, 0);
+    const auto strip = Access::strip (*panel, 0);
+    ASSERT_FALSE (cross.isEmpty());
+    const auto redPixels = [&]
+    { return screen.countPixelsIn (cross, [] (juce::Colour c) { return c.getRed() > 180 && c.getGreen() < 110 && c.getBlue() < 110; }); };
+
+    using glimmerode::testing::BufferedScreen;
+    BufferedScreen::movePointer (*panel, { strip.getX() + 6.0f, strip.getCentreY() });
+    EXPECT_EQ (redPixels(), 0) << "grey on the strip's body";
+    BufferedScreen::movePointer (*panel, cross.getCentre());
+    EXPECT_GT (redPixels(), 2) << "red under the pointer";
+    BufferedScreen::movePointer (*panel, { strip.getX() + 6.0f, strip.getCentreY() });
+    EXPECT_EQ (redPixels(), 0) << "grey again once the pointer left it for the strip's body";
 }

@@ -290,7 +290,7 @@ TEST_F (DesignPanels, atDoubleScaleTheSliderSwitchAndScrollBarPartsGrowWithTheRo
 
     // The scroll track, 3 wide, starts 6 in from the body's right edge, both doubled.
     const float vh = l.viewport.getHeight();
-    const float thumb = std::max (vh * vh / l.contentHeight, 20.0f);
+    const float thumb = std::max (vh * vh / l.contentHeight, 20.0f * 2.0f);
     const float thumbTop = l.viewport.getY() + roll->designPanel->designScrollOffset / (l.contentHeight - vh) * (vh - thumb);
     const float y = thumbTop + thumb * 0.5f;
     const auto body = at (l.panel.getRight() - 3.0f, y);
@@ -302,6 +302,38 @@ TEST_F (DesignPanels, atDoubleScaleTheSliderSwitchAndScrollBarPartsGrowWithTheRo
     EXPECT_TRUE (roll->displaySettings.cleanView);
     press ({ row.getX() + row.getWidth() * 0.75f, trackCentre });
     EXPECT_NEAR (roll->displaySettings.playheadOpacity, 0.75f, 0.01f);
+}
+
+TEST_F (DesignPanels, atDoubleScaleTheScrollThumbIsNeverShorterThanFortyPixels)
+{
+    // The thumb's length is viewport height squared over content height, but at least 20 units of
+    // the UI scale: 40 px at 200 %. A short roll makes the computed length fall below that.
+    UserSettings::instance().uiScale = 200;
+    roll->setSize (kDefaultRollWidth, 340);
+    roll->panelFlags.designPanelOpen = true;
+    paintOnce();
+    roll->designPanel->designScrollOffset = 0.0f;
+    juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        roll->paint (g);
+    }
+    const auto l = roll->designPanel->layoutDesignPanel();
+    const float vh = l.viewport.getHeight();
+    ASSERT_GT (vh, 60.0f) << "the viewport shows more than the thumb";
+    ASSERT_LT (vh * vh / l.contentHeight, 30.0f) << "the computed length is well below the minimum";
+
+    // Scrolled to the top, the thumb runs down from the viewport's top; the track's middle column
+    // is 9 px in from the body's right edge at 200 %.
+    const auto at = [&image, &l] (float below) { return image.getPixelAt ((int) (l.panel.getRight() - 9.0f), (int) (l.viewport.getY() + below)); };
+    const auto thumb = at (4.0f), track = at (vh - 4.0f);
+    const auto distance = [] (juce::Colour a, juce::Colour b)
+    { return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()); };
+    const auto isThumb = [&] (float below) { return distance (at (below), thumb) < distance (at (below), track); };
+    ASSERT_GT (distance (thumb, track), 30) << "the thumb and the track look different";
+    EXPECT_TRUE (isThumb (30.0f)) << "30 px down is still thumb";
+    EXPECT_TRUE (isThumb (37.0f)) << "37 px down is still thumb";
+    EXPECT_FALSE (isThumb (44.0f)) << "44 px down is track";
 }
 
 TEST_F (DesignPanels, noteDesignApplyIsOneUndoStepAndRecolourTheDefaultNotesAndTheNextNote)

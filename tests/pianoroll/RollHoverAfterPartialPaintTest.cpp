@@ -6,6 +6,8 @@
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/view/RollExpressionPanel.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
+#include "support/BufferedScreen.h"
 
 #include <cmath>
 #include <functional>
@@ -377,4 +379,47 @@ TEST_F (HoverAfterPartialPaint, aClosedPanelTakesNoPressWhereItsControlsWere)
             }
         }
     }
+}
+
+// The open LFO span's phase and shape buttons light under the pointer; the painter reads the
+// pointer itself (see the LFO overlay's tests). A window redraws only what was asked, so a move
+// onto a button or off it must ask the roll for a repaint: the roll is shown through a buffered
+// screen, and a paint of the roll after a move is that repaint.
+namespace
+{
+class PaintCountingRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        ProbeRoll::paint (g);
+    }
+    int paints = 0;
+};
+} // namespace
+
+TEST_F (HoverAfterPartialPaint, aMoveOntoOrOffAnOpenLfoSpansButtonRepaintsIt)
+{
+    startOver<PaintCountingRoll>();
+    auto& counting = dynamic_cast<PaintCountingRoll&> (*roll);
+    roll->gesture->activeLfoSpan = { roll->noteSelection.primaryNoteId, 0 };
+    glimmerode::testing::BufferedScreen screen (*roll, roll->getWidth(), roll->getHeight());
+    const auto phase = roll->lfoOverlay->lfoPhaseButtonBounds, shape = roll->lfoOverlay->lfoShapeButtonBounds;
+    ASSERT_FALSE (phase.isEmpty());
+    ASSERT_FALSE (shape.isEmpty());
+    const juce::Point<float> away (phase.getCentreX(), phase.getBottom() + 60.0f);
+
+    const auto repaintedAfterMoveTo = [&] (juce::Point<float> at)
+    {
+        glimmerode::testing::BufferedScreen::movePointer (*roll, at);
+        const int before = counting.paints;
+        screen.image();
+        return counting.paints > before;
+    };
+    repaintedAfterMoveTo (away);
+    EXPECT_TRUE (repaintedAfterMoveTo (phase.getCentre())) << "onto the phase button";
+    EXPECT_TRUE (repaintedAfterMoveTo (shape.getCentre())) << "from it onto the shape button";
+    EXPECT_TRUE (repaintedAfterMoveTo (away)) << "off the shape button";
 }

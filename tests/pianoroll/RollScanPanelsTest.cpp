@@ -522,6 +522,24 @@ TEST_F (ScanPanelsTest, ALockedPanelLetsAPencilClickThroughAndStillOffersUnlock)
     EXPECT_EQ (itemTexts (roll->menus.back()), (std::vector<juce::String> { "Hide Settings", "Unlock" }));
 }
 
+// The panel's presses take a right press anywhere inside the panel for its menu, a slider's row as
+// much as the title strip: the hint over the whole panel names it ("Right-click: hide settings or
+// lock the panel"), and a right press on a slider leaves the slider's value alone.
+TEST_F (ScanPanelsTest, ARightPressOnASliderRowOpensThePanelsMenuAndLeavesTheSlider)
+{
+    showSilentScan();
+    const auto l = panelLayout();
+    const auto row = l.sliders[0];
+    ASSERT_FALSE (row.isEmpty());
+    ASSERT_FALSE (l.titleStrip.contains (row.getCentre())) << "the slider lies in the panel's body";
+    const auto before = scanner().settings.thresholdDb;
+
+    press (row.getCentre(), juce::ModifierKeys::rightButtonModifier);
+    ASSERT_EQ (roll->menus.size(), 1u);
+    EXPECT_EQ (itemTexts (roll->menus[0]), (std::vector<juce::String> { "Hide Settings", "Lock" }));
+    EXPECT_EQ (scanner().settings.thresholdDb, before) << "the right press set no value";
+}
+
 TEST_F (ScanPanelsTest, ExtractAddsAGeneratedMelodyInOneUndoStepAndASecondClickCancels)
 {
     drop (writeAudio ("tune.wav", melody ({ 60, 64, 67 }, 0.5, 0.2)));

@@ -1,7 +1,6 @@
 // Presses on the settings panels over the roll, after a paint into an image: Help, Preferences,
 // Camera, Tuning Snap, Stretch and Playback Settings, and the UI scale change they share.
 #include "RollGestureSupport.h"
-#include "SystemPointer.h"
 
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "settings/UserSettings.h"
@@ -285,7 +284,9 @@ TEST_F (SettingsPanels, theStretchPanelsPlainCancelKeepsItsGreyTextUnderTheMouse
     roll->openStretchPanel();
     paintOnce();
     const auto cancel = roll->settingsPanels->layoutStretchPanel().buttons[0];
-    placeUnderPointer (*roll, cancel.getCentre().roundToInt());
+    const auto now = juce::Time::getCurrentTime();
+    roll->mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(), cancel.getCentre(), juce::ModifierKeys(), 0.0f, 0.0f, 0.0f,
+                       0.0f, 0.0f, roll.get(), roll.get(), now, cancel.getCentre(), now, 0, false });
 
     juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
     {

@@ -169,6 +169,7 @@ private:
     std::array<juce::Rectangle<float>, kNumSlots> stripAreas, mixKnobAreas, gainBarAreas, removeAreas;
     MixerHoverTarget hoverTarget = MixerHoverTarget::none;
     int hoverIndex = -1;
+    bool hoverRemove = false;   // over the hovered strip's remove cross, which lights red
     MixerDragMode dragMode = MixerDragMode::idle;
     int dragSlot = -1;
     int pendingClickSlot = -1;

@@ -65,10 +65,12 @@ void FxMixerPanel::mouseMove (const juce::MouseEvent& event)
                 break;
             }
 
-    if (target == hoverTarget && index == hoverIndex)
+    const bool overRemove = index >= 0 && inside (removeAreas[(size_t) index], p);
+    if (target == hoverTarget && index == hoverIndex && overRemove == hoverRemove)
         return;
     hoverTarget = target;
     hoverIndex = index;
+    hoverRemove = overRemove;
     const bool pointing = target != MixerHoverTarget::none && target != MixerHoverTarget::titleBar;
     setMouseCursor (pointing ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
     repaint();
@@ -79,6 +81,7 @@ void FxMixerPanel::mouseExit (const juce::MouseEvent&)
     if (hoverTarget == MixerHoverTarget::none)
         return;
     hoverIndex = -1;
+    hoverRemove = false;
     hoverTarget = MixerHoverTarget::none;
     repaint();
 }

@@ -259,7 +259,7 @@ void FxMixerPanel::paintEffectStrip (juce::Graphics& g, int index, juce::Colour 
     text (g, "GAIN", juce::Colour (0xFF64748B), makeUiFont (6.8f),
           { tr (Gb.getX()), tr (Gb.getY() + Gb.getHeight() + s), tr (Gb.getWidth()), tr (8.0f * s) }, juce::Justification::centred);
 
-    const bool overRemove = R.contains (getMouseXYRelative().toFloat());
+    const bool overRemove = hovered && hoverRemove;
     drawCross (g, R, 3.5f * s, 1.3f, overRemove ? juce::Colour (0xFFEF4444) : juce::Colour (0xFF64748B));
 }
 

@@ -24,6 +24,7 @@
 #include "pianoroll/paint/RollNavigationView.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/panels/RollLinkPanel.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
@@ -294,10 +295,11 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (RollExportSteps { *this }.exportPanelMouseMove (e))
             return true;
 
-        if (panelFlags.playbackSettingsPanelOpen)
+        if (panelFlags.playbackSettingsPanelOpen || panelFlags.stretchPanelOpen)
         {
-            const auto l = settingsPanels->layoutPlaybackSettingsPanel();
-            setMouseCursor (handOrArrow (anyContains (l.buttons, mouse) || anyContains (l.fields, mouse) || l.close.contains (mouse)));
+            settingsPanels->hoverButtonPanel (panelFlags.playbackSettingsPanelOpen ? settingsPanels->layoutPlaybackSettingsPanel()
+                                                                                   : settingsPanels->layoutStretchPanel(),
+                                              e.position);
             return true;
         }
 
@@ -1081,6 +1083,10 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
 void PianoRollEditor::mouseExit (const juce::MouseEvent&)
 {
+    settingsPanels->leaveButtonPanel();
+    if (std::exchange (lfoOverlay->hoveredLfoButton, RollLfoOverlay::noLfoButton) != RollLfoOverlay::noLfoButton)
+        repaint();
+
     // The Perform tool's row highlight and its label follow the mouse; they go with it.
     if (tool != PianoRollTool::perform)
         return;

@@ -12,6 +12,7 @@
 #include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
+#include <utility>
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/core/RollNoteQueries.h"
 #include "pianoroll/mouse/RollLfoGeometry.h"
@@ -91,6 +92,15 @@ bool RollMouseHandlers::hoverLfoFurniture (const juce::MouseEvent& e)
         }
         return false;
     };
+
+    // The open span's phase and shape buttons light under the pointer: a move onto or off one repaints.
+    const auto overButton = [&mouse] (juce::Rectangle<float> r) { return ! r.isEmpty() && r.expanded (kButtonGrow).contains (mouse); };
+    const int litButton = activeSpan == nullptr                                  ? RollLfoOverlay::noLfoButton
+                          : overButton (roll.lfoOverlay->lfoPhaseButtonBounds) ? RollLfoOverlay::phaseLfoButton
+                          : overButton (roll.lfoOverlay->lfoShapeButtonBounds) ? RollLfoOverlay::shapeLfoButton
+                                                                                : RollLfoOverlay::noLfoButton;
+    if (std::exchange (roll.lfoOverlay->hoveredLfoButton, litButton) != litButton)
+        roll.repaint();
 
     if (activeSpan != nullptr)
     {

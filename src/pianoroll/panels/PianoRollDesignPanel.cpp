@@ -21,6 +21,7 @@ namespace
 {
 constexpr float kDesignWidth = 480.0f, kDesignHeight = 580.0f, kDesignHeightShare = 0.85f;
 constexpr int kThemesPerRow = 5, kMaxListedThemes = 15;
+constexpr float kMinThumbLength = 20.0f;   // in units of the UI scale
 constexpr int kUiScales[] = { 100, 125, 150, 175, 200 };
 constexpr const char* kSlotLabels[] = { "Bg", "Header", "Accent", "Acc 2", "Note", "Grid", "Playhead", "Play" };
 constexpr const char* kSwitchTitles[] = { "Clean UI", "Flat Background", "Realistic Keys", "Point Time Rail" };
@@ -414,7 +415,7 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
         g.setColour (juce::Colour (0x15ffffff));
         g.fillRoundedRectangle (track, 1.5f);
         const float vh = l.viewport.getHeight();
-        const float thumb = std::max (vh * vh / l.contentHeight, 20.0f);
+        const float thumb = std::max (vh * vh / l.contentHeight, kMinThumbLength * s);
         const float top = l.viewport.getY() + designPanel->designScrollOffset / (l.contentHeight - vh) * (vh - thumb);
         g.setColour (accent.withAlpha (0.5f));
         g.fillRoundedRectangle (track.withY (top).withHeight (thumb), 1.5f);
