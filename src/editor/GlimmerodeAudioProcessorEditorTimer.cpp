@@ -143,7 +143,12 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
 //==================================================================================================
 void GlimmerodeAudioProcessorEditor::standaloneWindowStage()
 {
-    if (watch.standaloneTitleBarSet || processorRef.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+    if (processorRef.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+
+    keepWindowLimitsWithEditor();
+
+    if (watch.standaloneTitleBarSet)
         return;
 
     if (auto* window = dynamic_cast<juce::TopLevelWindow*> (getTopLevelComponent()); window != nullptr && (juce::Component*) window != this)
