@@ -1380,11 +1380,19 @@ TEST_F (StandaloneWindowLimits, AScaleChangeOnTheQuickStartPanelMovesTheMinimumA
     expectMinimum (1200, 800);
     ASSERT_FALSE (HasFatalFailure());
 
-    // And down again, from a window tall enough to show the whole Quick Start panel: the minimum
-    // follows, and the window may then be made that small.
-    x->resize (*appWindow(), 1240, 960);
-    ASSERT_TRUE (waitFor ([this] { const auto* e = editorOf (mainWindow()); return e != nullptr && e->bounds.getHeight() == 960; },
-                          stepTimeout, "the editor at 1240 x 960"));
+    // And down again, from the smallest window 200 % allows, where the Quick Start panel keeps its
+    // UI scale buttons inside the window: the minimum follows, and the window may then be made
+    // that small.
+    const auto atMinimum = mainWindow();
+    ASSERT_TRUE (atMinimum.has_value());
+    const auto inside = juce::Rectangle<int> (0, 0, atMinimum->screenBounds.getWidth(), atMinimum->screenBounds.getHeight());
+    for (const int percent : { 100, 125, 150, 175, 200 })
+    {
+        const auto button = editorState().rollControl ("card: Help scale " + std::to_string (percent));
+        ASSERT_TRUE (button.has_value()) << "no UI scale button " << percent << "\n" << readFile (dumpFile());
+        EXPECT_TRUE (inside.contains (*button)) << "the Quick Start panel's " << percent << " % button " << button->toString()
+                                                << " reaches out of the window " << inside.toString();
+    }
     chooseUiScaleOnQuickStart (100);
     ASSERT_FALSE (HasFatalFailure());
     checkOnDisplay ("at 100 %");
