@@ -161,6 +161,15 @@ GlimmerodeAudioProcessorEditor::SizeLimits GlimmerodeAudioProcessorEditor::scale
              juce::jmax (maxEditorHeight(), (int) (s * (float) kMaxUnscaledHeightForScale)) };
 }
 
+GlimmerodeAudioProcessorEditor::SizeLimits GlimmerodeAudioProcessorEditor::setResizeLimitsAtScale (int maxWidth, int maxHeight)
+{
+    auto limits = scaledSizeLimits();
+    limits.maxWidth = juce::jmax (maxWidth, limits.minWidth);
+    limits.maxHeight = juce::jmax (maxHeight, limits.minHeight);
+    setResizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+    return limits;
+}
+
 void GlimmerodeAudioProcessorEditor::applySizeLimits()
 {
     const auto limits = scaledSizeLimits();
@@ -521,8 +530,7 @@ void GlimmerodeAudioProcessorEditor::fitToHostedPluginEditor()
         h = juce::jmin (h, display->userArea.getHeight());
     }
 
-    setResizeLimits (kMinUnscaledWidth, kMinUnscaledHeight, juce::jmax (maxEditorWidth(), w + kLimitGrowth),
-                     juce::jmax (maxEditorHeight(), h + kLimitGrowth));
+    setResizeLimitsAtScale (juce::jmax (maxEditorWidth(), w + kLimitGrowth), juce::jmax (maxEditorHeight(), h + kLimitGrowth));
     if (w != W || h != H)
         setSize (w, h);
     resized();

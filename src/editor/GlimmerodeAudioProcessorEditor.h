@@ -87,6 +87,7 @@ public:
     static constexpr int kMaxUnscaledHeightForScale = 800;
     static constexpr int kUserAreaMinSide = 200;              // a smaller display does not limit the size
     static constexpr int kUserAreaBottomReserve = 40;         // room for the desktop's title bar
+    static constexpr int kResetWidth = 900, kResetHeight = 700;   // "Reset Size", at least the minimum
 
     explicit GlimmerodeAudioProcessorEditor (GlimmerodeAudioProcessor& owner);
     ~GlimmerodeAudioProcessorEditor() override;
@@ -203,6 +204,9 @@ public:
         int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
     };
     static SizeLimits scaledSizeLimits();
+    /** New maximum sizes, with the minimum of the current UI scale (a smaller window lets the
+        controls cover each other); returns the limits set. */
+    SizeLimits setResizeLimitsAtScale (int maxWidth, int maxHeight);
     /** The union of the user areas of all displays (empty ones skipped); empty without displays. */
     static juce::Rectangle<int> totalDisplayArea();
 

@@ -629,8 +629,7 @@ void GlimmerodeAudioProcessorEditor::growForHostedEditor (juce::Component& plugi
         newH = juce::jmin (newH, display->userArea.getHeight());
     }
 
-    setResizeLimits (kMinUnscaledWidth, kMinUnscaledHeight, juce::jmax (maxEditorWidth(), newW + kLimitMargin),
-                     juce::jmax (maxEditorHeight(), newH + kLimitMargin));
+    setResizeLimitsAtScale (juce::jmax (maxEditorWidth(), newW + kLimitMargin), juce::jmax (maxEditorHeight(), newH + kLimitMargin));
     if (! isFullscreen)
         setSize (newW, newH);
 }

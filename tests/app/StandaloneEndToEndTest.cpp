@@ -1285,6 +1285,16 @@ protected:
                && editorOf (a)->bounds == editorOf (b)->bounds;
     }
 
+    /** The window manager frames and places a new window after it shows; a click aimed before
+        then lands where the window was. */
+    void answerFirstStartQuestionOnceSettled()
+    {
+        ASSERT_TRUE (waitFor ([this] { return settled(); }, stepTimeout, "the window to settle"));
+        answerFirstStartQuestionWithPitchWheel();
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (waitFor ([this] { return settled(); }, stepTimeout, "the window to settle"));
+    }
+
     /** The minimum at a scale: the editor, the window manager's hints and a resize request that
         asks for less all agree on it, and the editor still fills the window afterwards. */
     void expectMinimum (int minW, int minH)
@@ -1296,20 +1306,28 @@ protected:
             << "the window manager is told a minimum of "
             << (hinted.has_value() ? std::to_string (hinted->first) + " x " + std::to_string (hinted->second) : std::string ("nothing"));
 
-        // What the frame's grip asks for when dragged far inwards.
+        // What the frame's grip asks for when dragged far inwards. The window manager answers
+        // first, the app after it: the editor is looked at once it has the window's new size.
         x->resize (*window, 420, 250);
-        std::this_thread::sleep_for (std::chrono::milliseconds (500));
-        ASSERT_TRUE (waitFor ([this] { return settled(); }, stepTimeout, "the window to settle"));
-        const auto [w, h] = x->size (*window);
-        EXPECT_GE (w, minW) << "the window manager made the window narrower than the minimum";
-        EXPECT_GE (h, minH) << "the window manager made the window lower than the minimum";
-        const auto* editor = editorOf (mainWindow());
+        std::pair<int, int> windowSize;
+        const DumpedComponent* editor = nullptr;
+        std::optional<DumpedWindow> shown;
+        const auto filled = [&]
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            windowSize = x->size (*window);
+            shown = mainWindow();
+            editor = editorOf (shown);
+            return editor != nullptr && editor->bounds.getWidth() == windowSize.first && editor->bounds.getHeight() == windowSize.second;
+        };
+        EXPECT_TRUE (poll (filled, stepTimeout)) << "the editor does not fill the " << windowSize.first << " x " << windowSize.second
+                                                 << " window: its content is clipped or framed\n"
+                                                 << readFile (dumpFile());
+        EXPECT_GE (windowSize.first, minW) << "the window manager made the window narrower than the minimum";
+        EXPECT_GE (windowSize.second, minH) << "the window manager made the window lower than the minimum";
         ASSERT_NE (editor, nullptr);
         EXPECT_GE (editor->bounds.getWidth(), minW);
         EXPECT_GE (editor->bounds.getHeight(), minH);
-        EXPECT_EQ (editor->bounds.getWidth(), w) << "the editor does not fill the window: its content is clipped or framed";
-        EXPECT_EQ (editor->bounds.getHeight(), h) << "the editor does not fill the window: its content is clipped or framed\n"
-                                                  << readFile (dumpFile());
     }
 
     /** Clicks one of the Quick Start panel's UI scale buttons and waits for the editor's width to
@@ -1331,9 +1349,8 @@ TEST_F (StandaloneWindowLimits, AStartAtTwoHundredPercentAfterASmallWindowKeepsT
 {
     startApp ("limits-100");
     ASSERT_FALSE (HasFatalFailure());
-    answerFirstStartQuestionWithPitchWheel();
+    answerFirstStartQuestionOnceSettled();
     ASSERT_FALSE (HasFatalFailure());
-    ASSERT_TRUE (waitFor ([this] { return settled(); }, stepTimeout, "the window to settle"));
 
     // The last run leaves the smallest window 100 % allows.
     expectMinimum (600, 400);
@@ -1361,9 +1378,8 @@ TEST_F (StandaloneWindowLimits, AScaleChangeOnTheQuickStartPanelMovesTheMinimumA
 {
     startApp ("scale-change");
     ASSERT_FALSE (HasFatalFailure());
-    answerFirstStartQuestionWithPitchWheel();
+    answerFirstStartQuestionOnceSettled();
     ASSERT_FALSE (HasFatalFailure());
-    ASSERT_TRUE (waitFor ([this] { return settled(); }, stepTimeout, "the window to settle"));
 
     const auto screen = juce::Rectangle<int> (0, 0, 1280, 1024);   // the private display's size
     const auto checkOnDisplay = [&] (const std::string& when)
