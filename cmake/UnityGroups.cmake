@@ -335,10 +335,10 @@ glimmerode_unity_group(library lib_58
     src/pianoroll/mouse/PianoRollDragDispatch.cpp
     src/pianoroll/mouse/PianoRollDragMode.cpp
     src/pianoroll/mouse/PianoRollExpressionDrags.cpp
-    src/pianoroll/mouse/PianoRollExpressionLanePresses.cpp
+    src/pianoroll/mouse/PianoRollExpressionEditorPresses.cpp
 )
 glimmerode_unity_group(library lib_59
-    src/pianoroll/mouse/PianoRollExpressionEditorPresses.cpp
+    src/pianoroll/mouse/PianoRollExpressionLanePresses.cpp
     src/pianoroll/mouse/PianoRollExpressionPointPresses.cpp
     src/pianoroll/mouse/PianoRollHeaderAndKeyPresses.cpp
     src/pianoroll/mouse/PianoRollLaneDrags.cpp
@@ -381,20 +381,20 @@ glimmerode_unity_group(library lib_63
     src/pianoroll/mouse/PianoRollRelease.cpp
     src/pianoroll/mouse/PitchTargets.cpp
     src/pianoroll/mouse/TraceMerge.cpp
+    src/pianoroll/paint/ClippedDropShadow.cpp
     src/pianoroll/paint/DrawnBoundsRecorder.cpp
     src/pianoroll/paint/FingerprintedLayer.cpp
     src/pianoroll/paint/NoteFill.cpp
     src/pianoroll/paint/PianoRollActionToolbar.cpp
-    src/pianoroll/paint/PianoRollBackground.cpp
 )
 glimmerode_unity_group(library lib_64
     src/pianoroll/mouse/PianoRollReleaseCommits.cpp
+    src/pianoroll/paint/PianoRollBackground.cpp
     src/pianoroll/paint/PianoRollBrushAndTrace.cpp
     src/pianoroll/paint/PianoRollChopSlices.cpp
     src/pianoroll/paint/PianoRollCornerButtons.cpp
     src/pianoroll/paint/PianoRollCurveRunner.cpp
     src/pianoroll/paint/PianoRollDropAndSwapCards.cpp
-    src/pianoroll/paint/PianoRollKeyColumn.cpp
     src/pianoroll/paint/PianoRollLfoControls.cpp
 )
 glimmerode_unity_group(library lib_65
@@ -403,129 +403,132 @@ glimmerode_unity_group(library lib_65
 )
 glimmerode_unity_group(library lib_66
     src/pianoroll/mouse/PianoRollSelectPerformPresses.cpp
+    src/pianoroll/paint/PianoRollKeyColumn.cpp
     src/pianoroll/paint/PianoRollLfoOverlay.cpp
     src/pianoroll/paint/PianoRollLiveTrace.cpp
     src/pianoroll/paint/PianoRollNavigation.cpp
     src/pianoroll/paint/PianoRollNoteLayer.cpp
-    src/pianoroll/paint/PianoRollNoteRenderer.cpp
+    src/pianoroll/paint/PianoRollOutOfRangeShading.cpp
     src/pianoroll/paint/PianoRollPainters.cpp
-    src/pianoroll/paint/PianoRollPitchPaintHeader.cpp
 )
 glimmerode_unity_group(library lib_67
-    src/pianoroll/paint/PianoRollOutOfRangeShading.cpp
+    src/pianoroll/paint/PianoRollNoteRenderer.cpp
+    src/pianoroll/paint/PianoRollPitchPaintHeader.cpp
     src/pianoroll/paint/PianoRollPitchPointLabels.cpp
     src/pianoroll/paint/PianoRollPointMarkers.cpp
     src/pianoroll/paint/PianoRollPositionMarkers.cpp
     src/pianoroll/paint/PianoRollRuler.cpp
     src/pianoroll/paint/PianoRollSegmentBrackets.cpp
     src/pianoroll/paint/PianoRollSpectrogramOverlay.cpp
-    src/pianoroll/paint/PianoRollStatusCards.cpp
 )
 glimmerode_unity_group(library lib_68
+    src/pianoroll/paint/PianoRollStatusCards.cpp
     src/pianoroll/paint/PianoRollToolButtonLayout.cpp
     src/pianoroll/paint/PianoRollToolbars.cpp
     src/pianoroll/paint/PitchRibbon.cpp
     src/pianoroll/paint/RollGlyphs.cpp
+    src/pianoroll/paint/RollGridComposite.cpp
     src/pianoroll/paint/RollLayerShift.cpp
     src/pianoroll/paint/ToolbarStripBackdrop.cpp
-    src/pianoroll/panels/DesignSliderTexts.cpp
-    src/pianoroll/panels/LinkMiniRoll.cpp
 )
 glimmerode_unity_group(library lib_69
+    src/pianoroll/paint/WholePixelImage.cpp
+    src/pianoroll/panels/DesignSliderTexts.cpp
+    src/pianoroll/panels/LinkMiniRoll.cpp
     src/pianoroll/panels/NumberField.cpp
     src/pianoroll/panels/PanelControls.cpp
     src/pianoroll/panels/PanelFrame.cpp
     src/pianoroll/panels/PanelLook.cpp
     src/pianoroll/panels/PianoRollCameraPanel.cpp
+)
+glimmerode_unity_group(library lib_70
     src/pianoroll/panels/PianoRollControllerRecordPanel.cpp
     src/pianoroll/panels/PianoRollDesignPanel.cpp
     src/pianoroll/panels/PianoRollExpressionPreview.cpp
-)
-glimmerode_unity_group(library lib_70
     src/pianoroll/panels/PianoRollForeignNotes.cpp
-    src/pianoroll/panels/PianoRollHelpPanel.cpp
+    src/pianoroll/panels/PianoRollLinkPanel.cpp
     src/pianoroll/panels/PianoRollMpeDefaultsPanel.cpp
     src/pianoroll/panels/PianoRollNumberPanels.cpp
     src/pianoroll/panels/PianoRollSetPitchPanel.cpp
+)
+glimmerode_unity_group(library lib_71
+    src/pianoroll/panels/PianoRollHelpPanel.cpp
+    src/pianoroll/panels/PianoRollNoteDesignPanel.cpp
+    src/pianoroll/panels/PianoRollPreferencesPanel.cpp
+    src/pianoroll/panels/RollPaintedControls.cpp
     src/pianoroll/panels/ScanPanelValues.cpp
     src/pianoroll/panels/SegmentLook.cpp
     src/pianoroll/panels/SegmentPath.cpp
-)
-glimmerode_unity_group(library lib_71
-    src/pianoroll/panels/PianoRollLinkPanel.cpp
-    src/pianoroll/panels/PianoRollNoteDesignPanel.cpp
-    src/pianoroll/panels/PianoRollPreferencesPanel.cpp
     src/pianoroll/panels/SpectrogramNoteExtraction.cpp
-    src/pianoroll/panels/ToolCursors.cpp
-    src/pianoroll/stamps/ChordNaming.cpp
-    src/pianoroll/stamps/ChordTables.cpp
-    src/pianoroll/stamps/CustomChord.cpp
 )
 glimmerode_unity_group(library lib_72
     src/pianoroll/panels/PianoRollRecordingPanel.cpp
     src/pianoroll/panels/PianoRollTuningSnapPanel.cpp
+    src/pianoroll/stamps/ChordNaming.cpp
+    src/pianoroll/stamps/ChordTables.cpp
+    src/pianoroll/stamps/CustomChord.cpp
     src/pianoroll/stamps/PianoRollCustomChordEditor.cpp
     src/pianoroll/stamps/PianoRollPatternBrowser.cpp
     src/pianoroll/stamps/PianoRollStampChords.cpp
-    src/pianoroll/stamps/PianoRollStampGestures.cpp
-    src/pianoroll/stamps/PianoRollStampGhost.cpp
-    src/pianoroll/stamps/PianoRollStampPainters.cpp
 )
 glimmerode_unity_group(library lib_73
     src/pianoroll/panels/ScanAudioPanel.cpp
+    src/pianoroll/panels/ToolCursors.cpp
     src/pianoroll/stamps/PianoRollSaveAsPattern.cpp
+    src/pianoroll/stamps/PianoRollStampGestures.cpp
+    src/pianoroll/stamps/PianoRollStampGhost.cpp
+    src/pianoroll/stamps/PianoRollStampPainters.cpp
     src/pianoroll/stamps/StampLibrary.cpp
     src/pianoroll/stamps/StampPattern.cpp
+)
+glimmerode_unity_group(library lib_74
+    src/pianoroll/stamps/PianoRollStampPanel.cpp
     src/pianoroll/tools/FloatingDialogs.cpp
     src/pianoroll/tools/JoinNotes.cpp
     src/pianoroll/tools/NoteTransforms.cpp
     src/pianoroll/tools/PianoRollArp.cpp
-)
-glimmerode_unity_group(library lib_74
-    src/pianoroll/stamps/PianoRollStampPanel.cpp
     src/pianoroll/tools/PianoRollChop.cpp
     src/pianoroll/tools/PianoRollChopRepeat.cpp
     src/pianoroll/tools/PianoRollGroove.cpp
+)
+glimmerode_unity_group(library lib_75
     src/pianoroll/tools/PianoRollJoin.cpp
     src/pianoroll/tools/PianoRollLfoEditing.cpp
     src/pianoroll/tools/PianoRollNoteCommands.cpp
     src/pianoroll/tools/PianoRollNoteTransforms.cpp
-)
-glimmerode_unity_group(library lib_75
     src/pianoroll/tools/PianoRollPreviewRestore.cpp
     src/pianoroll/tools/PianoRollQuantize.cpp
     src/pianoroll/tools/PianoRollQuickLfo.cpp
     src/pianoroll/tools/PianoRollRamp.cpp
+)
+glimmerode_unity_group(library lib_76
     src/pianoroll/tools/PianoRollScaleHighlight.cpp
     src/pianoroll/tools/PianoRollSetPitchPrompt.cpp
     src/pianoroll/tools/PianoRollSlicing.cpp
     src/pianoroll/tools/PianoRollStrum.cpp
-)
-glimmerode_unity_group(library lib_76
     src/pianoroll/tools/PianoRollToolKeys.cpp
     src/pianoroll/tools/PianoRollTuneDialog.cpp
     src/pianoroll/tools/PianoRollUnison.cpp
     src/pianoroll/tools/PianoRollVisualizers.cpp
+)
+glimmerode_unity_group(library lib_77
     src/pianoroll/tools/RampCurves.cpp
     src/pianoroll/tools/RepeatedChop.cpp
     src/pianoroll/tools/StrumChords.cpp
     src/pianoroll/tools/TuneDialogLayout.cpp
-)
-glimmerode_unity_group(library lib_77
     src/pianoroll/view/PianoRollAutoScroll.cpp
     src/pianoroll/view/PianoRollExportPanel.cpp
     src/pianoroll/view/PianoRollExpressionGradient.cpp
     src/pianoroll/view/PianoRollKeyLabels.cpp
-    src/pianoroll/view/PianoRollLaneMenus.cpp
-    src/pianoroll/view/PianoRollLoopEnd.cpp
-    src/pianoroll/view/PianoRollNavigationPresses.cpp
-    src/pianoroll/view/PianoRollOverlayPainters.cpp
 )
 glimmerode_unity_group(library lib_78
     src/pianoroll/view/PianoRollExpressionGeometry.cpp
     src/pianoroll/view/PianoRollGamepad.cpp
+    src/pianoroll/view/PianoRollLaneMenus.cpp
+    src/pianoroll/view/PianoRollLoopEnd.cpp
+    src/pianoroll/view/PianoRollOverlayPainters.cpp
 )
-glimmerode_unity_group(library lib_82
+glimmerode_unity_group(library lib_83
     src/platform/BoundedDocuments.cpp
     src/platform/HostWindowKeys.cpp
     src/platform/NativeWindows.cpp
@@ -535,13 +538,14 @@ glimmerode_unity_group(library lib_82
     src/platform/SharedMemoryRegion.cpp
     src/platform/SpinLock.cpp
 )
-glimmerode_unity_group(library lib_83
+glimmerode_unity_group(library lib_84
     src/platform/ThreadYield.cpp
     src/platform/UrlOpener.cpp
+    src/platform/WakeSignal.cpp
     src/platform/WholeFileWriter.cpp
     src/platform/XlibConnection.cpp
 )
-glimmerode_unity_group(library lib_84
+glimmerode_unity_group(library lib_85
     src/processor/GlimmerodeAudioProcessor.cpp
     src/processor/GlimmerodeAudioProcessorBlock.cpp
     src/processor/GlimmerodeAudioProcessorCallbacks.cpp
@@ -551,7 +555,7 @@ glimmerode_unity_group(library lib_84
     src/processor/GlimmerodeAudioProcessorServices.cpp
     src/processor/GlimmerodeAudioProcessorSettings.cpp
 )
-glimmerode_unity_group(library lib_85
+glimmerode_unity_group(library lib_86
     src/processor/GlimmerodeAudioProcessorMidiQueues.cpp
     src/processor/GlimmerodeAudioProcessorSketch.cpp
     src/processor/GlimmerodeAudioProcessorState.cpp
@@ -561,7 +565,7 @@ glimmerode_unity_group(library lib_85
     src/processor/MetronomeClicks.cpp
     src/processor/OutputMeters.cpp
 )
-glimmerode_unity_group(library lib_86
+glimmerode_unity_group(library lib_87
     src/processor/GlimmerodeAudioProcessorStateRestore.cpp
     src/processor/MidiNoteRecorder.cpp
     src/processor/PadSampleVoices.cpp
@@ -571,7 +575,7 @@ glimmerode_unity_group(library lib_86
     src/processor/StateLaneElement.cpp
     src/processor/StateNumberText.cpp
 )
-glimmerode_unity_group(library lib_87
+glimmerode_unity_group(library lib_88
     src/processor/StateDocumentText.cpp
     src/processor/StateNoteElement.cpp
     src/processor/StateSections.cpp
@@ -581,17 +585,17 @@ glimmerode_unity_group(library lib_87
     src/processor/VoiceBus.cpp
     src/processor/VoiceGateKey.cpp
 )
-glimmerode_unity_group(library lib_88
+glimmerode_unity_group(library lib_89
     src/processor/StateRollElements.cpp
     src/processor/StateTriggerElements.cpp
 )
-glimmerode_unity_group(library lib_89
+glimmerode_unity_group(library lib_90
     src/settings/DamagedSettingsNotice.cpp
     src/settings/DiagnosticLog.cpp
     src/settings/ShortcutRegistry.cpp
     src/settings/UserSettings.cpp
 )
-glimmerode_unity_group(library lib_90
+glimmerode_unity_group(library lib_91
     src/theme/AudioSetupLnF.cpp
     src/theme/ColourTheme.cpp
     src/theme/DrawingHelpers.cpp
@@ -601,13 +605,13 @@ glimmerode_unity_group(library lib_90
     src/theme/ParameterDisplayName.cpp
     src/theme/ThemeManager.cpp
 )
-glimmerode_unity_group(library lib_91
+glimmerode_unity_group(library lib_92
     src/theme/ThemeManagerRollColours.cpp
     src/theme/TipLnF.cpp
     src/theme/UiFonts.cpp
     src/theme/UserThemeList.cpp
 )
-glimmerode_unity_group(library lib_92
+glimmerode_unity_group(library lib_93
     src/tuning/Arpeggiator.cpp
     src/tuning/LowestPitchClass.cpp
     src/tuning/PitchText.cpp
@@ -617,18 +621,18 @@ glimmerode_unity_group(library lib_92
     src/tuning/TuningFiles.cpp
     src/tuning/TuningPresets.cpp
 )
-glimmerode_unity_group(library lib_93
+glimmerode_unity_group(library lib_94
     src/tuning/panels/ArpDialog.cpp
     src/tuning/panels/ArpKnobLookAndFeel.cpp
     src/tuning/panels/Oscilloscope.cpp
     src/tuning/panels/OscilloscopeViews.cpp
     src/tuning/panels/TraceRaster.cpp
 )
-glimmerode_unity_group(library lib_94
+glimmerode_unity_group(library lib_95
     src/tuning/panels/OscilloscopeFrame.cpp
     src/tuning/panels/OscilloscopeMouse.cpp
 )
-glimmerode_unity_group(library lib_95
+glimmerode_unity_group(library lib_96
     src/voice/AudioFileJobs.cpp
     src/voice/AudioToNotes.cpp
     src/voice/AudioToNotesJob.cpp
@@ -638,7 +642,7 @@ glimmerode_unity_group(library lib_95
     src/voice/PitchTrackerTimbre.cpp
     src/voice/SpectrogramScanner.cpp
 )
-glimmerode_unity_group(library lib_96
+glimmerode_unity_group(library lib_97
     src/voice/InputRecorderFiles.cpp
     src/voice/PitchTracker.cpp
     src/voice/SpectrogramScannerAnalysis.cpp
@@ -648,7 +652,7 @@ glimmerode_unity_group(library lib_96
     src/voice/VoiceEngineNotes.cpp
     src/voice/VoiceEnginePads.cpp
 )
-glimmerode_unity_group(library lib_97
+glimmerode_unity_group(library lib_98
     src/voice/VoiceEngineRoutes.cpp
     src/voice/VoiceEngineSustain.cpp
     src/voice/VoiceProfile.cpp
@@ -658,7 +662,7 @@ glimmerode_unity_group(library lib_97
     src/voice/pads/TriggerKitSync.cpp
     src/voice/pads/TriggerPad.cpp
 )
-glimmerode_unity_group(library lib_98
+glimmerode_unity_group(library lib_99
     src/voice/panel/CurvePad.cpp
     src/voice/panel/GlyphButton.cpp
     src/voice/panel/TakeDragRow.cpp
@@ -668,7 +672,7 @@ glimmerode_unity_group(library lib_98
     src/voice/panel/VoiceSettingsComponentCards.cpp
     src/voice/panel/VoiceSettingsComponentFileInput.cpp
 )
-glimmerode_unity_group(library lib_99
+glimmerode_unity_group(library lib_100
     src/voice/panel/VoiceKnob.cpp
     src/voice/panel/VoiceSettingsComponentGuided.cpp
     src/voice/panel/VoiceSettingsComponentGuidedPaint.cpp
@@ -678,7 +682,7 @@ glimmerode_unity_group(library lib_99
     src/voice/panel/VoiceSettingsComponentLayout.cpp
     src/voice/panel/VoiceSettingsComponentOut.cpp
 )
-glimmerode_unity_group(library lib_100
+glimmerode_unity_group(library lib_101
     src/voice/panel/VoiceSettingsComponentMouse.cpp
     src/voice/panel/VoiceSettingsComponentPadEditor.cpp
     src/voice/panel/VoiceSettingsComponentPages.cpp
@@ -688,7 +692,7 @@ glimmerode_unity_group(library lib_100
     src/voice/panel/VoiceSettingsComponentTeach.cpp
     src/voice/panel/VoiceSettingsComponentTimer.cpp
 )
-glimmerode_unity_group(library lib_101
+glimmerode_unity_group(library lib_102
     src/voice/panel/VoiceSettingsComponentPaint.cpp
     src/voice/panel/VoiceSettingsComponentTrack.cpp
     src/voice/panel/VoiceSettingsComponentTrigFeedback.cpp
@@ -698,7 +702,7 @@ glimmerode_unity_group(library lib_101
     src/voice/panel/VowelMap.cpp
     src/voice/profiles/TypicalVoices.cpp
 )
-glimmerode_unity_group(library lib_102
+glimmerode_unity_group(library lib_103
     src/voice/panel/VoiceSettingsComponentProfiles.cpp
     src/voice/panel/VoiceSettingsComponentTrigPaint.cpp
     src/voice/profiles/VoicePresetEngine.cpp
@@ -728,23 +732,26 @@ glimmerode_unity_group(tests editor_01
     tests/editor/CurveDialogWidgetsTest.cpp
     tests/editor/EditorLayoutTest.cpp
     tests/editor/EditorRollRequestsTest.cpp
-    tests/editor/HeaderMenuPressTest.cpp
-    tests/editor/HeaderWidgetsTest.cpp
-    tests/editor/ModeOnboardingTest.cpp
+    tests/editor/EditorScaledLimitsTest.cpp
+    tests/editor/EditorTooltipsTest.cpp
+    tests/editor/ExposedRepaintTest.cpp
 )
 glimmerode_unity_group(tests editor_02
     tests/editor/EditorTabsKeysAndLifetimeTest.cpp
+    tests/editor/HeaderMenuPressTest.cpp
+    tests/editor/HeaderWidgetsTest.cpp
+    tests/editor/ModeOnboardingTest.cpp
     tests/editor/ParamMappingLearnTest.cpp
     tests/editor/ParamMappingStripTest.cpp
     tests/editor/PerfOverlayAndWindowTest.cpp
     tests/editor/RoutingDialogHookupTest.cpp
-    tests/editor/SettingsMenuTest.cpp
-    tests/editor/TakePrintTest.cpp
-    tests/editor/TempoStretchAndMetronomeTest.cpp
 )
 glimmerode_unity_group(tests editor_03
     tests/editor/FeedbackWatchTest.cpp
     tests/editor/FileMenuAndExportTest.cpp
+    tests/editor/SettingsMenuTest.cpp
+    tests/editor/TakePrintTest.cpp
+    tests/editor/TempoStretchAndMetronomeTest.cpp
     tests/editor/VoiceFilesTest.cpp
     tests/editor/VoiceLiveWiringTest.cpp
     tests/editor/WhatsNewDialogTest.cpp
@@ -761,7 +768,7 @@ glimmerode_unity_group(tests editor_06
     tests/editor/GlimmerodeAudioProcessorEditorTest.cpp
     tests/editor/NewsStoreTest.cpp
 )
-glimmerode_unity_group(tests editor_07
+glimmerode_unity_group(tests editor_08
     tests/editor/RecordPipelineTest.cpp
     tests/editor/SynthMenuTest.cpp
 )
@@ -787,6 +794,7 @@ glimmerode_unity_group(tests files_03
 )
 glimmerode_unity_group(tests files_04
     tests/files/FailedSavesTest.cpp
+    tests/files/RenderResultDragTest.cpp
     tests/files/SaveFileViaTemporaryTest.cpp
     tests/files/SketchFilesTest.cpp
     tests/files/SketchOpenDialogTest.cpp
@@ -795,12 +803,17 @@ glimmerode_unity_group(tests files_04
     tests/files/TemplateFilesTest.cpp
 )
 glimmerode_unity_group(tests fx_01
+    tests/fx/EffectPickerScrollTest.cpp
+    tests/fx/MappableParameterTest.cpp
+)
+glimmerode_unity_group(tests fx_02
     tests/fx/FxChainTest.cpp
     tests/fx/MidiGeneratorTest.cpp
 )
 glimmerode_unity_group(tests hosting_01
     tests/hosting/HostedInstrumentProcessorTest.cpp
     tests/hosting/InflightMarkerTest.cpp
+    tests/hosting/InstrumentParameterNamesTest.cpp
     tests/hosting/SynthHostAudioTest.cpp
     tests/hosting/SynthHostHandOffTest.cpp
     tests/hosting/SynthHostLearnTest.cpp
@@ -815,6 +828,7 @@ glimmerode_unity_group(tests hosting_02
 glimmerode_unity_group(tests instrumentpanels_01
     tests/instrumentpanels/BuiltInSamplerPanelTest.cpp
     tests/instrumentpanels/BuiltInSynthShellTest.cpp
+    tests/instrumentpanels/KnobCaptionFontTest.cpp
     tests/instrumentpanels/PanelPicturesTest.cpp
 )
 glimmerode_unity_group(tests instruments_01
@@ -833,6 +847,7 @@ glimmerode_unity_group(tests midiio_01
     tests/midiio/ControllerTakeReductionTest.cpp
     tests/midiio/GamepadInputTest.cpp
     tests/midiio/KeyboardMidiDialogTest.cpp
+    tests/midiio/LockCounter.cpp
     tests/midiio/MidiBridgeOutTest.cpp
 )
 glimmerode_unity_group(tests model_01
@@ -842,6 +857,7 @@ glimmerode_unity_group(tests model_01
     tests/model/NoteEditsTest.cpp
     tests/model/NoteSharingTest.cpp
     tests/model/PitchEditsTest.cpp
+    tests/model/StoreDetailsTest.cpp
     tests/model/UndoTest.cpp
 )
 glimmerode_unity_group(tests modulation_01
@@ -855,12 +871,12 @@ glimmerode_unity_group(tests modulation_01
 glimmerode_unity_group(tests pianoroll_01
     tests/pianoroll/BrushStrokeTest.cpp
     tests/pianoroll/FloatingDialogsTest.cpp
+    tests/pianoroll/GamepadLimitsTest.cpp
     tests/pianoroll/NoteMenuCommandsTest.cpp
+    tests/pianoroll/RollActionColumnImageTest.cpp
     tests/pianoroll/RollArpTest.cpp
     tests/pianoroll/RollBackgroundTest.cpp
-    tests/pianoroll/RollBrushAndTraceTest.cpp
-    tests/pianoroll/RollCardsTest.cpp
-    tests/pianoroll/RollChopAndJoinPointsTest.cpp
+    tests/pianoroll/RollBoundedDrawingTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_02
     tests/pianoroll/CurveReductionTest.cpp
@@ -869,121 +885,140 @@ glimmerode_unity_group(tests pianoroll_02
     tests/pianoroll/GifImageDecoderTest.cpp
     tests/pianoroll/LinkMiniRollTest.cpp
     tests/pianoroll/NoteToolsTest.cpp
+    tests/pianoroll/RollDropShadowTest.cpp
     tests/pianoroll/RollEngineLinksTest.cpp
-    tests/pianoroll/RollSelectionBoxesTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_03
+    tests/pianoroll/RollBrushAndTraceTest.cpp
+    tests/pianoroll/RollCameraPathLookTest.cpp
+    tests/pianoroll/RollCardsTest.cpp
+    tests/pianoroll/RollChopAndJoinPointsTest.cpp
     tests/pianoroll/RollClipboardKeysTest.cpp
     tests/pianoroll/RollCoordinatesTest.cpp
     tests/pianoroll/RollCutBrushCameraStampPressTest.cpp
     tests/pianoroll/RollDesignPanelsTest.cpp
+)
+glimmerode_unity_group(tests pianoroll_04
     tests/pianoroll/RollDialogGlueTest.cpp
+    tests/pianoroll/RollDragReleaseOrderTest.cpp
     tests/pianoroll/RollExportPanelTest.cpp
     tests/pianoroll/RollExpressionEditorPressTest.cpp
     tests/pianoroll/RollExpressionEditorTest.cpp
-)
-glimmerode_unity_group(tests pianoroll_04
     tests/pianoroll/RollExpressionLanePressTest.cpp
     tests/pianoroll/RollFileDropTest.cpp
-    tests/pianoroll/RollGamepadTest.cpp
-    tests/pianoroll/RollGestureServicesTest.cpp
-    tests/pianoroll/RollGridAndRulerTest.cpp
-    tests/pianoroll/RollGrooveTest.cpp
-    tests/pianoroll/RollHelpOverlayTest.cpp
-    tests/pianoroll/RollHelpPrefsCameraTest.cpp
+    tests/pianoroll/RollFrameRepaintTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_05
+    tests/pianoroll/RollGamepadTest.cpp
+    tests/pianoroll/RollGestureSequencesTest.cpp
+    tests/pianoroll/RollGestureServicesTest.cpp
+    tests/pianoroll/RollGridAndRulerTest.cpp
+    tests/pianoroll/RollGridCompositeTest.cpp
+    tests/pianoroll/RollGrooveTest.cpp
     tests/pianoroll/RollHeaderAndKeyPressTest.cpp
+    tests/pianoroll/RollHelpOverlayTest.cpp
+)
+glimmerode_unity_group(tests pianoroll_06
+    tests/pianoroll/RollHelpPracticeTest.cpp
+    tests/pianoroll/RollHelpPrefsCameraTest.cpp
     tests/pianoroll/RollHelpersTest.cpp
+    tests/pianoroll/RollHoverAfterPartialPaintTest.cpp
     tests/pianoroll/RollHoverChainTest.cpp
     tests/pianoroll/RollHoverStagesTest.cpp
     tests/pianoroll/RollHoverTest.cpp
     tests/pianoroll/RollKeyColumnTest.cpp
+)
+glimmerode_unity_group(tests pianoroll_07
     tests/pianoroll/RollKeyNoteSettingsTest.cpp
     tests/pianoroll/RollKeyOrderTest.cpp
-)
-glimmerode_unity_group(tests pianoroll_06
-    tests/pianoroll/RollKeysTest.cpp
     tests/pianoroll/RollLabelsAndRunnerTest.cpp
     tests/pianoroll/RollLaneDragsTest.cpp
     tests/pianoroll/RollLfoOverlayTest.cpp
     tests/pianoroll/RollLfoRegionEditorTest.cpp
     tests/pianoroll/RollLfoRegionsTest.cpp
     tests/pianoroll/RollLinkPanelTest.cpp
-    tests/pianoroll/RollLiveTraceTest.cpp
 )
-glimmerode_unity_group(tests pianoroll_07
+glimmerode_unity_group(tests pianoroll_08
+    tests/pianoroll/RollKeysTest.cpp
+    tests/pianoroll/RollLiveTraceTest.cpp
     tests/pianoroll/RollMarkersTest.cpp
     tests/pianoroll/RollMenuResultsTest.cpp
     tests/pianoroll/RollMenusAndOverlaysTest.cpp
     tests/pianoroll/RollMiddleAndGhostPressTest.cpp
     tests/pianoroll/RollModelCopyTest.cpp
     tests/pianoroll/RollNavigationTest.cpp
+)
+glimmerode_unity_group(tests pianoroll_09
+    tests/pianoroll/RollNoteAreaPressTest.cpp
     tests/pianoroll/RollNoteDragsTest.cpp
     tests/pianoroll/RollNoteEditsTest.cpp
-)
-glimmerode_unity_group(tests pianoroll_08
-    tests/pianoroll/RollNoteAreaPressTest.cpp
     tests/pianoroll/RollNoteHelpersTest.cpp
     tests/pianoroll/RollNoteHitTestsTest.cpp
     tests/pianoroll/RollNoteLayerCacheTest.cpp
     tests/pianoroll/RollNoteLayerRegionTest.cpp
     tests/pianoroll/RollNoteLayerTest.cpp
+)
+glimmerode_unity_group(tests pianoroll_10
     tests/pianoroll/RollNoteMenuTest.cpp
     tests/pianoroll/RollNoteRenderTest.cpp
-)
-glimmerode_unity_group(tests pianoroll_09
     tests/pianoroll/RollNoteToolStripTest.cpp
     tests/pianoroll/RollNoteToolsTest.cpp
     tests/pianoroll/RollOverlayLinkDesignPressTest.cpp
     tests/pianoroll/RollPaintOrderTest.cpp
     tests/pianoroll/RollPicturesTest.cpp
     tests/pianoroll/RollPitchDragsTest.cpp
+)
+glimmerode_unity_group(tests pianoroll_11
     tests/pianoroll/RollPitchPointMenuTest.cpp
     tests/pianoroll/RollPlacedNoteLookTest.cpp
-)
-glimmerode_unity_group(tests pianoroll_10
     tests/pianoroll/RollPressDispatchTest.cpp
     tests/pianoroll/RollQuickLfoTest.cpp
     tests/pianoroll/RollRecordingPanelsTest.cpp
     tests/pianoroll/RollReleaseGesturesTest.cpp
     tests/pianoroll/RollReleaseTest.cpp
     tests/pianoroll/RollRibbonAndChopTest.cpp
+)
+glimmerode_unity_group(tests pianoroll_12
+    tests/pianoroll/RollRightButtonPressTest.cpp
     tests/pianoroll/RollScanPanelsTest.cpp
     tests/pianoroll/RollScrollShiftTest.cpp
-)
-glimmerode_unity_group(tests pianoroll_11
-    tests/pianoroll/RollRightButtonPressTest.cpp
     tests/pianoroll/RollSettingsPanelsTest.cpp
     tests/pianoroll/RollSidePanelFrameTest.cpp
     tests/pianoroll/RollSlicingTest.cpp
+    tests/pianoroll/RollSmallWindowRowsTest.cpp
     tests/pianoroll/RollSnappingTest.cpp
-    tests/pianoroll/RollTickLiveTakeTest.cpp
-    tests/pianoroll/RollTickTest.cpp
-    tests/pianoroll/RollToolPressTest.cpp
 )
-glimmerode_unity_group(tests pianoroll_12
+glimmerode_unity_group(tests pianoroll_13
+    tests/pianoroll/RollSelectionBoxesTest.cpp
     tests/pianoroll/RollStepsConstnessTest.cpp
     tests/pianoroll/StampChordsTest.cpp
     tests/pianoroll/TakeReductionTest.cpp
     tests/pianoroll/TuneDialogTest.cpp
     tests/pianoroll/VoiceTakeNotesTest.cpp
+    tests/pianoroll/WholePixelImageTest.cpp
 )
-glimmerode_unity_group(tests pianoroll_13
+glimmerode_unity_group(tests pianoroll_14
+    tests/pianoroll/RollTickLiveTakeTest.cpp
+    tests/pianoroll/RollTickTest.cpp
+    tests/pianoroll/RollToolPressTest.cpp
     tests/pianoroll/RollToolbarBandTest.cpp
     tests/pianoroll/RollToolbarMenusTest.cpp
     tests/pianoroll/RollToolbarsTest.cpp
+    tests/pianoroll/RollTriggerDialogHostTest.cpp
     tests/pianoroll/RollTuneTest.cpp
+)
+glimmerode_unity_group(tests pianoroll_15
     tests/pianoroll/RollTuningGridTest.cpp
     tests/pianoroll/RollTuningPanelsTest.cpp
     tests/pianoroll/RollUiScaleTest.cpp
     tests/pianoroll/RollUndoStepsTest.cpp
-)
-glimmerode_unity_group(tests pianoroll_14
     tests/pianoroll/RollViewDialogsTest.cpp
     tests/pianoroll/RollViewStateTest.cpp
     tests/pianoroll/RollVisualizerTest.cpp
     tests/pianoroll/SimplifyCommandsTest.cpp
+)
+glimmerode_unity_group(tests pianoroll_16
+    tests/pianoroll/RollWheelAndDoubleClickTest.cpp
     tests/pianoroll/StampToolTest.cpp
     tests/pianoroll/TraceMergeTest.cpp
 )
@@ -995,7 +1030,7 @@ glimmerode_unity_group(tests platform_01
     tests/platform/RecursiveCriticalSectionTest.cpp
     tests/platform/SharedMemoryRegionTest.cpp
     tests/platform/SpinLockTest.cpp
-    tests/platform/WholeFileWriterTest.cpp
+    tests/platform/WakeSignalTest.cpp
 )
 glimmerode_unity_group(tests plugin_02
     tests/plugin/HostedGlimmerode.cpp
@@ -1060,38 +1095,53 @@ glimmerode_unity_group(tests tuning_01
     tests/tuning/ArpDialogTest.cpp
     tests/tuning/ArpeggiatorTest.cpp
     tests/tuning/OscilloscopeTest.cpp
+    tests/tuning/PitchTextTest.cpp
     tests/tuning/ScaleTableTest.cpp
     tests/tuning/TraceRasterTest.cpp
     tests/tuning/TuningApplyTest.cpp
     tests/tuning/TuningFilesTest.cpp
-    tests/tuning/TuningPresetsTest.cpp
 )
 glimmerode_unity_group(tests voice_01
     tests/voice/AllocationCounter.cpp
     tests/voice/AnalysisThreadTest.cpp
     tests/voice/AudioFileDecodeTest.cpp
     tests/voice/AudioToNotesTest.cpp
+    tests/voice/TriggerKitEdgesTest.cpp
     tests/voice/TriggerKitTest.cpp
     tests/voice/VoiceHandOverThreadTest.cpp
     tests/voice/VoiceLiveChainThreadTest.cpp
 )
-glimmerode_unity_group(tests voice_12
+glimmerode_unity_group(tests voice_02
+    tests/voice/InputRecorderTest.cpp
+    tests/voice/VoicePresetEngineEdgesTest.cpp
+    tests/voice/VoiceProfileEdgesTest.cpp
+)
+glimmerode_unity_group(tests voice_13
+    tests/voice/panel/CalPageProfileTest.cpp
     tests/voice/panel/FileInputTest.cpp
-    tests/voice/panel/GuidedSetupTest.cpp
+    tests/voice/panel/GuidedSetupAdvanceTest.cpp
     tests/voice/panel/PadTeachingTest.cpp
+    tests/voice/panel/PadsAcrossPanelsTest.cpp
     tests/voice/panel/PageControlsTest.cpp
     tests/voice/panel/PanelCardLabelsTest.cpp
     tests/voice/panel/PanelCardViewsTest.cpp
+)
+glimmerode_unity_group(tests voice_14
+    tests/voice/panel/GuidedSetupTest.cpp
+    tests/voice/panel/PanelGroupCaptionsTest.cpp
     tests/voice/panel/PanelScreenshotsTest.cpp
     tests/voice/panel/PanelSurfaceTest.cpp
-)
-glimmerode_unity_group(tests voice_13
     tests/voice/panel/PanelTimerWatchTest.cpp
+    tests/voice/panel/QuickCalibrationTest.cpp
     tests/voice/panel/TrigPageMouseTest.cpp
     tests/voice/panel/TriggerFeedbackTest.cpp
+)
+glimmerode_unity_group(tests voice_15
+    tests/voice/panel/InputLevelTicksTest.cpp
     tests/voice/panel/TriggerPageViewTest.cpp
     tests/voice/panel/VoicePanelLayoutTest.cpp
     tests/voice/panel/VoicePanelRoutesTest.cpp
     tests/voice/panel/VoicePanelTabsTest.cpp
     tests/voice/panel/VoicePanelWidgetsTest.cpp
+    tests/voice/panel/VoiceSettingsWindowTest.cpp
 )
