@@ -737,32 +737,33 @@ glimmerode_unity_group(tests editor_01
     tests/editor/EditorHoverRepaintTest.cpp
     tests/editor/EditorLayoutTest.cpp
     tests/editor/EditorRollRequestsTest.cpp
+    tests/editor/EditorScaledLimitsTest.cpp
     tests/editor/EditorTooltipsTest.cpp
-    tests/editor/ExposedRepaintTest.cpp
 )
 glimmerode_unity_group(tests editor_02
     tests/editor/EditorTabsKeysAndLifetimeTest.cpp
+    tests/editor/ExposedRepaintTest.cpp
     tests/editor/HeaderMenuPressTest.cpp
     tests/editor/HeaderWidgetsTest.cpp
     tests/editor/ModeOnboardingTest.cpp
     tests/editor/ParamMappingLearnTest.cpp
     tests/editor/ParamMappingStripTest.cpp
     tests/editor/PerfOverlayAndWindowTest.cpp
-    tests/editor/RoutingDialogHookupTest.cpp
 )
 glimmerode_unity_group(tests editor_03
     tests/editor/FeedbackWatchTest.cpp
     tests/editor/FileMenuAndExportTest.cpp
+    tests/editor/RoutingDialogHookupTest.cpp
     tests/editor/SettingsMenuTest.cpp
     tests/editor/TakePrintTest.cpp
     tests/editor/TempoStretchAndMetronomeTest.cpp
     tests/editor/VoiceFilesTest.cpp
     tests/editor/VoiceLiveWiringTest.cpp
-    tests/editor/WhatsNewDialogTest.cpp
 )
 glimmerode_unity_group(tests editor_04
     tests/editor/FileMenuOverlaysTest.cpp
     tests/editor/MixerPanelTest.cpp
+    tests/editor/WhatsNewDialogTest.cpp
 )
 glimmerode_unity_group(tests editor_05
     tests/editor/FloatingSynthWindowsTest.cpp

@@ -13,6 +13,10 @@ struct EditorFullscreenRestore
     static juce::Rectangle<int> windowedBoundsAfterFullscreen (juce::Rectangle<int> saved, juce::Rectangle<int> area) noexcept;
     /** A display's area widened by one pixel on every side. */
     static juce::Rectangle<int> fullscreenBoundsFor (juce::Rectangle<int> area) noexcept;
+    /** A window's bounds (without the desktop's frame) made to fit the area with that frame
+        around them: no larger than the area leaves room for, and moved inside it. */
+    static juce::Rectangle<int> keptInsideArea (juce::Rectangle<int> window, juce::BorderSize<int> frame,
+                                                juce::Rectangle<int> area) noexcept;
 
     bool fullscreenReentry = false;     // set while fullscreen is re-entered after a user resize
     juce::Rectangle<int> boundsBeforeFullscreen;

@@ -23,8 +23,6 @@
 
 namespace
 {
-constexpr int kUserAreaMinSide = 200;       // a smaller main display does not limit the start size
-constexpr int kUserAreaBottomReserve = 40;
 constexpr int kDisplayMargin = 64;
 constexpr std::int64_t kReleasedNoteLookBackSamples = 1024;   // the note-off lands at the analysis window's start
 } // namespace
@@ -117,6 +115,7 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
     pianoRoll->onBeforeSynthSwap = nullptr;
     pianoRoll->onToggleFullscreen = nullptr;
     pianoRoll->isFullscreenActive = nullptr;
+    pianoRoll->onUiScaleRescale = nullptr;
     pianoRoll->onTogglePlayback = nullptr;
     pianoRoll->onExportMidi = nullptr;
     pianoRoll->onExportAudio = nullptr;
@@ -154,14 +153,31 @@ int GlimmerodeAudioProcessorEditor::maxEditorHeight()
     return juce::jmax (kMaxHeightWithoutDisplays, area.isEmpty() ? 0 : area.getHeight() + kDisplayMargin);
 }
 
-void GlimmerodeAudioProcessorEditor::applySizeLimits()
+GlimmerodeAudioProcessorEditor::SizeLimits GlimmerodeAudioProcessorEditor::scaledSizeLimits()
 {
     const float s = currentUiScaleFactor();
-    const int minW = (int) (s * (float) kMinUnscaledWidth);
-    const int minH = (int) (s * (float) kMinUnscaledHeight);
+    return { (int) (s * (float) kMinUnscaledWidth), (int) (s * (float) kMinUnscaledHeight),
+             juce::jmax (maxEditorWidth(), (int) (s * (float) kMaxUnscaledWidthForScale)),
+             juce::jmax (maxEditorHeight(), (int) (s * (float) kMaxUnscaledHeightForScale)) };
+}
+
+GlimmerodeAudioProcessorEditor::SizeLimits GlimmerodeAudioProcessorEditor::setResizeLimitsAtScale (int maxWidth, int maxHeight)
+{
+    auto limits = scaledSizeLimits();
+    limits.maxWidth = juce::jmax (maxWidth, limits.minWidth);
+    limits.maxHeight = juce::jmax (maxHeight, limits.minHeight);
+    setResizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+    return limits;
+}
+
+void GlimmerodeAudioProcessorEditor::applySizeLimits()
+{
+    const auto limits = scaledSizeLimits();
+    const int minW = limits.minWidth, minH = limits.minHeight;
+    sizeLimitsScalePercent = UserSettings::instance().getUiScalePercent();
 
     setResizable (true, true);
-    setResizeLimits (minW, minH, maxEditorWidth(), maxEditorHeight());
+    setResizeLimits (minW, minH, limits.maxWidth, limits.maxHeight);
 
     int w = juce::jmax (processorRef.savedView->editorW, minW);
     int h = juce::jmax (processorRef.savedView->editorH, minH);
@@ -514,8 +530,7 @@ void GlimmerodeAudioProcessorEditor::fitToHostedPluginEditor()
         h = juce::jmin (h, display->userArea.getHeight());
     }
 
-    setResizeLimits (kMinUnscaledWidth, kMinUnscaledHeight, juce::jmax (maxEditorWidth(), w + kLimitGrowth),
-                     juce::jmax (maxEditorHeight(), h + kLimitGrowth));
+    setResizeLimitsAtScale (juce::jmax (maxEditorWidth(), w + kLimitGrowth), juce::jmax (maxEditorHeight(), h + kLimitGrowth));
     if (w != W || h != H)
         setSize (w, h);
     resized();
@@ -539,6 +554,8 @@ void GlimmerodeAudioProcessorEditor::installRollRequests()
     };
     // A synth link swaps the instrument under the hosted plug-in's window: the window goes first.
     pianoRoll->onBeforeSynthSwap = pianoRoll->onUnloadSynthView;
+
+    pianoRoll->onUiScaleRescale = [this] { return rescaleForUiScale(); };
 
     // Only the stand-alone window can go full screen; without these the Preferences row stays hidden.
     if (processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone)

@@ -84,6 +84,11 @@ public:
     static constexpr int kMinUnscaledHeight = 400;
     static constexpr int kMaxWidthWithoutDisplays = 2000;
     static constexpr int kMaxHeightWithoutDisplays = 1200;
+    static constexpr int kMaxUnscaledWidthForScale = 1200;    // times the UI scale, when that is more
+    static constexpr int kMaxUnscaledHeightForScale = 800;
+    static constexpr int kUserAreaMinSide = 200;              // a smaller display does not limit the size
+    static constexpr int kUserAreaBottomReserve = 40;         // room for the desktop's title bar
+    static constexpr int kResetWidth = 900, kResetHeight = 700;   // "Reset Size", at least the minimum
 
     explicit GlimmerodeAudioProcessorEditor (GlimmerodeAudioProcessor& owner);
     ~GlimmerodeAudioProcessorEditor() override;
@@ -198,6 +203,16 @@ public:
     /** Largest window sizes: 2000 x 1200, or the displays' union plus 64 when larger. */
     static int maxEditorWidth();
     static int maxEditorHeight();
+    /** The editor's size limits at the current UI scale s: at least 600 s x 400 s; at most the
+        largest of 2000 x 1200, 1200 s x 800 s and the displays' union plus 64. */
+    struct SizeLimits
+    {
+        int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+    };
+    static SizeLimits scaledSizeLimits();
+    /** New maximum sizes, with the minimum of the current UI scale (a smaller window lets the
+        controls cover each other); returns the limits set. */
+    SizeLimits setResizeLimitsAtScale (int maxWidth, int maxHeight);
     /** The union of the user areas of all displays (empty ones skipped); empty without displays. */
     static juce::Rectangle<int> totalDisplayArea();
 
@@ -247,6 +262,13 @@ public:
 
     /** Posted after a restore in fullscreen: the window covers its display again. */
     void reassertFullscreenBounds();
+    /** After a UI scale change: the size limits follow the new scale and the editor is resized
+        by the change of scale within them, its window kept on its display. True: the roll only
+        lays the editor out again. */
+    bool rescaleForUiScale();
+    /** The stand-alone window's limits, and so the window manager's, follow the editor's: the
+        window's own frame and the desktop's around the editor's limits. */
+    void keepWindowLimitsWithEditor();
 
     /** The clock the tick reads (ms); tests put one of their own here. */
     std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
@@ -709,6 +731,7 @@ private:
     bool stripControlsLent = false;   // the shell's visibility the strip's controls last followed
     ParamMappingStrip parameterStrip;
     bool isFullscreen = false;
+    int sizeLimitsScalePercent = 100;   // the UI scale the size limits were last set for
     std::unique_ptr<EditorFullscreenRestore> fullscreenRestore;
     InputRecorder* recorder = nullptr;
     VoiceEngine* voiceEngine = nullptr;

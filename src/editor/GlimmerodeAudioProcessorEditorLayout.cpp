@@ -262,6 +262,6 @@ void GlimmerodeAudioProcessorEditor::layoutMixerPanel()
 
 void GlimmerodeAudioProcessorEditor::resetEditorSize()
 {
-    setResizeLimits (kMinUnscaledWidth, kMinUnscaledHeight, kMaxWidthWithoutDisplays, kMaxHeightWithoutDisplays);
-    setBounds (getX(), getY(), 900, 700);
+    const auto limits = setResizeLimitsAtScale (kMaxWidthWithoutDisplays, kMaxHeightWithoutDisplays);
+    setBounds (getX(), getY(), juce::jmax (kResetWidth, limits.minWidth), juce::jmax (kResetHeight, limits.minHeight));
 }

@@ -9,6 +9,7 @@
 #include "midiio/GamepadManager.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/UserSettings.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
@@ -30,6 +31,17 @@ bool isStandalone (const juce::AudioProcessor& p)
 const juce::Displays::Display* displayHolding (const juce::Component& top)
 {
     return juce::Desktop::getInstance().getDisplays().getDisplayForRect (top.getScreenBounds());
+}
+
+/** The desktop's frame around a window: its title bar and borders; none until the window manager
+    has told it. */
+juce::BorderSize<int> desktopFrameOf (const juce::Component& top)
+{
+    if (auto* peer = top.getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            return *frame;
+
+    return {};
 }
 } // namespace
 
@@ -72,7 +84,87 @@ juce::Rectangle<int> EditorFullscreenRestore::fullscreenBoundsFor (juce::Rectang
     return { area.getX() - 1, area.getY() - 1, juce::jmax (0, area.getWidth() + 2), juce::jmax (0, area.getHeight() + 2) };
 }
 
+juce::Rectangle<int> EditorFullscreenRestore::keptInsideArea (juce::Rectangle<int> window, juce::BorderSize<int> frame,
+                                                             juce::Rectangle<int> area) noexcept
+{
+    const auto outer = frame.addedTo (window);
+    const int w = juce::jmin (outer.getWidth(), area.getWidth()), h = juce::jmin (outer.getHeight(), area.getHeight());
+    const int x = juce::jlimit (area.getX(), area.getRight() - w, outer.getX());
+    const int y = juce::jlimit (area.getY(), area.getBottom() - h, outer.getY());
+    return frame.subtractedFrom (juce::Rectangle<int> (x, y, w, h));
+}
+
 //==================================================================================================
+bool GlimmerodeAudioProcessorEditor::rescaleForUiScale()
+{
+    const int n = UserSettings::instance().getUiScalePercent();
+    const int old = juce::jmax (1, sizeLimitsScalePercent);
+    sizeLimitsScalePercent = n;
+    const auto limits = scaledSizeLimits();
+
+    if (isFullscreen)
+    {
+        // The display stays covered: only the minimum follows the scale.
+        const auto* own = getConstrainer();
+        setResizeLimits (limits.minWidth, limits.minHeight, juce::jmax (limits.maxWidth, own != nullptr ? own->getMaximumWidth() : 0),
+                         juce::jmax (limits.maxHeight, own != nullptr ? own->getMaximumHeight() : 0));
+        return true;
+    }
+
+    const int w = juce::jlimit (limits.minWidth, kMaxWidthWithoutDisplays, getWidth() * n / old);
+    const int h = juce::jlimit (limits.minHeight, kMaxHeightWithoutDisplays, getHeight() * n / old);
+    setResizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+
+    auto* top = getTopLevelComponent();
+    if (isStandalone (processorRef) && top != nullptr && top != this)
+    {
+        // The window grows or shrinks with the editor, and stays on its display: a window past
+        // the display's edge hides the controls at that edge.
+        keepWindowLimitsWithEditor();
+        auto bounds = top->getBounds().withSize (w + top->getWidth() - getWidth(), h + top->getHeight() - getHeight());
+        if (const auto* display = displayHolding (*top))
+            bounds = EditorFullscreenRestore::keptInsideArea (bounds, desktopFrameOf (*top), display->userArea);
+        top->setBounds (bounds);
+        return true;
+    }
+
+    int fittedW = w, fittedH = h;
+    if (const auto* display = displayHolding (*this); display != nullptr && display->userArea.getWidth() > kUserAreaMinSide
+                                                      && display->userArea.getHeight() > kUserAreaMinSide)
+    {
+        fittedW = juce::jmin (w, display->userArea.getWidth());
+        fittedH = juce::jmin (h, display->userArea.getHeight() - kUserAreaBottomReserve);
+    }
+    setSize (fittedW, fittedH);
+    return true;
+}
+
+void GlimmerodeAudioProcessorEditor::keepWindowLimitsWithEditor()
+{
+    if (isFullscreen || ! isStandalone (processorRef))
+        return;
+
+    auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent());
+    const auto* own = getConstrainer();
+    auto* windowLimits = window != nullptr ? window->getConstrainer() : nullptr;
+    if (own == nullptr || windowLimits == nullptr || windowLimits == own)
+        return;
+
+    // The window manager reads its hints from the window's limits less the desktop's frame; the
+    // window's own parts around the editor (a notice above it, borders) count as the window's.
+    const auto at = window->getLocalArea (this, getLocalBounds());
+    const auto border = window->getContentComponentBorder();
+    const auto frame = desktopFrameOf (*window);
+    const int extraW = at.getX() + border.getRight() + frame.getLeftAndRight();
+    const int extraH = at.getY() + border.getBottom() + frame.getTopAndBottom();
+    const int minW = own->getMinimumWidth() + extraW, minH = own->getMinimumHeight() + extraH;
+    const int maxW = own->getMaximumWidth() + extraW, maxH = own->getMaximumHeight() + extraH;
+
+    if (windowLimits->getMinimumWidth() != minW || windowLimits->getMinimumHeight() != minH || windowLimits->getMaximumWidth() != maxW
+        || windowLimits->getMaximumHeight() != maxH)
+        windowLimits->setSizeLimits (minW, minH, maxW, maxH);
+}
+
 void GlimmerodeAudioProcessorEditor::toggleFullscreen()
 {
     if (! isStandalone (processorRef))

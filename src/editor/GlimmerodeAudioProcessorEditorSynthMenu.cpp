@@ -53,8 +53,6 @@ constexpr int kLimitMinWidth = 2000;
 constexpr int kLimitMinHeight = 1200;
 constexpr int kLimitDisplayMargin = 64;
 constexpr int kLimitGrowth = 200;
-constexpr int kResizeMinWidth = 600;
-constexpr int kResizeMinHeight = 400;
 } // namespace
 
 int SynthMenuRules::mpeReadinessKind (const juce::String& setupNote)
@@ -304,7 +302,7 @@ void GlimmerodeAudioProcessorEditor::onPluginLoaded (bool success, const juce::S
             const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
             const auto fit = SynthMenuRules::fitWindowToPluginEditor (editor->getWidth(), editor->getHeight(), getWidth(), getHeight(),
                                                                       display, totalDisplayArea());
-            setResizeLimits (kResizeMinWidth, kResizeMinHeight, fit.maxWidth, fit.maxHeight);
+            setResizeLimitsAtScale (fit.maxWidth, fit.maxHeight);
 
             if (! isFullscreen)
                 setBounds (getX(), getY(), fit.width, fit.height);

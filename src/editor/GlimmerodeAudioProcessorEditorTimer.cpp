@@ -145,7 +145,12 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
 //==================================================================================================
 void GlimmerodeAudioProcessorEditor::standaloneWindowStage()
 {
-    if (watch.standaloneTitleBarSet || processorRef.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+    if (processorRef.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+
+    keepWindowLimitsWithEditor();
+
+    if (watch.standaloneTitleBarSet)
         return;
 
     if (auto* window = dynamic_cast<juce::TopLevelWindow*> (getTopLevelComponent()); window != nullptr && (juce::Component*) window != this)
@@ -626,8 +631,7 @@ void GlimmerodeAudioProcessorEditor::growForHostedEditor (juce::Component& plugi
         newH = juce::jmin (newH, display->userArea.getHeight());
     }
 
-    setResizeLimits (kMinUnscaledWidth, kMinUnscaledHeight, juce::jmax (maxEditorWidth(), newW + kLimitMargin),
-                     juce::jmax (maxEditorHeight(), newH + kLimitMargin));
+    setResizeLimitsAtScale (juce::jmax (maxEditorWidth(), newW + kLimitMargin), juce::jmax (maxEditorHeight(), newH + kLimitMargin));
     if (! isFullscreen)
         setSize (newW, newH);
 }

@@ -1449,5 +1449,182 @@ TEST_F (StandaloneEndToEnd, LiveVoiceFollowsTheSingerBeforeDuringAndAfterATake)
     // The take's last note ends with it; what sounds after its release is the live voice.
     std::this_thread::sleep_for (std::chrono::milliseconds (1500));
     EXPECT_TRUE (heard ("after the take"));
+//==================================================================================================
+// The window's size limits follow the UI scale: a minimum of 600 x 400 times the scale, kept by the
+// editor, by the window and by the window manager (its grip and a client's resize request go
+// through the size hints), whichever came first: the start, a restored small size from the last
+// run, or a change of the scale in the app. A window grown by a scale change stays on the display.
+namespace
+{
+class StandaloneWindowLimits : public StandaloneEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        StandaloneEndToEnd::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
+        // The limits are kept against the window manager's own resizing: without one there is
+        // nothing to keep them against.
+        if (! findOnPath ("openbox").has_value())
+            GTEST_SKIP() << "openbox is not installed (Debian package openbox): no window manager to resize the window";
+
+        startWindowManagerIfInstalled();
+    }
+
+    juce::File userSettingsFile() const { return juce::File (home.path.string()).getChildFile (".config/Glimmerode/settings.json"); }
+
+    /** Sets the UI scale the next start reads, as the app's own Preferences would have left it. */
+    void setUiScaleForNextStart (int percent)
+    {
+        auto settings = juce::JSON::parse (userSettingsFile());
+        auto* object = settings.getDynamicObject();
+        ASSERT_NE (object, nullptr) << "no settings in " << userSettingsFile().getFullPathName();
+        object->setProperty ("uiScale", percent);
+        ASSERT_TRUE (userSettingsFile().replaceWithText (juce::JSON::toString (settings)));
+    }
+
+    std::optional<Window> appWindow() { return x->windowTitled (app->pid, "Glimmerode"); }
+
+    /** Two dumps 600 ms apart that agree, with the editor filling the window. */
+    bool settled()
+    {
+        const auto a = mainWindow();
+        std::this_thread::sleep_for (std::chrono::milliseconds (600));
+        const auto b = mainWindow();
+        return a.has_value() && b.has_value() && a->screenBounds == b->screenBounds && editorOf (a) != nullptr && editorOf (b) != nullptr
+               && editorOf (a)->bounds == editorOf (b)->bounds;
+    }
+
+    /** The window manager frames and places a new window after it shows; a click aimed before
+        then lands where the window was. */
+    void answerFirstStartQuestionOnceSettled()
+    {
+        ASSERT_TRUE (waitFor ([this] { return settled(); }, stepTimeout, "the window to settle"));
+        answerFirstStartQuestionWithPitchWheel();
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (waitFor ([this] { return settled(); }, stepTimeout, "the window to settle"));
+    }
+
+    /** The minimum at a scale: the editor, the window manager's hints and a resize request that
+        asks for less all agree on it, and the editor still fills the window afterwards. */
+    void expectMinimum (int minW, int minH)
+    {
+        const auto window = appWindow();
+        ASSERT_TRUE (window.has_value());
+        std::optional<std::pair<int, int>> hinted;
+        EXPECT_TRUE (poll ([&] { hinted = x->minimumSize (*window); return hinted == std::make_pair (minW, minH); }, stepTimeout))
+            << "the window manager is told a minimum of "
+            << (hinted.has_value() ? std::to_string (hinted->first) + " x " + std::to_string (hinted->second) : std::string ("nothing"));
+
+        // What the frame's grip asks for when dragged far inwards. The window manager answers
+        // first, the app after it: the editor is looked at once it has the window's new size.
+        x->resize (*window, 420, 250);
+        std::pair<int, int> windowSize;
+        const DumpedComponent* editor = nullptr;
+        std::optional<DumpedWindow> shown;
+        const auto filled = [&]
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            windowSize = x->size (*window);
+            shown = mainWindow();
+            editor = editorOf (shown);
+            return editor != nullptr && editor->bounds.getWidth() == windowSize.first && editor->bounds.getHeight() == windowSize.second;
+        };
+        EXPECT_TRUE (poll (filled, stepTimeout)) << "the editor does not fill the " << windowSize.first << " x " << windowSize.second
+                                                 << " window: its content is clipped or framed\n"
+                                                 << readFile (dumpFile());
+        EXPECT_GE (windowSize.first, minW) << "the window manager made the window narrower than the minimum";
+        EXPECT_GE (windowSize.second, minH) << "the window manager made the window lower than the minimum";
+        ASSERT_NE (editor, nullptr);
+        EXPECT_GE (editor->bounds.getWidth(), minW);
+        EXPECT_GE (editor->bounds.getHeight(), minH);
+    }
+
+    /** Clicks one of the Quick Start panel's UI scale buttons and waits for the editor's width to
+        change. */
+    void chooseUiScaleOnQuickStart (int percent)
+    {
+        const std::string name = "card: Help scale " + std::to_string (percent);
+        ASSERT_TRUE (waitFor ([&] { return editorState().rollControl (name).has_value(); }, stepTimeout, "the Quick Start panel's " + name));
+        const int before = editorOf (mainWindow())->bounds.getWidth();
+        clickInWindow (*editorState().rollControl (name));
+        ASSERT_TRUE (waitFor ([&] { const auto* e = editorOf (mainWindow()); return e != nullptr && e->bounds.getWidth() != before; },
+                              stepTimeout, "the editor to take the new scale"));
+        ASSERT_TRUE (waitFor ([this] { return settled(); }, stepTimeout, "the window to settle"));
+    }
+};
+} // namespace
+
+TEST_F (StandaloneWindowLimits, AStartAtTwoHundredPercentAfterASmallWindowKeepsTheScaledMinimum)
+{
+    startApp ("limits-100");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionOnceSettled();
+    ASSERT_FALSE (HasFatalFailure());
+
+    // The last run leaves the smallest window 100 % allows.
+    expectMinimum (600, 400);
+    ASSERT_FALSE (HasFatalFailure());
+    x->resize (*appWindow(), 600, 400);
+    ASSERT_TRUE (waitFor ([this] { const auto* e = editorOf (mainWindow()); return e != nullptr && e->bounds.getWidth() == 600; },
+                          stepTimeout, "the editor at 600 x 400"));
+    quitApp();
+    ASSERT_FALSE (HasFatalFailure());
+
+    setUiScaleForNextStart (200);
+    ASSERT_FALSE (HasFatalFailure());
+    startApp ("limits-200");
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (waitFor ([this] { return settled(); }, stepTimeout, "the window to settle"));
+    const auto* editor = editorOf (mainWindow());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_GE (editor->bounds.getWidth(), 1200) << "the restored window is narrower than 200 % allows";
+    EXPECT_GE (editor->bounds.getHeight(), 800) << "the restored window is lower than 200 % allows";
+    expectMinimum (1200, 800);
+    quitApp();
+}
+
+TEST_F (StandaloneWindowLimits, AScaleChangeOnTheQuickStartPanelMovesTheMinimumAndKeepsTheWindowOnTheDisplay)
+{
+    startApp ("scale-change");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionOnceSettled();
+    ASSERT_FALSE (HasFatalFailure());
+
+    const auto screen = juce::Rectangle<int> (0, 0, 1280, 1024);   // the private display's size
+    const auto checkOnDisplay = [&] (const std::string& when)
+    {
+        const auto w = mainWindow();
+        ASSERT_TRUE (w.has_value());
+        EXPECT_TRUE (screen.contains (w->screenBounds)) << when << ": the window " << w->screenBounds.toString() << " reaches past the display";
+    };
+
+    // Up: 1400 x 850 doubled would be 2000 x 1200 at most, which the display cannot hold.
+    chooseUiScaleOnQuickStart (200);
+    ASSERT_FALSE (HasFatalFailure());
+    checkOnDisplay ("at 200 %");
+    expectMinimum (1200, 800);
+    ASSERT_FALSE (HasFatalFailure());
+
+    // And down again, from the smallest window 200 % allows, where the Quick Start panel keeps its
+    // UI scale buttons inside the window: the minimum follows, and the window may then be made
+    // that small.
+    const auto atMinimum = mainWindow();
+    ASSERT_TRUE (atMinimum.has_value());
+    const auto inside = juce::Rectangle<int> (0, 0, atMinimum->screenBounds.getWidth(), atMinimum->screenBounds.getHeight());
+    for (const int percent : { 100, 125, 150, 175, 200 })
+    {
+        const auto button = editorState().rollControl ("card: Help scale " + std::to_string (percent));
+        ASSERT_TRUE (button.has_value()) << "no UI scale button " << percent << "\n" << readFile (dumpFile());
+        EXPECT_TRUE (inside.contains (*button)) << "the Quick Start panel's " << percent << " % button " << button->toString()
+                                                << " reaches out of the window " << inside.toString();
+    }
+    chooseUiScaleOnQuickStart (100);
+    ASSERT_FALSE (HasFatalFailure());
+    checkOnDisplay ("at 100 %");
+    expectMinimum (600, 400);
     quitApp();
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace glimmerode::testing
@@ -193,6 +194,27 @@ public:
     {
         XResizeWindow (display, w, (unsigned int) width, (unsigned int) height);
         flush();
+    }
+
+    /** The smallest size the window tells the window manager it can take (WM_NORMAL_HINTS);
+        none when it names no minimum. */
+    std::optional<std::pair<int, int>> minimumSize (Window w)
+    {
+        XSizeHints hints {};
+        long supplied = 0;
+
+        if (XGetWMNormalHints (display, w, &hints, &supplied) == 0 || (hints.flags & PMinSize) == 0)
+            return std::nullopt;
+
+        return std::make_pair (hints.min_width, hints.min_height);
+    }
+
+    /** The window's size as the X server has it. */
+    std::pair<int, int> size (Window w)
+    {
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (display, w, &attributes);
+        return { attributes.width, attributes.height };
     }
 
     /** The pixels the screen shows in a rectangle (0xRRGGBB, rows top to bottom): what the

@@ -10,10 +10,27 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+// The VST3 interfaces, to talk to the plug-in's view as a host does; the SDK's own headers are not
+// written for this project's warnings.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#pragma GCC diagnostic pop
+
+#include <poll.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace juce
 {
@@ -314,4 +331,301 @@ TEST (PluginEditor, showsAndPaintsTheBuiltInSamplerPageOnTheSynthViewAndTheBrows
         plugin.reset();
         pump (50);
     }
+}
+
+//==================================================================================================
+// The editor's size as a VST3 host negotiates it, through the plug-in's own view with nothing of
+// the framework's hosting in between: the bundle's factory makes the component and the controller,
+// the controller's view is embedded in a window of the test's own, and a frame of the test's own
+// records what the view asks of its host. A host that lets the user resize a plug-in asks the view
+// whether it can resize, checks sizes against its limits and tells it the new size; when the user
+// drags the editor's own corner grip, the view asks the host to resize its window.
+namespace
+{
+namespace vst = Steinberg;
+
+/** The host's side: the frame the view asks to resize the window, and the run loop that carries
+    the plug-in's window events on the host's message thread, as a Linux host's are. A host that
+    allows resizing answers a resize request by telling the view its new size. */
+class RecordingPlugFrame : public vst::IPlugFrame,
+                           public vst::Linux::IRunLoop
+{
+public:
+    vst::tresult PLUGIN_API resizeView (vst::IPlugView* view, vst::ViewRect* newSize) override
+    {
+        if (view == nullptr || newSize == nullptr)
+            return vst::kInvalidArgument;
+
+        requests.push_back (*newSize);
+        view->onSize (newSize);
+        return vst::kResultTrue;
+    }
+
+    vst::tresult PLUGIN_API registerEventHandler (vst::Linux::IEventHandler* handler, vst::Linux::FileDescriptor fd) override
+    {
+        handlers.emplace_back (handler, fd);
+        return vst::kResultTrue;
+    }
+
+    vst::tresult PLUGIN_API unregisterEventHandler (vst::Linux::IEventHandler* handler) override
+    {
+        handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [handler] (const auto& h) { return h.first == handler; }),
+                        handlers.end());
+        return vst::kResultTrue;
+    }
+
+    vst::tresult PLUGIN_API registerTimer (vst::Linux::ITimerHandler* handler, vst::Linux::TimerInterval ms) override
+    {
+        timers.push_back ({ handler, (int) ms, juce::Time::getMillisecondCounter() + (juce::uint32) ms });
+        return vst::kResultTrue;
+    }
+
+    vst::tresult PLUGIN_API unregisterTimer (vst::Linux::ITimerHandler* handler) override
+    {
+        timers.erase (std::remove_if (timers.begin(), timers.end(), [handler] (const auto& t) { return t.handler == handler; }), timers.end());
+        return vst::kResultTrue;
+    }
+
+    vst::tresult PLUGIN_API queryInterface (const vst::TUID iid, void** obj) override
+    {
+        if (vst::FUnknownPrivate::iidEqual (iid, vst::IPlugFrame_iid) || vst::FUnknownPrivate::iidEqual (iid, vst::FUnknown_iid))
+        {
+            *obj = static_cast<vst::IPlugFrame*> (this);
+            return vst::kResultTrue;
+        }
+
+        if (vst::FUnknownPrivate::iidEqual (iid, vst::Linux::IRunLoop_iid))
+        {
+            *obj = static_cast<vst::Linux::IRunLoop*> (this);
+            return vst::kResultTrue;
+        }
+
+        *obj = nullptr;
+        return vst::kNoInterface;
+    }
+
+    // The test owns the frame for longer than any view.
+    vst::uint32 PLUGIN_API addRef() override { return 1; }
+    vst::uint32 PLUGIN_API release() override { return 1; }
+
+    /** Runs the host's message loop and the plug-in's events for a while. */
+    void service (int ms)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            std::vector<pollfd> fds;
+            for (const auto& h : handlers)
+                fds.push_back ({ h.second, POLLIN, 0 });
+
+            if (! fds.empty() && ::poll (fds.data(), fds.size(), 5) > 0)
+                for (size_t i = 0; i < fds.size() && i < handlers.size(); ++i)
+                    if ((fds[i].revents & POLLIN) != 0)
+                        handlers[i].first->onFDIsSet (fds[i].fd);
+
+            const auto now = juce::Time::getMillisecondCounter();
+            for (auto& t : timers)
+                if (now >= t.due)
+                {
+                    t.due = now + (juce::uint32) t.intervalMs;
+                    t.handler->onTimer();
+                }
+        }
+    }
+
+    std::vector<vst::ViewRect> requests;
+
+private:
+    struct Timer
+    {
+        vst::Linux::ITimerHandler* handler;
+        int intervalMs;
+        juce::uint32 due;
+    };
+
+    std::vector<std::pair<vst::Linux::IEventHandler*, int>> handlers;
+    std::vector<Timer> timers;
+};
+
+/** The bundle's module as a host loads it: entry, factory, component and controller, connected. */
+struct RawPluginModule
+{
+    RawPluginModule()
+    {
+        const auto binary = builtBundle().getChildFile ("Contents/x86_64-linux/Glimmerode.so");
+        if (! library.open (binary.getFullPathName()))
+        {
+            failure = "cannot open " + binary.getFullPathName();
+            return;
+        }
+
+        auto entry = reinterpret_cast<bool (*) (void*)> (library.getFunction ("ModuleEntry"));
+        auto getFactory = reinterpret_cast<vst::IPluginFactory* (*)()> (library.getFunction ("GetPluginFactory"));
+        if (entry == nullptr || getFactory == nullptr || ! entry (library.getNativeHandle()))
+        {
+            failure = "the module has no entry or factory";
+            return;
+        }
+
+        entered = true;
+        factory = getFactory();
+        for (vst::int32 i = 0; factory != nullptr && i < factory->countClasses(); ++i)
+        {
+            vst::PClassInfo info;
+            if (factory->getClassInfo (i, &info) == vst::kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+            {
+                factory->createInstance (info.cid, vst::Vst::IComponent_iid, reinterpret_cast<void**> (&component));
+                break;
+            }
+        }
+
+        if (component == nullptr || component->initialize (nullptr) != vst::kResultOk)
+        {
+            failure = "no component";
+            return;
+        }
+
+        vst::TUID controllerId {};
+        if (component->getControllerClassId (controllerId) != vst::kResultOk
+            || factory->createInstance (controllerId, vst::Vst::IEditController_iid, reinterpret_cast<void**> (&controller)) != vst::kResultOk
+            || controller == nullptr || controller->initialize (nullptr) != vst::kResultOk)
+        {
+            failure = "no edit controller";
+            return;
+        }
+
+        component->queryInterface (vst::Vst::IConnectionPoint_iid, reinterpret_cast<void**> (&componentPoint));
+        controller->queryInterface (vst::Vst::IConnectionPoint_iid, reinterpret_cast<void**> (&controllerPoint));
+        if (componentPoint == nullptr || controllerPoint == nullptr)
+        {
+            failure = "component and controller cannot be connected";
+            return;
+        }
+
+        componentPoint->connect (controllerPoint);
+        controllerPoint->connect (componentPoint);
+    }
+
+    ~RawPluginModule()
+    {
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->disconnect (controllerPoint);
+            controllerPoint->disconnect (componentPoint);
+        }
+
+        for (vst::FUnknown* point : { static_cast<vst::FUnknown*> (componentPoint), static_cast<vst::FUnknown*> (controllerPoint) })
+            if (point != nullptr)
+                point->release();
+
+        if (controller != nullptr)
+        {
+            controller->terminate();
+            controller->release();
+        }
+
+        if (component != nullptr)
+        {
+            component->terminate();
+            component->release();
+        }
+
+        if (factory != nullptr)
+            factory->release();
+
+        if (entered)
+            if (auto exit = reinterpret_cast<bool (*)()> (library.getFunction ("ModuleExit")))
+                exit();
+    }
+
+    juce::DynamicLibrary library;
+    bool entered = false;
+    vst::IPluginFactory* factory = nullptr;
+    vst::Vst::IComponent* component = nullptr;
+    vst::Vst::IEditController* controller = nullptr;
+    vst::Vst::IConnectionPoint* componentPoint = nullptr;
+    vst::Vst::IConnectionPoint* controllerPoint = nullptr;
+    juce::String failure;
+};
+
+int widthOf (const vst::ViewRect& r) { return r.right - r.left; }
+int heightOf (const vst::ViewRect& r) { return r.bottom - r.top; }
+} // namespace
+
+TEST (PluginEditor, theViewTellsTheHostItCanResizeTakesTheHostsSizesWithinItsLimitsAndAsksTheHostWhenItsGripIsDragged)
+{
+    auto& display = privateDisplay();
+    if (! display.ok())
+        GTEST_SKIP() << display.failure;
+
+    ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
+    RawPluginModule module;
+    ASSERT_TRUE (module.failure.isEmpty()) << module.failure;
+
+    vst::IPlugView* view = module.controller->createView (vst::Vst::ViewType::kEditor);
+    ASSERT_NE (view, nullptr);
+    EXPECT_EQ (view->isPlatformTypeSupported (vst::kPlatformTypeX11EmbedWindowID), vst::kResultTrue);
+    // Hosts ask before they embed the view, when they build the window around it.
+    EXPECT_EQ (view->canResize(), vst::kResultTrue) << "the view tells the host it cannot be resized";
+
+    RecordingPlugFrame frame;
+    ASSERT_EQ (view->setFrame (&frame), vst::kResultTrue);
+
+    // The host's window, with room for the editor to grow; without a frame, so that its place on
+    // the screen is its bounds.
+    auto window = std::make_unique<juce::Component>();
+    window->setBounds (0, 0, 1700, 1000);
+    window->setOpaque (true);
+    window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    window->setVisible (true);
+    frame.service (300);
+    ASSERT_NE (window->getPeer(), nullptr);
+    ASSERT_EQ (view->attached (window->getPeer()->getNativeHandle(), vst::kPlatformTypeX11EmbedWindowID), vst::kResultTrue);
+    frame.service (500);
+    EXPECT_EQ (view->canResize(), vst::kResultTrue) << "the embedded view tells the host it cannot be resized";
+
+    // The smallest size the view allows: 600 x 400 at the UI scale, whichever it is.
+    vst::ViewRect tiny { 0, 0, 120, 80 };
+    EXPECT_EQ (view->checkSizeConstraint (&tiny), vst::kResultTrue);
+    const double s = widthOf (tiny) / 600.0;
+    EXPECT_GE (s, 1.0);
+    EXPECT_LE (s, 2.0);
+    EXPECT_EQ (widthOf (tiny), (int) (600 * s)) << "the minimum width is " << widthOf (tiny);
+    EXPECT_EQ (heightOf (tiny), (int) (400 * s)) << "the minimum height " << heightOf (tiny) << " is not the scale's";
+
+    // A size the host chooses, within the limits: the view takes it.
+    const int chosenW = std::max (1000, widthOf (tiny) + 100), chosenH = std::max (700, heightOf (tiny) + 100);
+    vst::ViewRect chosen { 0, 0, chosenW, chosenH };
+    EXPECT_EQ (view->checkSizeConstraint (&chosen), vst::kResultTrue);
+    EXPECT_EQ (widthOf (chosen), chosenW);
+    EXPECT_EQ (heightOf (chosen), chosenH);
+    EXPECT_EQ (view->onSize (&chosen), vst::kResultTrue);
+    frame.service (300);
+    vst::ViewRect now {};
+    ASSERT_EQ (view->getSize (&now), vst::kResultTrue);
+    EXPECT_EQ (widthOf (now), chosenW);
+    EXPECT_EQ (heightOf (now), chosenH);
+
+    // The grip in the editor's bottom-right corner, dragged 150 right and 100 down: the view asks
+    // the host for that size, and has it once the host agreed.
+    frame.requests.clear();
+    const auto origin = window->getScreenPosition();
+    const juce::Point<int> grip (origin.x + chosenW - 6, origin.y + chosenH - 6);
+    ASSERT_TRUE (glimmerode::testing::dragPointer (grip.x, grip.y, grip.x + 150, grip.y + 100)) << "no synthesized input";
+    frame.service (800);
+    ASSERT_FALSE (frame.requests.empty()) << "the grip's drag never asked the host to resize";
+    EXPECT_EQ (widthOf (frame.requests.back()), chosenW + 150);
+    EXPECT_EQ (heightOf (frame.requests.back()), chosenH + 100);
+    ASSERT_EQ (view->getSize (&now), vst::kResultTrue);
+    EXPECT_EQ (widthOf (now), chosenW + 150);
+    EXPECT_EQ (heightOf (now), chosenH + 100);
+
+    view->removed();
+    view->setFrame (nullptr);
+    view->release();
+    frame.service (200);
+    window.reset();
+    frame.service (100);
 }

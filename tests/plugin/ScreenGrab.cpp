@@ -5,6 +5,9 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+#include <thread>
+
 namespace glimmerode::testing
 {
 ScreenPixels grabScreen()
@@ -49,5 +52,46 @@ ScreenPixels grabScreen()
 
     closeDisplay (display);
     return out;
+}
+
+bool dragPointer (int fromX, int fromY, int toX, int toY)
+{
+    void* x11 = ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    void* xtst = ::dlopen ("libXtst.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (x11 == nullptr || xtst == nullptr)
+        return false;
+
+    auto openDisplay = reinterpret_cast<Display* (*) (const char*)> (::dlsym (x11, "XOpenDisplay"));
+    auto closeDisplay = reinterpret_cast<int (*) (Display*)> (::dlsym (x11, "XCloseDisplay"));
+    auto sync = reinterpret_cast<int (*) (Display*, Bool)> (::dlsym (x11, "XSync"));
+    auto motion = reinterpret_cast<int (*) (Display*, int, int, int, unsigned long)> (::dlsym (xtst, "XTestFakeMotionEvent"));
+    auto button = reinterpret_cast<int (*) (Display*, unsigned int, Bool, unsigned long)> (::dlsym (xtst, "XTestFakeButtonEvent"));
+    if (openDisplay == nullptr || closeDisplay == nullptr || sync == nullptr || motion == nullptr || button == nullptr)
+        return false;
+
+    Display* display = openDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    constexpr int steps = 10;
+    const auto pause = [] { std::this_thread::sleep_for (std::chrono::milliseconds (30)); };
+    motion (display, -1, fromX, fromY, CurrentTime);
+    sync (display, False);
+    pause();
+    button (display, 1, True, CurrentTime);
+    sync (display, False);
+    pause();
+
+    for (int i = 1; i <= steps; ++i)
+    {
+        motion (display, -1, fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps, CurrentTime);
+        sync (display, False);
+        pause();
+    }
+
+    button (display, 1, False, CurrentTime);
+    sync (display, False);
+    closeDisplay (display);
+    return true;
 }
 } // namespace glimmerode::testing

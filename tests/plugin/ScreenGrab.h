@@ -15,4 +15,8 @@ struct ScreenPixels
 
 /** The root window of the display named by DISPLAY; empty when none can be read. */
 ScreenPixels grabScreen();
+
+/** A hand's drag on the display named by DISPLAY (XTest): press the left button at one point, move
+    to the other in a few steps, release. False when the display takes no synthesized input. */
+bool dragPointer (int fromX, int fromY, int toX, int toY);
 } // namespace glimmerode::testing

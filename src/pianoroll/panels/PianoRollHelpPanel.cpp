@@ -59,12 +59,18 @@ RollSettingsPanels::HelpPanelLayout RollSettingsPanels::layoutHelpPanel() const
     const int rows = (l.lines.size() + 1) / 2;
     const float renderer = helpRendererRowOpen ? kRendererRow * s : 0.0f;
     const float w = std::min (static_cast<float> (roll.getWidth()) - 40.0f, kMaxWidth * s);
-    const float h = kBaseHeight * s + kRowHeight * s * static_cast<float> (rows) + HelpPanelLayout::practiceBand * s + renderer;
 
     // The card's bottom-right corner sits on the "?" button's; before the button is first painted,
     // on the grid's bottom-right corner.
     const auto anchor = roll.cardBounds->helpButtonBounds.isEmpty() ? RollCoordinateSteps { roll }.getGridArea().toFloat().getBottomRight()
                                                    : roll.cardBounds->helpButtonBounds.getBottomRight();
+
+    // Where the roll is too short for the whole card (the window's smallest sizes at a large UI
+    // scale), the practice mini-roll gives up its band first, so that the footer with the UI scale
+    // buttons stays in the window instead of under its bottom edge.
+    const float withoutPractice = kBaseHeight * s + kRowHeight * s * static_cast<float> (rows) + renderer;
+    const bool practiceFits = withoutPractice + HelpPanelLayout::practiceBand * s <= anchor.y;
+    const float h = withoutPractice + (practiceFits ? HelpPanelLayout::practiceBand * s : 0.0f);
     // A roll shorter than the card (the window's smallest heights) keeps the card's top, with its
     // tabs and close button, inside the roll rather than above its edge, out of reach.
     l.panel = { anchor.x - w, std::max (0.0f, anchor.y - h), w, h };
@@ -76,7 +82,9 @@ RollSettingsPanels::HelpPanelLayout RollSettingsPanels::layoutHelpPanel() const
         l.tabs[j] = { stripLeft + kTabWidth * s * static_cast<float> (j), y + kTabTop * s, kTabWidth * s, kTabHeight * s };
 
     // The practice mini-roll sits under the hint lines, across the card between the footer's margins.
-    l.practice = { x + 16.0f * s, y + (78.0f + kRowHeight * static_cast<float> (rows) + kPracticeTopGap) * s, w - 32.0f * s, kPracticeHeight * s };
+    if (practiceFits)
+        l.practice = { x + 16.0f * s, y + (78.0f + kRowHeight * static_cast<float> (rows) + kPracticeTopGap) * s, w - 32.0f * s,
+                       kPracticeHeight * s };
 
     l.footerTop = y + h - kFooterHeight * s - renderer;
     const float f = l.footerTop;

@@ -41,11 +41,16 @@ std::vector<std::pair<juce::String, juce::Rectangle<float>>> RollPanelCommands::
     add ("pitch snap", toolbar.pitchSnapButtonBounds);
     add ("scale lock", toolbar.scaleLockButtonBounds);
 
-    // The Help panel takes the corner buttons' place while it is open; its close button is a
-    // card's control, floating over the rest.
+    // The Help panel takes the corner buttons' place while it is open; its close and UI scale
+    // buttons are a card's controls, floating over the rest.
     if (roll.panelFlags.helpPanelOpen)
     {
-        add ("card: Help close", roll.settingsPanels->layoutHelpPanel().close);
+        const auto help = roll.settingsPanels->layoutHelpPanel();
+        add ("card: Help close", help.close);
+
+        constexpr int percents[] { 100, 125, 150, 175, 200 };
+        for (size_t i = 0; i < help.scales.size(); ++i)
+            add ("card: Help scale " + juce::String (percents[i]), help.scales[i]);
     }
     else
     {
