@@ -343,28 +343,42 @@ TEST (StandaloneDeviceChoice, aSavedDeviceMissingAtStartKeepsItsNameThroughTheSe
     EXPECT_EQ (device->getName(), singing::kDeviceName);
 
     EXPECT_FALSE (StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (devices));
-    StandaloneDeviceChoice::save (settings, devices);
+    auto missing = StandaloneDeviceChoice::missingAtStart (settings.getXmlValue ("audioSetup").get(), devices);
+    StandaloneDeviceChoice::save (settings, devices, missing);
     auto kept = settings.getXmlValue ("audioSetup");
     ASSERT_NE (kept, nullptr);
     EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), "USB Interface");
     EXPECT_EQ (kept->getStringAttribute ("audioInputDeviceName"), "USB Interface");
 
+    // A MIDI port switched on records the framework's setup again, with the device that runs.
+    devices.setMidiInputDeviceEnabled ("Keys", true);
+    StandaloneDeviceChoice::save (settings, devices, missing);
+    kept = settings.getXmlValue ("audioSetup");
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), "USB Interface") << "after a MIDI port was switched on";
+
     // The fallback device goes away too: nothing runs, and the name still stands.
     devices.closeAudioDevice();
-    StandaloneDeviceChoice::save (settings, devices);
+    StandaloneDeviceChoice::save (settings, devices, missing);
     kept = settings.getXmlValue ("audioSetup");
     ASSERT_NE (kept, nullptr);
     EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), "USB Interface");
 
-    // The musician picks the device that is there: that is a choice, and it is saved.
+    // The musician picks the device that is there, with its input: that is a choice, and it is
+    // saved, also when a MIDI port is switched afterwards.
     auto setup = devices.getAudioDeviceSetup();
     setup.outputDeviceName = singing::kDeviceName;
-    setup.inputDeviceName = {};
+    setup.inputDeviceName = singing::kDeviceName;
     ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), juce::String());
-    StandaloneDeviceChoice::save (settings, devices);
-    kept = settings.getXmlValue ("audioSetup");
-    ASSERT_NE (kept, nullptr);
-    EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), singing::kDeviceName);
-    EXPECT_EQ (kept->getStringAttribute ("audioInputDeviceName"), "");
+    for (const bool midiSwitched : { false, true })
+    {
+        if (midiSwitched)
+            devices.setMidiInputDeviceEnabled ("Keys", false);
+        StandaloneDeviceChoice::save (settings, devices, missing);
+        kept = settings.getXmlValue ("audioSetup");
+        ASSERT_NE (kept, nullptr);
+        EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), singing::kDeviceName) << midiSwitched;
+        EXPECT_EQ (kept->getStringAttribute ("audioInputDeviceName"), singing::kDeviceName) << midiSwitched;
+    }
     devices.closeAudioDevice();
 }
