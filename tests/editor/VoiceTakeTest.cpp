@@ -128,6 +128,27 @@ protected:
 
     juce::File recordings() const { return documents.getChildFile ("Glimmerode Recordings"); }
 
+    /** The editor on a device that sings into two inputs but was opened for output only. */
+    GlimmerodeAudioProcessorEditor& openWithSingerForOutputOnly (double seconds)
+    {
+        song->inputChannels = 2;
+        song->sing (testsignals::sine (220.0, kRate, (int) (kRate * seconds), 0.4));
+        EXPECT_EQ (singing::openSinger (manager, song, kRate), juce::String());
+        auto setup = manager.getAudioDeviceSetup();
+        setup.inputDeviceName = {};
+        setup.inputChannels.clear();
+        EXPECT_EQ (manager.setAudioDeviceSetup (setup, true), juce::String());
+        EXPECT_NE (manager.getCurrentAudioDevice(), nullptr);
+        if (auto* device = manager.getCurrentAudioDevice())
+        {
+            EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 0) << "opened for output only";
+        }
+        auto& shell = openEditor();
+        shell.useStandaloneDeviceManager (&manager);
+        Access::tick (shell);
+        return shell;
+    }
+
     /** An armed take recorded while the transport plays for at least this long, then ended by Stop. */
     void recordTake (GlimmerodeAudioProcessorEditor& shell, double seconds)
     {
@@ -504,18 +525,8 @@ TEST_F (StandaloneVoiceTake, theFirstMicClickWithNoInputChosenTakesTheDefaultInp
     if (! display().ok())
         GTEST_SKIP() << display().failure;
 
-    song->inputChannels = 2;
-    song->sing (testsignals::sine (220.0, kRate, (int) kRate * 6, 0.4));
-    ASSERT_EQ (singing::openSinger (manager, song, kRate), juce::String());
-    auto setup = manager.getAudioDeviceSetup();
-    setup.inputDeviceName = {};
-    setup.inputChannels.clear();
-    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), juce::String());
-    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
-    ASSERT_EQ (manager.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits(), 0) << "opened for output only";
-    auto& shell = openEditor();
-    shell.useStandaloneDeviceManager (&manager);
-    Access::tick (shell);
+    auto& shell = openWithSingerForOutputOnly (6.0);
+    ASSERT_FALSE (HasFailure());
 
     shell.requestVoiceInput (true, false);
     EXPECT_NE (shell.getPianoRoll()->getToastTitle(), "No audio inputs available on this device");
@@ -679,16 +690,8 @@ TEST_F (StandaloneVoiceTake, theMicrophoneClickedOnOffAndOnAgainListensEachTimeI
     if (! display().ok())
         GTEST_SKIP() << display().failure;
 
-    song->inputChannels = 2;
-    song->sing (testsignals::sine (220.0, kRate, (int) kRate * 20, 0.4));
-    ASSERT_EQ (singing::openSinger (manager, song, kRate), juce::String());
-    auto setup = manager.getAudioDeviceSetup();
-    setup.inputDeviceName = {};
-    setup.inputChannels.clear();
-    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), juce::String());
-    auto& shell = openEditor();
-    shell.useStandaloneDeviceManager (&manager);
-    Access::tick (shell);
+    auto& shell = openWithSingerForOutputOnly (20.0);
+    ASSERT_FALSE (HasFailure());
     auto* mic = findChild<MicButton> (shell);
     ASSERT_NE (mic, nullptr);
     auto& rec = shell.getRecorder();
