@@ -76,12 +76,13 @@ public:
         // the state for the next start, not only the ones that pass through the window.
         saveLastState();
 
-        // The window's plug-in holder saves the device setup as it closes; a device that could
-        // not open this time keeps its name for the next start.
+        // The window's plug-in holder saves the framework's device setup as it closes. The editor
+        // has saved every device change as it came, keeping a device that could not open this
+        // time for the next start: its device stands, the holder's MIDI ports with it.
         auto* settings = appProperties.getUserSettings();
         const auto deviceSetup = settings->getXmlValue ("audioSetup");
         mainWindow = nullptr;
-        const auto closingSetup = StandaloneDeviceChoice::keepNamedDevice (settings->getXmlValue ("audioSetup"), deviceSetup.get());
+        const auto closingSetup = StandaloneDeviceChoice::withDeviceOf (settings->getXmlValue ("audioSetup"), deviceSetup.get());
         settings->setValue ("audioSetup", closingSetup.get());
         appProperties.saveIfNeeded();
     }

@@ -3,6 +3,8 @@
 // device setup. Only the stand-alone window code uses them. Message thread only.
 #pragma once
 
+#include "editor/StandaloneDeviceChoice.h"
+
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -28,4 +30,6 @@ struct EditorFullscreenRestore
 struct DeviceStateSaver : public juce::ChangeListener
 {
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    StandaloneDeviceChoice::MissingDevice missing;   // the saved device this start could not open
 };

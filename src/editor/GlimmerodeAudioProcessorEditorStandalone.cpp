@@ -288,7 +288,7 @@ void DeviceStateSaver::changeListenerCallback (juce::ChangeBroadcaster*)
     if (holder == nullptr || holder->settings == nullptr)
         return;
 
-    StandaloneDeviceChoice::save (*holder->settings, holder->deviceManager);
+    StandaloneDeviceChoice::save (*holder->settings, holder->deviceManager, missing);
     holder->settings->setValue ("shouldMuteInput", (bool) holder->getMuteInputValue().getValue());
 }
 
@@ -301,6 +301,9 @@ void GlimmerodeAudioProcessorEditor::installStandaloneServices()
     {
         // A start that found no device last time left it unnamed: the default is tried again.
         StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (holder->deviceManager);
+        if (holder->settings != nullptr)
+            deviceStateSaver->missing = StandaloneDeviceChoice::missingAtStart (holder->settings->getXmlValue ("audioSetup").get(),
+                                                                                holder->deviceManager);
         holder->deviceManager.addChangeListener (deviceStateSaver.get());
     }
 

@@ -47,7 +47,15 @@ bool StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (juce::AudioDeviceMa
 std::unique_ptr<juce::XmlElement> StandaloneDeviceChoice::keepNamedDevice (std::unique_ptr<juce::XmlElement> current,
                                                                           const juce::XmlElement* saved)
 {
-    if (current == nullptr || saved == nullptr || namesDevice (*current) || ! namesDevice (*saved))
+    if (current == nullptr || namesDevice (*current))
+        return current;
+    return withDeviceOf (std::move (current), saved);
+}
+
+std::unique_ptr<juce::XmlElement> StandaloneDeviceChoice::withDeviceOf (std::unique_ptr<juce::XmlElement> current,
+                                                                       const juce::XmlElement* saved)
+{
+    if (current == nullptr || saved == nullptr || ! namesDevice (*saved))
         return current;
 
     for (const auto* attribute : kDeviceAttributes)
@@ -61,9 +69,45 @@ std::unique_ptr<juce::XmlElement> StandaloneDeviceChoice::keepNamedDevice (std::
     return current;
 }
 
-void StandaloneDeviceChoice::save (juce::PropertySet& settings, const juce::AudioDeviceManager& devices)
+StandaloneDeviceChoice::MissingDevice StandaloneDeviceChoice::missingAtStart (const juce::XmlElement* saved,
+                                                                            const juce::AudioDeviceManager& devices)
 {
+    MissingDevice missing;
+    const auto running = devices.getAudioDeviceSetup();
+    missing.type = devices.getCurrentAudioDeviceType();
+    missing.output = running.outputDeviceName;
+    missing.input = running.inputDeviceName;
+    if (saved == nullptr || ! namesDevice (*saved) || devices.getCurrentAudioDevice() == nullptr)
+        return missing;
+
+    const auto named = saved->getStringAttribute ("audioDeviceName");
+    const auto output = named.isNotEmpty() ? named : saved->getStringAttribute ("audioOutputDeviceName");
+    const auto input = named.isNotEmpty() ? named : saved->getStringAttribute ("audioInputDeviceName");
+    if (saved->getStringAttribute ("deviceType") != missing.type || output != missing.output || input != missing.input)
+        missing.saved = std::make_unique<juce::XmlElement> (*saved);
+    return missing;
+}
+
+void StandaloneDeviceChoice::save (juce::PropertySet& settings, const juce::AudioDeviceManager& devices, MissingDevice& missing)
+{
+    auto current = devices.createStateXml();
+    if (missing.saved != nullptr && current != nullptr && namesDevice (*current))
+    {
+        const auto names = [] (const juce::XmlElement& setup, const juce::String& type, const juce::String& output,
+                               const juce::String& input)
+        {
+            return setup.getStringAttribute ("deviceType") == type && setup.getStringAttribute ("audioOutputDeviceName") == output
+                   && setup.getStringAttribute ("audioInputDeviceName") == input;
+        };
+        const auto& stillMissing = *missing.saved;
+        if (names (*current, missing.type, missing.output, missing.input))
+            current = withDeviceOf (std::move (current), missing.saved.get());
+        else if (! names (*current, stillMissing.getStringAttribute ("deviceType"), stillMissing.getStringAttribute ("audioOutputDeviceName"),
+                          stillMissing.getStringAttribute ("audioInputDeviceName")))
+            missing.saved.reset();
+    }
+
     const auto saved = settings.getXmlValue (kSetupKey);
-    const auto kept = keepNamedDevice (devices.createStateXml(), saved.get());
+    const auto kept = keepNamedDevice (std::move (current), saved.get());
     settings.setValue (kSetupKey, kept.get());
 }

@@ -21,6 +21,23 @@ bool openDefaultOutputWhenNoneNamed (juce::AudioDeviceManager& devices);
     (type, names, rate, buffer, channels) of `saved` when that names a device. */
 std::unique_ptr<juce::XmlElement> keepNamedDevice (std::unique_ptr<juce::XmlElement> current, const juce::XmlElement* saved);
 
-/** Stores the manager's setup under "audioSetup", keeping a named device as above. */
-void save (juce::PropertySet& settings, const juce::AudioDeviceManager& devices);
+/** `current` with the device part of `saved` when that names a device (the MIDI ports stay the
+    current ones). */
+std::unique_ptr<juce::XmlElement> withDeviceOf (std::unique_ptr<juce::XmlElement> current, const juce::XmlElement* saved);
+
+/** A saved device that did not open at the start, and the device the framework opened instead.
+    The framework records its setup again whenever a MIDI port is switched, naming the device that
+    runs: while that is still the stand-in, the missing device is what gets saved. */
+struct MissingDevice
+{
+    std::unique_ptr<juce::XmlElement> saved;
+    juce::String type, output, input;
+};
+
+/** After a start: the saved setup when it names a device other than the one that runs. */
+MissingDevice missingAtStart (const juce::XmlElement* saved, const juce::AudioDeviceManager& devices);
+
+/** Stores the manager's setup under "audioSetup", keeping a named device as above, and a device
+    missing at the start while its stand-in runs (forgotten once the musician picks another). */
+void save (juce::PropertySet& settings, const juce::AudioDeviceManager& devices, MissingDevice& missing);
 } // namespace StandaloneDeviceChoice

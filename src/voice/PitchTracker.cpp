@@ -396,7 +396,12 @@ bool PitchTracker::analysePitch (Frame& out) noexcept
     // the continuous choice is itself as clear as a fresh start asks for, and a fresh start would
     // pick a much shorter lag, the voice is at that shorter lag. A continuous choice that is clearly
     // weaker than the peak at the shorter lag still wins: that is what continuity is for.
-    if (continuous && best > 0 && freshFirst > 0 && bestValue >= kFreshAcceptance * nmax
+    // During an onset's first frames the octave guard below owns such jumps: it would take the
+    // shorter lag for a lost octave and replace it by the longest clear lag under twice the
+    // onset's, which in a voice this periodic is three of its periods, a fifth below the onset.
+    const bool onsetGuarded = continuous && framesSinceOnset < kOctaveGuardFrames && onsetLag > 0 && pitchMissFrames == 0
+                              && freshFirst > 0 && (double) onsetLag / freshFirst > kOctaveJumpRatio;
+    if (continuous && ! onsetGuarded && best > 0 && freshFirst > 0 && bestValue >= kFreshAcceptance * nmax
         && (double) best > kMultiplePeriodRatio * freshFirst)
         lag = freshFirst;
 

@@ -320,3 +320,65 @@ TEST (StandaloneDeviceChoice, aSetupNamingNoDeviceIsNotSavedOverOneThatNamesADev
     }
     EXPECT_EQ (StandaloneDeviceChoice::keepNamedDevice (nullptr, setup ("hw:USB", "", nullptr).get()), nullptr) << "nothing to save";
 }
+
+// A start whose saved device is missing plays through the default device the framework falls back
+// to, and what it saves for the next start still names the missing device: each save, and the
+// default-output step of the start, leave that name alone.
+TEST (StandaloneDeviceChoice, aSavedDeviceMissingAtStartKeepsItsNameThroughTheSessionsSaves)
+{
+    auto song = std::make_shared<singing::Song>();
+    juce::AudioDeviceManager devices;
+    devices.addAudioDeviceType (std::make_unique<singing::SingingDeviceType> (song));
+    juce::PropertySet settings;
+    juce::XmlElement saved ("DEVICESETUP");
+    saved.setAttribute ("deviceType", singing::kTypeName);
+    saved.setAttribute ("audioOutputDeviceName", "USB Interface");
+    saved.setAttribute ("audioInputDeviceName", "USB Interface");
+    saved.setAttribute ("audioDeviceRate", 48000.0);
+    settings.setValue ("audioSetup", &saved);
+
+    devices.initialise (0, 2, settings.getXmlValue ("audioSetup").get(), true);
+    auto* device = devices.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr) << "the framework falls back to the default device";
+    EXPECT_EQ (device->getName(), singing::kDeviceName);
+
+    EXPECT_FALSE (StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (devices));
+    auto missing = StandaloneDeviceChoice::missingAtStart (settings.getXmlValue ("audioSetup").get(), devices);
+    StandaloneDeviceChoice::save (settings, devices, missing);
+    auto kept = settings.getXmlValue ("audioSetup");
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), "USB Interface");
+    EXPECT_EQ (kept->getStringAttribute ("audioInputDeviceName"), "USB Interface");
+
+    // A MIDI port switched on records the framework's setup again, with the device that runs.
+    devices.setMidiInputDeviceEnabled ("Keys", true);
+    StandaloneDeviceChoice::save (settings, devices, missing);
+    kept = settings.getXmlValue ("audioSetup");
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), "USB Interface") << "after a MIDI port was switched on";
+
+    // The fallback device goes away too: nothing runs, and the name still stands.
+    devices.closeAudioDevice();
+    StandaloneDeviceChoice::save (settings, devices, missing);
+    kept = settings.getXmlValue ("audioSetup");
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), "USB Interface");
+
+    // The musician picks the device that is there, with its input: that is a choice, and it is
+    // saved, also when a MIDI port is switched afterwards.
+    auto setup = devices.getAudioDeviceSetup();
+    setup.outputDeviceName = singing::kDeviceName;
+    setup.inputDeviceName = singing::kDeviceName;
+    ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), juce::String());
+    for (const bool midiSwitched : { false, true })
+    {
+        if (midiSwitched)
+            devices.setMidiInputDeviceEnabled ("Keys", false);
+        StandaloneDeviceChoice::save (settings, devices, missing);
+        kept = settings.getXmlValue ("audioSetup");
+        ASSERT_NE (kept, nullptr);
+        EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), singing::kDeviceName) << midiSwitched;
+        EXPECT_EQ (kept->getStringAttribute ("audioInputDeviceName"), singing::kDeviceName) << midiSwitched;
+    }
+    devices.closeAudioDevice();
+}

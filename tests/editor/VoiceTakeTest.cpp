@@ -128,6 +128,27 @@ protected:
 
     juce::File recordings() const { return documents.getChildFile ("Glimmerode Recordings"); }
 
+    /** The editor on a device that sings into two inputs but was opened for output only. */
+    GlimmerodeAudioProcessorEditor& openWithSingerForOutputOnly (double seconds)
+    {
+        song->inputChannels = 2;
+        song->sing (testsignals::sine (220.0, kRate, (int) (kRate * seconds), 0.4));
+        EXPECT_EQ (singing::openSinger (manager, song, kRate), juce::String());
+        auto setup = manager.getAudioDeviceSetup();
+        setup.inputDeviceName = {};
+        setup.inputChannels.clear();
+        EXPECT_EQ (manager.setAudioDeviceSetup (setup, true), juce::String());
+        EXPECT_NE (manager.getCurrentAudioDevice(), nullptr);
+        if (auto* device = manager.getCurrentAudioDevice())
+        {
+            EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 0) << "opened for output only";
+        }
+        auto& shell = openEditor();
+        shell.useStandaloneDeviceManager (&manager);
+        Access::tick (shell);
+        return shell;
+    }
+
     /** An armed take recorded while the transport plays for at least this long, then ended by Stop. */
     void recordTake (GlimmerodeAudioProcessorEditor& shell, double seconds)
     {
@@ -504,18 +525,8 @@ TEST_F (StandaloneVoiceTake, theFirstMicClickWithNoInputChosenTakesTheDefaultInp
     if (! display().ok())
         GTEST_SKIP() << display().failure;
 
-    song->inputChannels = 2;
-    song->sing (testsignals::sine (220.0, kRate, (int) kRate * 6, 0.4));
-    ASSERT_EQ (singing::openSinger (manager, song, kRate), juce::String());
-    auto setup = manager.getAudioDeviceSetup();
-    setup.inputDeviceName = {};
-    setup.inputChannels.clear();
-    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), juce::String());
-    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
-    ASSERT_EQ (manager.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits(), 0) << "opened for output only";
-    auto& shell = openEditor();
-    shell.useStandaloneDeviceManager (&manager);
-    Access::tick (shell);
+    auto& shell = openWithSingerForOutputOnly (6.0);
+    ASSERT_FALSE (HasFailure());
 
     shell.requestVoiceInput (true, false);
     EXPECT_NE (shell.getPianoRoll()->getToastTitle(), "No audio inputs available on this device");
@@ -573,4 +584,131 @@ TEST (StandaloneAudioDeviceTypes, jackIsOfferedBesideAlsa)
         types.add (type->getTypeName());
     EXPECT_TRUE (types.contains ("ALSA")) << types.joinIntoString (", ");
     EXPECT_TRUE (types.contains ("JACK")) << types.joinIntoString (", ");
+}
+
+// Live voice after every take, however the take ends: two takes in a row, each ended by Stop or
+// by disarming RECORD while the transport goes on. After each the capture, the analysis and the
+// engine run again as before the take, and the microphone still shows voice input on.
+TEST_F (StandaloneVoiceTake, liveVoiceGoesOnAfterEveryTakeWhetherStopOrTheDisarmEndsIt)
+{
+    auto& shell = openWithSinger (1);
+    auto& rec = shell.getRecorder();
+    auto& engine = shell.getVoiceEngine();
+    song->sing (testsignals::sine (220.0, kRate, (int) kRate * 30, 0.4));
+    shell.requestVoiceInput (true, false);
+    const auto heldA3 = [&engine] { return engine.getHeldNote() == 57; };
+    ASSERT_TRUE (waitFor (heldA3));
+    auto* mic = findChild<MicButton> (shell);
+    ASSERT_NE (mic, nullptr);
+
+    for (const bool byStop : { true, false })
+        for (int take = 1; take <= 2; ++take)
+        {
+            const auto where = juce::String (byStop ? "Stop" : "disarm") + " ends take " + juce::String (take);
+            shell.setVoiceRecordArmed (true);
+            processor->internalPlaying = true;
+            Access::tick (shell);
+            ASSERT_TRUE (rec.isWritingTakeFile()) << where << ": " << rec.lastError;
+            ASSERT_TRUE (waitFor ([&rec] { return rec.recordedSamples.load() > (std::int64_t) (0.3 * kRate); })) << where;
+
+            if (byStop)
+                processor->internalPlaying = false;
+            else
+                shell.setVoiceRecordArmed (false);
+            Access::tick (shell);
+            EXPECT_FALSE (rec.isWritingTakeFile()) << where;
+            EXPECT_TRUE (juce::File (shell.lastTakeFile).existsAsFile()) << where;
+
+            EXPECT_TRUE (rec.isRunning()) << where << ": capture runs again";
+            const int analysed = rec.framesAnalysed.load();
+            EXPECT_TRUE (waitFor ([&] { return rec.framesAnalysed.load() > analysed + 20; })) << where;
+            EXPECT_TRUE (waitFor ([&engine] { return std::abs (engine.displayInputPitch.load() - 57.0f) < 0.5f; }))
+                << where << ": the key marker follows the voice; at " << engine.displayInputPitch.load();
+            EXPECT_TRUE (mic->voiceInputOn) << where;
+            Access::tick (shell);
+            EXPECT_FALSE (rec.isWritingTakeFile()) << where << ": no take starts again by itself";
+
+            processor->internalPlaying = false;
+            Access::tick (shell);
+            EXPECT_TRUE (waitFor (heldA3)) << where << ": the engine plays the voice; held " << engine.getHeldNote();
+        }
+}
+
+// Voice input switched off during a take stays off after it: by the microphone (voice input off
+// altogether) or by the voice window's MONITOR switch (no live listening); and listening switched
+// on during a take that started without it goes on after the take.
+TEST_F (StandaloneVoiceTake, whatTheMusicianSwitchesDuringATakeHoldsAfterIt)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+
+    struct Case
+    {
+        const char* what;
+        bool monitorBefore;
+        std::function<void (GlimmerodeAudioProcessorEditor&)> during;
+        bool liveAfter, voiceOnAfter;
+    };
+    const Case cases[] = {
+        { "microphone off", true, [] (GlimmerodeAudioProcessorEditor& e) { e.requestVoiceInput (false, false); }, false, false },
+        { "monitor off", true, [] (GlimmerodeAudioProcessorEditor& e) { e.setVoiceInputEnabled (false); }, false, true },
+        { "monitor on", false, [] (GlimmerodeAudioProcessorEditor& e) { e.setVoiceInputEnabled (true); }, true, true },
+    };
+    auto& shell = openWithSinger (1);
+    auto& rec = shell.getRecorder();
+    song->sing (testsignals::sine (220.0, kRate, (int) kRate * 30, 0.4));
+    for (const auto& c : cases)
+    {
+        shell.requestVoiceInput (true, false);
+        if (! c.monitorBefore)
+            shell.setVoiceInputEnabled (false);
+        shell.setVoiceRecordArmed (true);
+        processor->internalPlaying = true;
+        Access::tick (shell);
+        ASSERT_TRUE (rec.isWritingTakeFile()) << c.what << ": " << rec.lastError;
+        ASSERT_TRUE (waitFor ([&rec] { return rec.recordedSamples.load() > (std::int64_t) (0.2 * kRate); })) << c.what;
+
+        c.during (shell);
+        processor->internalPlaying = false;
+        Access::tick (shell);
+        Access::tick (shell);
+        EXPECT_FALSE (rec.isWritingTakeFile()) << c.what;
+        EXPECT_EQ (rec.isRunning(), c.liveAfter) << c.what;
+        EXPECT_EQ (shell.previewMonitor, c.liveAfter) << c.what;
+        EXPECT_EQ (shell.voiceInputOn, c.voiceOnAfter) << c.what;
+
+        shell.requestVoiceInput (false, false);
+        shell.setVoiceRecordArmed (false);
+    }
+}
+
+// The microphone clicked on, off and on again on a device opened for output only: the first click
+// takes the default input and listens, the second stops listening, the third listens again on the
+// same input, and none says that the device has no input.
+TEST_F (StandaloneVoiceTake, theMicrophoneClickedOnOffAndOnAgainListensEachTimeItIsOn)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+
+    auto& shell = openWithSingerForOutputOnly (20.0);
+    ASSERT_FALSE (HasFailure());
+    auto* mic = findChild<MicButton> (shell);
+    ASSERT_NE (mic, nullptr);
+    auto& rec = shell.getRecorder();
+
+    for (const bool on : { true, false, true })
+    {
+        click (*mic, mic->getLocalBounds().getCentre().toFloat());
+        Access::tick (shell);
+        EXPECT_EQ (mic->voiceInputOn, on);
+        EXPECT_EQ (rec.isRunning(), on);
+        EXPECT_EQ (manager.getAudioDeviceSetup().inputDeviceName, singing::kDeviceName);
+        EXPECT_NE (shell.getPianoRoll()->getToastTitle(), "No audio inputs available on this device");
+        EXPECT_EQ (shell.getAudioSettingsDialog(), nullptr);
+        if (on)
+        {
+            const int analysed = rec.framesAnalysed.load();
+            EXPECT_TRUE (waitFor ([&] { return rec.framesAnalysed.load() > analysed + 20; }));
+        }
+    }
 }

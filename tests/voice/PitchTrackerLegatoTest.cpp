@@ -142,3 +142,35 @@ TEST (PitchTrackerLegato, aHeldF4IsFollowedAtItsOwnPitchWhateverWasSungBeforeIt)
                                          << " frames from 0.5 s after its onset to its end";
     }
 }
+
+// The same legato entries analysed as an audio file is (the decimated search at a quarter of the
+// rate, every frame kept, no median): F4 is found at its own pitch there too.
+TEST (PitchTrackerLegato, aHeldF4IsFollowedAtItsOwnPitchByTheDecimatedFileAnalysis)
+{
+    constexpr int kDecimation = 4, kFileHop = 256;
+    for (const int before : { 60, 53, 52 })
+    {
+        const double f4Start = kLeadInSeconds + kBeforeSeconds;   // the release over the attack
+        const VoiceNote f4 { kF4Hz, f4Start, kHeldSeconds };
+        const auto audio = renderVoice ({ { noteHz (before), kLeadInSeconds, kBeforeSeconds }, f4 }, kRate, f4Start + kHeldSeconds + 0.3);
+        PitchTracker tracker;
+        tracker.prepare (kRate, kFileHop);
+        tracker.decimation = kDecimation;
+        std::vector<PitchTracker::Frame> frames;
+        tracker.pushSamples (audio.data(), (int) audio.size(), frames);
+
+        int scored = 0, within = 0;
+        for (const auto& f : frames)
+        {
+            // A decimated window spans four times as many input samples.
+            const double centre = (double) (f.samplePos + PitchTracker::kWindow) / kRate - 0.5 * kDecimation * PitchTracker::kWindow / kRate;
+            if (centre < f4Start + kEdgeMargin + 0.05 || centre > f4Start + kHeldSeconds - kEdgeMargin - 0.05)
+                continue;
+            ++scored;
+            if (f.pitch > 0.0f && std::abs (centsBetween (f.pitch, hzToMidi (voicePitchHz (f4, centre - f4Start)))) <= 50.0)
+                ++within;
+        }
+        ASSERT_GT (scored, 400) << before;
+        EXPECT_GE (within, scored * 99 / 100) << "after note " << before << ": " << within << " of " << scored << " frames within 50 cents";
+    }
+}

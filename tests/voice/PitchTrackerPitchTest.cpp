@@ -286,20 +286,40 @@ TEST (PitchTrackerPitch, subharmonicRoughnessRaisesGrowl)
     EXPECT_GT (growlOf (0.6), 0.3f);
 }
 
+namespace
+{
+/** One 1024-sample window of two equally loud tones spread evenly around 400 Hz: they correlate
+    best at lag 120 (at 48 kHz) and, less as they spread, at lag 240. */
+std::vector<float> beatingTones (double spread)
+{
+    std::vector<float> out ((size_t) PitchTracker::kWindow);
+    for (int i = 0; i < PitchTracker::kWindow; ++i)
+        out[(size_t) i] = (float) (0.25 * (std::sin (2.0 * kPi * 400.0 * (1.0 - spread / 2.0) * i / kRate)
+                                           + std::sin (2.0 * kPi * 400.0 * (1.0 + spread / 2.0) * i / kRate)));
+    return out;
+}
+
+/** The frames of a tracker analysing every 1024 samples that heard 200 Hz for that many windows
+    and then the sound. */
+std::vector<Frame> afterTwoHundredHz (int windows, const std::vector<float>& sound)
+{
+    PitchTracker tracker;
+    tracker.prepare (kRate, PitchTracker::kWindow);
+    auto signal = sine (200.0, kRate, windows * PitchTracker::kWindow);
+    signal.insert (signal.end(), sound.begin(), sound.end());
+    return analyseAll (tracker, signal);
+}
+} // namespace
+
 // Continuity outweighs a stronger peak at half the previous lag: after a 200 Hz frame (lag 240),
 // two beating tones around 400 Hz correlate at 0.97 at lag 120 and at 0.86 (0.89 of that) at
 // lag 240, and the tracker stays at 200 Hz. Started afresh on the same frame it takes 400 Hz.
 TEST (PitchTrackerPitch, aWeakerPeakAtThePreviousLagBeatsAStrongerOneAtHalfThatLagWhileContinuous)
 {
-    constexpr int kBlock = 1024;
-    constexpr double kSpread = 0.07;
-    std::vector<float> beating ((size_t) kBlock);
-    for (int i = 0; i < kBlock; ++i)
-        beating[(size_t) i] = (float) (0.25 * (std::sin (2.0 * kPi * 400.0 * (1.0 - kSpread / 2.0) * i / kRate)
-                                               + std::sin (2.0 * kPi * 400.0 * (1.0 + kSpread / 2.0) * i / kRate)));
+    const auto beating = beatingTones (0.07);
 
     PitchTracker fresh;
-    fresh.prepare (kRate, kBlock);
+    fresh.prepare (kRate, PitchTracker::kWindow);
     const auto alone = analyseAll (fresh, beating);
     ASSERT_EQ (alone.size(), 1u);
     EXPECT_NEAR (alone[0].pitch, hzToMidi (400.0), 0.5);
@@ -307,12 +327,67 @@ TEST (PitchTrackerPitch, aWeakerPeakAtThePreviousLagBeatsAStrongerOneAtHalfThatL
     EXPECT_GT (atHalf, 0.95f);
     EXPECT_NEAR (atPrevious / atHalf, 0.9f, 0.02f);
 
-    PitchTracker continuous;
-    continuous.prepare (kRate, kBlock);
-    auto signal = sine (200.0, kRate, kBlock);
-    signal.insert (signal.end(), beating.begin(), beating.end());
-    const auto frames = analyseAll (continuous, signal);
+    const auto frames = afterTwoHundredHz (1, beating);
     ASSERT_EQ (frames.size(), 2u);
     EXPECT_NEAR (frames[0].pitch, hzToMidi (200.0), 0.05);
     EXPECT_NEAR (frames[1].pitch, hzToMidi (200.0), 0.5);
+}
+
+// The double period a continuous track holds gives way only to a voice that is as clear at its own
+// period as a fresh start asks for (at least 0.96 of the best peak). The same beating tones as
+// above, spread less: after a 200 Hz frame (lag 240), a peak at lag 240 of 0.97 of the one at
+// lag 120 is a voice at 400 Hz, one of 0.95 still the 200 Hz the track held.
+TEST (PitchTrackerPitch, aContinuousTrackLeavesThePreviousLagOnlyForAVoiceAsClearAtHalfThatLag)
+{
+    struct Case
+    {
+        double spread;
+        float low, high;   // the peak at lag 240 against the one at lag 120
+        double expectedHz;
+    };
+    const Case cases[] = {
+        { 0.052, 0.965f, 0.975f, 400.0 },
+        { 0.058, 0.945f, 0.955f, 200.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto beating = beatingTones (c.spread);
+        PitchTracker fresh;
+        fresh.prepare (kRate, PitchTracker::kWindow);
+        ASSERT_EQ (analyseAll (fresh, beating).size(), 1u);
+        const float ratio = fresh.peakCorrelationNear (240, 6) / fresh.peakCorrelationNear (120, 4);
+        ASSERT_GT (ratio, c.low) << c.spread;
+        ASSERT_LT (ratio, c.high) << c.spread;
+
+        // Four frames of 200 Hz first, so that the onset's first frames are over.
+        const auto frames = afterTwoHundredHz (4, beating);
+        ASSERT_EQ (frames.size(), 5u);
+        EXPECT_NEAR (frames[3].pitch, hzToMidi (200.0), 0.05);
+        EXPECT_NEAR (frames[4].pitch, hzToMidi (c.expectedHz), 0.5) << "peak ratio " << ratio;
+    }
+}
+
+// A voice that leaves 200 Hz for 400 Hz (a bright voice, as clear at twice its period as at its
+// period) just after its onset: the tracker may hold the onset's pitch for the onset's first
+// frames, then follows the voice, and never reports a pitch that is neither of the two (lag 360,
+// a fifth below 200 Hz, is as clear as 120 and 240 in a periodic voice).
+TEST (PitchTrackerPitch, aVoiceThatJumpsAnOctaveUpJustAfterItsOnsetIsNeverTakenForAFifthBelow)
+{
+    const double partials[] = { 0.5, 1.0, 0.8, 0.3, 0.2, 0.1 };
+    std::vector<float> bright ((size_t) (6 * PitchTracker::kWindow));
+    for (size_t i = 0; i < bright.size(); ++i)
+        for (int h = 0; h < 6; ++h)
+            bright[i] += (float) (0.12 * partials[h] * std::sin (2.0 * kPi * 400.0 * (h + 1) * (double) i / kRate));
+
+    const auto frames = afterTwoHundredHz (1, bright);
+    ASSERT_EQ (frames.size(), 7u);
+    EXPECT_NEAR (frames[0].pitch, hzToMidi (200.0), 0.05);
+    for (size_t i = 1; i < frames.size(); ++i)
+    {
+        const bool at200 = std::abs (frames[i].pitch - hzToMidi (200.0)) < 0.5;
+        const bool at400 = std::abs (frames[i].pitch - hzToMidi (400.0)) < 0.5;
+        EXPECT_TRUE (at200 || at400) << "frame " << i << " at " << frames[i].pitch;
+    }
+    EXPECT_NEAR (frames[5].pitch, hzToMidi (400.0), 0.5);
+    EXPECT_NEAR (frames[6].pitch, hzToMidi (400.0), 0.5);
 }
