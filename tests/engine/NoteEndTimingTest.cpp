@@ -376,17 +376,30 @@ TEST_F (NoteEndAcrossTransport, EachOfThreeStartsCarriesTheSetUpOnceAndEachStopE
     EXPECT_EQ (engine.mpeConfigSendCount.load(), 1);
 }
 
-TEST_F (NoteEndAcrossTransport, APitchWheelNoteInsideOneBlockEndsThereOnEveryPass)
+TEST_F (NoteEndAcrossTransport, APitchWheelNoteInsideOneBlockEndsThereAndEveryStartCarriesTheRange)
 {
-    // The wheel's range goes out with the first start only: no setting changed in between.
     engine.setOutputMode (PlaybackEngine::kOutputModePitchWheel);
     const std::vector<NoteData> notes { makeNote (1, 60, 0.1, 0.2) };
     for (int pass = 0; pass < 2; ++pass)
     {
         const auto heard = render (notes, 0.0, 0.5, 512);
+        EXPECT_EQ (filter (heard, [] (const Event& e) { return e.kind == controller && e.number != 123; }),
+                   (std::vector<Event> { cc (0, 1, 101, 0), cc (0, 1, 100, 0), cc (0, 1, 6, 12), cc (0, 1, 38, 0) }))
+            << "pass " << pass;
         EXPECT_EQ (ofKind (heard, noteOn), (std::vector<Event> { on (102, 1, 60, 100) }));
         EXPECT_EQ (ofKind (heard, noteOff), (std::vector<Event> { off (307, 1, 60, 64) }));
-        EXPECT_EQ (filter (heard, [] (const Event& e) { return e.kind == controller && e.number == 6; }).size(), pass == 0 ? 1u : 0u);
-        render (notes, 0.5, 1.0, 512, false);
+        EXPECT_TRUE (ofKind (render (notes, 0.5, 1.0, 512), controller).empty()) << "once per start";
+        render (notes, 1.0, 1.5, 512, false);
     }
+}
+
+TEST_F (NoteEndAcrossTransport, APitchWheelNoteEndingWhereItsRepeatStartsIsOffBeforeTheRepeatWhateverTheListOrder)
+{
+    // Both notes of pitch 60 start and end inside one block; the repeat is listed first.
+    engine.setOutputMode (PlaybackEngine::kOutputModePitchWheel);
+    const std::vector<NoteData> notes { makeNote (2, 60, 0.5 + 200.5 / 1024.0, 100.0 / 1024.0),
+                                        makeNote (1, 60, 0.5 + 100.5 / 1024.0, 100.0 / 1024.0) };
+    render (notes, 0.0, 0.5, 512);
+    const auto heard = filter (render (notes, 0.5, 1.0, 512), [] (const Event& e) { return e.kind == noteOn || e.kind == noteOff; });
+    EXPECT_EQ (heard, (std::vector<Event> { on (100, 1, 60, 100), off (200, 1, 60, 64), on (200, 1, 60, 100), off (300, 1, 60, 64) }));
 }
