@@ -483,6 +483,36 @@ void PlaybackEngine::noteOnMpePass (juce::MidiBuffer& out, const NoteRuns& notes
 
 namespace
 {
+    /** The route fields that move one expression of a held voice. */
+    struct ModulatedInput
+    {
+        bool RouteModulation::*override;
+        float RouteModulation::*value;
+        float RouteModulation::*offset;
+    };
+
+    constexpr ModulatedInput kPressureInput { &RouteModulation::pressureOverride, &RouteModulation::pressureValue,
+                                              &RouteModulation::pressureOffset };
+    constexpr ModulatedInput kSlideInput { &RouteModulation::slideOverride, &RouteModulation::slideValue,
+                                           &RouteModulation::slideOffset };
+
+    /** The 7-bit value of an expression under the routes: the group's override, else the global
+        one, else the note's own value (0..1), plus both offsets; -1 when neither the note nor a
+        route moves it. */
+    template <typename NoteValue>
+    int modulatedSevenBits (const ModulatedInput& input, const RouteModulation& group, const RouteModulation& global,
+                            bool followsNote, NoteValue&& noteValue) noexcept
+    {
+        if (! (followsNote || group.*input.override || global.*input.override || group.*input.offset != 0.0f
+               || global.*input.offset != 0.0f))
+            return -1;
+
+        const double base = group.*input.override    ? (double) (group.*input.value)
+                            : global.*input.override ? (double) (global.*input.value)
+                                                     : noteValue() * 127.0;
+        return juce::jlimit (0, 127, (int) std::nearbyint ((double) (global.*input.offset) + base + (double) (group.*input.offset)));
+    }
+
     /** The held-voice update points of a block: `count` points `step` samples apart from sample 0. */
     struct UpdatePoints
     {
@@ -574,32 +604,20 @@ void PlaybackEngine::updateHeldMpeVoice (juce::MidiBuffer& out, int slot, const 
 
     const bool hasExpressionLfo = ! note.expressionLfoSpans.empty();
 
-    if (note.pressureEdited || hasExpressionLfo || group.pressureOverride || global.pressureOverride
-        || group.pressureOffset != 0.0f || global.pressureOffset != 0.0f)
+    const int pressure = modulatedSevenBits (kPressureInput, group, global, note.pressureEdited || hasExpressionLfo,
+                                             [&] { return note.pressureAtBeat (beat); });
+    if (pressure >= 0 && pressure != voice.lastPressure)
     {
-        const double base = group.pressureOverride    ? (double) group.pressureValue
-                            : global.pressureOverride ? (double) global.pressureValue
-                                                      : note.pressureAtBeat (beat) * 127.0;
-        const int value = juce::jlimit (0, 127, (int) std::nearbyint ((double) global.pressureOffset + base + (double) group.pressureOffset));
-        if (value != voice.lastPressure)
-        {
-            midiOut.pressure (out, channel, value, p);
-            voice.lastPressure = value;
-        }
+        midiOut.pressure (out, channel, pressure, p);
+        voice.lastPressure = pressure;
     }
 
-    if (note.slideEdited || hasExpressionLfo || group.slideOverride || global.slideOverride
-        || group.slideOffset != 0.0f || global.slideOffset != 0.0f)
+    const int slide = modulatedSevenBits (kSlideInput, group, global, note.slideEdited || hasExpressionLfo,
+                                          [&] { return note.slideAtBeat (beat); });
+    if (slide >= 0 && slide != voice.lastSlide)
     {
-        const double base = group.slideOverride    ? (double) group.slideValue
-                            : global.slideOverride ? (double) global.slideValue
-                                                   : note.slideAtBeat (beat) * 127.0;
-        const int value = juce::jlimit (0, 127, (int) std::nearbyint ((double) global.slideOffset + base + (double) group.slideOffset));
-        if (value != voice.lastSlide)
-        {
-            midiOut.controller (out, channel, kControllerSlide, value, p);
-            voice.lastSlide = value;
-        }
+        midiOut.controller (out, channel, kControllerSlide, slide, p);
+        voice.lastSlide = slide;
     }
 
     if (note.panEdited || hasExpressionLfo)
