@@ -211,9 +211,10 @@ private:
 
     std::array<MpeVoice, kNumMpeSlots> mpeVoices {};
     std::array<NoteHint, kNumMpeSlots> mpeNoteHints {};
-    /** The release of a voice whose note ends in the block being rendered. Until it is written
-        the voice sounds, and takes held-voice updates, up to its sample; once written, the channel
-        takes no new note before that sample. Empty between blocks. */
+    /** The release of a voice whose note ends in the block being rendered (or is stolen in it).
+        Until it is written the voice sounds, and takes held-voice updates, up to its sample; once
+        written, a new note on the channel has its controllers on that sample at the earliest,
+        after the release. Empty between blocks. */
     struct BlockRelease
     {
         int sample = -1;

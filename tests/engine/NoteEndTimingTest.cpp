@@ -92,10 +92,7 @@ INSTANTIATE_TEST_SUITE_P (HostBlocks, NoteEndTiming,
                                              EndCase { PlaybackEngine::kOutputModePitchWheel, 512 },
                                              EndCase { PlaybackEngine::kOutputModePitchWheel, 1024 }),
                           [] (const auto& testInfo)
-                          {
-                              return std::string (testInfo.param.outputMode == PlaybackEngine::kOutputModeMpe ? "Mpe" : "PitchWheel")
-                                     + std::to_string (testInfo.param.blockSize);
-                          });
+                          { return EngineTestSupport::outputModeName (testInfo.param.outputMode) + std::to_string (testInfo.param.blockSize); });
 
 //==================================================================================================
 class MpeChannelHandover : public EngineTestSupport::EngineFixture
@@ -331,7 +328,7 @@ TEST_P (NoteEndOnABlockEdge, EndsOnTheFirstSampleOfTheNextBlock)
 
 INSTANTIATE_TEST_SUITE_P (Modes, NoteEndOnABlockEdge,
                           ::testing::Values (PlaybackEngine::kOutputModeMpe, PlaybackEngine::kOutputModePitchWheel),
-                          [] (const auto& testInfo) { return std::string (testInfo.param == PlaybackEngine::kOutputModeMpe ? "Mpe" : "PitchWheel"); });
+                          [] (const auto& testInfo) { return EngineTestSupport::outputModeName (testInfo.param); });
 
 class NoteEndAcrossTransport : public EngineTestSupport::EngineFixture
 {
