@@ -21,7 +21,7 @@ namespace
     }
 }
 
-void OrderedMidiWriter::add (juce::MidiBuffer& out, const juce::uint8* bytes, int numBytes, int sample) noexcept
+void OrderedMidiWriter::add (juce::MidiBuffer& out, const juce::uint8* bytes, int numBytes, int sample, bool first) noexcept
 {
     jassert (numBytes > 0 && numBytes <= 3);
 
@@ -36,9 +36,14 @@ void OrderedMidiWriter::add (juce::MidiBuffer& out, const juce::uint8* bytes, in
     event.sample = sample;
     event.size = (juce::uint8) numBytes;
     std::memcpy (event.bytes, bytes, (size_t) numBytes);
+    event.first = first;
 
-    if (count > 0 && sample < held[(size_t) count - 1].sample)
-        inOrder = false;
+    if (count > 0)
+    {
+        const auto& previous = held[(size_t) count - 1];
+        if (sample < previous.sample || (sample == previous.sample && first && ! previous.first))
+            inOrder = false;
+    }
 
     ++count;
     heldBytes += kHeader + numBytes;
@@ -77,6 +82,12 @@ void OrderedMidiWriter::noteOff (juce::MidiBuffer& out, int channel, int note, i
     add (out, EngineMidi::noteOffMessage (channel, note, velocity), sample);
 }
 
+void OrderedMidiWriter::noteOffFirst (juce::MidiBuffer& out, int channel, int note, int velocity, int sample) noexcept
+{
+    const auto message = EngineMidi::noteOffMessage (channel, note, velocity);
+    add (out, message.bytes, message.size, sample, true);
+}
+
 void OrderedMidiWriter::flush() noexcept
 {
     if (target != nullptr && count > 0)
@@ -97,11 +108,15 @@ void OrderedMidiWriter::sortHeld() noexcept
         return;
 
     // Ties keep the order they were written in, as addEvent puts a new event after every event
-    // on its sample.
+    // on its sample; events marked first go ahead of the others on their sample.
     std::sort (order.begin(), order.begin() + count, [this] (std::uint16_t a, std::uint16_t b)
     {
         const auto sa = held[a].sample, sb = held[b].sample;
-        return sa < sb || (sa == sb && a < b);
+        if (sa != sb)
+            return sa < sb;
+        if (held[a].first != held[b].first)
+            return held[a].first;
+        return a < b;
     });
 }
 

@@ -41,7 +41,7 @@ public:
     };
 
     /** One short channel message (up to three bytes) at a sample offset. */
-    void add (juce::MidiBuffer& out, const juce::uint8* bytes, int numBytes, int sample) noexcept;
+    void add (juce::MidiBuffer& out, const juce::uint8* bytes, int numBytes, int sample, bool first = false) noexcept;
     void add (juce::MidiBuffer& out, const EngineMidi::ShortMessage& message, int sample) noexcept;
 
     void controller (juce::MidiBuffer& out, int channel, int number, int value, int sample) noexcept;
@@ -49,6 +49,10 @@ public:
     void pressure (juce::MidiBuffer& out, int channel, int value, int sample) noexcept;
     void noteOn (juce::MidiBuffer& out, int channel, int note, int velocity, int sample) noexcept;
     void noteOff (juce::MidiBuffer& out, int channel, int note, int velocity, int sample) noexcept;
+    /** A note-off that goes before the events written on its sample without this mark (among the
+        events still held), so that a note ending where another starts is off before the other's
+        note-on, whichever of the two was written first. */
+    void noteOffFirst (juce::MidiBuffer& out, int channel, int note, int velocity, int sample) noexcept;
 
     /** Merges what is held into its buffer. */
     void flush() noexcept;
@@ -61,6 +65,7 @@ private:
         std::int32_t sample;
         juce::uint8 size;
         juce::uint8 bytes[3];
+        bool first;
     };
 
     void sortHeld() noexcept;

@@ -144,7 +144,12 @@ void PlaybackEngine::renderBlock (juce::MidiBuffer& out, const NoteRuns& notes, 
         chaseMpeNotes (out, notes, blockStartBeat, numSamples);
 
     releaseMpePass (out, notes, blockStartBeat, blockEndBeat, numSamples);
+    // A new note may end a voice before the held-voice pass has reached it; the voice then follows
+    // its curves up to its release first.
+    if (blockBeats >= kMinBlockBeats)
+        heldUpdateSpan = { &notes, blockStartBeat, blockEndBeat, numSamples };
     noteOnMpePass (out, notes, blockStartBeat, blockEndBeat, numSamples);
+    heldUpdateSpan = {};
 
     if (! (blockBeats >= kMinBlockBeats))
     {
@@ -241,52 +246,59 @@ int PlaybackEngine::allocateMpeVoice (juce::MidiBuffer& out, int sampleOffset) n
     for (int k = 0; k < kNumMpeSlots; ++k)
     {
         const int slot = (nextVoiceCursor + k) % kNumMpeSlots;
-        const auto& release = blockReleases[(size_t) slot];
-        // A channel whose voice ends in this block is free from its release on, and that release
-        // goes out before the new note's controllers.
-        const bool endedInTime = release.sample <= sampleOffset;
+        // A channel whose voice ends in this block is free from its release on. A note's controllers
+        // come a sample ahead of its note-on, so a channel released on that note-on's sample serves
+        // too: the new note's controllers then follow the release on that sample.
+        const bool endedInTime = blockReleases[(size_t) slot].sample <= sampleOffset + 1;
         const bool free = mpeVoices[(size_t) slot].active ? isReleaseDue (slot) && endedInTime : endedInTime;
         if (free)
         {
             if (mpeVoices[(size_t) slot].active)
-                writeMpeRelease (out, slot, release.sample, release.velocity);
+                endDueMpeVoice (out, slot);
             nextVoiceCursor = (slot + 1) % kNumMpeSlots;
             return slot;
         }
     }
 
-    // No channel is free yet: a voice that ends later in this block ends a few samples early
-    // rather than cutting a note that goes on sounding.
-    int soonest = -1;
+    // Every channel sounds: the earliest-started voice is stolen, even one whose note ends later
+    // in this block, so that which note is cut does not hang on the host's block size.
+    int oldest = -1;
     for (int slot = 0; slot < kNumMpeSlots; ++slot)
-        if (isReleaseDue (slot) && mpeVoices[(size_t) slot].noteOnSample <= sampleOffset
-            && (soonest < 0 || blockReleases[(size_t) slot].sample < blockReleases[(size_t) soonest].sample))
-            soonest = slot;
-
-    if (soonest >= 0)
-    {
-        writeMpeRelease (out, soonest, sampleOffset, blockReleases[(size_t) soonest].velocity);
-        nextVoiceCursor = (soonest + 1) % kNumMpeSlots;
-        return soonest;
-    }
-
-    int oldest = 0;
-    for (int slot = 1; slot < kNumMpeSlots; ++slot)
-        if (mpeVoices[(size_t) slot].startBeat < mpeVoices[(size_t) oldest].startBeat)
+        if (mpeVoices[(size_t) slot].active
+            && (oldest < 0 || mpeVoices[(size_t) slot].startBeat < mpeVoices[(size_t) oldest].startBeat))
             oldest = slot;
 
+    if (oldest < 0)
+    {
+        // Only channels released later in this block are left: the soonest one serves, after its release.
+        oldest = 0;
+        for (int slot = 1; slot < kNumMpeSlots; ++slot)
+            if (blockReleases[(size_t) slot].sample < blockReleases[(size_t) oldest].sample)
+                oldest = slot;
+        nextVoiceCursor = (oldest + 1) % kNumMpeSlots;
+        return oldest;
+    }
+
     // The stolen channel is centred and quietened before its note ends, so that the next note on
-    // it does not start with the old note's bend or pressure.
+    // it does not start with the old note's bend or pressure. A voice started earlier in this block
+    // is ended after its own note-on.
     auto& voice = mpeVoices[(size_t) oldest];
     const int channel = oldest + kFirstMemberChannel;
-    midiOut.pitchBend (out, channel, kBendCentre, sampleOffset);
-    midiOut.pressure (out, channel, 0, sampleOffset);
-    midiOut.noteOff (out, channel, voice.noteNumber, 0, sampleOffset);
+    const int stealSample = juce::jmax (sampleOffset, voice.noteOnSample);
+    midiOut.pitchBend (out, channel, kBendCentre, stealSample);
+    midiOut.pressure (out, channel, 0, stealSample);
+    midiOut.noteOff (out, channel, voice.noteNumber, 0, stealSample);
     voice.active = false;
     voice.noteId = -1;
-    blockReleases[(size_t) oldest] = {};
+    blockReleases[(size_t) oldest] = { stealSample, 0, true };
     nextVoiceCursor = (oldest + 1) % kNumMpeSlots;
     return oldest;
+}
+
+void PlaybackEngine::handOverOffsets (int slot, int& setupOffset, int& noteOnOffset) const noexcept
+{
+    setupOffset = juce::jmax (setupOffset, blockReleases[(size_t) slot].sample);
+    noteOnOffset = juce::jmax (noteOnOffset, setupOffset);
 }
 
 void PlaybackEngine::startMpeVoice (juce::MidiBuffer& out, const NoteData& note, int slot, int setupOffset,
@@ -330,7 +342,10 @@ void PlaybackEngine::chaseMpeNotes (juce::MidiBuffer& out, const NoteRuns& notes
             return;
 
         const int slot = allocateMpeVoice (out, 0);
-        startMpeVoice (out, note, slot, 0, noteOnOffset, beat);
+        int setup = 0;
+        int noteOn = noteOnOffset;
+        handOverOffsets (slot, setup, noteOn);
+        startMpeVoice (out, note, slot, setup, noteOn, beat);
     });
 
     recountMpeVoices();
@@ -418,7 +433,14 @@ void PlaybackEngine::writeDueMpeReleases (juce::MidiBuffer& out, int upToSample)
 {
     for (int slot = 0; slot < kNumMpeSlots; ++slot)
         if (isReleaseDue (slot) && blockReleases[(size_t) slot].sample <= upToSample)
-            writeMpeRelease (out, slot, blockReleases[(size_t) slot].sample, blockReleases[(size_t) slot].velocity);
+            endDueMpeVoice (out, slot);
+}
+
+void PlaybackEngine::endDueMpeVoice (juce::MidiBuffer& out, int slot) noexcept
+{
+    const auto release = blockReleases[(size_t) slot];
+    catchUpEndingMpeVoice (out, slot, release.sample);
+    writeMpeRelease (out, slot, release.sample, release.velocity);
 }
 
 void PlaybackEngine::noteOnMpePass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
@@ -440,10 +462,11 @@ void PlaybackEngine::noteOnMpePass (juce::MidiBuffer& out, const NoteRuns& notes
         }
 
         const int offset = EngineMidi::sampleOffsetOf (note.startBeat, blockStartBeat, blockEndBeat, numSamples, kMinBlockBeats);
-        const int setupOffset = offset > 0 ? offset - 1 : 0;
-        const int noteOnOffset = offset > 0 ? offset : juce::jmin (1, numSamples - 1);
+        int setupOffset = offset > 0 ? offset - 1 : 0;
+        int noteOnOffset = offset > 0 ? offset : juce::jmin (1, numSamples - 1);
 
         const int slot = allocateMpeVoice (out, setupOffset);
+        handOverOffsets (slot, setupOffset, noteOnOffset);
         // Notes that end where this one starts are off first, whichever channels they played on.
         writeDueMpeReleases (out, noteOnOffset);
 
@@ -458,14 +481,57 @@ void PlaybackEngine::noteOnMpePass (juce::MidiBuffer& out, const NoteRuns& notes
     });
 }
 
+namespace
+{
+    /** The route fields that move one expression of a held voice. */
+    struct ModulatedInput
+    {
+        bool RouteModulation::*override;
+        float RouteModulation::*value;
+        float RouteModulation::*offset;
+    };
+
+    constexpr ModulatedInput kPressureInput { &RouteModulation::pressureOverride, &RouteModulation::pressureValue,
+                                              &RouteModulation::pressureOffset };
+    constexpr ModulatedInput kSlideInput { &RouteModulation::slideOverride, &RouteModulation::slideValue,
+                                           &RouteModulation::slideOffset };
+
+    /** The 7-bit value of an expression under the routes: the group's override, else the global
+        one, else the note's own value (0..1), plus both offsets; -1 when neither the note nor a
+        route moves it. */
+    template <typename NoteValue>
+    int modulatedSevenBits (const ModulatedInput& input, const RouteModulation& group, const RouteModulation& global,
+                            bool followsNote, NoteValue&& noteValue) noexcept
+    {
+        if (! (followsNote || group.*input.override || global.*input.override || group.*input.offset != 0.0f
+               || global.*input.offset != 0.0f))
+            return -1;
+
+        const double base = group.*input.override    ? (double) (group.*input.value)
+                            : global.*input.override ? (double) (global.*input.value)
+                                                     : noteValue() * 127.0;
+        return juce::jlimit (0, 127, (int) std::nearbyint ((double) (global.*input.offset) + base + (double) (group.*input.offset)));
+    }
+
+    /** The held-voice update points of a block: `count` points `step` samples apart from sample 0. */
+    struct UpdatePoints
+    {
+        int count;
+        int step;
+    };
+
+    UpdatePoints updatePointsFor (int numSamples, int maxPoints, int samplesPerPoint) noexcept
+    {
+        const int count = juce::jlimit (1, maxPoints, (numSamples + samplesPerPoint - 1) / samplesPerPoint);
+        return { count, juce::jmax (1, numSamples / count) };
+    }
+}
+
 void PlaybackEngine::heldMpePass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                                   double blockEndBeat, int numSamples) noexcept
 {
-    const int numPoints = juce::jlimit (1, kMaxUpdatePoints, (numSamples + kSamplesPerUpdatePoint - 1) / kSamplesPerUpdatePoint);
-    const int step = juce::jmax (1, numSamples / numPoints);
+    const auto points = updatePointsFor (numSamples, kMaxUpdatePoints, kSamplesPerUpdatePoint);
     const double blockBeats = blockEndBeat - blockStartBeat;
-    const double range = mpeBendRange.load (std::memory_order_relaxed);
-    const auto& global = globalModulation;
 
     // The notes of the voices are looked up once: the snapshot does not change inside a block.
     std::array<const NoteData*, kNumMpeSlots> voiceNotes {};
@@ -473,9 +539,9 @@ void PlaybackEngine::heldMpePass (juce::MidiBuffer& out, const NoteRuns& notes, 
         if (mpeVoices[(size_t) slot].active)
             voiceNotes[(size_t) slot] = notes.find (mpeVoices[(size_t) slot].noteId, mpeNoteHints[(size_t) slot]);
 
-    for (int j = 0; j < numPoints; ++j)
+    for (int j = 0; j < points.count; ++j)
     {
-        const int p = j * step;
+        const int p = j * points.step;
         if (p >= numSamples)
             break;
 
@@ -483,74 +549,94 @@ void PlaybackEngine::heldMpePass (juce::MidiBuffer& out, const NoteRuns& notes, 
 
         for (int slot = 0; slot < kNumMpeSlots; ++slot)
         {
-            auto& voice = mpeVoices[(size_t) slot];
+            const auto& voice = mpeVoices[(size_t) slot];
             const NoteData* note = voiceNotes[(size_t) slot];
             if (! voice.active || voice.noteOnSample >= p || note == nullptr
                 || (isReleaseDue (slot) && blockReleases[(size_t) slot].sample <= p))
                 continue;
 
-            const auto& group = perGroupModulation ? groupModulation[(size_t) EngineMidi::triggerGroupOf (note->id)]
-                                                   : kNeutralModulation;
-            const int channel = slot + kFirstMemberChannel;
-
-            const float pitchOffset = group.pitchOffset + global.pitchOffset;
-            const double pitch = juce::jlimit (-range, range, EngineMidi::pitchAt (*note, beat) + (double) pitchOffset);
-            const int bend = mpeBendValue (pitch);
-            if (bend != voice.lastBend)
-            {
-                midiOut.pitchBend (out, channel, bend, p);
-                voice.lastBend = bend;
-            }
-
-            const bool hasExpressionLfo = ! note->expressionLfoSpans.empty();
-
-            if (note->pressureEdited || hasExpressionLfo || group.pressureOverride || global.pressureOverride
-                || group.pressureOffset != 0.0f || global.pressureOffset != 0.0f)
-            {
-                const double base = group.pressureOverride    ? (double) group.pressureValue
-                                    : global.pressureOverride ? (double) global.pressureValue
-                                                              : note->pressureAtBeat (beat) * 127.0;
-                const int value = juce::jlimit (0, 127, (int) std::nearbyint ((double) global.pressureOffset + base + (double) group.pressureOffset));
-                if (value != voice.lastPressure)
-                {
-                    midiOut.pressure (out, channel, value, p);
-                    voice.lastPressure = value;
-                }
-            }
-
-            if (note->slideEdited || hasExpressionLfo || group.slideOverride || global.slideOverride
-                || group.slideOffset != 0.0f || global.slideOffset != 0.0f)
-            {
-                const double base = group.slideOverride    ? (double) group.slideValue
-                                    : global.slideOverride ? (double) global.slideValue
-                                                           : note->slideAtBeat (beat) * 127.0;
-                const int value = juce::jlimit (0, 127, (int) std::nearbyint ((double) global.slideOffset + base + (double) group.slideOffset));
-                if (value != voice.lastSlide)
-                {
-                    midiOut.controller (out, channel, kControllerSlide, value, p);
-                    voice.lastSlide = value;
-                }
-            }
-
-            if (note->panEdited || hasExpressionLfo)
-            {
-                const int value = EngineMidi::toSevenBits (note->panAtBeat (beat));
-                if (value != voice.lastPan)
-                {
-                    midiOut.controller (out, channel, kControllerPan, value, p);
-                    voice.lastPan = value;
-                }
-            }
-
-            for (int i = 0; i < juce::jmin (liveCcOutputCount, kMaxLiveCcOutputs); ++i)
-            {
-                const auto& cc = liveCcOutputs[(size_t) i];
-                if (! cc.active)
-                    continue;
-                const int value = cc.absolute ? cc.value : juce::jlimit (0, 127, cc.value - cc.rest + 64);
-                midiOut.controller (out, channel, cc.controller & 0x7F, value & 0x7F, p);
-            }
+            updateHeldMpeVoice (out, slot, *note, p, beat);
         }
+    }
+}
+
+void PlaybackEngine::catchUpEndingMpeVoice (juce::MidiBuffer& out, int slot, int releaseSample) noexcept
+{
+    const auto& span = heldUpdateSpan;
+    const auto& voice = mpeVoices[(size_t) slot];
+    if (span.notes == nullptr || ! voice.active)
+        return;
+
+    const NoteData* note = span.notes->find (voice.noteId, mpeNoteHints[(size_t) slot]);
+    if (note == nullptr)
+        return;
+
+    const auto points = updatePointsFor (span.numSamples, kMaxUpdatePoints, kSamplesPerUpdatePoint);
+    for (int j = 0; j < points.count; ++j)
+    {
+        const int p = j * points.step;
+        if (p >= span.numSamples || p >= releaseSample)
+            break;
+
+        if (voice.noteOnSample < p)
+            updateHeldMpeVoice (out, slot, *note, p,
+                                span.startBeat + (double) p / (double) span.numSamples * (span.endBeat - span.startBeat));
+    }
+}
+
+void PlaybackEngine::updateHeldMpeVoice (juce::MidiBuffer& out, int slot, const NoteData& note, int p, double beat) noexcept
+{
+    auto& voice = mpeVoices[(size_t) slot];
+    const double range = mpeBendRange.load (std::memory_order_relaxed);
+    const auto& global = globalModulation;
+    const auto& group = perGroupModulation ? groupModulation[(size_t) EngineMidi::triggerGroupOf (note.id)]
+                                           : kNeutralModulation;
+    const int channel = slot + kFirstMemberChannel;
+
+    const float pitchOffset = group.pitchOffset + global.pitchOffset;
+    const double pitch = juce::jlimit (-range, range, EngineMidi::pitchAt (note, beat) + (double) pitchOffset);
+    const int bend = mpeBendValue (pitch);
+    if (bend != voice.lastBend)
+    {
+        midiOut.pitchBend (out, channel, bend, p);
+        voice.lastBend = bend;
+    }
+
+    const bool hasExpressionLfo = ! note.expressionLfoSpans.empty();
+
+    const int pressure = modulatedSevenBits (kPressureInput, group, global, note.pressureEdited || hasExpressionLfo,
+                                             [&] { return note.pressureAtBeat (beat); });
+    if (pressure >= 0 && pressure != voice.lastPressure)
+    {
+        midiOut.pressure (out, channel, pressure, p);
+        voice.lastPressure = pressure;
+    }
+
+    const int slide = modulatedSevenBits (kSlideInput, group, global, note.slideEdited || hasExpressionLfo,
+                                          [&] { return note.slideAtBeat (beat); });
+    if (slide >= 0 && slide != voice.lastSlide)
+    {
+        midiOut.controller (out, channel, kControllerSlide, slide, p);
+        voice.lastSlide = slide;
+    }
+
+    if (note.panEdited || hasExpressionLfo)
+    {
+        const int value = EngineMidi::toSevenBits (note.panAtBeat (beat));
+        if (value != voice.lastPan)
+        {
+            midiOut.controller (out, channel, kControllerPan, value, p);
+            voice.lastPan = value;
+        }
+    }
+
+    for (int i = 0; i < juce::jmin (liveCcOutputCount, kMaxLiveCcOutputs); ++i)
+    {
+        const auto& cc = liveCcOutputs[(size_t) i];
+        if (! cc.active)
+            continue;
+        const int value = cc.absolute ? cc.value : juce::jlimit (0, 127, cc.value - cc.rest + 64);
+        midiOut.controller (out, channel, cc.controller & 0x7F, value & 0x7F, p);
     }
 }
 

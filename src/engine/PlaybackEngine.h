@@ -179,12 +179,16 @@ private:
                              double blockEndBeat, int numSamples, int earliestSample) noexcept;
     void writeMpeRelease (juce::MidiBuffer& out, int slot, int sample, int velocity) noexcept;
     void writeDueMpeReleases (juce::MidiBuffer& out, int upToSample) noexcept;
+    void endDueMpeVoice (juce::MidiBuffer& out, int slot) noexcept;
+    void handOverOffsets (int slot, int& setupOffset, int& noteOnOffset) const noexcept;
     bool isReleaseDue (int slot) const noexcept;
     void finishMpeBlock (juce::MidiBuffer& out) noexcept;
     void noteOnMpePass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                         double blockEndBeat, int numSamples) noexcept;
     void heldMpePass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                       double blockEndBeat, int numSamples) noexcept;
+    void updateHeldMpeVoice (juce::MidiBuffer& out, int slot, const NoteData& note, int sample, double beat) noexcept;
+    void catchUpEndingMpeVoice (juce::MidiBuffer& out, int slot, int releaseSample) noexcept;
     void releaseMonoPass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                           double blockEndBeat, int numSamples) noexcept;
     void noteOnMonoPass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
@@ -207,9 +211,10 @@ private:
 
     std::array<MpeVoice, kNumMpeSlots> mpeVoices {};
     std::array<NoteHint, kNumMpeSlots> mpeNoteHints {};
-    /** The release of a voice whose note ends in the block being rendered. Until it is written
-        the voice sounds, and takes held-voice updates, up to its sample; once written, the channel
-        takes no new note before that sample. Empty between blocks. */
+    /** The release of a voice whose note ends in the block being rendered (or is stolen in it).
+        Until it is written the voice sounds, and takes held-voice updates, up to its sample; once
+        written, a new note on the channel has its controllers on that sample at the earliest,
+        after the release. Empty between blocks. */
     struct BlockRelease
     {
         int sample = -1;
@@ -217,6 +222,16 @@ private:
         bool written = false;
     };
     std::array<BlockRelease, kNumMpeSlots> blockReleases {};
+    /** The block being rendered, while its note-on pass may end voices before the held-voice pass
+        has followed their curves up to their ends. Empty outside that pass. */
+    struct BlockSpan
+    {
+        const NoteRuns* notes = nullptr;
+        double startBeat = 0.0;
+        double endBeat = 0.0;
+        int numSamples = 0;
+    };
+    BlockSpan heldUpdateSpan {};
     int nextVoiceCursor = 0;
     bool wasPlaying = false;
     bool bendRangesSent = false;

@@ -129,14 +129,17 @@ void PlaybackEngine::renderMonoBlock (juce::MidiBuffer& out, const NoteRuns& not
 
     const OrderedMidiWriter::Scope scope (midiOut);
 
-    bool chase = ! wasPlaying;
+    const bool starting = ! wasPlaying;
+    bool chase = starting;
     const double previousEnd = lastBlockEndBeat.load (std::memory_order_relaxed);
     if (! chase && previousEnd >= 0.0)
         chase = std::abs (blockStartBeat - previousEnd) > kChaseJumpBeats;
     lastBlockEndBeat.store (blockEndBeat, std::memory_order_relaxed);
     wasPlaying = true;
 
-    if (! mpeConfigured.load (std::memory_order_relaxed) || ! bendRangesSent)
+    // As in the MPE mode, every start carries the range, so that a take recorded on a later pass
+    // or a synth that joins later bends as far as this one.
+    if (! mpeConfigured.load (std::memory_order_relaxed) || ! bendRangesSent || starting)
     {
         // RPN 0 left open: some single-channel synths only take the data entry while it is selected.
         RpnWriter writer (midiOut, out, 0);
@@ -294,12 +297,17 @@ void PlaybackEngine::noteOnMonoPass (juce::MidiBuffer& out, const NoteRuns& note
         midiOut.noteOn (out, kMonoChannel, note.noteNumber, EngineMidi::noteOnVelocity (note.velocity), noteOnOffset);
 
         // A note shorter than the rest of the block ends in it too, never before its own note-on.
+        // All notes share one channel: ending where a note of its pitch starts, it is off before
+        // that note-on, which may already have been written.
         const double end = EngineMidi::noteEndBeat (note);
         if (end < blockEndBeat)
         {
             const int endOffset = EngineMidi::sampleOffsetOf (end, blockStartBeat, blockEndBeat, numSamples, kMinBlockBeats);
-            midiOut.noteOff (out, kMonoChannel, note.noteNumber, juce::jlimit (0, 127, note.releaseVelocity),
-                             juce::jmax (noteOnOffset, endOffset));
+            const int releaseVelocity = juce::jlimit (0, 127, note.releaseVelocity);
+            if (endOffset > noteOnOffset)
+                midiOut.noteOffFirst (out, kMonoChannel, note.noteNumber, releaseVelocity, endOffset);
+            else
+                midiOut.noteOff (out, kMonoChannel, note.noteNumber, releaseVelocity, noteOnOffset);
             voice.active = false;
             voice.noteId = -1;
         }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace EngineTestSupport
@@ -21,6 +22,12 @@ namespace EngineTestSupport
         note.startBeat = startBeat;
         note.lengthBeats = lengthBeats;
         return note;
+    }
+
+    /** The output mode as a test-name part: "Mpe" or "PitchWheel". */
+    inline std::string outputModeName (int outputMode)
+    {
+        return outputMode == PlaybackEngine::kOutputModeMpe ? "Mpe" : "PitchWheel";
     }
 
     class EngineFixture : public ::testing::Test

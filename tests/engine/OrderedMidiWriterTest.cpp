@@ -96,3 +96,29 @@ TEST (OrderedMidiWriter, placesEveryEventWhereAddEventWouldInsideAndOutsideAScop
         EXPECT_EQ (bytesOf (actual), bytesOf (expected));
     }
 }
+
+TEST (OrderedMidiWriter, aNoteOffMarkedFirstGoesAheadOfWhatWasWrittenOnItsSample)
+{
+    juce::MidiBuffer buffer;
+    OrderedMidiWriter writer;
+    {
+        const OrderedMidiWriter::Scope scope (writer);
+        writer.noteOn (buffer, 1, 62, 100, 5);
+        writer.noteOn (buffer, 1, 60, 100, 9);
+        writer.noteOffFirst (buffer, 1, 60, 64, 9);
+        writer.noteOffFirst (buffer, 1, 61, 64, 9);
+        writer.noteOn (buffer, 1, 63, 100, 2);
+    }
+
+    std::vector<std::pair<int, juce::MidiMessage>> heard;
+    for (const auto metadata : buffer)
+        heard.emplace_back (metadata.samplePosition, metadata.getMessage());
+
+    ASSERT_EQ (heard.size(), 5u);
+    EXPECT_EQ (heard[0].first, 2);
+    EXPECT_EQ (heard[1].first, 5);
+    EXPECT_TRUE (heard[2].second.isNoteOff() && heard[2].second.getNoteNumber() == 60);
+    EXPECT_TRUE (heard[3].second.isNoteOff() && heard[3].second.getNoteNumber() == 61);
+    EXPECT_TRUE (heard[4].second.isNoteOn() && heard[4].second.getNoteNumber() == 60);
+    EXPECT_EQ (heard[4].first, 9);
+}

@@ -140,7 +140,4 @@ INSTANTIATE_TEST_SUITE_P (ModesAndBlocks, SnapshotRunsPlayback,
                                              Case { PlaybackEngine::kOutputModePitchWheel, 512 },
                                              Case { PlaybackEngine::kOutputModePitchWheel, 64 }),
                           [] (const auto& testInfo)
-                          {
-                              return std::string (testInfo.param.outputMode == PlaybackEngine::kOutputModeMpe ? "Mpe" : "PitchWheel")
-                                     + std::to_string (testInfo.param.blockSize);
-                          });
+                          { return EngineTestSupport::outputModeName (testInfo.param.outputMode) + std::to_string (testInfo.param.blockSize); });
