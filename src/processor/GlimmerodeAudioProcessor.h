@@ -190,10 +190,10 @@ public:
     void clearParameterMapping (int index);
     /** Message thread: binds one parameter; indexes outside 0..127 are ignored. */
     void setParameterMapping (int index, int targetIndex, const juce::String& name, int source);
-    /** Message thread: binds a parameter to an effect slot's mix, the first without a parameter
-        binding, named "<slot name> Mix" or "FX n Mix". A parameter already bound to that mix is
-        returned as it is (no rename, nothing told to the host). Returns the parameter's index, or
-        -1 when none is free. */
+    /** Message thread: binds a parameter to an effect slot's mix, the first unbound one (else the
+        first bound to another slot's mix), named "<slot name> Mix" or "FX n Mix". A parameter
+        already bound to that mix is returned as it is (no rename, nothing told to the host).
+        Returns the parameter's index, or -1 when none is free. */
     int mapFxSlotMix (int slot, const juce::String& slotName);
     /** The value callback of every mappable parameter (the host's automation thread, the message
         thread): notes a move of a lane-driven parameter from outside, then applies the value. */

@@ -348,21 +348,31 @@ int GlimmerodeAudioProcessor::mapFxSlotMix (int slot, const juce::String& slotNa
     if (! juce::isPositiveAndBelow (slot, kNumEffectSlots))
         return -1;
 
-    MappableParameter* chosen = nullptr;
+    // An unbound parameter first: taking another slot's mix parameter would hand that slot's
+    // automation to this one. That parameter serves only when none is free.
+    MappableParameter* unbound = nullptr;
+    MappableParameter* otherSlotsMix = nullptr;
     for (auto* param : mappableParameters)
     {
         if (param == nullptr)
             continue;
         const auto binding = param->getBinding();
 
-        // Already automated: the host keeps the parameter, its name and its value as they are.
-        if (binding.targetParameterIndex == MappableParameter::kTargetEffectMix && binding.targetSource == slot)
-            return param->getIndex();
-
-        if (chosen == nullptr && binding.targetParameterIndex < 0)
-            chosen = param;
+        if (binding.targetParameterIndex == MappableParameter::kTargetEffectMix)
+        {
+            // Already automated: the host keeps the parameter, its name and its value as they are.
+            if (binding.targetSource == slot)
+                return param->getIndex();
+            if (otherSlotsMix == nullptr)
+                otherSlotsMix = param;
+        }
+        else if (unbound == nullptr && binding.targetParameterIndex == MappableParameter::kTargetUnbound)
+        {
+            unbound = param;
+        }
     }
 
+    auto* chosen = unbound != nullptr ? unbound : otherSlotsMix;
     if (chosen == nullptr)
         return -1;
 
