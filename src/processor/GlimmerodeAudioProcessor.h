@@ -202,7 +202,9 @@ public:
         target now holds, read back through the binding's value map, and the host hears of each one
         that moved. The target is not driven. Runs by itself a few times a second, so a knob of the
         synth page, a preset or a hosted plug-in's own editor shows in the host. Lane-driven
-        parameters are left alone while their lane plays; slot-mix bindings keep their value. */
+        parameters are left alone while their lane plays, and so is a parameter that the host moved
+        since the last look (its value may still be on its way to the target); slot-mix bindings
+        keep their value. */
     void reportBoundTargetValues();
     /** The value a parameter bound to a target would have to hold to give that target its present
         value (0..1); none when it is unbound, bound to a slot mix or the target cannot be read. */
@@ -760,6 +762,9 @@ private:
     // What each bound target held at the last look (NaN: look again) and whether the first look,
     // which tells the host every bound value, has run: message thread only.
     std::array<float, kNumMappableParameters> lastBoundTargetValues {};
+    // Each parameter's own value at the last look (NaN: not looked at yet): one that differs now
+    // was moved by the host meanwhile (message thread only).
+    std::array<float, kNumMappableParameters> lastShownValues {};
     bool boundValuesAnnounced = false;
     // A restore is running (its notices wait for it to return to the host), the parameters whose
     // values it set, one bit per index, and whether it changed the latency (message thread).

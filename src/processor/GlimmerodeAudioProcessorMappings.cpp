@@ -206,10 +206,12 @@ bool GlimmerodeAudioProcessor::takeBoundTargetValue (MappableParameter& param)
     lastBoundTargetValues[(size_t) index] = value.has_value() ? *value : std::numeric_limits<float>::quiet_NaN();
 
     auto& asParameter = static_cast<juce::AudioProcessorParameter&> (param);
+    lastShownValues[(size_t) index] = asParameter.getValue();
     if (! value.has_value() || std::abs (*value - asParameter.getValue()) < kReportTolerance)
         return false;
 
     param.setValueWithoutForwarding (*value);
+    lastShownValues[(size_t) index] = asParameter.getValue();
     return true;
 }
 
@@ -227,10 +229,16 @@ void GlimmerodeAudioProcessor::reportBoundTargetValues()
         const auto index = param->getIndex();
         const auto value = boundTargetValue (index);
         auto& seen = lastBoundTargetValues[(size_t) index];
+        auto& asParameter = static_cast<juce::AudioProcessorParameter&> (*param);
 
-        // A lane of the sketch moves its target as the song plays; the host is not told about the
-        // sketch's own automation.
-        if (isLaneDriven (index))
+        // The host moved the parameter since the last look: its value leads, and may not have
+        // reached the target yet (a hosted instrument takes it with the next block). A lane of the
+        // sketch moves its target as the song plays; the host is not told about the sketch's own
+        // automation.
+        auto& shown = lastShownValues[(size_t) index];
+        const bool movedByHost = ! std::isnan (shown) && ! (asParameter.getValue() == shown);
+        shown = asParameter.getValue();
+        if (movedByHost || isLaneDriven (index))
         {
             seen = value.value_or (std::numeric_limits<float>::quiet_NaN());
             continue;
@@ -240,7 +248,6 @@ void GlimmerodeAudioProcessor::reportBoundTargetValues()
         if (! announceAll && ! targetMoved)
             continue;
 
-        auto& asParameter = static_cast<juce::AudioProcessorParameter&> (*param);
         if (takeBoundTargetValue (*param) || announceAll)
         {
             asParameter.beginChangeGesture();
