@@ -232,13 +232,20 @@ void GlimmerodeAudioProcessor::reportBoundTargetValues()
         auto& asParameter = static_cast<juce::AudioProcessorParameter&> (*param);
 
         // The host moved the parameter since the last look: its value leads, and may not have
-        // reached the target yet (a hosted instrument takes it with the next block). A lane of the
-        // sketch moves its target as the song plays; the host is not told about the sketch's own
-        // automation.
+        // reached the target yet (a hosted instrument takes it with the next block). The next look
+        // compares the target with it again, so a knob moved meanwhile still shows.
         auto& shown = lastShownValues[(size_t) index];
         const bool movedByHost = ! std::isnan (shown) && ! (asParameter.getValue() == shown);
         shown = asParameter.getValue();
-        if (movedByHost || isLaneDriven (index))
+        if (movedByHost)
+        {
+            seen = std::numeric_limits<float>::quiet_NaN();
+            continue;
+        }
+
+        // A lane of the sketch moves its target as the song plays; the host is not told about the
+        // sketch's own automation.
+        if (isLaneDriven (index))
         {
             seen = value.value_or (std::numeric_limits<float>::quiet_NaN());
             continue;

@@ -731,3 +731,20 @@ TEST_F (ParameterMapping, WithNoParameterFreeAnotherSlotsMixParameterIsTakenElse
     EXPECT_EQ (processor.mapFxSlotMix (2, "Chorus"), 127);
     EXPECT_EQ (processor.getParameters()[127]->getName (64), "Chorus Mix");
 }
+
+TEST_F (ParameterMapping, ASynthKnobMovedRightAfterTheHostsAutomationStillReachesTheHost)
+{
+    GlimmerodeAudioProcessor processor;
+    auto& synth = processor.getBuiltInSynth();
+    letTheMessageThreadRun();
+    HostEar host (processor);
+
+    automateFromHostThread (processor, 4, 0.8f);   // the host's last automation value
+    synth.setSustain (0.3);                        // then the synth page's knob, before the next look
+    letTheMessageThreadRun();
+
+    EXPECT_DOUBLE_EQ (synth.getSustain(), 0.3);
+    EXPECT_NEAR (hostValue (processor, 4), 0.3f, kOneStep);
+    ASSERT_FALSE (host.values[4].empty());
+    EXPECT_NEAR (host.values[4].back(), 0.3f, kOneStep);
+}
