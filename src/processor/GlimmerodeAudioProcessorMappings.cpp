@@ -206,13 +206,13 @@ bool GlimmerodeAudioProcessor::takeBoundTargetValue (MappableParameter& param)
     lastBoundTargetValues[(size_t) index] = value.has_value() ? *value : std::numeric_limits<float>::quiet_NaN();
 
     auto& asParameter = static_cast<juce::AudioProcessorParameter&> (param);
-    lastShownValues[(size_t) index] = asParameter.getValue();
-    if (! value.has_value() || std::abs (*value - asParameter.getValue()) < kReportTolerance)
-        return false;
+    const bool moved = value.has_value() && std::abs (*value - asParameter.getValue()) >= kReportTolerance;
+    if (moved)
+        param.setValueWithoutForwarding (*value);
 
-    param.setValueWithoutForwarding (*value);
+    // Whatever the parameter shows now was not the host's doing.
     lastShownValues[(size_t) index] = asParameter.getValue();
-    return true;
+    return moved;
 }
 
 void GlimmerodeAudioProcessor::reportBoundTargetValues()
