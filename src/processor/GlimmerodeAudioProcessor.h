@@ -204,7 +204,7 @@ public:
         synth page, a preset or a hosted plug-in's own editor shows in the host. Lane-driven
         parameters are left alone while their lane plays, and so is a parameter that the host moved
         since the last look (its value may still be on its way to the target); slot-mix bindings
-        keep their value. */
+        keep their value. Does nothing while a restore runs. */
     void reportBoundTargetValues();
     /** The value a parameter bound to a target would have to hold to give that target its present
         value (0..1); none when it is unbound, bound to a slot mix or the target cannot be read. */

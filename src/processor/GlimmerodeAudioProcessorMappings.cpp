@@ -217,6 +217,11 @@ bool GlimmerodeAudioProcessor::takeBoundTargetValue (MappableParameter& param)
 
 void GlimmerodeAudioProcessor::reportBoundTargetValues()
 {
+    // A restore running on another thread, or calling out to its plug-ins, leaves the targets half
+    // restored; its own notices tell the host once it has returned.
+    if (restoreRunning.load (std::memory_order_acquire))
+        return;
+
     // The first look after the host has built its view of the parameters tells it every bound
     // value: a VST3 host starts from the parameters' defaults and asks no more.
     const bool announceAll = ! std::exchange (boundValuesAnnounced, true);

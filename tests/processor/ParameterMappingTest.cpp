@@ -748,3 +748,36 @@ TEST_F (ParameterMapping, ASynthKnobMovedRightAfterTheHostsAutomationStillReache
     ASSERT_FALSE (host.values[4].empty());
     EXPECT_NEAR (host.values[4].back(), 0.3f, kOneStep);
 }
+
+TEST_F (ParameterMapping, ALookAtTheTargetsThatComesWhileARestoreRunsTellsTheHostNothing)
+{
+    GlimmerodeAudioProcessor processor;
+    letTheMessageThreadRun();
+    const auto state = stateWith (processor, [] (juce::XmlElement& d)
+    {
+        auto* fx = d.getChildByName ("FxChain")->createNewChildElement ("Slot");
+        fx->setAttribute ("index", 0);
+        fx->setAttribute ("file", "/nowhere/Echo.vst3");
+        fx->setAttribute ("name", "Echo");
+    });
+
+    // A host that restores on a thread of its own meets the regular look at the targets at any
+    // point of the restore; here it comes while the effects are being restored.
+    int looks = 0;
+    processor.getFxChain().onPluginMissing = [&processor, &looks] (int, const juce::String&)
+    {
+        processor.reportBoundTargetValues();
+        ++looks;
+    };
+    processor.getBuiltInSynth().setSustain (0.2);   // a knob moved since the last look
+    HostEar host (processor);
+    restore (processor, state);
+    processor.getFxChain().onPluginMissing = nullptr;
+
+    ASSERT_EQ (looks, 1);
+    EXPECT_TRUE (host.heardNothingButTheUndoGuard()) << "the host was told of a half-restored instance";
+    letTheMessageThreadRun();
+    EXPECT_DOUBLE_EQ (processor.getBuiltInSynth().getSustain(), 0.7) << "the restored sustain";
+    ASSERT_FALSE (host.values[4].empty());
+    EXPECT_NEAR (host.values[4].back(), 0.7f, kOneStep);
+}
