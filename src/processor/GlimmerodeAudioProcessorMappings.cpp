@@ -249,10 +249,10 @@ void GlimmerodeAudioProcessor::reportBoundTargetValues()
         }
 
         // A lane of the sketch moves its target as the song plays; the host is not told about the
-        // sketch's own automation.
+        // sketch's own automation until the lane stops, and then where it left the target.
         if (isLaneDriven (index))
         {
-            seen = value.value_or (std::numeric_limits<float>::quiet_NaN());
+            seen = std::numeric_limits<float>::quiet_NaN();
             continue;
         }
 

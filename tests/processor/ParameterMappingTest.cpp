@@ -781,3 +781,48 @@ TEST_F (ParameterMapping, ALookAtTheTargetsThatComesWhileARestoreRunsTellsTheHos
     ASSERT_FALSE (host.values[4].empty());
     EXPECT_NEAR (host.values[4].back(), 0.7f, kOneStep);
 }
+
+TEST_F (ParameterMapping, WhenALaneOfTheSketchStopsTheHostIsShownWhereTheLaneLeftItsTarget)
+{
+    GlimmerodeAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    auto& synth = processor.getBuiltInSynth();
+    letTheMessageThreadRun();
+
+    CCLane lane;
+    lane.cc = -1000 - 4;   // the lane of parameter 5, bound to the sustain
+    lane.points = { PitchPoint { 0.0, 0.2 } };
+    lane.defaultValue = 0.2;
+    std::vector<CCLane> lanes { lane };
+    processor.getNoteSequence().setCCLanes (lanes);
+
+    const auto renderBlocks = [&processor] (int blocks)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < blocks; ++i)
+        {
+            midi.clear();
+            processor.processBlock (buffer, midi);
+        }
+    };
+
+    HostEar host (processor);
+    processor.internalPosition = 0.0;
+    processor.internalPlaying = true;
+    renderBlocks (2);
+    ASSERT_NEAR (synth.getSustain(), 0.2, 1.0e-6);
+    letTheMessageThreadRun();
+    EXPECT_TRUE (host.values[4].empty()) << "the sketch's own automation is not told while it plays";
+
+    processor.internalPlaying = false;
+    processor.stopRequested = true;
+    renderBlocks (1);
+    ASSERT_EQ (processor.laneDrivenParameters[0].load(), 0u);
+    letTheMessageThreadRun();
+
+    EXPECT_NEAR (hostValue (processor, 4), 0.2f, kOneStep) << "the host's next touch starts from the sustain the synthesizer holds";
+    ASSERT_EQ (host.values[4].size(), 1u);
+    EXPECT_NEAR (host.values[4].front(), 0.2f, kOneStep);
+    processor.releaseResources();
+}
