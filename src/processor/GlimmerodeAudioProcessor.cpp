@@ -61,6 +61,7 @@ GlimmerodeAudioProcessor::GlimmerodeAudioProcessor()
 
     addParameters();
     lastBoundTargetValues.fill (std::numeric_limits<float>::quiet_NaN());
+    lastShownValues.fill (std::numeric_limits<float>::quiet_NaN());
     applyDefaultParameterMappings (false);   // before the host sees the parameters: nothing to announce
 
     synthHost.setOutputModeSource (&midiOutputMode);

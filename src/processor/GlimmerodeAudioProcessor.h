@@ -197,10 +197,10 @@ public:
     void clearParameterMapping (int index);
     /** Message thread: binds one parameter; indexes outside 0..127 are ignored. */
     void setParameterMapping (int index, int targetIndex, const juce::String& name, int source);
-    /** Message thread: binds a parameter to an effect slot's mix, the first without a parameter
-        binding, named "<slot name> Mix" or "FX n Mix". A parameter already bound to that mix is
-        returned as it is (no rename, nothing told to the host). Returns the parameter's index, or
-        -1 when none is free. */
+    /** Message thread: binds a parameter to an effect slot's mix, the first unbound one (else the
+        first bound to another slot's mix), named "<slot name> Mix" or "FX n Mix". A parameter
+        already bound to that mix is returned as it is (no rename, nothing told to the host).
+        Returns the parameter's index, or -1 when none is free. */
     int mapFxSlotMix (int slot, const juce::String& slotName);
     /** The value callback of every mappable parameter (the host's automation thread, the message
         thread): notes a move of a lane-driven parameter from outside, then applies the value. */
@@ -209,7 +209,9 @@ public:
         target now holds, read back through the binding's value map, and the host hears of each one
         that moved. The target is not driven. Runs by itself a few times a second, so a knob of the
         synth page, a preset or a hosted plug-in's own editor shows in the host. Lane-driven
-        parameters are left alone while their lane plays; slot-mix bindings keep their value. */
+        parameters are left alone while their lane plays, and so is a parameter that the host moved
+        since the last look (its value may still be on its way to the target); slot-mix bindings
+        keep their value. Does nothing while a restore runs. */
     void reportBoundTargetValues();
     /** The value a parameter bound to a target would have to hold to give that target its present
         value (0..1); none when it is unbound, bound to a slot mix or the target cannot be read. */
@@ -772,6 +774,9 @@ private:
     // What each bound target held at the last look (NaN: look again) and whether the first look,
     // which tells the host every bound value, has run: message thread only.
     std::array<float, kNumMappableParameters> lastBoundTargetValues {};
+    // Each parameter's own value at the last look (NaN: not looked at yet): one that differs now
+    // was moved by the host meanwhile (message thread only).
+    std::array<float, kNumMappableParameters> lastShownValues {};
     bool boundValuesAnnounced = false;
     // A restore is running (its notices wait for it to return to the host), the parameters whose
     // values it set, one bit per index, and whether it changed the latency (message thread).

@@ -206,15 +206,22 @@ bool GlimmerodeAudioProcessor::takeBoundTargetValue (MappableParameter& param)
     lastBoundTargetValues[(size_t) index] = value.has_value() ? *value : std::numeric_limits<float>::quiet_NaN();
 
     auto& asParameter = static_cast<juce::AudioProcessorParameter&> (param);
-    if (! value.has_value() || std::abs (*value - asParameter.getValue()) < kReportTolerance)
-        return false;
+    const bool moved = value.has_value() && std::abs (*value - asParameter.getValue()) >= kReportTolerance;
+    if (moved)
+        param.setValueWithoutForwarding (*value);
 
-    param.setValueWithoutForwarding (*value);
-    return true;
+    // Whatever the parameter shows now was not the host's doing.
+    lastShownValues[(size_t) index] = asParameter.getValue();
+    return moved;
 }
 
 void GlimmerodeAudioProcessor::reportBoundTargetValues()
 {
+    // A restore running on another thread, or calling out to its plug-ins, leaves the targets half
+    // restored; its own notices tell the host once it has returned.
+    if (restoreRunning.load (std::memory_order_acquire))
+        return;
+
     // The first look after the host has built its view of the parameters tells it every bound
     // value: a VST3 host starts from the parameters' defaults and asks no more.
     const bool announceAll = ! std::exchange (boundValuesAnnounced, true);
@@ -227,12 +234,25 @@ void GlimmerodeAudioProcessor::reportBoundTargetValues()
         const auto index = param->getIndex();
         const auto value = boundTargetValue (index);
         auto& seen = lastBoundTargetValues[(size_t) index];
+        auto& asParameter = static_cast<juce::AudioProcessorParameter&> (*param);
+
+        // The host moved the parameter since the last look: its value leads, and may not have
+        // reached the target yet (a hosted instrument takes it with the next block). The next look
+        // compares the target with it again, so a knob moved meanwhile still shows.
+        auto& shown = lastShownValues[(size_t) index];
+        const bool movedByHost = ! std::isnan (shown) && ! (asParameter.getValue() == shown);
+        shown = asParameter.getValue();
+        if (movedByHost)
+        {
+            seen = std::numeric_limits<float>::quiet_NaN();
+            continue;
+        }
 
         // A lane of the sketch moves its target as the song plays; the host is not told about the
-        // sketch's own automation.
+        // sketch's own automation until the lane stops, and then where it left the target.
         if (isLaneDriven (index))
         {
-            seen = value.value_or (std::numeric_limits<float>::quiet_NaN());
+            seen = std::numeric_limits<float>::quiet_NaN();
             continue;
         }
 
@@ -240,7 +260,6 @@ void GlimmerodeAudioProcessor::reportBoundTargetValues()
         if (! announceAll && ! targetMoved)
             continue;
 
-        auto& asParameter = static_cast<juce::AudioProcessorParameter&> (*param);
         if (takeBoundTargetValue (*param) || announceAll)
         {
             asParameter.beginChangeGesture();
@@ -348,21 +367,31 @@ int GlimmerodeAudioProcessor::mapFxSlotMix (int slot, const juce::String& slotNa
     if (! juce::isPositiveAndBelow (slot, kNumEffectSlots))
         return -1;
 
-    MappableParameter* chosen = nullptr;
+    // An unbound parameter first: taking another slot's mix parameter would hand that slot's
+    // automation to this one. That parameter serves only when none is free.
+    MappableParameter* unbound = nullptr;
+    MappableParameter* otherSlotsMix = nullptr;
     for (auto* param : mappableParameters)
     {
         if (param == nullptr)
             continue;
         const auto binding = param->getBinding();
 
-        // Already automated: the host keeps the parameter, its name and its value as they are.
-        if (binding.targetParameterIndex == MappableParameter::kTargetEffectMix && binding.targetSource == slot)
-            return param->getIndex();
-
-        if (chosen == nullptr && binding.targetParameterIndex < 0)
-            chosen = param;
+        if (binding.targetParameterIndex == MappableParameter::kTargetEffectMix)
+        {
+            // Already automated: the host keeps the parameter, its name and its value as they are.
+            if (binding.targetSource == slot)
+                return param->getIndex();
+            if (otherSlotsMix == nullptr)
+                otherSlotsMix = param;
+        }
+        else if (unbound == nullptr && binding.targetParameterIndex == MappableParameter::kTargetUnbound)
+        {
+            unbound = param;
+        }
     }
 
+    auto* chosen = unbound != nullptr ? unbound : otherSlotsMix;
     if (chosen == nullptr)
         return -1;
 

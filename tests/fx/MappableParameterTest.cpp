@@ -81,3 +81,24 @@ TEST_F (MixAutomation, aSecondUseOnTheSameSlotKeepsItsParameterAsItIsAndOnlyOpen
         boundToTheMix += processor.getMappableParameter (i)->getBinding().targetParameterIndex == MappableParameter::kTargetEffectMix ? 1 : 0;
     EXPECT_EQ (boundToTheMix, 1);
 }
+
+TEST_F (MixAutomation, slotOneThenSlotTwoThenSlotOneAgainEachKeepTheirOwnParameterAndLane)
+{
+    GlimmerodeAudioProcessor processor;
+    FxMixerPanel mixer (processor);
+    std::vector<std::pair<int, juce::String>> opened;
+    mixer.onMixAutomated = [&opened] (int index, const juce::String& name) { opened.emplace_back (index, name); };
+    processor.getFxChain().getSlot (0).name = "Reverb";
+    processor.getFxChain().getSlot (1).name = "Delay";
+
+    mixer.automateSlotMix (0);
+    mixer.automateSlotMix (1);
+    mixer.automateSlotMix (0);
+
+    const std::vector<std::pair<int, juce::String>> expected { { 15, "Reverb Mix" }, { 16, "Delay Mix" }, { 15, "Reverb Mix" } };
+    EXPECT_EQ (opened, expected);
+    EXPECT_EQ (processor.getParameters()[15]->getName (64), "Reverb Mix");
+    EXPECT_EQ (processor.getParameters()[16]->getName (64), "Delay Mix");
+    EXPECT_EQ (processor.getMappableParameter (15)->getBinding().targetSource, 0);
+    EXPECT_EQ (processor.getMappableParameter (16)->getBinding().targetSource, 1);
+}

@@ -263,3 +263,41 @@ TEST_F (HostedParameterAutomationTest, aValueLeftForTheInstrumentCostsTheAudioTh
     EXPECT_EQ (blockWithValue, 0u);
     EXPECT_FLOAT_EQ (instrumentCutoff (processor->getSynthHost()), 0.4f);
 }
+
+TEST_F (HostedParameterAutomationTest, theLookAtTheTargetsLeavesTheHostsAutomationAloneWhileItIsOnItsWay)
+{
+    // What the host hears from the plug-in about the bound parameter.
+    struct HostEar : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (index == kBound)
+                heard.push_back (value);
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { touches += index == kBound ? 1 : 0; }
+        std::vector<float> heard;
+        int touches = 0;
+    } host;
+
+    processor->reportBoundTargetValues();   // the first look, as the timer makes it
+    processor->addListener (&host);
+
+    // Automation moves the parameter in every block; the instrument takes each value with the
+    // block, and the look at the targets may come between a value and its block.
+    const float automation[] = { 0.25f, 0.6f, 0.8f, 0.1f };
+    for (const float value : automation)
+    {
+        automateFromHostThread (*processor, kBound, value);
+        processor->reportBoundTargetValues();
+        EXPECT_FLOAT_EQ (processor->getParameters()[kBound]->getValue(), value) << "the host's value stands";
+        renderOnAudioThread (*processor, 1);
+        EXPECT_FLOAT_EQ (instrumentCutoff (processor->getSynthHost()), value);
+    }
+    processor->reportBoundTargetValues();
+    EXPECT_FLOAT_EQ (processor->getParameters()[kBound]->getValue(), automation[3]);
+    processor->removeListener (&host);
+
+    EXPECT_EQ (host.touches, 0) << "the plug-in touched the automated control";
+    EXPECT_TRUE (host.heard.empty()) << host.heard.size() << " values sent against the automation, the first " << host.heard.front();
+}

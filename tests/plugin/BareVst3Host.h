@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace glimmerode::hosting::bare
@@ -57,7 +59,9 @@ struct HostApplication : StaticObject<Vst::IHostApplication>
     }
 };
 
-// Every call back into the host, with the host's step it happened in.
+// Every call back into the host, with the host's step it happened in and whether it came on the
+// host's own thread (a call inside the host's step) or on another one. Until a host gives the
+// plug-in a run loop, a JUCE plug-in on Linux runs its messages on a thread of its own.
 struct RecordingComponentHandler : StaticObject<Vst::IComponentHandler>
 {
     struct Call
@@ -67,6 +71,7 @@ struct RecordingComponentHandler : StaticObject<Vst::IComponentHandler>
         Vst::ParamID id = 0;
         double value = 0.0;
         int32 flags = 0;
+        bool onHostThread = true;
     };
 
     tresult PLUGIN_API beginEdit (Vst::ParamID id) override { return note ("beginEdit", id, 0.0, 0); }
@@ -76,21 +81,45 @@ struct RecordingComponentHandler : StaticObject<Vst::IComponentHandler>
 
     tresult note (const char* what, Vst::ParamID id, double value, int32 flags)
     {
-        calls.push_back ({ step, what, id, value, flags });
+        const std::lock_guard<std::mutex> lock (mutex);
+        calls.push_back ({ step, what, id, value, flags, std::this_thread::get_id() == hostThread });
         return kResultOk;
     }
 
+    void setStep (std::string newStep)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        step = std::move (newStep);
+    }
+
+    // The calls made from inside this step of the host, on its own thread.
     std::vector<Call> callsIn (const std::string& wanted) const
     {
+        const std::lock_guard<std::mutex> lock (mutex);
         std::vector<Call> found;
         for (const auto& c : calls)
-            if (c.step == wanted)
+            if (c.step == wanted && c.onHostThread)
                 found.push_back (c);
         return found;
     }
 
+    // The calls that reached the host outside the given steps while it took them and the step
+    // after them: on the plug-in's own thread meanwhile, or on the host's thread afterwards.
+    std::vector<Call> callsOutside (const std::vector<std::string>& steps, const std::string& after) const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        std::vector<Call> found;
+        for (const auto& c : calls)
+            if (c.step == after || (! c.onHostThread && std::find (steps.begin(), steps.end(), c.step) != steps.end()))
+                found.push_back (c);
+        return found;
+    }
+
+private:
+    mutable std::mutex mutex;
     std::string step = "load";
     std::vector<Call> calls;
+    const std::thread::id hostThread = std::this_thread::get_id();
 };
 
 struct MemoryStream : StaticObject<IBStream>
@@ -245,12 +274,12 @@ public:
     {
         MemoryStream stream;
         stream.bytes = state;
-        handler.step = "component setState";
+        handler.setStep ("component setState");
         component->setState (&stream);
         stream.position = 0;
-        handler.step = "controller setComponentState";
+        handler.setStep ("controller setComponentState");
         controller->setComponentState (&stream);
-        handler.step = "after the restore";
+        handler.setStep ("after the restore");
     }
 
     // The host's id of the plug-in's parameter with this JUCE id.

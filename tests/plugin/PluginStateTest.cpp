@@ -428,7 +428,7 @@ TEST_F (PluginRestoreCallbacks, ARestoreCallsTheHostBackOnlyAfterItHasReturned)
 
     bool titlesChanged = false;
     std::map<Vst::ParamID, double> edits;
-    for (const auto& c : host->handler.callsIn ("after the restore"))
+    for (const auto& c : host->handler.callsOutside ({ "component setState", "controller setComponentState" }, "after the restore"))
     {
         titlesChanged = titlesChanged || (c.what == "restartComponent" && (c.flags & Vst::kParamTitlesChanged) != 0);
         if (c.what == "performEdit")

@@ -233,3 +233,28 @@ TEST_F (InstanceLinks, LinkingASecondTimeToTheSameInstanceKeepsWhatTheFirstLinkS
     EXPECT_EQ (mine.getMappableParameter (22)->getTargetName(), "Own hosted");
     EXPECT_FALSE (mine.hasLinkSaveState());
 }
+
+TEST_F (InstanceLinks, LinkedBindingsShowWhatTheirTargetsHoldEachTimeAndDriveNothing)
+{
+    GlimmerodeAudioProcessor mine, theirs;
+    mine.getBuiltInSynth().setSustain (0.6);
+    mine.getBuiltInSynth().setGlide (0.5);
+    theirs.getBuiltInSynth().setSustain (0.2);
+    theirs.setParameterMapping (22, 4, "Sustain", MappableParameter::kSourceInstrument);   // the synthesizer's sustain
+    mine.setParameterMapping (22, 12, "Glide", MappableParameter::kSourceInstrument);
+
+    for (int use = 1; use <= 2; ++use)
+    {
+        mine.linkSynthToInstance (&theirs);
+        const auto* shown = mine.getParameters()[22];
+        EXPECT_NEAR (shown->getValue(), 0.6f, MappableParameter::kStepSize) << "use " << use << ": the sustain this instance plays";
+        EXPECT_EQ (shown->getName (64), "Sustain");
+        EXPECT_DOUBLE_EQ (mine.getBuiltInSynth().getSustain(), 0.6) << "use " << use;
+        EXPECT_DOUBLE_EQ (theirs.getBuiltInSynth().getSustain(), 0.2) << "use " << use;
+    }
+
+    mine.unlinkSynth();
+    EXPECT_EQ (mine.getParameters()[22]->getName (64), "Glide");
+    EXPECT_NEAR (mine.getParameters()[22]->getValue(), 0.5f, MappableParameter::kStepSize) << "sqrt (0.5 s / 2)";
+    EXPECT_DOUBLE_EQ (mine.getBuiltInSynth().getGlide(), 0.5);
+}

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -148,9 +149,9 @@ TEST_F (ParameterMapping, AutomatingAnEffectMixBindsOneFreeParameterPerSlotThatD
     GlimmerodeAudioProcessor processor;
     processor.setParameterMapping (15, MappableParameter::kTargetEffectMix, "FX 1 Mix", 0);
 
-    // Parameters 0..14 hold the synth defaults; 15 is another slot's mix, which a new mix may take.
+    // Parameters 0..14 hold the synth defaults; 15 is another slot's mix, which stays that slot's.
     const int index = processor.mapFxSlotMix (2, {});
-    EXPECT_EQ (index, 15);
+    EXPECT_EQ (index, 16);
     EXPECT_EQ (processor.getParameters()[index]->getName (64), "FX 3 Mix");
     EXPECT_EQ (processor.mapFxSlotMix (2, "Shimmer"), index) << "the slot's own binding is reused";
     EXPECT_EQ (processor.getParameters()[index]->getName (64), "FX 3 Mix") << "as it is, under the name the host knows";
@@ -449,4 +450,379 @@ TEST_F (ParameterMapping, ARestoreTellsTheHostNothingUntilItHasReturnedThenShows
     }
     EXPECT_NEAR (hostValue (processor, 0), std::log (50.0) / std::log (1000.0), kOneStep);
     EXPECT_NEAR (hostValue (processor, 4), 0.3, kOneStep);
+}
+
+//==================================================================================================
+// One action after another, as a host and a musician meet them while the look at the targets runs.
+namespace
+{
+    // A value set on a thread of its own, as a host's automation thread sets it.
+    void automateFromHostThread (GlimmerodeAudioProcessor& processor, int index, float value)
+    {
+        std::thread automation ([&processor, index, value]
+        {
+            static_cast<juce::AudioProcessorParameter&> (*processor.getMappableParameter (index)).setValue (value);
+        });
+        automation.join();
+    }
+
+    // The value a host value lands on: the parameters move in steps of 0.0001.
+    float onAStep (float value) { return std::round (value / kOneStep) * kOneStep; }
+
+    juce::MemoryBlock stateWith (GlimmerodeAudioProcessor& processor, const std::function<void (juce::XmlElement&)>& change)
+    {
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        auto document = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        EXPECT_NE (document, nullptr);
+        if (document == nullptr)
+            return {};
+        change (*document);
+        juce::MemoryBlock changed;
+        juce::AudioProcessor::copyXmlToBinary (*document, changed);
+        return changed;
+    }
+
+    void restore (GlimmerodeAudioProcessor& processor, const juce::MemoryBlock& state)
+    {
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    double cutoffShown (double hz) { return std::log (hz / 20.0) / std::log (1000.0); }
+}
+
+TEST_F (ParameterMapping, HostAutomationOfCutoffHoldsEachValueWhileTheTargetsAreLookedAt)
+{
+    GlimmerodeAudioProcessor processor;
+    auto& synth = processor.getBuiltInSynth();
+    letTheMessageThreadRun();
+    HostEar host (processor);
+
+    for (const float value : { 0.2f, 0.5663f, 0.9f, 0.0f, 1.0f, 0.33333f, 0.2f })
+    {
+        SCOPED_TRACE (value);
+        automateFromHostThread (processor, 0, value);
+        letTheMessageThreadRun();   // several looks at the targets
+
+        const float held = onAStep (value);
+        EXPECT_NEAR (hostValue (processor, 0), held, 1.0e-6f) << "the host's value stands";
+        EXPECT_NEAR (synth.getFilterCutoff(), 20.0 * std::pow (1000.0, (double) held), 1.0e-6 * synth.getFilterCutoff());
+        EXPECT_TRUE (host.values[0].empty()) << "the host is not told its own value back";
+        EXPECT_EQ (host.gestures[0], 0) << "nor as a touch of the control";
+    }
+    EXPECT_TRUE (host.heardNothingButTheUndoGuard());
+}
+
+TEST_F (ParameterMapping, ATargetBetweenTheParameterStepsComesBackTheSameThroughItsShownValue)
+{
+    GlimmerodeAudioProcessor processor;
+    auto& synth = processor.getBuiltInSynth();
+    synth.setFilterCutoff (1234.5);
+    synth.setAttack (0.0123);
+    synth.setLevelDb (-13.37f);
+    synth.setGlide (0.777);
+    synth.setVelocityToCutoff (1.111);
+    letTheMessageThreadRun();
+
+    const struct
+    {
+        int parameter;
+        std::function<double()> target;
+    } cases[] = {
+        { 0, [&synth] { return synth.getFilterCutoff(); } },
+        { 2, [&synth] { return synth.getAttack(); } },
+        { 7, [&synth] { return (double) synth.getLevelDb(); } },
+        { 12, [&synth] { return synth.getGlide(); } },
+        { 14, [&synth] { return synth.getVelocityToCutoff(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.parameter);
+        const double before = c.target();
+        const auto shown = processor.boundTargetValue (c.parameter);
+        ASSERT_TRUE (shown.has_value());
+        EXPECT_NEAR (hostValue (processor, c.parameter), *shown, kOneStep);
+
+        processor.applyMappedParameter (c.parameter, *shown);
+        EXPECT_NEAR (c.target(), before, 1.0e-5 * std::max (1.0, std::abs (before))) << "the same target again";
+
+        // Looking again changes nothing: no drift, nothing told.
+        HostEar host (processor);
+        letTheMessageThreadRun();
+        EXPECT_NEAR (c.target(), before, 1.0e-5 * std::max (1.0, std::abs (before)));
+        EXPECT_TRUE (host.values[c.parameter].empty());
+    }
+}
+
+TEST_F (ParameterMapping, LearningTheSameTargetTwiceAndUnbindingThenBindingAgainShowTheTargetsValue)
+{
+    GlimmerodeAudioProcessor processor;
+    auto& synth = processor.getBuiltInSynth();
+    synth.setSustain (0.35);
+    letTheMessageThreadRun();
+    HostEar host (processor);
+
+    // The learn binds the selected parameter; a second learn of the same knob binds it again.
+    processor.setParameterMapping (20, paramSustain, "Sus", MappableParameter::kSourceInstrument);
+    processor.setParameterMapping (20, paramSustain, "Sus", MappableParameter::kSourceInstrument);
+    EXPECT_NEAR (hostValue (processor, 20), 0.35f, kOneStep);
+    EXPECT_DOUBLE_EQ (synth.getSustain(), 0.35) << "binding drives nothing";
+
+    // With another parameter selected the same knob is bound a second time: both show it, and the
+    // host moving one shows on the other.
+    processor.setParameterMapping (21, paramSustain, "Sus 2", MappableParameter::kSourceInstrument);
+    EXPECT_NEAR (hostValue (processor, 21), 0.35f, kOneStep);
+    letTheMessageThreadRun();
+    host.clear();
+    automateFromHostThread (processor, 20, 0.8f);
+    letTheMessageThreadRun();
+    EXPECT_NEAR (synth.getSustain(), 0.8, 1.0e-6);
+    EXPECT_NEAR (hostValue (processor, 20), 0.8f, 1.0e-6f);
+    EXPECT_NEAR (hostValue (processor, 21), 0.8f, kOneStep);
+    EXPECT_TRUE (host.values[20].empty());
+    ASSERT_EQ (host.values[21].size(), 1u);
+    EXPECT_NEAR (host.values[21].front(), 0.8f, kOneStep);
+
+    // Unbound, the parameter no longer follows its old target; bound again, it shows it at once.
+    processor.clearParameterMapping (21);
+    host.clear();
+    synth.setSustain (0.6);
+    letTheMessageThreadRun();
+    EXPECT_NEAR (hostValue (processor, 21), 0.8f, kOneStep);
+    EXPECT_TRUE (host.values[21].empty());
+    processor.setParameterMapping (21, paramSustain, "Sus 2", MappableParameter::kSourceInstrument);
+    EXPECT_NEAR (hostValue (processor, 21), 0.6f, kOneStep);
+    ASSERT_FALSE (host.values[21].empty());
+    EXPECT_NEAR (host.values[21].back(), 0.6f, kOneStep);
+    host.clear();
+    letTheMessageThreadRun();
+    EXPECT_TRUE (host.values[21].empty()) << "told once";
+    EXPECT_DOUBLE_EQ (synth.getSustain(), 0.6);
+}
+
+TEST_F (ParameterMapping, HostAutomationRightAfterARestoreIsWhatTheHostHearsOnceTheRestoreHasReturned)
+{
+    GlimmerodeAudioProcessor processor;
+    letTheMessageThreadRun();
+    const auto preset = stateWith (processor, [] (juce::XmlElement& d) { d.setAttribute ("bisFiltCut", 1000.0); });
+
+    HostEar host (processor);
+    restore (processor, preset);
+    automateFromHostThread (processor, 0, 0.8f);   // before the deferred notices have run
+    letTheMessageThreadRun();
+
+    auto& synth = processor.getBuiltInSynth();
+    EXPECT_NEAR (synth.getFilterCutoff(), 20.0 * std::pow (1000.0, 0.8), 1.0e-6 * synth.getFilterCutoff()) << "the automation is not undone";
+    EXPECT_NEAR (hostValue (processor, 0), 0.8f, 1.0e-6f);
+    for (const float heard : host.values[0])
+        EXPECT_NEAR (heard, 0.8f, kOneStep) << "the restored cutoff is not announced over the automation";
+}
+
+TEST_F (ParameterMapping, TwoRestoresInARowAnnounceTheLastValuesAndLoseNoParameter)
+{
+    GlimmerodeAudioProcessor processor;
+    letTheMessageThreadRun();
+    const auto first = stateWith (processor, [] (juce::XmlElement& d)
+    {
+        d.setAttribute ("bisFiltCut", 1000.0);
+        d.setAttribute ("bisRel", 0.5);
+        auto* mappings = d.getChildByName ("ParamMappings");
+        auto* slot = mappings->createNewChildElement ("Slot");
+        slot->setAttribute ("index", 20);
+        slot->setAttribute ("hostedParam", paramRelease);
+        slot->setAttribute ("name", "Rel");
+        slot->setAttribute ("value", 0.0);
+    });
+    const auto second = stateWith (processor, [] (juce::XmlElement& d)
+    {
+        d.setAttribute ("bisFiltCut", 5000.0);
+        d.setAttribute ("bisRel", 2.0);
+        d.deleteAllChildElementsWithTagName ("ParamMappings");   // keeps the bindings as they are
+    });
+
+    HostEar host (processor);
+    restore (processor, first);
+    restore (processor, second);
+    EXPECT_TRUE (host.heardNothingButTheUndoGuard());
+    letTheMessageThreadRun();
+
+    EXPECT_GE (host.infoChanges, 1);
+    EXPECT_EQ (processor.getParameters()[20]->getName (64), "Rel");
+    ASSERT_FALSE (host.values[0].empty());
+    for (const float heard : host.values[0])
+        EXPECT_NEAR (heard, cutoffShown (5000.0), kOneStep) << "only the last restore's cutoff";
+    ASSERT_FALSE (host.values[20].empty()) << "the first restore's binding is announced too";
+    EXPECT_NEAR (host.values[20].back(), std::sqrt (2.0 / 32.0), kOneStep);
+    EXPECT_NEAR (hostValue (processor, 20), std::sqrt (2.0 / 32.0), kOneStep);
+    EXPECT_DOUBLE_EQ (processor.getBuiltInSynth().getRelease(), 2.0);
+}
+
+TEST_F (ParameterMapping, ARestoredSlotMixBindingKeepsItsValueAndDrivesNotTheRestoredMix)
+{
+    GlimmerodeAudioProcessor processor;
+    letTheMessageThreadRun();
+    const auto state = stateWith (processor, [] (juce::XmlElement& d)
+    {
+        auto* chain = d.getChildByName ("FxChain");
+        auto* fx = chain->createNewChildElement ("Slot");
+        fx->setAttribute ("index", 1);
+        fx->setAttribute ("file", "/nowhere/Echo.vst3");   // not installed here: the slot keeps its settings
+        fx->setAttribute ("name", "Echo");
+        fx->setAttribute ("mix", 0.3);
+        auto* mappings = d.getChildByName ("ParamMappings");
+        auto* slot = mappings->createNewChildElement ("Slot");
+        slot->setAttribute ("index", 15);
+        slot->setAttribute ("hostedParam", MappableParameter::kTargetEffectMix);
+        slot->setAttribute ("fxSlot", 1);
+        slot->setAttribute ("name", "Echo Mix");
+        slot->setAttribute ("value", 0.7);
+    });
+
+    HostEar host (processor);
+    restore (processor, state);
+    letTheMessageThreadRun();
+
+    const auto binding = processor.getMappableParameter (15)->getBinding();
+    EXPECT_EQ (binding.targetParameterIndex, MappableParameter::kTargetEffectMix);
+    EXPECT_EQ (binding.targetSource, 1);
+    EXPECT_EQ (processor.getParameters()[15]->getName (64), "Echo Mix");
+    EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (1).mix.load(), 0.3f) << "the restored value drives no mix";
+    EXPECT_NEAR (hostValue (processor, 15), 0.7f, kOneStep);
+    ASSERT_FALSE (host.values[15].empty());
+    EXPECT_NEAR (host.values[15].back(), 0.7f, kOneStep);
+
+    automateFromHostThread (processor, 15, 0.45f);
+    EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (1).mix.load(), 0.45f) << "the host's automation does";
+}
+
+TEST_F (ParameterMapping, AutomatingTheMixOfSlotOneThenTwoThenOneAgainKeepsOneParameterPerSlot)
+{
+    GlimmerodeAudioProcessor processor;
+    HostEar host (processor);
+    const int first = processor.mapFxSlotMix (0, "Reverb");
+    const int second = processor.mapFxSlotMix (1, "Delay");
+    host.clear();
+    const int again = processor.mapFxSlotMix (0, "Reverb");
+
+    EXPECT_EQ (first, 15);
+    EXPECT_EQ (second, 16) << "slot 2 takes a free parameter, not slot 1's";
+    EXPECT_EQ (again, first);
+    EXPECT_EQ (processor.getParameters()[first]->getName (64), "Reverb Mix");
+    EXPECT_EQ (processor.getParameters()[second]->getName (64), "Delay Mix");
+    EXPECT_EQ (processor.getMappableParameter (first)->getBinding().targetSource, 0);
+    EXPECT_EQ (processor.getMappableParameter (second)->getBinding().targetSource, 1);
+    EXPECT_TRUE (host.values.empty());
+    EXPECT_EQ (host.infoChanges, 0);
+
+    automate (processor, first, 0.2f);
+    automate (processor, second, 0.9f);
+    EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (0).mix.load(), 0.2f);
+    EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (1).mix.load(), 0.9f);
+}
+
+TEST_F (ParameterMapping, WithNoParameterFreeAnotherSlotsMixParameterIsTakenElseNothing)
+{
+    GlimmerodeAudioProcessor processor;
+    for (int i = 15; i < GlimmerodeAudioProcessor::kNumMappableParameters; ++i)
+        processor.setParameterMapping (i, i, "Knob", MappableParameter::kSourceInstrument);
+    EXPECT_EQ (processor.mapFxSlotMix (2, "Chorus"), -1) << "every parameter drives an instrument or effect parameter";
+
+    processor.setParameterMapping (127, MappableParameter::kTargetEffectMix, "Reverb Mix", 0);
+    EXPECT_EQ (processor.mapFxSlotMix (2, "Chorus"), 127);
+    EXPECT_EQ (processor.getParameters()[127]->getName (64), "Chorus Mix");
+}
+
+TEST_F (ParameterMapping, ASynthKnobMovedRightAfterTheHostsAutomationStillReachesTheHost)
+{
+    GlimmerodeAudioProcessor processor;
+    auto& synth = processor.getBuiltInSynth();
+    letTheMessageThreadRun();
+    HostEar host (processor);
+
+    automateFromHostThread (processor, 4, 0.8f);   // the host's last automation value
+    synth.setSustain (0.3);                        // then the synth page's knob, before the next look
+    letTheMessageThreadRun();
+
+    EXPECT_DOUBLE_EQ (synth.getSustain(), 0.3);
+    EXPECT_NEAR (hostValue (processor, 4), 0.3f, kOneStep);
+    ASSERT_FALSE (host.values[4].empty());
+    EXPECT_NEAR (host.values[4].back(), 0.3f, kOneStep);
+}
+
+TEST_F (ParameterMapping, ALookAtTheTargetsThatComesWhileARestoreRunsTellsTheHostNothing)
+{
+    GlimmerodeAudioProcessor processor;
+    letTheMessageThreadRun();
+    const auto state = stateWith (processor, [] (juce::XmlElement& d)
+    {
+        auto* fx = d.getChildByName ("FxChain")->createNewChildElement ("Slot");
+        fx->setAttribute ("index", 0);
+        fx->setAttribute ("file", "/nowhere/Echo.vst3");
+        fx->setAttribute ("name", "Echo");
+    });
+
+    // A host that restores on a thread of its own meets the regular look at the targets at any
+    // point of the restore; here it comes while the effects are being restored.
+    int looks = 0;
+    processor.getFxChain().onPluginMissing = [&processor, &looks] (int, const juce::String&)
+    {
+        processor.reportBoundTargetValues();
+        ++looks;
+    };
+    processor.getBuiltInSynth().setSustain (0.2);   // a knob moved since the last look
+    HostEar host (processor);
+    restore (processor, state);
+    processor.getFxChain().onPluginMissing = nullptr;
+
+    ASSERT_EQ (looks, 1);
+    EXPECT_TRUE (host.heardNothingButTheUndoGuard()) << "the host was told of a half-restored instance";
+    letTheMessageThreadRun();
+    EXPECT_DOUBLE_EQ (processor.getBuiltInSynth().getSustain(), 0.7) << "the restored sustain";
+    ASSERT_FALSE (host.values[4].empty());
+    EXPECT_NEAR (host.values[4].back(), 0.7f, kOneStep);
+}
+
+TEST_F (ParameterMapping, WhenALaneOfTheSketchStopsTheHostIsShownWhereTheLaneLeftItsTarget)
+{
+    GlimmerodeAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    auto& synth = processor.getBuiltInSynth();
+    letTheMessageThreadRun();
+
+    CCLane lane;
+    lane.cc = -1000 - 4;   // the lane of parameter 5, bound to the sustain
+    lane.points = { PitchPoint { 0.0, 0.2 } };
+    lane.defaultValue = 0.2;
+    std::vector<CCLane> lanes { lane };
+    processor.getNoteSequence().setCCLanes (lanes);
+
+    const auto renderBlocks = [&processor] (int blocks)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < blocks; ++i)
+        {
+            midi.clear();
+            processor.processBlock (buffer, midi);
+        }
+    };
+
+    HostEar host (processor);
+    processor.internalPosition = 0.0;
+    processor.internalPlaying = true;
+    renderBlocks (2);
+    ASSERT_NEAR (synth.getSustain(), 0.2, 1.0e-6);
+    letTheMessageThreadRun();
+    EXPECT_TRUE (host.values[4].empty()) << "the sketch's own automation is not told while it plays";
+
+    processor.internalPlaying = false;
+    processor.stopRequested = true;
+    renderBlocks (1);
+    ASSERT_EQ (processor.laneDrivenParameters[0].load(), 0u);
+    letTheMessageThreadRun();
+
+    EXPECT_NEAR (hostValue (processor, 4), 0.2f, kOneStep) << "the host's next touch starts from the sustain the synthesizer holds";
+    ASSERT_EQ (host.values[4].size(), 1u);
+    EXPECT_NEAR (host.values[4].front(), 0.2f, kOneStep);
+    processor.releaseResources();
 }
