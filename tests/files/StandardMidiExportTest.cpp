@@ -230,6 +230,16 @@ TEST_F (StandardMidiExport, AKeyStruckAgainWhileItSoundsEndsTheEarlierNoteThereA
           { { 60, 0, 480 }, { 60, 480, 960 } } },
         { "overlapping notes of two keys", { makeNote (60, 0.0, 2.0), makeNote (62, 1.0, 2.0) },
           { { 60, 0, 960 }, { 62, 480, 1440 } } },
+        // Two strikes on one tick make one note until the later end: no note of no length, and
+        // neither note's sound is cut, whichever of them is listed first.
+        { "two strikes on one tick, the shorter listed first", { makeNote (60, 0.0, 1.0), makeNote (60, 0.0, 2.0) },
+          { { 60, 0, 960 } } },
+        { "two strikes on one tick, the longer listed first", { makeNote (60, 0.0, 2.0), makeNote (60, 0.0, 1.0) },
+          { { 60, 0, 960 } } },
+        { "the same note twice", { makeNote (60, 0.0, 1.0), makeNote (60, 0.0, 1.0) }, { { 60, 0, 480 } } },
+        { "starts apart by less than a tick", { makeNote (60, 1.0, 1.0), makeNote (60, 1.001, 0.5) }, { { 60, 480, 960 } } },
+        { "a third strike while two from one tick sound", { makeNote (60, 0.0, 2.0), makeNote (60, 0.0, 1.0), makeNote (60, 1.5, 1.0) },
+          { { 60, 0, 720 }, { 60, 720, 1200 } } },
     };
 
     for (const int mode : { MidiExportSource::kOutputModeMpe, MidiExportSource::kOutputModePitchWheel })
@@ -352,41 +362,4 @@ TEST_F (StandardMidiExport, NamesTemporaryExportsFreshlyAndRemovesThoseOlderThan
         EXPECT_EQ (exported.getFileExtension(), ".mid");
     }
     EXPECT_NE (first, second);
-}
-
-TEST_F (StandardMidiExport, TwoStrikesOfAKeyOnOneTickSoundAsOneNoteUntilTheLaterEnd)
-{
-    SKIP_WITHOUT_MIDO();
-
-    // Both strikes begin together, so one note covers both: no note of no length, and neither
-    // note's sound is cut, whichever of them is listed first.
-    struct Span { int startTick, endTick; };
-    struct Case { const char* what; std::vector<NoteData> notes; std::vector<Span> expected; };
-    const Case cases[] {
-        { "the shorter listed first", { makeNote (60, 0.0, 1.0), makeNote (60, 0.0, 2.0) }, { { 0, 960 } } },
-        { "the longer listed first", { makeNote (60, 0.0, 2.0), makeNote (60, 0.0, 1.0) }, { { 0, 960 } } },
-        { "the same note twice", { makeNote (60, 0.0, 1.0), makeNote (60, 0.0, 1.0) }, { { 0, 480 } } },
-        { "starts apart by less than a tick", { makeNote (60, 1.0, 1.0), makeNote (60, 1.001, 0.5) }, { { 480, 960 } } },
-        { "a third strike while they sound", { makeNote (60, 0.0, 2.0), makeNote (60, 0.0, 1.0), makeNote (60, 1.5, 1.0) },
-          { { 0, 720 }, { 720, 1200 } } },
-    };
-
-    for (const int mode : { MidiExportSource::kOutputModeMpe, MidiExportSource::kOutputModePitchWheel })
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (juce::String (c.what) + (mode == MidiExportSource::kOutputModeMpe ? " (MPE mode)" : " (Pitch Wheel mode)"));
-            const auto file = readBack (sourceWith (c.notes, mode));
-
-            const auto played = playedNotes (file);
-            ASSERT_EQ (played.size(), c.expected.size());
-            for (size_t i = 0; i < played.size(); ++i)
-            {
-                EXPECT_EQ (played[i].note, 60) << "note " << i;
-                EXPECT_EQ (played[i].startTick, c.expected[i].startTick) << "note " << i;
-                EXPECT_EQ (played[i].endTick, c.expected[i].endTick) << "note " << i;
-            }
-            const auto offs = std::count_if (file.events.begin(), file.events.end(), [] (const ReadMidiEvent& e)
-                                             { return e.is ("note_off") || (e.is ("note_on") && e.velocity == 0); });
-            EXPECT_EQ ((size_t) offs, c.expected.size()) << "one note-off for each note-on";
-        }
 }
