@@ -48,6 +48,7 @@ TEST_F (FailedSaves, ASaveCutShortByAFullDiskKeepsTheOldFileAndSaysSo)
         { "MPE sketch", "song.mpe", "Export MPE Sketch", [&] (const juce::File& f) { return commands.exports.writeMpeSketchFile (f); } },
         { "MIDI", "song.mid", "Export MIDI", [&] (const juce::File& f) { return commands.exports.exportMidiToChosenFile (f); } },
     };
+    double laterStart = 10.0;
     for (const auto& save : saves)
     {
         SCOPED_TRACE (save.name);
@@ -56,9 +57,12 @@ TEST_F (FailedSaves, ASaveCutShortByAFullDiskKeepsTheOldFileAndSaysSo)
         const auto old = bytesOf (target);
         ASSERT_GT (old.getSize(), 64u);
 
-        // More notes make the new file larger than the disk allows; the old one fits.
+        // More notes make the new file larger than the disk allows; the old one fits. Each save
+        // adds them after the last ones: a note struck on the same tick as one of its key is
+        // written as one note with it.
         for (int i = 0; i < 40; ++i)
-            processor.getNoteSequence().addNote (makeNote (40 + i, 10 + i * 0.25, 0.25));
+            processor.getNoteSequence().addNote (makeNote (40 + i, laterStart + i * 0.25, 0.25));
+        laterStart += 10.0;
         commands.messages.all.clear();
         bool saved = true;
         {

@@ -254,3 +254,43 @@ TEST_F (MpeMidiExport, WritesNothingForASketchWithoutAudibleNotes)
 {
     EXPECT_EQ (exportMpeMidiFile (mpeSource ({})), juce::File());
 }
+
+TEST_F (MpeMidiExport, OverlappingStrikesOfOneKeyEachKeepTheirWholeLengthOnTheirOwnChannels)
+{
+    SKIP_WITHOUT_MIDO();
+
+    struct Span { int channel, startTick, endTick; };
+    struct Case { const char* what; std::vector<NoteData> notes; std::vector<Span> expected; };
+    const Case cases[] {
+        { "three overlapping strikes", { makeNote (60, 0.0, 2.0), makeNote (60, 0.5, 2.0), makeNote (60, 1.0, 2.0) },
+          { { 2, 0, 960 }, { 3, 240, 1200 }, { 4, 480, 1440 } } },
+        { "a short note inside a long one", { makeNote (60, 0.0, 4.0), makeNote (60, 1.0, 0.5) },
+          { { 2, 0, 1920 }, { 3, 480, 720 } } },
+        { "two strikes on one tick", { makeNote (60, 0.0, 1.0), makeNote (60, 0.0, 2.0) },
+          { { 2, 0, 480 }, { 3, 0, 960 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = readBack (mpeSource (c.notes));
+        EXPECT_EQ (firstMisroutedEvent (file), "");
+
+        std::vector<Span> played;
+        for (size_t i = 0; i < file.events.size(); ++i)
+            if (isNoteOn (file.events[i]))
+                for (size_t j = i + 1; j < file.events.size(); ++j)
+                    if (isNoteOff (file.events[j]) && file.events[j].channel == file.events[i].channel)
+                    {
+                        played.push_back ({ file.events[i].channel, file.events[i].tick, file.events[j].tick });
+                        break;
+                    }
+        ASSERT_EQ (played.size(), c.expected.size());
+        for (size_t i = 0; i < played.size(); ++i)
+        {
+            EXPECT_EQ (played[i].channel, c.expected[i].channel) << "note " << i;
+            EXPECT_EQ (played[i].startTick, c.expected[i].startTick) << "note " << i;
+            EXPECT_EQ (played[i].endTick, c.expected[i].endTick) << "note " << i;
+        }
+    }
+}

@@ -230,6 +230,16 @@ TEST_F (StandardMidiExport, AKeyStruckAgainWhileItSoundsEndsTheEarlierNoteThereA
           { { 60, 0, 480 }, { 60, 480, 960 } } },
         { "overlapping notes of two keys", { makeNote (60, 0.0, 2.0), makeNote (62, 1.0, 2.0) },
           { { 60, 0, 960 }, { 62, 480, 1440 } } },
+        // Two strikes on one tick make one note until the later end: no note of no length, and
+        // neither note's sound is cut, whichever of them is listed first.
+        { "two strikes on one tick, the shorter listed first", { makeNote (60, 0.0, 1.0), makeNote (60, 0.0, 2.0) },
+          { { 60, 0, 960 } } },
+        { "two strikes on one tick, the longer listed first", { makeNote (60, 0.0, 2.0), makeNote (60, 0.0, 1.0) },
+          { { 60, 0, 960 } } },
+        { "the same note twice", { makeNote (60, 0.0, 1.0), makeNote (60, 0.0, 1.0) }, { { 60, 0, 480 } } },
+        { "starts apart by less than a tick", { makeNote (60, 1.0, 1.0), makeNote (60, 1.001, 0.5) }, { { 60, 480, 960 } } },
+        { "a third strike while two from one tick sound", { makeNote (60, 0.0, 2.0), makeNote (60, 0.0, 1.0), makeNote (60, 1.5, 1.0) },
+          { { 60, 0, 720 }, { 60, 720, 1200 } } },
     };
 
     for (const int mode : { MidiExportSource::kOutputModeMpe, MidiExportSource::kOutputModePitchWheel })

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace HostingTestSupport;
 
 namespace
@@ -273,4 +276,35 @@ TEST (PluginSlotLock, aLoaderMakesTwentyOneAttemptsInARowThenYieldsBeforeEachFur
         EXPECT_TRUE (tookIt) << c.owner << ": the attempt after the holder let go takes the lock";
         EXPECT_FALSE (c.lock.isHeld()) << c.owner;
     }
+}
+
+TEST (PluginSlotLock, aLoaderWaitingOnAnotherThreadsHoldYieldsFromItsTwentySecondAttemptOnAndTakesTheLockWhenFreed)
+{
+    FxChain chain;
+    auto& lock = chain.getSlotLock();
+    ASSERT_TRUE (lock.tryAcquire());
+    std::atomic<bool> letGo { false };
+    std::thread holder ([&] {
+        while (! letGo.load())
+            std::this_thread::yield();
+        lock.release();
+    });
+
+    constexpr size_t kBackOffsBeforeLettingGo = 50;
+    std::vector<int> backOffs;
+    lock.acquireYielding ([&] (int attemptsSoFar) {
+        backOffs.push_back (attemptsSoFar);
+        if (backOffs.size() == kBackOffsBeforeLettingGo)
+            letGo = true;
+        std::this_thread::yield();
+    });
+    holder.join();
+
+    EXPECT_TRUE (lock.isHeld());
+    ASSERT_GE (backOffs.size(), kBackOffsBeforeLettingGo);
+    EXPECT_EQ (backOffs.front(), 21) << "twenty-one attempts in a row before the first yield";
+    for (size_t i = 1; i < backOffs.size(); ++i)
+        ASSERT_EQ (backOffs[i], backOffs[i - 1] + 1) << "one attempt after each yield";
+    EXPECT_FALSE (lock.tryAcquire()) << "the audio thread's single try fails while the loader holds it";
+    lock.release();
 }

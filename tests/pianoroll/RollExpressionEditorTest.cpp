@@ -969,3 +969,102 @@ TEST_F (ExpressionEditor, afterUndoAndRedoTheEditorKeepsEditingItsNoteWithItsPoi
     ASSERT_TRUE (roll->keyPressed (redo));
     EXPECT_EQ (roll->noteSelection.primaryNoteId, -1) << "the note is gone again";
 }
+
+TEST_F (ExpressionEditor, twoUndosInARowKeepTheEditedNoteAndASecondNotePickedAfterwardsIsTheOneEdited)
+{
+    const int id = addNote (2.0, 8.0, { { 0.0, 0.2 }, { 0.5, 0.5 }, { 1.0, 0.2 } });
+    const int other = addNote (12.0, 2.0, { { 0.0, 0.3 }, { 1.0, 0.3 } });
+    open (1, 150);
+    roll->expressionEditor->expressionSnap = false;
+    const juce::KeyPress undo ('z', juce::ModifierKeys::ctrlModifier, 'z');
+    const juce::KeyPress redo ('y', juce::ModifierKeys::ctrlModifier, 'y');
+
+    const juce::Point<float> onNote { xOfBeat (3.0), yOfPitch (60) };
+    press (onNote);
+    release (onNote);
+    ASSERT_EQ (roll->noteSelection.primaryNoteId, id);
+    paint();
+    std::vector<double> valueAfter { pressure (id)[1].value };
+    for (int step = 0; step < 2; ++step)
+    {
+        const juce::Point<float> at { xOfBeat (6.0), yOfValue (valueAfter.back()) };
+        press (at);
+        drag (at.translated (0.0f, -20.0f));
+        release (at.translated (0.0f, -20.0f));
+        valueAfter.push_back (pressure (id)[1].value);
+        ASSERT_GT (valueAfter.back(), valueAfter[valueAfter.size() - 2]) << "drag " << step;
+    }
+
+    // Two undos step back one drag each; the Slide and Pan tabs keep the same note.
+    for (const int tab : { 2, 3 })
+    {
+        roll->expressionPanel.expressionTab = tab;
+        EXPECT_TRUE (roll->keyPressed (undo));
+        EXPECT_EQ (roll->noteSelection.primaryNoteId, id) << "tab " << tab;
+    }
+    EXPECT_DOUBLE_EQ (pressure (id)[1].value, valueAfter[0]);
+    EXPECT_TRUE (roll->keyPressed (redo));
+    EXPECT_DOUBLE_EQ (pressure (id)[1].value, valueAfter[1]);
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, id);
+
+    // The other note, picked after the undo, is the one its point drag edits.
+    roll->expressionPanel.expressionTab = 1;
+    paint();
+    const juce::Point<float> onOther { xOfBeat (12.5), yOfPitch (60) };
+    press (onOther);
+    release (onOther);
+    ASSERT_EQ (roll->noteSelection.primaryNoteId, other);
+    paint();
+    const juce::Point<float> otherEnd { xOfBeat (14.0) - 2.0f, yOfValue (0.3) };
+    press (otherEnd);
+    drag (otherEnd.translated (0.0f, -20.0f));
+    release (otherEnd.translated (0.0f, -20.0f));
+    EXPECT_GT (pressure (other)[1].value, 0.3);
+    EXPECT_DOUBLE_EQ (pressure (id)[1].value, valueAfter[1]) << "the first note is left alone";
+}
+
+TEST_F (ExpressionEditor, undoingANotesCreationLeavesItNeitherEditedNorSelectedAndAClickPicksItAgainAfterTheRedo)
+{
+    addNote (2.0, 8.0, { { 0.0, 0.2 }, { 1.0, 0.2 } });
+    open (1, 150);
+    const juce::KeyPress undo ('z', juce::ModifierKeys::ctrlModifier, 'z');
+    const juce::KeyPress redo ('y', juce::ModifierKeys::ctrlModifier, 'y');
+    const auto hintDrawn = [this]
+    {
+        const RecordedPaint painted (*roll);
+        return ! painted.recorder->findText ("Select a note to edit expression").empty();
+    };
+
+    // A note drawn with the pencil becomes the edited note.
+    roll->tool = PianoRollTool::pencil;
+    const juce::Point<float> empty { xOfBeat (20.5), yOfPitch (64) };
+    press (empty);
+    release (empty);
+    const int created = roll->noteSelection.primaryNoteId;
+    ASSERT_NE (sequence().findNote (created), nullptr);
+    const auto* drawn = sequence().findNote (created);
+    const juce::Point<float> onCreated { xOfBeat (drawn->startBeat + drawn->lengthBeats / 2.0), yOfPitch (64) };
+    EXPECT_FALSE (hintDrawn());
+
+    EXPECT_TRUE (roll->keyPressed (undo));
+    EXPECT_EQ (sequence().findNote (created), nullptr);
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, -1);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds.count (created), 0u) << "a note that is gone is not selected";
+    EXPECT_TRUE (hintDrawn()) << "nothing is left to edit";
+
+    // A press in the body where the note was changes nothing.
+    const juce::Point<float> inBody { onCreated.x, yOfValue (0.7) };
+    press (inBody);
+    drag (inBody.translated (0.0f, -10.0f));
+    release (inBody.translated (0.0f, -10.0f));
+    EXPECT_EQ (sequence().getNotes().size(), 1u);
+
+    // The redo brings the note back; one click with the Select tool makes it the edited note.
+    EXPECT_TRUE (roll->keyPressed (redo));
+    ASSERT_NE (sequence().findNote (created), nullptr);
+    roll->tool = PianoRollTool::select;
+    press (onCreated);
+    release (onCreated);
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, created);
+    EXPECT_TRUE (drawsPointsAndHandles (*roll, created, sequence(), {}));
+}

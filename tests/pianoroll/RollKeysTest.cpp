@@ -246,3 +246,18 @@ TEST_F (RollKeyDispatch, TheCustomizePageRebindsAKeyAndSaysWhatItTookAway)
     EXPECT_TRUE (roll->panelFlags.shortcutOverlayOpen) << "the overlay stays";
     registry.resetToDefaults();
 }
+
+TEST_F (RollKeyDispatch, ADisabledShortcutRegistryLeavesToolKeysToTheParentUntilEnabledAgain)
+{
+    auto& registry = ShortcutRegistry::instance();
+    roll->tool = PianoRollTool::select;
+    registry.setEnabled (false);
+    EXPECT_FALSE (press ('V', 0, 'v')) << "no rebindable key matches, so the key is not the roll's";
+    EXPECT_EQ (roll->tool, PianoRollTool::select);
+
+    registry.setEnabled (true);
+    EXPECT_TRUE (press ('V', 0, 'v'));
+    EXPECT_EQ (roll->tool, PianoRollTool::pencil);
+    EXPECT_TRUE (press ('E', 0, 'e'));
+    EXPECT_EQ (roll->tool, PianoRollTool::select);
+}

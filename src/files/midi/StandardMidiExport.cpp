@@ -47,54 +47,69 @@ namespace
     /** Two notes of one key that overlap cannot both sound on one channel. The sounding note ends
         where the key is struck again and its own note-off is dropped, so the later note keeps its
         full length; otherwise the earlier note-off would cut the later note short and leave one
-        note-off too many. Works on the sorted sequence; only note-ons linked to their note-offs
-        take part. */
+        note-off too many. Two strikes on one tick become one note that lasts until the later of
+        their ends: ending the first where it began would leave a note of no length and cut the
+        sound of whichever note was listed first. Works on the sorted sequence; only note-ons
+        linked to their note-offs take part. */
     void endNotesStruckAgain (juce::MidiMessageSequence& sequence)
     {
         using Holder = juce::MidiMessageSequence::MidiEventHolder;
+        struct Sounding { const Holder* noteOn; const Holder* noteOff; };
         constexpr int kKeysPerChannel = 128;
-        std::map<int, const Holder*> soundingNoteOffs;   // channel and key -> the note-off of the note that sounds
-        std::set<const Holder*> dropped;
-        juce::MidiMessageSequence rebuilt;
-        bool changed = false;
+        std::map<int, Sounding> sounding;    // channel and key -> the note that sounds
+        std::set<const Holder*> dropped, endBefore;
 
         for (int i = 0; i < sequence.getNumEvents(); ++i)
         {
             const auto* event = sequence.getEventPointer (i);
             const auto& message = event->message;
-            if (dropped.count (event) != 0)
+            if (dropped.count (event) != 0 || ! (message.isNoteOn() || message.isNoteOff()))
+                continue;
+
+            const int key = message.getChannel() * kKeysPerChannel + message.getNoteNumber();
+            const auto found = sounding.find (key);
+            if (message.isNoteOff())
             {
-                changed = true;
+                if (found != sounding.end() && found->second.noteOff == event)
+                    sounding.erase (found);
                 continue;
             }
 
-            if (message.isNoteOn() || message.isNoteOff())
+            if (found != sounding.end())
             {
-                const int key = message.getChannel() * kKeysPerChannel + message.getNoteNumber();
-                const auto sounding = soundingNoteOffs.find (key);
-                if (message.isNoteOn())
+                const auto earlier = found->second;
+                sounding.erase (found);
+                if (earlier.noteOn->message.getTimeStamp() == message.getTimeStamp() && event->noteOffObject != nullptr)
                 {
-                    if (sounding != soundingNoteOffs.end())
-                    {
-                        addAt (rebuilt, juce::MidiMessage::noteOff (message.getChannel(), message.getNoteNumber(), (juce::uint8) 0),
-                               message.getTimeStamp());
-                        dropped.insert (sounding->second);
-                        soundingNoteOffs.erase (sounding);
-                        changed = true;
-                    }
-                    if (event->noteOffObject != nullptr)
-                        soundingNoteOffs[key] = event->noteOffObject;
+                    dropped.insert (earlier.noteOn);
+                    const bool earlierEndsLater = earlier.noteOff->message.getTimeStamp() > event->noteOffObject->message.getTimeStamp();
+                    dropped.insert (earlierEndsLater ? event->noteOffObject : earlier.noteOff);
+                    sounding[key] = { event, earlierEndsLater ? earlier.noteOff : event->noteOffObject };
+                    continue;
                 }
-                else if (sounding != soundingNoteOffs.end() && sounding->second == event)
-                {
-                    soundingNoteOffs.erase (sounding);
-                }
+                endBefore.insert (event);
+                dropped.insert (earlier.noteOff);
             }
-            rebuilt.addEvent (message);
+            if (event->noteOffObject != nullptr)
+                sounding[key] = { event, event->noteOffObject };
         }
 
-        if (changed)
-            sequence.swapWith (rebuilt);
+        if (dropped.empty() && endBefore.empty())
+            return;
+
+        juce::MidiMessageSequence rebuilt;
+        for (int i = 0; i < sequence.getNumEvents(); ++i)
+        {
+            const auto* event = sequence.getEventPointer (i);
+            const auto& message = event->message;
+            if (dropped.count (event) != 0)
+                continue;
+            if (endBefore.count (event) != 0)
+                addAt (rebuilt, juce::MidiMessage::noteOff (message.getChannel(), message.getNoteNumber(), (juce::uint8) 0),
+                       message.getTimeStamp());
+            rebuilt.addEvent (message);
+        }
+        sequence.swapWith (rebuilt);
     }
 
     void addPitchWheelSetup (juce::MidiMessageSequence& sequence, int range)

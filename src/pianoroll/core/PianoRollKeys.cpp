@@ -670,9 +670,21 @@ void RollCoreSteps::historyKey (bool undo)
     roll.loadGrooveFromSequence();
     roll.syncNotesFromModel();
     // A restored note keeps its id, so the note being edited stays the edited one (and the
-    // expression editor keeps its points and handles) whenever the step left it in place.
-    if (RollNoteQueries { roll }.findLocalNote (roll.noteSelection.primaryNoteId) == nullptr)
-        roll.noteSelection.primaryNoteId = -1;
+    // expression editor keeps its points and handles) whenever the step left it in place. A note
+    // the step took away leaves the selection too: kept there, it would come back selected with a
+    // redo but not edited, and a click on it would not make it the edited note again.
+    auto& selection = roll.noteSelection;
+    const auto gone = [this] (int noteId) { return RollNoteQueries { roll }.findLocalNote (noteId) == nullptr; };
+    const auto dropGone = [&gone] (auto& set, auto noteOf)
+    {
+        for (auto it = set.begin(); it != set.end();)
+            it = gone (noteOf (*it)) ? set.erase (it) : std::next (it);
+    };
+    if (gone (selection.primaryNoteId))
+        selection.primaryNoteId = -1;
+    dropGone (selection.selectedNoteIds, [] (int noteId) { return noteId; });
+    dropGone (selection.selectedPoints, [] (const std::pair<int, int>& point) { return point.first; });
+    dropGone (selection.selectedSegments, [] (const std::pair<int, int>& segment) { return segment.first; });
     roll.repaint();
 }
 

@@ -84,6 +84,17 @@ protected:
         return fresh;
     }
 
+    /** Quits as the user would, with nothing else done, and starts again: a new processor and
+        editor, which read the current profile back from its file. */
+    void quitAndStartAgain()
+    {
+        editor->closeVoiceSettingsWindow();
+        editor.reset();
+        processor.reset();
+        processor = std::make_unique<GlimmerodeAudioProcessor>();
+        openEditor();
+    }
+
     juce::String toastTitle() { return editor->getPianoRoll()->getToastTitle(); }
     juce::String toastMessage() { return editor->getPianoRoll()->getToastMessage(); }
 };
@@ -208,12 +219,7 @@ TEST_F (GuidedSetup, aReplacedVowelTakeIsStillTheProfileAtTheNextStart)
     redoEeHigh();
     ASSERT_EQ (toastTitle(), "Take replaced");
     ASSERT_FLOAT_EQ (editor->currentVoiceProfile.vowels[4].f1, 260.0f);
-    editor->closeVoiceSettingsWindow();
-    editor.reset();
-    processor.reset();
-
-    processor = std::make_unique<GlimmerodeAudioProcessor>();
-    openEditor();
+    quitAndStartAgain();
     EXPECT_FLOAT_EQ (editor->currentVoiceProfile.vowels[4].f1, 260.0f) << "the next start keeps the replaced take";
     EXPECT_FLOAT_EQ (editor->currentVoiceProfile.vowels[2].f1, 700.0f);
 }
@@ -492,4 +498,28 @@ TEST_F (GuidedSetup, theVowelsSummaryShowsTheFormantSpanThenTheScoreAndItsReview
     // A review too long for the row is cut short at its end.
     const auto text = summary();
     EXPECT_TRUE (text.startsWith ("F1?267-784HzF2?714-2240Hzscore74?100-holdswandered-keep")) << text;
+}
+
+TEST_F (GuidedSetup, aSecondTakeReplacedInARowIsTheProfileAtTheNextStart)
+{
+    singTenHolds (panel());
+    auto& fresh = redoEeHigh();
+    ASSERT_EQ (toastTitle(), "Take replaced");
+    ASSERT_FLOAT_EQ (editor->currentVoiceProfile.vowels[4].f1, 260.0f);
+
+    // REDO on the hold just replaced, then the hold sung once more.
+    fresh.stepRedoButtons[0].onClick();
+    EXPECT_FALSE (fresh.holdDone[9]);
+    EXPECT_EQ (fresh.nextHold, 9);
+    if (! fresh.guidedTakeRunning)
+        fresh.toggleCalibrationStep (0);
+    EXPECT_EQ (fresh.holdsMissingAtStart, 1);
+    editor->getPianoRoll()->showToast ("", "");
+    singHold (fresh, 270.0f, 2700.0f, 71.0f);
+    EXPECT_EQ (toastTitle(), "Take replaced");
+    EXPECT_FLOAT_EQ (editor->currentVoiceProfile.vowels[4].f1, 270.0f);
+
+    quitAndStartAgain();
+    EXPECT_FLOAT_EQ (editor->currentVoiceProfile.vowels[4].f1, 270.0f) << "the second replacement is what the next start reads";
+    EXPECT_FLOAT_EQ (editor->currentVoiceProfile.vowels[2].f1, 700.0f);
 }
