@@ -3,6 +3,7 @@
 #include "RollGestureSupport.h"
 
 #include "pianoroll/core/RollAuditions.h"
+#include "pianoroll/core/RollKeyboardState.h"
 #include "pianoroll/core/RollNoteLook.h"
 #include "pianoroll/paint/RollPaintOverlays.h"
 #include "pianoroll/mouse/RollGesture.h"
@@ -497,4 +498,26 @@ TEST_F (RollNoteAuditionPitch, APressOnAPitchPointSoundsThePointWithTheNotesFine
         EXPECT_EQ (wheelOfFirstNoteOn (queuedAuditions()), "ch16 wheel 8448");
         release ({ xOfBeat (3.0), yOfPitch (61.5) }, { xOfBeat (3.0), yOfPitch (61.5) });
     }
+}
+
+TEST_F (RollGroupDragAudition, AGroupDragEndsWhatATranspositionStillSoundsOnTheSameChannels)
+{
+    roll->tool = PianoRollTool::select;
+    store().clearNotes();
+    roll->noteSelection.selectedNoteIds = { add (makeNote (60, 1.0, 2.0)), add (makeNote (64, 1.0, 2.0)) };
+    roll->keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0));
+    ASSERT_EQ (roll->keyboardState->auditionList.size(), 2u);
+    roll->viewModel.scrollKey = initialScrollKey;
+    paintOnce();
+    queuedAuditions();
+
+    press ({ xOfBeat (2.0), yOfPitch (61) });
+
+    ASSERT_TRUE (roll->gesture->groupDragActive);
+    Lines expected { "ch2 note-off 61", "ch2 wheel 8192", "ch3 note-off 65", "ch3 wheel 8192" };
+    for (const auto& part : { held (2, 61, 8192, "64", "64", "127"), held (3, 65, 8192, "64", "64", "127") })
+        expected.insert (expected.end(), part.begin(), part.end());
+    EXPECT_EQ (describe (queuedAuditions()), expected);
+    EXPECT_TRUE (roll->keyboardState->auditionList.empty())
+        << "the transposition's late note-offs find nothing to end: they must not centre the held notes' wheels";
 }
