@@ -521,3 +521,32 @@ TEST_F (RollGroupDragAudition, AGroupDragEndsWhatATranspositionStillSoundsOnTheS
     EXPECT_TRUE (roll->keyboardState->auditionList.empty())
         << "the transposition's late note-offs find nothing to end: they must not centre the held notes' wheels";
 }
+
+TEST_F (RollGroupDragAudition, ASingleSelectedNoteMovesWithTheSelectToolWithoutAudition)
+{
+    roll->tool = PianoRollTool::select;
+    store().clearNotes();
+    NoteData note = makeNote (60, 1.0, 2.0);
+    note.microPitch = 0.5;
+    roll->noteSelection.selectedNoteIds = { add (note) };
+    paintOnce();
+    queuedAuditions();
+
+    press ({ xOfBeat (1.5), yOfPitch (60.5) });   // off the box's handles, which sit at its middle
+
+    ASSERT_TRUE (roll->gesture->groupDragActive);
+    EXPECT_TRUE (queuedAuditions().empty());
+    EXPECT_TRUE (roll->gesture->heldAuditionNotes.empty());
+}
+
+TEST_F (RollNoteAuditionPitch, ATranspositionSoundsTheManualDefaultsWithTheNotesPitch)
+{
+    roll->noteLook.mpeDefaultsMode = 1;
+    roll->noteLook.manualPan = 0.0;
+    roll->noteLook.manualSlide = 1.0;
+    roll->noteLook.manualPressure = 0.25;   // 31.75 -> 32
+    onlyNote (0.5, { { 0.0, 1.0 }, { 1.0, 1.0 } });
+
+    EXPECT_EQ (describe (run (Path::transposeKey, 1.5)),
+               (Lines { "ch2 wheel 8448", "ch2 cc10 0", "ch2 cc74 127", "ch2 pressure 32", "ch2 note-on 61 v80" }));
+}
