@@ -39,6 +39,7 @@ public:
     using PianoRollEditor::panelFlags;
     using PianoRollEditor::linkPanelState;
     using PianoRollEditor::recordingPanels;
+    using PianoRollEditor::keyboardState;
 
     // The note canvas.
     using PianoRollEditor::localNotes;

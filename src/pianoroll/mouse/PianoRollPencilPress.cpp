@@ -251,7 +251,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
             roll.syncNotesFromModel();
         }
 
-        startPointDrag (noteId, index, p, PointAudition::atValue);
+        startPointDrag (noteId, index, p, PointAudition::atPoint);
         roll.repaint();
         return;
     }
@@ -266,7 +266,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
         if (noteId >= 0 && firstOfNote != roll.noteSelection.selectedPoints.end())
         {
             roll.sequence->holdUndoSnapshot();
-            startPointDrag (noteId, firstOfNote->second, p, PointAudition::atValue);
+            startPointDrag (noteId, firstOfNote->second, p, PointAudition::atPoint);
             roll.repaint();
             return;
         }
@@ -648,7 +648,8 @@ void RollMouseHandlers::startHoldOnCurve (const NoteData& note, const PressPoint
 
     if (roll.processor != nullptr && roll.gesture->auditionNote >= 0)
     {
-        RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, RollAuditions { roll }.previewBendFor (a.value)));
+        // The held segment sounds from its first point, at the note's own pitch there.
+        RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, RollAuditions { roll }.pitchWheelValueForNoteAt (note, a.time)));
         roll.gesture->lastAuditionPitch = static_cast<int> (std::lround (a.value)) + note.noteNumber;
     }
 }
@@ -838,7 +839,8 @@ void RollMouseHandlers::startPointDrag (int noteId, int pointIndex, const PressP
         if (roll.processor != nullptr)
         {
             const bool segmentPress = audition == PointAudition::fromSelectedSegment;
-            const double sounding = audition == PointAudition::withFinePitch ? point.value + note->microPitch : point.value;
+            // The point sounds where the note plays it: its value over the note's fine pitch.
+            const double sounding = point.value + note->microPitch;
 
             auditionOnPreviewChannel (note->noteNumber, RollAuditions { roll }.previewBendFor (sounding), [this, segmentPress, noteId, point]
             {

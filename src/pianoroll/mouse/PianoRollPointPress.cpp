@@ -195,7 +195,7 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
             roll.sequence->holdUndoSnapshot();
             materialiseSelectedPoints();
 
-            startPointDrag (noteId, index, p, PointAudition::withFinePitch);
+            startPointDrag (noteId, index, p, PointAudition::atPoint);
             roll.repaint();
             return;
         }

@@ -15,10 +15,9 @@ struct RollMouseHandlers
 
     using DragPoint = PianoRollEditor::DragPoint;
     using PressPoint = PianoRollEditor::PressPoint;
-    /** How a point drag sounds its point: at the point's value; from a selected segment, with the
-        expression defaults first and the audition pitch left alone; with the Point tool, with the
-        note's fine pitch added. */
-    enum class PointAudition { atValue, fromSelectedSegment, withFinePitch };
+    /** How a point drag sounds its point (always at its value plus the note's fine pitch): alone, or
+        from a selected segment, with the expression defaults first and the audition pitch left alone. */
+    enum class PointAudition { atPoint, fromSelectedSegment };
 
     // The toolbar's snapping and grid menus, at a roll point.
     void showSnappingMenu (juce::Point<int> at);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include "pianoroll/core/RollAuditions.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/core/RollNoteQueries.h"
 
 namespace
@@ -72,7 +73,10 @@ int RollAuditions::pitchWheelValueForNoteAt (const NoteData& note, double t) con
 
 void RollAuditions::previewSelectedNotesAt (float x)
 {
-    // Whatever still sounds from the last drag stops first, even when nothing new sounds.
+    // Whatever still sounds from the last drag or transposition stops first, even when nothing new
+    // sounds: both use channels 2 to 9, and a late note-off of a transposition would centre the wheel
+    // of a held note on its channel.
+    RollCoreSteps { roll }.releasePreviewNotes();
     bool released = false;
     releaseHeldAuditionNotes (released);
 
