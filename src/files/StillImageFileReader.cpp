@@ -8,6 +8,7 @@
 
 #include "pianoroll/core/GifFileReader.h"
 #include "pianoroll/core/GifImageDecoder.h"
+#include "platform/BoundedDocuments.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -357,7 +358,7 @@ namespace StillImageFileReader
         }
 
         juce::MemoryBlock data;
-        if (! file.loadFileAsData (data))
+        if (juce::String unread; ! BoundedDocuments::readFileBytes (file, data, GifFileReader::kMaxFileBytes, unread))
             return false;
         return read (data.getData(), data.getSize(), image, refusal);
     }

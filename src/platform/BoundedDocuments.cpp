@@ -1029,6 +1029,17 @@ namespace BoundedDocuments
     bool readTextFile (const juce::File& file, juce::String& text, juce::int64 maxBytes, juce::String& refusal)
     {
         text.clear();
+        juce::MemoryBlock bytes;
+        if (! readFileBytes (file, bytes, maxBytes, refusal))
+            return false;
+
+        text = textFromFileBytes (bytes.getData(), bytes.getSize());
+        return true;
+    }
+
+    bool readFileBytes (const juce::File& file, juce::MemoryBlock& bytes, juce::int64 maxBytes, juce::String& refusal)
+    {
+        bytes.reset();
         refusal.clear();
         const auto cannotRead = [&refusal, &file]
         {
@@ -1057,11 +1068,9 @@ namespace BoundedDocuments
         if (size > maxBytes)
             return tooLarge (size);
 
-        juce::MemoryBlock bytes;
+        // Never more than the size checked: a pipe or a device reports 0 and may never end.
         if (size > 0 && in.readIntoMemoryBlock (bytes, (ssize_t) size) != (size_t) size)
             return cannotRead();
-
-        text = textFromFileBytes (bytes.getData(), bytes.getSize());
         return true;
     }
 

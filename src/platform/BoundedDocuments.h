@@ -135,6 +135,11 @@ namespace BoundedDocuments
     /** readTextFile, with why nothing was read in `refusal` (missing, unreadable, too large). */
     bool readTextFile (const juce::File& file, juce::String& text, juce::int64 maxBytes, juce::String& refusal);
 
+    /** A whole file's bytes, at most `maxBytes` of them and never more than the size the file
+        reports (a pipe or a device reports 0 and reads as empty); false with the reason in
+        `refusal` when the file is missing, unreadable or too large. */
+    bool readFileBytes (const juce::File& file, juce::MemoryBlock& bytes, juce::int64 maxBytes, juce::String& refusal);
+
     /** A file's JSON value; void when the file is missing, too large or refused. */
     juce::var parseJsonFile (const juce::File& file, juce::int64 maxBytes = kMaxSmallFileBytes);
 

@@ -152,7 +152,8 @@ public:
     /** Exchanged with true by the first editor that considers the user's default template. */
     std::atomic<bool> defaultTemplateChecked { false };
     /** Why the last state the host handed over was refused (the instance kept its project), and
-        empties it; "" when none was refused since. The editor's tick takes it and shows it. */
+        empties it; "" when none was refused since, or a later state loaded. The editor's tick
+        takes it and shows it. */
     juce::String takeRefusedHostStateNotice();
     /** Why the bytes are no state the restore takes (cut short, refused by the document checks,
         another root), in words for the user; empty when they are one. */

@@ -168,7 +168,9 @@ namespace
 //==================================================================================================
 void GlimmerodeAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! restoreFromBytes (data, sizeInBytes, true))
+    if (restoreFromBytes (data, sizeInBytes, true))
+        takeRefusedHostStateNotice();   // an earlier refusal's "kept its project" no longer holds
+    else
         reportRefusedHostState (data, sizeInBytes);
 }
 

@@ -4,6 +4,7 @@
 
 #include "files/midi/MidiExportCommands.h"
 #include "files/sketch/SketchFileCommands.h"
+#include "files/sketch/TemplateFileCommands.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScopedDiskConditions.h"
@@ -192,4 +193,49 @@ TEST_F (SavesThatSayWhy, ASaveOntoAFullDiskSaysThereIsNoSpaceLeft)
     ASSERT_TRUE (tinyDisk.fill());
     for (const auto& save : saves (true))
         expectRefused (save, disk.getChildFile (save.fileName), "There is no space left on the disk");
+}
+
+TEST_F (SavesThatSayWhy, ASecondSaveAfterAFailedOneSaysWhyAgainAndTheOldFileStays)
+{
+    TemplateFileCommands templates (processor, commands->chooser, commands->messages);
+    auto all = saves (false);
+    all.push_back ({ "template", "song.glt", "Failed to write:\n", [&templates] (const juce::File& f) { return templates.saveTemplateFile (f); } });
+
+    const auto locked = documents.getChildFile ("locked");
+    ASSERT_TRUE (locked.createDirectory().wasOk());
+    for (const auto& save : all)
+        ASSERT_TRUE (save.save (locked.getChildFile (save.fileName))) << save.name;
+    {
+        const ScopedReadOnlyFolder readOnly (locked);
+        if (! readOnly.isApplied())
+            GTEST_SKIP() << "this thread can still write into a folder of mode 0555";
+        for (const auto& save : all)
+            for (int attempt = 0; attempt < 2; ++attempt)
+                expectRefused (save, locked.getChildFile (save.fileName), "There is no permission to write in the folder " + locked.getFullPathName());
+    }
+
+    // Once the folder takes files again the same saves go through, and no temporary is left.
+    for (const auto& save : all)
+        EXPECT_TRUE (save.save (locked.getChildFile (save.fileName))) << save.name;
+    EXPECT_EQ (locked.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), (int) all.size());
+    EXPECT_EQ (locked.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no hidden temporary is left";
+}
+
+TEST_F (SavesThatSayWhy, ASecondSaveOntoAFullDiskSaysThereIsNoSpaceLeftAgain)
+{
+    TemplateFileCommands templates (processor, commands->chooser, commands->messages);
+    auto all = saves (true);
+    all.push_back ({ "template", "song.glt", "Failed to write:\n", [&templates] (const juce::File& f) { return templates.saveTemplateFile (f); } });
+
+    const auto disk = documents.getChildFile ("disk");
+    ScopedTinyDisk tinyDisk (disk);
+    if (! tinyDisk.isMounted())
+        GTEST_SKIP() << "a 64 KB memory disk cannot be mounted without the privilege to mount";
+    for (const auto& save : all)
+        ASSERT_TRUE (save.save (disk.getChildFile (save.fileName))) << save.name;
+    ASSERT_TRUE (tinyDisk.fill());
+    for (const auto& save : all)
+        for (int attempt = 0; attempt < 2; ++attempt)
+            expectRefused (save, disk.getChildFile (save.fileName), "There is no space left on the disk");
+    EXPECT_EQ (disk.findChildFiles (juce::File::findFiles, false, "*").size(), (int) all.size() + 1) << "the saves and the filler, no temporary";
 }

@@ -2,6 +2,7 @@
 // notes with their pitch, pressure and slide curves.
 #include "FilesTestSupport.h"
 #include "support/IndependentMidiReader.h"
+#include "support/ScopedDiskConditions.h"
 #include "MidoMidiWriter.h"
 
 #include "files/midi/DropPreviewReaders.h"
@@ -574,4 +575,87 @@ TEST_F (MidiImportTest, MpeNumbersMustBeNumbersAndImportMergeAndTheDropApplyTheS
         ASSERT_EQ (editor.messages.all.size(), 1u);
         EXPECT_EQ (editor.messages.all[0].text, juce::String ("No notes found in: odd.mpe\n") + c.reason + ".");
     }
+}
+
+namespace
+{
+    /** Numbers spelled as text, a number too large for a double, starts before beat 0, a
+        negative length, a note ending exactly at the latest end and one just past it. */
+    const char* const kHostileNumbers = R"({"notes":[
+        {"noteNumber":60,"startBeat":0,"lengthBeats":1},
+        {"noteNumber":61,"startBeat":"NaN","lengthBeats":1},
+        {"noteNumber":62,"startBeat":1,"lengthBeats":"Infinity"},
+        {"noteNumber":63,"startBeat":"-Infinity","lengthBeats":1},
+        {"noteNumber":64,"startBeat":1e400,"lengthBeats":1},
+        {"noteNumber":65,"startBeat":-1e300,"lengthBeats":1},
+        {"noteNumber":66,"startBeat":-0.5,"lengthBeats":1},
+        {"noteNumber":67,"startBeat":2,"lengthBeats":-3},
+        {"noteNumber":68,"startBeat":999999,"lengthBeats":1},
+        {"noteNumber":69,"startBeat":999999,"lengthBeats":1.5}]})";
+}
+
+TEST_F (MidiImportTest, MpeNumbersSpelledAsTextAndNotesBeforeBeatZeroAreLeftOutAndSaid)
+{
+    // A note at beat -1e300 came in through Import and Merge before the sketch's start, and
+    // stretched a drop to beat 1e300.
+    const auto file = temp.getChildFile ("hostile_numbers.mpe");
+    ASSERT_TRUE (file.replaceWithText (kHostileNumbers));
+
+    const auto read = readMpeSketchFile (file);
+    std::vector<int> numbers;
+    for (const auto& note : read.notes)
+        numbers.push_back (note.noteNumber);
+    EXPECT_EQ (numbers, (std::vector<int> { 60, 67, 68 }));
+    if (read.notes.size() == 3u)
+    {
+        EXPECT_DOUBLE_EQ (read.notes[1].lengthBeats, NoteData::minLengthBeats) << "a negative length becomes the shortest";
+        EXPECT_DOUBLE_EQ (read.notes[2].endBeat(), MpeSketchFormat::kLatestNoteEndBeats) << "a note ending at the latest end is kept";
+    }
+    const juce::String skipped = "7 note(s) skipped - 4 not readable (a start, length or other value that is no number); "
+                                 "2 starting before beat 0; 1 ending past beat 1000000";
+    EXPECT_EQ (read.describeSkippedNotes(), skipped);
+
+    for (const bool merge : { false, true })
+    {
+        NoteSequence sequence;
+        sequence.addNote (makeNote (50, 4.0, 1.0));
+        ImportEditor editor (sequence);
+        EXPECT_TRUE (merge ? editor.commands.mergeFile (file) : editor.commands.importFile (file));
+        EXPECT_EQ (sequence.getNoteCount(), merge ? 4 : 3);
+        for (const auto& note : sequence.getNotes())
+        {
+            EXPECT_GE (note.startBeat, 0.0) << note.noteNumber;
+            EXPECT_LE (note.endBeat(), MpeSketchFormat::kLatestNoteEndBeats) << note.noteNumber;
+        }
+        ASSERT_EQ (editor.messages.all.size(), 1u);
+        EXPECT_EQ (editor.messages.all[0].text, "3 note(s) of hostile_numbers.mpe were brought in; " + skipped + ".");
+    }
+
+    // NaN written bare is no JSON at all: the file is refused as a whole, with a short reason.
+    const auto bare = temp.getChildFile ("bare_nan.mpe");
+    ASSERT_TRUE (bare.replaceWithText (R"({"notes":[{"noteNumber":60,"startBeat":NaN,"lengthBeats":1}]})"));
+    NoteSequence sequence;
+    ImportEditor editor (sequence);
+    EXPECT_FALSE (editor.commands.importFile (bare));
+    ASSERT_EQ (editor.messages.all.size(), 1u);
+    EXPECT_TRUE (editor.messages.all[0].text.startsWith ("No notes found in: bare_nan.mpe\nThe file is not readable JSON (")) << editor.messages.all[0].text;
+    EXPECT_EQ (sequence.getNoteCount(), 0);
+}
+
+TEST_F (MidiImportTest, AMidiFileThatNeverEndsIsReadOnlyUpToTheCap)
+{
+    // A pipe or a device given a ".mid" name reports a size of 0 and never ends; the reader took
+    // all it gave.
+    const auto file = temp.getChildFile ("endless.mid");
+    ScopedEndlessFile endless (file, 4 * MidiImportFormat::kMaxFileBytes);
+    if (! endless.isMade())
+        GTEST_SKIP() << "no named pipe can be made in the temporary folder";
+
+    NoteSequence sequence;
+    ImportEditor editor (sequence);
+    EXPECT_FALSE (editor.commands.importFile (file));
+    EXPECT_LE (endless.bytesTaken(), 2 * 65536) << "a file of size 0 is read as such: a pipe's buffer at most";
+    ASSERT_EQ (editor.messages.all.size(), 1u);
+    EXPECT_EQ (editor.messages.all[0].text, "No notes found in: endless.mid\nThe file is not a Standard MIDI File (it does not begin with \"MThd\").");
+    EXPECT_EQ (sequence.getNoteCount(), 0);
 }

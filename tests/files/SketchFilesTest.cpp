@@ -3,6 +3,7 @@
 #include "files/sketch/SketchFileCommands.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
+#include "support/ScopedDiskConditions.h"
 
 #include <gtest/gtest.h>
 
@@ -251,4 +252,25 @@ TEST_F (SketchFiles, ACancelledOrFolderChoiceDoesNothing)
     EXPECT_EQ (editor.dialog, nullptr);
     EXPECT_TRUE (editor.messages.all.empty());
     EXPECT_TRUE (documents.findChildFiles (juce::File::findFiles, false).isEmpty());
+}
+
+TEST_F (SketchFiles, OpeningAFileThatNeverEndsReadsNoMoreThanItsSize)
+{
+    // A pipe or a device given a sketch's name reports a size of 0 and never ends: the whole of
+    // what it gave was read into memory.
+    const auto file = documents.getChildFile ("endless.gl");
+    ScopedEndlessFile endless (file, 4 * 1024 * 1024);
+    if (! endless.isMade())
+        GTEST_SKIP() << "no named pipe can be made in the documents folder";
+
+    GlimmerodeAudioProcessor processor;
+    processor.getNoteSequence().addNote (makeNote (50, 1.0, 1.0));
+    const auto before = stateOf (processor);
+    SketchEditor editor (processor);
+    editor.commands->openSketchFile (file);
+
+    EXPECT_LE (endless.bytesTaken(), 2 * 65536) << "a pipe's buffer at most";
+    EXPECT_EQ (stateOf (processor), before);
+    ASSERT_EQ (editor.messages.all.size(), 1u);
+    EXPECT_EQ (editor.messages.all[0].text, "That file is not a Glimmerode sketch:\n" + file.getFullPathName() + "\nIt is empty.");
 }

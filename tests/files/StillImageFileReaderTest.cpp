@@ -1,6 +1,7 @@
 // A still picture for the roll's overlay is decoded only when the size its own header declares is
 // within the GIF reader's budget (4096 x 4096 pixels, sides up to 16384, files up to 64 MB).
 #include "files/StillImageFileReader.h"
+#include "support/ScopedDiskConditions.h"
 
 #include <gtest/gtest.h>
 
@@ -159,4 +160,19 @@ TEST (StillImageFileReader, AFileLargerThan64MegabytesIsRefusedUnread)
     file.deleteFile();
     EXPECT_FALSE (StillImageFileReader::readFile (file, image, refusal));
     EXPECT_EQ (refusal, juce::String()) << "a file that cannot be read is passed over";
+}
+
+TEST (StillImageFileReader, AFileThatNeverEndsIsReadNoFurtherThanItsSize)
+{
+    // A pipe or a device given a ".png" name reports a size of 0 and never ends: the whole of
+    // what it gave was read into memory.
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode_endless.png");
+    ScopedEndlessFile endless (file, 4 * 1024 * 1024);
+    if (! endless.isMade())
+        GTEST_SKIP() << "no named pipe can be made in the temporary folder";
+
+    juce::Image image;
+    juce::String refusal;
+    EXPECT_FALSE (StillImageFileReader::readFile (file, image, refusal));
+    EXPECT_LE (endless.bytesTaken(), 2 * 65536) << "a pipe's buffer at most";
 }

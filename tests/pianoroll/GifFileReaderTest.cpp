@@ -1,6 +1,7 @@
 // A GIF file read for the overlay: what the decoder refuses comes back with the reason the user reads.
 #include "GifWriter.h"
 #include "pianoroll/core/GifFileReader.h"
+#include "support/ScopedDiskConditions.h"
 
 #include <gtest/gtest.h>
 
@@ -71,4 +72,20 @@ TEST (GifFileReaderTest, AnAnimationCutAtTheFrameBudgetSaysHowManyFramesItKept)
     EXPECT_EQ (frames.size(), 3u);
     EXPECT_EQ (shortened, "");
     file.deleteFile();
+}
+
+TEST (GifFileReaderTest, AFileThatNeverEndsIsReadNoFurtherThanItsSize)
+{
+    // A pipe or a device given a ".gif" name reports a size of 0 and never ends: the whole of
+    // what it gave was read into memory.
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode_endless.gif");
+    ScopedEndlessFile endless (file, 4 * 1024 * 1024);
+    if (! endless.isMade())
+        GTEST_SKIP() << "no named pipe can be made in the temporary folder";
+
+    std::vector<GifFrame> frames;
+    juce::String refusal;
+    EXPECT_FALSE (GifFileReader::readFile (file, frames, refusal));
+    EXPECT_LE (endless.bytesTaken(), 2 * 65536) << "a pipe's buffer at most";
+    EXPECT_EQ (refusal, "The file is not a GIF image.");
 }

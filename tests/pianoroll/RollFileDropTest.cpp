@@ -2,6 +2,7 @@
 // moved by whole octaves to the row under the mouse, as one undo step.
 #include "RollTestSupport.h"
 #include "files/MidoMidiWriter.h"
+#include "files/midi/MpeSketchFile.h"
 #include "settings/RedirectedFolders.h"
 #include "GifWriter.h"
 #include "pianoroll/view/RollImageOverlay.h"
@@ -411,4 +412,40 @@ TEST_F (RollFileDropTest, ANoteFileTheReaderRefusesIsNotImportedAndTheToastSaysW
         EXPECT_EQ (roll.getToastTitle(), "File not imported: " + c.file.getFileName());
         EXPECT_EQ (roll.getToastMessage(), c.reason);
     }
+}
+
+TEST_F (RollFileDropTest, AnMpeDropKeepsTheBoundsImportKeepsAndSaysWhatItLeavesOut)
+{
+    // Notes before beat 0 are left out as Import leaves them out: one at beat -1e300 moved the
+    // others a drop's width of 1e300 beats away.
+    const auto file = documents.getChildFile ("numbers.mpe");
+    ASSERT_TRUE (file.replaceWithText (R"({"notes":[{"noteNumber":60,"startBeat":0,"lengthBeats":1},)"
+                                       R"({"noteNumber":61,"startBeat":"NaN","lengthBeats":1},)"
+                                       R"({"noteNumber":62,"startBeat":1,"lengthBeats":"Infinity"},)"
+                                       R"({"noteNumber":65,"startBeat":-1e300,"lengthBeats":1},)"
+                                       R"({"noteNumber":66,"startBeat":-0.5,"lengthBeats":1},)"
+                                       R"({"noteNumber":67,"startBeat":2,"lengthBeats":-3},)"
+                                       R"({"noteNumber":68,"startBeat":999999,"lengthBeats":1},)"
+                                       R"({"noteNumber":69,"startBeat":999999,"lengthBeats":1.5}]})"));
+    auto& roll = *fixture.roll;
+    const juce::StringArray files { file.getFullPathName() };
+    const auto there = at (8.0, 64);
+    roll.fileDragEnter (files, there.x, there.y);
+    EXPECT_EQ (roll.fileDrop->dropPreview.notes.size(), 3u) << "the preview shows what the drop adds";
+    roll.filesDropped (files, there.x, there.y);
+
+    const auto notes = fixture.sequence.getNotes();
+    for (const auto& note : notes)
+    {
+        EXPECT_GE (note.startBeat, 8.0) << note.noteNumber;
+        EXPECT_LE (note.endBeat(), 8.0 + MpeSketchFormat::kLatestNoteEndBeats) << note.noteNumber;
+    }
+    ASSERT_EQ (notes.size(), 3u);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 8.0);
+    EXPECT_DOUBLE_EQ (notes[1].startBeat, 10.0);
+    EXPECT_DOUBLE_EQ (notes[1].lengthBeats, NoteData::minLengthBeats);
+    EXPECT_DOUBLE_EQ (notes[2].startBeat, 8.0 + 999999.0);
+    EXPECT_EQ (roll.getToastTitle(), "5 note(s) of numbers.mpe left out");
+    EXPECT_EQ (roll.getToastMessage(), "2 could not be read (a start, length or other value that is no number); "
+                                       "2 start before beat 0; 1 end past beat 1000000");
 }

@@ -285,6 +285,9 @@ TEST (BoundedDocuments, AFileOrBlobThatGivesNoDocumentSaysWhy)
         { write ("deep.xml", juce::String::repeatedString ("<a>", 70)), 100000, "The document nests deeper than 64 levels" },
         { write ("broken.xml", "<a><b></a>"), 100, "The text is not well-formed XML (" },
         { write ("good.xml", "<a/>"), 100, "" },
+        { write ("exact.xml", "<a>" + juce::String::repeatedString ("x", 993) + "</a>"), 1000, "" },
+        { write ("over.xml", "<a>" + juce::String::repeatedString ("x", 1100000 - 7) + "</a>"), 1 << 20,
+          "The file is 1.1 MB, where the reader takes at most 1.0 MB" },
     };
     for (const auto& c : cases)
     {

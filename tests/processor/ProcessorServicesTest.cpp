@@ -295,3 +295,31 @@ TEST_F (ProcessorServices, AStateTheHostHandsOverThatIsRefusedIsLoggedAndKeptFor
     processor.setStateInformation (nullptr, 0);
     EXPECT_EQ (processor.takeRefusedHostStateNotice(), "");
 }
+
+TEST_F (ProcessorServices, AGoodStateAfterARefusedOneLoadsAndLeavesNoStaleNotice)
+{
+    // The notice says the instance kept its project; once a later state has loaded, that is no
+    // longer true and nothing is left to tell.
+    const OpenDiagnosticLog log;
+    GlimmerodeAudioProcessor other;
+    other.getNoteSequence().addNote (makeNote (60, 0.0, 1.0));
+    other.getNoteSequence().addNote (makeNote (64, 1.0, 1.0));
+    juce::MemoryBlock good;
+    other.getStateInformation (good);
+
+    // A root tag of a hundred thousand letters is named in a short form.
+    juce::MemoryBlock foreign;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement (juce::String::repeatedString ("x", 100000)), foreign);
+
+    processor.setStateInformation (foreign.getData(), (int) foreign.getSize());
+    EXPECT_EQ (processor.getNoteSequence().getNoteCount(), 0);
+    processor.setStateInformation (good.getData(), (int) good.getSize());
+    EXPECT_EQ (processor.getNoteSequence().getNoteCount(), 2) << "the good state loads";
+    EXPECT_EQ (processor.takeRefusedHostStateNotice(), "");
+
+    processor.setStateInformation (foreign.getData(), (int) foreign.getSize());
+    const auto notice = processor.takeRefusedHostStateNotice();
+    EXPECT_EQ (notice, "Its document is <" + juce::String::repeatedString ("x", 40) + ">, not a Glimmerode state");
+    EXPECT_EQ (processor.getNoteSequence().getNoteCount(), 2) << "the refused one changes nothing";
+    EXPECT_EQ (processor.takeRefusedHostStateNotice(), "") << "told once";
+}

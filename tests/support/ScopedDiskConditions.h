@@ -1,9 +1,16 @@
 // Real failing disks for one scope, to see what a save says when the system refuses it: a folder
-// this thread may not write in (EACCES), and a tiny disk that fills up (ENOSPC).
+// this thread may not write in (EACCES), and a tiny disk that fills up (ENOSPC); and a "file"
+// that never ends, to see that a reader stops at its cap.
 #pragma once
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <csignal>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -81,4 +88,67 @@ public:
 private:
     juce::File folder;
     bool mounted = false;
+};
+
+/** A named pipe at `path` that a thread feeds with zeros while a reader keeps it open, up to
+    `limit` bytes (so that a reader without a cap still ends): to a reader it is a file of size 0
+    that never ends, as a device or a pipe given a file's name would be. bytesTaken() tells how
+    much the reader took before it closed the pipe. */
+class ScopedEndlessFile
+{
+public:
+    ScopedEndlessFile (const juce::File& path, juce::int64 limit) : file (path)
+    {
+        file.deleteFile();
+        std::signal (SIGPIPE, SIG_IGN);   // a write after the reader closed fails instead
+        made = ::mkfifo (file.getFullPathName().toRawUTF8(), 0644) == 0;
+        if (made)
+            feeder = std::thread ([this, limit]
+            {
+                const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY);
+                if (fd < 0)
+                    return;
+                const std::vector<char> zeros (65536, 0);
+                while (taken < limit)
+                {
+                    const auto written = ::write (fd, zeros.data(), zeros.size());
+                    if (written <= 0)
+                        break;
+                    taken += written;
+                }
+                ::close (fd);
+            });
+    }
+
+    ~ScopedEndlessFile()
+    {
+        finish();
+        file.deleteFile();
+    }
+
+    bool isMade() const { return made; }
+
+    /** How much the reader took; call it after the reader has closed the file. */
+    juce::int64 bytesTaken()
+    {
+        finish();
+        return taken;
+    }
+
+private:
+    juce::File file;
+    bool made = false;
+    std::atomic<juce::int64> taken { 0 };
+    std::thread feeder;
+
+    /** Ends the feeder: one more reader that opens and closes at once frees a feeder still
+        waiting for its reader, and a feeder whose reader has gone fails its next write. */
+    void finish()
+    {
+        if (! feeder.joinable())
+            return;
+        if (const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK); fd >= 0)
+            ::close (fd);
+        feeder.join();
+    }
 };

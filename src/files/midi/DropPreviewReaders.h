@@ -14,7 +14,7 @@
 std::vector<NoteData> readDropPreviewMidi (const juce::File& file);
 
 /** Note number, start, length, velocity and pitch curve of each note that a drop of the file would
-    import (the ".mpe" reader's checks, which refuse a note ending past
+    import (the ".mpe" reader's checks, which refuse a note starting before beat 0 or ending past
     MpeSketchFormat::kLatestNoteEndBeats as Import and Merge do); nothing
     else of the file is kept. Empty when the file is no such JSON object. */
 std::vector<NoteData> readDropPreviewJson (const juce::File& file);

@@ -213,20 +213,9 @@ bool readMidiFileWithinBudget (const juce::File& file, juce::MidiFile& into, juc
         return false;
     };
 
-    if (! file.existsAsFile())
-        return refuse ("The file does not exist");
-    if (file.getSize() > MidiImportFormat::kMaxFileBytes)
-        return refuse (BoundedDocuments::describeFileTooLarge (file.getSize(), MidiImportFormat::kMaxFileBytes));
-
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return refuse ("The file cannot be read");
-    if (stream.getTotalLength() > MidiImportFormat::kMaxFileBytes)
-        return refuse (BoundedDocuments::describeFileTooLarge (stream.getTotalLength(), MidiImportFormat::kMaxFileBytes));
-
     juce::MemoryBlock bytes;
-    if (stream.readIntoMemoryBlock (bytes) != (size_t) stream.getTotalLength())
-        return refuse ("The file cannot be read");
+    if (! BoundedDocuments::readFileBytes (file, bytes, MidiImportFormat::kMaxFileBytes, refusal))
+        return false;
 
     // The framework's note-off matching searches ahead from every note-on, which a file of
     // repeated note-ons turns quadratic; notes are paired by the importers in one pass instead.

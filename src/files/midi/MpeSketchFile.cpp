@@ -108,7 +108,7 @@ namespace
         return std::all_of (keys.begin(), keys.end(), [&object] (const juce::Identifier& key) { return numberOrMissing (object, key); });
     }
 
-    enum class NoteRead { read, unreadable, endsTooLate };
+    enum class NoteRead { read, unreadable, startsTooEarly, endsTooLate };
 
     /** An integer field cut toward zero into its range; read through a double so that a huge
         number never reaches an out-of-range integer conversion. */
@@ -168,8 +168,9 @@ namespace
     /** Unreadable for a note that cannot be played: a number field holding something that is no
         number (text among them), or a start or length that is not finite. A missing, zero,
         negative or positive but shorter length becomes the shortest length the note store's edits
-        leave a note with. A note ending past kLatestNoteEndBeats would stretch the timeline past
-        anything playable. */
+        leave a note with. A note starting before beat 0 lies before the sketch, and one ending past
+        kLatestNoteEndBeats would stretch the timeline past anything playable; a drop, which moves
+        the earliest note to where it lands, would carry either span with it. */
     NoteRead readNote (const juce::var& object, NoteData& note)
     {
         if (! allNumbersOrMissing (object, { Keys::noteNumber, Keys::startBeat, Keys::lengthBeats, Keys::velocity,
@@ -184,6 +185,8 @@ namespace
             return NoteRead::unreadable;
         if (! (note.lengthBeats >= NoteData::minLengthBeats))
             note.lengthBeats = NoteData::minLengthBeats;
+        if (note.startBeat < 0.0)
+            return NoteRead::startsTooEarly;
         if (! (note.endBeat() <= MpeSketchFormat::kLatestNoteEndBeats))
             return NoteRead::endsTooLate;
 
@@ -210,14 +213,21 @@ namespace
     }
 }
 
+int MpeFileReadResult::notesUnreadable() const
+{
+    return skippedNotes - notesStartingTooEarly - notesEndingTooLate;
+}
+
 juce::String MpeFileReadResult::describeSkippedNotes() const
 {
     if (skippedNotes <= 0)
         return {};
 
     juce::StringArray why;
-    if (const auto unreadable = skippedNotes - notesEndingTooLate; unreadable > 0)
+    if (const auto unreadable = notesUnreadable(); unreadable > 0)
         why.add (juce::String (unreadable) + " not readable (a start, length or other value that is no number)");
+    if (notesStartingTooEarly > 0)
+        why.add (juce::String (notesStartingTooEarly) + " starting before beat 0");
     if (notesEndingTooLate > 0)
         why.add (juce::String (notesEndingTooLate) + " ending past beat " + juce::String ((juce::int64) MpeSketchFormat::kLatestNoteEndBeats));
     return juce::String (skippedNotes) + " note(s) skipped - " + why.joinIntoString ("; ");
@@ -281,6 +291,8 @@ MpeFileReadResult readMpeSketchText (const juce::String& text)
             result.notes.push_back (std::move (note));
         else
             ++result.skippedNotes;
+        if (read == NoteRead::startsTooEarly)
+            ++result.notesStartingTooEarly;
         if (read == NoteRead::endsTooLate)
             ++result.notesEndingTooLate;
     }

@@ -21,15 +21,21 @@ struct MpeLoopValues
 struct MpeFileReadResult
 {
     std::vector<NoteData> notes;
-    /** Entries of the note list that gave no note, those ending too late among them. */
+    /** Entries of the note list that gave no note, those starting too early or ending too late
+        among them. */
     int skippedNotes = 0;
+    int notesStartingTooEarly = 0;
     int notesEndingTooLate = 0;
     /** Why the file as a whole gave nothing (unreadable, not JSON, no "notes" list); "" when its
         note list was read. */
     juce::String refusal;
 
-    /** "" when nothing was skipped, else e.g. "3 note(s) skipped - 2 not readable (a start,
-        length or other value that is no number); 1 ending past beat 1000000". */
+    /** The skipped entries that were no note or held a value that is no number. */
+    int notesUnreadable() const;
+
+    /** "" when nothing was skipped, else e.g. "4 note(s) skipped - 2 not readable (a start,
+        length or other value that is no number); 1 starting before beat 0; 1 ending past beat
+        1000000". */
     juce::String describeSkippedNotes() const;
 };
 
@@ -57,9 +63,9 @@ bool writeMpeSketchText (const juce::File& target, const juce::String& text, juc
     give no notes, and the refusal says which. Note numbers are clamped to 0..127 and velocities
     to their MIDI ranges; a missing length, or one below NoteData::minLengthBeats, becomes that
     minimum; notes with a number field that holds no number (text among them) or a start or length
-    that is not finite, notes ending past kLatestNoteEndBeats, and entries that are no objects are
-    skipped and counted; point times are kept in 0..1 and sorted, and points with a field that is
-    no number dropped. */
+    that is not finite, notes starting before beat 0 or ending past kLatestNoteEndBeats, and
+    entries that are no objects are skipped and counted; point times are kept in 0..1 and sorted,
+    and points with a field that is no number dropped. */
 MpeFileReadResult readMpeSketchFile (const juce::File& file);
 
 /** The same for text already loaded. */

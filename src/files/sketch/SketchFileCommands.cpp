@@ -79,15 +79,15 @@ void SketchFileCommands::openSketchFile (const juce::File& chosen)
     UserSettings::instance().setMidiDirectory (chosen);
 
     // A state is handed on with an int size; anything larger is no sketch and is not read at all.
-    if (const auto maxBytes = std::min ((juce::int64) std::numeric_limits<int>::max(), BoundedDocuments::kMaxSketchBytes);
-        chosen.getSize() > maxBytes)
+    const auto maxBytes = std::min ((juce::int64) std::numeric_limits<int>::max(), BoundedDocuments::kMaxSketchBytes);
+    if (chosen.getSize() > maxBytes)
     {
         messages.warn (kOpenTitle, notASketch (chosen, BoundedDocuments::describeFileTooLarge (chosen.getSize(), maxBytes)));
         return;
     }
 
     juce::MemoryBlock bytes;
-    if (! chosen.loadFileAsData (bytes))
+    if (juce::String unread; ! BoundedDocuments::readFileBytes (chosen, bytes, maxBytes, unread))
     {
         messages.warn (kOpenTitle, "Failed to read file:\n" + chosen.getFullPathName());
         return;

@@ -1,6 +1,8 @@
 // Reading a GIF file for the roll's overlay, with the reason for a refusal.
 #include "pianoroll/core/GifFileReader.h"
 
+#include "platform/BoundedDocuments.h"
+
 namespace
 {
     constexpr std::size_t kHeaderBytes = 13;   // signature, version, logical screen descriptor
@@ -50,7 +52,7 @@ bool GifFileReader::readFile (const juce::File& file, std::vector<GifFrame>& fra
     }
 
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
+    if (juce::String unread; ! BoundedDocuments::readFileBytes (file, data, kMaxFileBytes, unread))
     {
         refusal = "The file cannot be read.";
         return false;

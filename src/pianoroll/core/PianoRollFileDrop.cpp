@@ -186,15 +186,18 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
 
         // What the file holds and the drop leaves out is said, never dropped silently.
         const auto tooLate = read.notesEndingTooLate;
-        const auto unread = read.skippedNotes - tooLate;
-        if (unread > 0 || tooLate > 0)
+        const auto tooEarly = read.notesStartingTooEarly;
+        const auto unread = read.notesUnreadable();
+        if (read.skippedNotes > 0)
         {
             juce::StringArray why;
             if (unread > 0)
                 why.add (juce::String (unread) + " could not be read (a start, length or other value that is no number)");
+            if (tooEarly > 0)
+                why.add (juce::String (tooEarly) + " start before beat 0");
             if (tooLate > 0)
                 why.add (juce::String (tooLate) + " end past beat " + juce::String ((juce::int64) MpeSketchFormat::kLatestNoteEndBeats));
-            showToast (juce::String (unread + tooLate) + " note(s) of " + file.getFileName() + " left out", why.joinIntoString ("; "));
+            showToast (juce::String (read.skippedNotes) + " note(s) of " + file.getFileName() + " left out", why.joinIntoString ("; "));
         }
         else if (read.refusal.isNotEmpty())
         {
