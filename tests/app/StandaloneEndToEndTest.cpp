@@ -1449,6 +1449,9 @@ TEST_F (StandaloneEndToEnd, LiveVoiceFollowsTheSingerBeforeDuringAndAfterATake)
     // The take's last note ends with it; what sounds after its release is the live voice.
     std::this_thread::sleep_for (std::chrono::milliseconds (1500));
     EXPECT_TRUE (heard ("after the take"));
+    quitApp();
+}
+
 //==================================================================================================
 // The window's size limits follow the UI scale: a minimum of 600 x 400 times the scale, kept by the
 // editor, by the window and by the window manager (its grip and a client's resize request go
