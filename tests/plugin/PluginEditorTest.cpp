@@ -79,12 +79,13 @@ glimmerode::testing::ProcessDisplay& privateDisplay()
 class QuietHome
 {
 public:
-    QuietHome()
+    /** `moreSettings`: further settings, each with its leading comma. */
+    explicit QuietHome (const juce::String& moreSettings = {})
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode_pages_" + juce::Uuid().toString()))
     {
         const auto settings = folder.getChildFile (".config/Glimmerode/settings.json");
         written = settings.getParentDirectory().createDirectory().wasOk()
-               && settings.replaceWithText ("{ \"mixerPanelOpen\": false, \"showWhatsNewOnStartup\": false }");
+               && settings.replaceWithText ("{ \"mixerPanelOpen\": false, \"showWhatsNewOnStartup\": false" + moreSettings + " }");
         scoped = std::make_unique<glimmerode::hosting::ScopedHome> (folder);
     }
 
@@ -629,3 +630,73 @@ TEST (PluginEditor, theViewTellsTheHostItCanResizeTakesTheHostsSizesWithinItsLim
     window.reset();
     frame.service (100);
 }
+
+// The view's limits at each UI scale a host may meet, the plug-in's own scale read at its first
+// load: the view says it can resize, a host's size below the smallest is raised to 600 x 400 times
+// the scale, a size within the limits is kept, and a size past the largest is brought down to at
+// least 2000 x 1200.
+class PluginEditorAtScale : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (PluginEditorAtScale, theViewsSizeLimitsFollowTheUiScaleItOpensAt)
+{
+    auto& display = privateDisplay();
+    if (! display.ok())
+        GTEST_SKIP() << display.failure;
+
+    const int percent = GetParam();
+    const QuietHome home (", \"uiScalePlugin\": " + juce::String (percent));
+    ASSERT_TRUE (home.ok());
+    ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
+    RawPluginModule module;
+    ASSERT_TRUE (module.failure.isEmpty()) << module.failure;
+
+    vst::IPlugView* view = module.controller->createView (vst::Vst::ViewType::kEditor);
+    ASSERT_NE (view, nullptr);
+    EXPECT_EQ (view->canResize(), vst::kResultTrue);
+    RecordingPlugFrame frame;
+    ASSERT_EQ (view->setFrame (&frame), vst::kResultTrue);
+    auto window = std::make_unique<juce::Component>();
+    window->setBounds (0, 0, 1280, 1000);
+    window->setOpaque (true);
+    window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    window->setVisible (true);
+    frame.service (300);
+    ASSERT_EQ (view->attached (window->getPeer()->getNativeHandle(), vst::kPlatformTypeX11EmbedWindowID), vst::kResultTrue);
+    frame.service (500);
+    EXPECT_EQ (view->canResize(), vst::kResultTrue);
+
+    const int minW = 600 * percent / 100, minH = 400 * percent / 100;
+    vst::ViewRect tiny { 0, 0, 100, 100 };
+    EXPECT_EQ (view->checkSizeConstraint (&tiny), vst::kResultTrue);
+    EXPECT_EQ (widthOf (tiny), minW);
+    EXPECT_EQ (heightOf (tiny), minH);
+
+    vst::ViewRect within { 0, 0, minW + 50, minH + 40 };
+    EXPECT_EQ (view->checkSizeConstraint (&within), vst::kResultTrue);
+    EXPECT_EQ (widthOf (within), minW + 50);
+    EXPECT_EQ (heightOf (within), minH + 40);
+
+    vst::ViewRect huge { 0, 0, 9000, 9000 };
+    EXPECT_EQ (view->checkSizeConstraint (&huge), vst::kResultTrue);
+    EXPECT_GE (widthOf (huge), 2000);
+    EXPECT_GE (heightOf (huge), 1200);
+    EXPECT_LT (widthOf (huge), 9000);
+    EXPECT_LT (heightOf (huge), 9000);
+
+    // The size the view opened at is no smaller than the smallest.
+    vst::ViewRect opened {};
+    ASSERT_EQ (view->getSize (&opened), vst::kResultTrue);
+    EXPECT_GE (widthOf (opened), minW);
+    EXPECT_GE (heightOf (opened), minH);
+
+    view->removed();
+    view->setFrame (nullptr);
+    view->release();
+    frame.service (200);
+    window.reset();
+    frame.service (100);
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, PluginEditorAtScale, ::testing::Values (100, 150, 200));
