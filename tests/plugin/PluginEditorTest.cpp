@@ -553,6 +553,34 @@ struct RawPluginModule
 
 int widthOf (const vst::ViewRect& r) { return r.right - r.left; }
 int heightOf (const vst::ViewRect& r) { return r.bottom - r.top; }
+
+/** The host's window for the view, with room for the editor to grow; without a frame, so that its
+    place on the screen is its bounds. The view is embedded in it; null when it could not be. */
+std::unique_ptr<juce::Component> embedView (vst::IPlugView& view, RecordingPlugFrame& frame, int width, int height)
+{
+    auto window = std::make_unique<juce::Component>();
+    window->setBounds (0, 0, width, height);
+    window->setOpaque (true);
+    window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    window->setVisible (true);
+    frame.service (300);
+    if (window->getPeer() == nullptr || view.attached (window->getPeer()->getNativeHandle(), vst::kPlatformTypeX11EmbedWindowID) != vst::kResultTrue)
+        return nullptr;
+
+    frame.service (500);
+    return window;
+}
+
+/** The host closes its window: the view is removed and released first. */
+void closeView (vst::IPlugView* view, RecordingPlugFrame& frame, std::unique_ptr<juce::Component>& window)
+{
+    view->removed();
+    view->setFrame (nullptr);
+    view->release();
+    frame.service (200);
+    window.reset();
+    frame.service (100);
+}
 } // namespace
 
 TEST (PluginEditor, theViewTellsTheHostItCanResizeTakesTheHostsSizesWithinItsLimitsAndAsksTheHostWhenItsGripIsDragged)
@@ -574,17 +602,8 @@ TEST (PluginEditor, theViewTellsTheHostItCanResizeTakesTheHostsSizesWithinItsLim
     RecordingPlugFrame frame;
     ASSERT_EQ (view->setFrame (&frame), vst::kResultTrue);
 
-    // The host's window, with room for the editor to grow; without a frame, so that its place on
-    // the screen is its bounds.
-    auto window = std::make_unique<juce::Component>();
-    window->setBounds (0, 0, 1700, 1000);
-    window->setOpaque (true);
-    window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    window->setVisible (true);
-    frame.service (300);
-    ASSERT_NE (window->getPeer(), nullptr);
-    ASSERT_EQ (view->attached (window->getPeer()->getNativeHandle(), vst::kPlatformTypeX11EmbedWindowID), vst::kResultTrue);
-    frame.service (500);
+    auto window = embedView (*view, frame, 1700, 1000);
+    ASSERT_NE (window, nullptr) << "the view was not embedded";
     EXPECT_EQ (view->canResize(), vst::kResultTrue) << "the embedded view tells the host it cannot be resized";
 
     // The smallest size the view allows: 600 x 400 at the UI scale, whichever it is.
@@ -623,12 +642,7 @@ TEST (PluginEditor, theViewTellsTheHostItCanResizeTakesTheHostsSizesWithinItsLim
     EXPECT_EQ (widthOf (now), chosenW + 150);
     EXPECT_EQ (heightOf (now), chosenH + 100);
 
-    view->removed();
-    view->setFrame (nullptr);
-    view->release();
-    frame.service (200);
-    window.reset();
-    frame.service (100);
+    closeView (view, frame, window);
 }
 
 // The view's limits at each UI scale a host may meet, the plug-in's own scale read at its first
@@ -657,14 +671,8 @@ TEST_P (PluginEditorAtScale, theViewsSizeLimitsFollowTheUiScaleItOpensAt)
     EXPECT_EQ (view->canResize(), vst::kResultTrue);
     RecordingPlugFrame frame;
     ASSERT_EQ (view->setFrame (&frame), vst::kResultTrue);
-    auto window = std::make_unique<juce::Component>();
-    window->setBounds (0, 0, 1280, 1000);
-    window->setOpaque (true);
-    window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    window->setVisible (true);
-    frame.service (300);
-    ASSERT_EQ (view->attached (window->getPeer()->getNativeHandle(), vst::kPlatformTypeX11EmbedWindowID), vst::kResultTrue);
-    frame.service (500);
+    auto window = embedView (*view, frame, 1280, 1000);
+    ASSERT_NE (window, nullptr) << "the view was not embedded";
     EXPECT_EQ (view->canResize(), vst::kResultTrue);
 
     const int minW = 600 * percent / 100, minH = 400 * percent / 100;
@@ -691,12 +699,7 @@ TEST_P (PluginEditorAtScale, theViewsSizeLimitsFollowTheUiScaleItOpensAt)
     EXPECT_GE (widthOf (opened), minW);
     EXPECT_GE (heightOf (opened), minH);
 
-    view->removed();
-    view->setFrame (nullptr);
-    view->release();
-    frame.service (200);
-    window.reset();
-    frame.service (100);
+    closeView (view, frame, window);
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, PluginEditorAtScale, ::testing::Values (100, 150, 200));
