@@ -1,5 +1,6 @@
 // The plug-in's editor as a host opens it: the built bundle loaded through the VST3 bridge, its
 // editor put in a window on a private X server, resized and closed.
+#include "BareVst3Host.h"
 #include "HostedGlimmerode.h"
 #include "HostedPluginSuiteWithHome.h"
 #include "ScreenGrab.h"
@@ -9,18 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
-
-// The VST3 interfaces, to talk to the plug-in's view as a host does; the SDK's own headers are not
-// written for this project's warnings.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"
-#include <pluginterfaces/base/ipluginbase.h>
-#include <pluginterfaces/gui/iplugview.h>
-#include <pluginterfaces/vst/ivstaudioprocessor.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <pluginterfaces/vst/ivsteditcontroller.h>
-#include <pluginterfaces/vst/ivstmessage.h>
-#pragma GCC diagnostic pop
 
 #include <poll.h>
 
@@ -450,107 +439,6 @@ private:
     std::vector<Timer> timers;
 };
 
-/** The bundle's module as a host loads it: entry, factory, component and controller, connected. */
-struct RawPluginModule
-{
-    RawPluginModule()
-    {
-        const auto binary = builtBundle().getChildFile ("Contents/x86_64-linux/Glimmerode.so");
-        if (! library.open (binary.getFullPathName()))
-        {
-            failure = "cannot open " + binary.getFullPathName();
-            return;
-        }
-
-        auto entry = reinterpret_cast<bool (*) (void*)> (library.getFunction ("ModuleEntry"));
-        auto getFactory = reinterpret_cast<vst::IPluginFactory* (*)()> (library.getFunction ("GetPluginFactory"));
-        if (entry == nullptr || getFactory == nullptr || ! entry (library.getNativeHandle()))
-        {
-            failure = "the module has no entry or factory";
-            return;
-        }
-
-        entered = true;
-        factory = getFactory();
-        for (vst::int32 i = 0; factory != nullptr && i < factory->countClasses(); ++i)
-        {
-            vst::PClassInfo info;
-            if (factory->getClassInfo (i, &info) == vst::kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-            {
-                factory->createInstance (info.cid, vst::Vst::IComponent_iid, reinterpret_cast<void**> (&component));
-                break;
-            }
-        }
-
-        if (component == nullptr || component->initialize (nullptr) != vst::kResultOk)
-        {
-            failure = "no component";
-            return;
-        }
-
-        vst::TUID controllerId {};
-        if (component->getControllerClassId (controllerId) != vst::kResultOk
-            || factory->createInstance (controllerId, vst::Vst::IEditController_iid, reinterpret_cast<void**> (&controller)) != vst::kResultOk
-            || controller == nullptr || controller->initialize (nullptr) != vst::kResultOk)
-        {
-            failure = "no edit controller";
-            return;
-        }
-
-        component->queryInterface (vst::Vst::IConnectionPoint_iid, reinterpret_cast<void**> (&componentPoint));
-        controller->queryInterface (vst::Vst::IConnectionPoint_iid, reinterpret_cast<void**> (&controllerPoint));
-        if (componentPoint == nullptr || controllerPoint == nullptr)
-        {
-            failure = "component and controller cannot be connected";
-            return;
-        }
-
-        componentPoint->connect (controllerPoint);
-        controllerPoint->connect (componentPoint);
-    }
-
-    ~RawPluginModule()
-    {
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            componentPoint->disconnect (controllerPoint);
-            controllerPoint->disconnect (componentPoint);
-        }
-
-        for (vst::FUnknown* point : { static_cast<vst::FUnknown*> (componentPoint), static_cast<vst::FUnknown*> (controllerPoint) })
-            if (point != nullptr)
-                point->release();
-
-        if (controller != nullptr)
-        {
-            controller->terminate();
-            controller->release();
-        }
-
-        if (component != nullptr)
-        {
-            component->terminate();
-            component->release();
-        }
-
-        if (factory != nullptr)
-            factory->release();
-
-        if (entered)
-            if (auto exit = reinterpret_cast<bool (*)()> (library.getFunction ("ModuleExit")))
-                exit();
-    }
-
-    juce::DynamicLibrary library;
-    bool entered = false;
-    vst::IPluginFactory* factory = nullptr;
-    vst::Vst::IComponent* component = nullptr;
-    vst::Vst::IEditController* controller = nullptr;
-    vst::Vst::IConnectionPoint* componentPoint = nullptr;
-    vst::Vst::IConnectionPoint* controllerPoint = nullptr;
-    juce::String failure;
-};
-
 int widthOf (const vst::ViewRect& r) { return r.right - r.left; }
 int heightOf (const vst::ViewRect& r) { return r.bottom - r.top; }
 
@@ -590,10 +478,10 @@ TEST (PluginEditor, theViewTellsTheHostItCanResizeTakesTheHostsSizesWithinItsLim
         GTEST_SKIP() << display.failure;
 
     ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
-    RawPluginModule module;
-    ASSERT_TRUE (module.failure.isEmpty()) << module.failure;
+    glimmerode::hosting::bare::BareVst3Host host;
+    ASSERT_TRUE (host.ready()) << host.error;
 
-    vst::IPlugView* view = module.controller->createView (vst::Vst::ViewType::kEditor);
+    vst::IPlugView* view = host.createEditorView();
     ASSERT_NE (view, nullptr);
     EXPECT_EQ (view->isPlatformTypeSupported (vst::kPlatformTypeX11EmbedWindowID), vst::kResultTrue);
     // Hosts ask before they embed the view, when they build the window around it.
@@ -663,10 +551,10 @@ TEST_P (PluginEditorAtScale, theViewsSizeLimitsFollowTheUiScaleItOpensAt)
     const QuietHome home (", \"uiScalePlugin\": " + juce::String (percent));
     ASSERT_TRUE (home.ok());
     ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
-    RawPluginModule module;
-    ASSERT_TRUE (module.failure.isEmpty()) << module.failure;
+    glimmerode::hosting::bare::BareVst3Host host;
+    ASSERT_TRUE (host.ready()) << host.error;
 
-    vst::IPlugView* view = module.controller->createView (vst::Vst::ViewType::kEditor);
+    vst::IPlugView* view = host.createEditorView();
     ASSERT_NE (view, nullptr);
     EXPECT_EQ (view->canResize(), vst::kResultTrue);
     RecordingPlugFrame frame;
