@@ -247,31 +247,35 @@ TEST_F (StandaloneScaledLimits, aScaleChangeWhileFullScreenResizesNothingAndLeav
     expectScaleLimits (200, "leaving full screen at 200 %");
 }
 
-// At the smallest size 200 % allows, the Quick Start card reaches up over the roll's navigation
-// strip: the card is painted over the strip, and a press on the card's close button closes the
-// card instead of moving the view under it.
-TEST_F (EditorScaledLimits, atTheSmallestSizeOfTwoHundredPercentTheQuickStartCardTakesThePressesOnIt)
+// At the smallest size each scale allows, the Quick Start card reaches up over the roll's toolbar
+// and at 200 % over its navigation strip: the card is painted over them, and a press on the card's
+// close button closes the card instead of moving the view under it.
+TEST_F (EditorScaledLimits, atTheSmallestSizeOfEachScaleTheQuickStartCardTakesThePressesOnIt)
 {
-    UserSettings::instance().uiScale = 200;
-    processor->savedView->editorW = 1200;
-    processor->savedView->editorH = 800;
-    auto& shell = openEditor();
-    shell.setBounds (0, 0, 1200, 800);
-    auto& roll = *shell.getPianoRoll();
-    roll.panelFlags.helpPanelOpen = true;
-    juce::Image image (juce::Image::ARGB, shell.getWidth(), shell.getHeight(), true);
+    for (const int percent : { 100, 150, 200 })
     {
-        juce::Graphics g (image);
-        shell.paintEntireComponent (g, false);
-    }
+        SCOPED_TRACE (juce::String (percent) + " %");
+        UserSettings::instance().uiScale = percent;
+        processor->savedView->editorW = 6 * percent;
+        processor->savedView->editorH = 4 * percent;
+        auto& shell = openEditor();
+        shell.setBounds (0, 0, 6 * percent, 4 * percent);
+        auto& roll = *shell.getPianoRoll();
+        roll.panelFlags.helpPanelOpen = true;
+        juce::Image image (juce::Image::ARGB, shell.getWidth(), shell.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            shell.paintEntireComponent (g, false);
+        }
 
-    juce::Rectangle<float> close;
-    for (const auto& [name, bounds] : RollPanelCommands { roll }.paintedControls())
-        if (name == "card: Help close")
-            close = bounds;
-    ASSERT_FALSE (close.isEmpty()) << "the card shows no close button";
-    const auto scrollBefore = roll.viewModel.scrollBeat;
-    click (roll, close.getCentre());
-    EXPECT_FALSE (roll.panelFlags.helpPanelOpen) << "the close button at " << close.toString() << " did not close the card";
-    EXPECT_EQ (roll.viewModel.scrollBeat, scrollBefore) << "the press moved the view under the card";
+        juce::Rectangle<float> close;
+        for (const auto& [name, bounds] : RollPanelCommands { roll }.paintedControls())
+            if (name == "card: Help close")
+                close = bounds;
+        ASSERT_FALSE (close.isEmpty()) << "the card shows no close button";
+        const auto scrollBefore = roll.viewModel.scrollBeat;
+        click (roll, close.getCentre());
+        EXPECT_FALSE (roll.panelFlags.helpPanelOpen) << "the close button at " << close.toString() << " did not close the card";
+        EXPECT_EQ (roll.viewModel.scrollBeat, scrollBefore) << "the press moved the view under the card";
+    }
 }
