@@ -32,6 +32,7 @@
 #include "instrumentpanels/BuiltInSynthPanel.h"
 #include "instrumentpanels/BuiltInSynthShell.h"
 #include "midiio/ControllerTake.h"
+#include "platform/NativeWindows.h"
 #include "voice/VoiceProfile.h"
 #include "voice/pads/TriggerPad.h"
 #include "voice/panel/CurvePadPoint.h"
@@ -732,6 +733,12 @@ private:
     ParamMappingStrip parameterStrip;
     bool isFullscreen = false;
     int sizeLimitsScalePercent = 100;   // the UI scale the size limits were last set for
+    struct ToldWindowManager
+    {
+        std::uintptr_t window = 0;
+        juce::Rectangle<int> bounds;
+        NativeWindows::SizeHints hints;
+    } toldWindowManager;   // the stand-alone window's limits as last told to the window manager
     std::unique_ptr<EditorFullscreenRestore> fullscreenRestore;
     InputRecorder* recorder = nullptr;
     VoiceEngine* voiceEngine = nullptr;

@@ -8,6 +8,7 @@
 #include "editor/StandaloneWrapper.h"
 #include "midiio/GamepadManager.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "platform/NativeWindows.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 
@@ -163,6 +164,23 @@ void GlimmerodeAudioProcessorEditor::keepWindowLimitsWithEditor()
     if (windowLimits->getMinimumWidth() != minW || windowLimits->getMinimumHeight() != minH || windowLimits->getMaximumWidth() != maxW
         || windowLimits->getMaximumHeight() != maxH)
         windowLimits->setSizeLimits (minW, minH, maxW, maxH);
+
+    // The window manager keeps a copy of the limits that the framework writes only when the desktop
+    // has moved or resized the window, and drops whenever the app resizes it: it is told again
+    // after every change of the window's limits or bounds.
+    auto* peer = window->getPeer();
+    if (peer == nullptr)
+        return;
+
+    const auto factor = peer->getPlatformScaleFactor();
+    const NativeWindows::SizeHints hints { (int) (factor * minW) - frame.getLeftAndRight(), (int) (factor * minH) - frame.getTopAndBottom(),
+                                           (int) (factor * maxW) - frame.getLeftAndRight(), (int) (factor * maxH) - frame.getTopAndBottom() };
+    const auto handle = (std::uintptr_t) peer->getNativeHandle();
+    if (handle != toldWindowManager.window || window->getBounds() != toldWindowManager.bounds || ! (hints == toldWindowManager.hints))
+    {
+        toldWindowManager = { handle, window->getBounds(), hints };
+        NativeWindows::setSizeHints (handle, hints);
+    }
 }
 
 void GlimmerodeAudioProcessorEditor::toggleFullscreen()
@@ -201,7 +219,18 @@ void GlimmerodeAudioProcessorEditor::toggleFullscreen()
             topLevel->setUsingNativeTitleBar (true);
 
         const auto area = display != nullptr ? display->userArea : totalDisplayArea();
-        const auto bounds = EditorFullscreenRestore::windowedBoundsAfterFullscreen (fullscreenRestore->boundsBeforeFullscreen, area);
+        auto bounds = EditorFullscreenRestore::windowedBoundsAfterFullscreen (fullscreenRestore->boundsBeforeFullscreen, area);
+
+        // A scale chosen while full screen may have raised the minimum above the size kept from
+        // before: the window comes back at least that large, on its display.
+        if (const auto* own = getConstrainer())
+        {
+            bounds = bounds.withSize (juce::jmax (bounds.getWidth(), own->getMinimumWidth() + top->getWidth() - getWidth()),
+                                      juce::jmax (bounds.getHeight(), own->getMinimumHeight() + top->getHeight() - getHeight()));
+            if (! area.isEmpty())
+                bounds = EditorFullscreenRestore::keptInsideArea (bounds, desktopFrameOf (*top), area);
+        }
+
         top->setBounds (bounds);
 
         // The window manager may move a window that just got its frame back; it is put there again.

@@ -145,6 +145,38 @@ bool stackBelow (std::uintptr_t window, std::uintptr_t sibling)
     x.lib.sync (x.display, False);
     return true;
 }
+
+bool setSizeHints (std::uintptr_t window, SizeHints hints)
+{
+    XlibConnection x;
+
+    if (window == 0 || ! x.isOpen())
+        return false;
+
+    XSizeHints native {};
+    native.flags = PMinSize | PMaxSize;
+    native.min_width = std::max (1, hints.minWidth);
+    native.min_height = std::max (1, hints.minHeight);
+    native.max_width = std::max (native.min_width, hints.maxWidth);
+    native.max_height = std::max (native.min_height, hints.maxHeight);
+    x.lib.setWMNormalHints (x.display, (Window) window, &native);
+    x.lib.sync (x.display, False);
+    return true;
+}
+
+bool getSizeHints (std::uintptr_t window, SizeHints& hints)
+{
+    XlibConnection x;
+    XSizeHints native {};
+    long supplied = 0;
+
+    if (window == 0 || ! x.isOpen() || x.lib.getWMNormalHints (x.display, (Window) window, &native, &supplied) == 0
+        || (native.flags & (PMinSize | PMaxSize)) != (PMinSize | PMaxSize))
+        return false;
+
+    hints = { native.min_width, native.min_height, native.max_width, native.max_height };
+    return true;
+}
 } // namespace NativeWindows
 
 void installEditorKeyboardHook (std::uintptr_t window)

@@ -34,6 +34,20 @@ bool isShown (std::uintptr_t window);
 /** Stacks `window` directly below `sibling` (both children of the same parent), without moving,
     sizing or activating it. */
 bool stackBelow (std::uintptr_t window, std::uintptr_t sibling);
+
+/** The smallest and largest sizes a top-level window tells the window manager it accepts (its
+    frame's grip stops there), in the server's pixels; without a server or a window, false. */
+struct SizeHints
+{
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+    bool operator== (const SizeHints& other) const noexcept
+    {
+        return minWidth == other.minWidth && minHeight == other.minHeight && maxWidth == other.maxWidth && maxHeight == other.maxHeight;
+    }
+};
+bool setSizeHints (std::uintptr_t window, SizeHints hints);
+/** The sizes the window tells the window manager; false when it names no minimum or maximum. */
+bool getSizeHints (std::uintptr_t window, SizeHints& hints);
 } // namespace NativeWindows
 
 /** Registers a window whose child windows are plug-in editors. Under X the server delivers keys and

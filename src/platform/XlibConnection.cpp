@@ -33,7 +33,8 @@ XlibCalls::XlibCalls()
          && resolve (handle, translateCoordinates, "XTranslateCoordinates") && resolve (handle, raiseWindow, "XRaiseWindow")
          && resolve (handle, mapWindow, "XMapWindow") && resolve (handle, unmapWindow, "XUnmapWindow")
          && resolve (handle, getInputFocus, "XGetInputFocus") && resolve (handle, getWindowAttributes, "XGetWindowAttributes")
-         && resolve (handle, configureWindow, "XConfigureWindow");
+         && resolve (handle, configureWindow, "XConfigureWindow")
+         && resolve (handle, getWMNormalHints, "XGetWMNormalHints") && resolve (handle, setWMNormalHints, "XSetWMNormalHints");
 }
 
 XlibConnection::XlibConnection() : lib (XlibCalls::get())

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdint>
 
@@ -27,6 +28,8 @@ struct XlibCalls
     int (*getInputFocus) (Display*, Window*, int*) = nullptr;
     int (*getWindowAttributes) (Display*, Window, XWindowAttributes*) = nullptr;
     int (*configureWindow) (Display*, Window, unsigned int, XWindowChanges*) = nullptr;
+    int (*getWMNormalHints) (Display*, Window, XSizeHints*, long*) = nullptr;
+    void (*setWMNormalHints) (Display*, Window, XSizeHints*) = nullptr;
     bool ready = false;
 
     /** The calls of the process's libX11; `ready` is false when it cannot be loaded. */

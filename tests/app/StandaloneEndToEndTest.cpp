@@ -1631,3 +1631,91 @@ TEST_F (StandaloneWindowLimits, AScaleChangeOnTheQuickStartPanelMovesTheMinimumA
     expectMinimum (600, 400);
     quitApp();
 }
+
+// A start reads the scale the last run chose, up or down, and the window manager is told the
+// minimum and maximum of that scale as soon as the window has settled: before anything else moves
+// or resizes the window, the frame's grip must already stop at the minimum.
+TEST_F (StandaloneWindowLimits, EachStartTellsTheWindowManagerTheLimitsOfItsScaleOnceTheWindowHasSettled)
+{
+    startApp ("first");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionWithPitchWheel();
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (waitFor ([this] { return settled(); }, stepTimeout, "the window to settle"));
+
+    // The user leaves the window where and as large as both scales allow.
+    x->move (*appWindow(), 32, 80);
+    x->resize (*appWindow(), 1200, 800);
+    ASSERT_TRUE (waitFor ([this] { const auto* e = editorOf (mainWindow()); return e != nullptr && e->bounds.getWidth() == 1200; },
+                          stepTimeout, "the editor at 1200 x 800"));
+    quitApp();
+    ASSERT_FALSE (HasFatalFailure());
+
+    for (const int percent : { 200, 100 })
+    {
+        SCOPED_TRACE ("a start at " + std::to_string (percent) + " %");
+        setUiScaleForNextStart (percent);
+        ASSERT_FALSE (HasFatalFailure());
+        startApp ("start-" + std::to_string (percent));
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (waitFor ([this] { return settled(); }, stepTimeout, "the window to settle"));
+
+        const auto window = appWindow();
+        ASSERT_TRUE (window.has_value());
+        const auto wanted = std::make_pair (6 * percent, 4 * percent);
+        std::optional<std::pair<int, int>> hinted;
+        EXPECT_TRUE (poll ([&] { hinted = x->minimumSize (*window); return hinted == wanted; }, std::chrono::seconds (3)))
+            << "the window manager is told a minimum of "
+            << (hinted.has_value() ? std::to_string (hinted->first) + " x " + std::to_string (hinted->second) : std::string ("nothing"));
+        quitApp();
+        ASSERT_FALSE (HasFatalFailure());
+    }
+}
+
+// "Reset Size" on the Synth view at 200 %: the editor takes the reset size, kept at the minimum of
+// the scale, its limits become the reset's, and the window manager is told those limits, not the
+// ones before the reset.
+TEST_F (StandaloneWindowLimits, ResetSizeAtTwoHundredPercentTellsTheWindowManagerTheLimitsItSet)
+{
+    startApp ("reset-size");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionWithPitchWheel();
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (waitFor ([this] { return settled(); }, stepTimeout, "the window to settle"));
+    chooseUiScaleOnQuickStart (200);
+    ASSERT_FALSE (HasFatalFailure());
+
+    // The built-in synth, chosen in the Synth view's browser, brings the strip with "Reset Size".
+    clickHeaderButton ("SynthTabButton");
+    ASSERT_TRUE (waitFor ([this] { const auto w = mainWindow(); return w.has_value() && w->find ("SynthListBox") != nullptr; }, stepTimeout,
+                          "the synth browser"));
+    clickInWindow (mainWindow()->find ("SynthListBox")->bounds.withHeight (20));
+    const auto resetButton = [this]() -> std::optional<juce::Rectangle<int>>
+    {
+        if (const auto w = mainWindow())
+            for (const auto* b : w->findAll ("TextButton"))
+                if (b->name == "Reset Size")
+                    return b->bounds;
+        return std::nullopt;
+    };
+    ASSERT_TRUE (waitFor ([&] { return resetButton().has_value(); }, stepTimeout, "the Reset Size button")) << readFile (dumpFile());
+    clickInWindow (*resetButton());
+    ASSERT_TRUE (waitFor ([this] { const auto* e = editorOf (mainWindow()); return e != nullptr && e->bounds.getWidth() == 1200 && e->bounds.getHeight() == 800; },
+                          stepTimeout, "the editor at the reset size, 1200 x 800 at 200 %"));
+
+    const auto window = appWindow();
+    ASSERT_TRUE (window.has_value());
+    std::optional<std::pair<int, int>> smallest, largest;
+    EXPECT_TRUE (poll ([&]
+                       {
+                           smallest = x->minimumSize (*window);
+                           largest = x->maximumSize (*window);
+                           return smallest == std::make_pair (1200, 800) && largest == std::make_pair (2000, 1200);
+                       },
+                       std::chrono::seconds (3)))
+        << "the window manager is told a minimum of "
+        << (smallest.has_value() ? std::to_string (smallest->first) + " x " + std::to_string (smallest->second) : std::string ("nothing"))
+        << " and a maximum of "
+        << (largest.has_value() ? std::to_string (largest->first) + " x " + std::to_string (largest->second) : std::string ("nothing"));
+    quitApp();
+}

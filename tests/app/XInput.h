@@ -209,6 +209,17 @@ public:
         return std::make_pair (hints.min_width, hints.min_height);
     }
 
+    std::optional<std::pair<int, int>> maximumSize (Window w)
+    {
+        XSizeHints hints {};
+        long supplied = 0;
+
+        if (XGetWMNormalHints (display, w, &hints, &supplied) == 0 || (hints.flags & PMaxSize) == 0)
+            return std::nullopt;
+
+        return std::make_pair (hints.max_width, hints.max_height);
+    }
+
     /** The window's size as the X server has it. */
     std::pair<int, int> size (Window w)
     {

@@ -5,7 +5,11 @@
 #include "fx/panels/ParamMappingStrip.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/mouse/RollMouseHandlers.h"
+#include "pianoroll/panels/RollPanelCommands.h"
+#include "platform/NativeWindows.h"
 #include "processor/SavedViewSettings.h"
+#include "support/StandaloneWrapper.h"
+#include "support/VirtualDisplay.h"
 
 using namespace editortest;
 
@@ -50,4 +54,228 @@ TEST_F (EditorScaledLimits, theSmallestSizeIsTheScalesAfterOpeningAScaleChangeAn
 
     RollMouseHandlers { *shell.getPianoRoll() }.applyUiScale (200);
     expectMinimum (shell, 1200, 800, "a change to 200 %");
+}
+
+//==================================================================================================
+// The stand-alone window on a display of its own (1280 x 1024), driven as a user does: scale
+// changes one after another, the same scale twice, "Reset Size" at each scale, and a scale change
+// while the window is full screen. After each step the editor's limits are the scale's (600 s x
+// 400 s up to max (2000, 1200 s) x max (1200, 800 s)), the editor is no smaller than its minimum
+// and the window stays on the display.
+namespace
+{
+class StandaloneTestWindow : public juce::DocumentWindow
+{
+public:
+    StandaloneTestWindow() : juce::DocumentWindow ("Glimmerode", juce::Colours::black, juce::DocumentWindow::allButtons, true) {}
+    void closeButtonPressed() override {}
+};
+
+void pumpMessages (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+class StandaloneScaledLimits : public EditorScaledLimits
+{
+protected:
+    void SetUp() override
+    {
+        if (const auto missing = privateDisplayMissing())
+            GTEST_SKIP() << *missing;
+
+        ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
+        wrapper = std::make_unique<glimmerode::testing::StandaloneWrapper>();
+        EditorScaledLimits::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (window != nullptr)
+            window->clearContentComponent();
+        window.reset();
+        EditorScaledLimits::TearDown();
+        wrapper.reset();
+    }
+
+    GlimmerodeAudioProcessorEditor& openInWindow (int percent, int editorW, int editorH)
+    {
+        UserSettings::instance().uiScale = percent;
+        processor->savedView->editorW = editorW;
+        processor->savedView->editorH = editorH;
+        auto& shell = openEditor();
+        window = std::make_unique<StandaloneTestWindow>();
+        window->setUsingNativeTitleBar (true);
+        window->setResizable (true, false);
+        window->setContentNonOwned (&shell, true);
+        window->setTopLeftPosition (20, 20);
+        window->setVisible (true);
+        pumpMessages (200);
+        return shell;
+    }
+
+    void chooseScale (int percent)
+    {
+        RollMouseHandlers { *editor->getPianoRoll() }.applyUiScale (percent);
+        pumpMessages (100);
+    }
+
+    /** The limits and the size the scale allows, and the window on the display. */
+    void expectScaleLimits (int percent, const juce::String& after)
+    {
+        const float s = (float) percent / 100.0f;
+        const auto* limits = editor->getConstrainer();
+        ASSERT_NE (limits, nullptr);
+        const int minW = (int) (600.0f * s), minH = (int) (400.0f * s);
+        EXPECT_EQ (limits->getMinimumWidth(), minW) << after;
+        EXPECT_EQ (limits->getMinimumHeight(), minH) << after;
+        EXPECT_EQ (limits->getMaximumWidth(), std::max (2000, (int) (1200.0f * s))) << after;
+        EXPECT_EQ (limits->getMaximumHeight(), std::max (1200, (int) (800.0f * s))) << after;
+        EXPECT_GE (editor->getWidth(), minW) << after;
+        EXPECT_GE (editor->getHeight(), minH) << after;
+        EXPECT_TRUE (juce::Rectangle<int> (0, 0, 1280, 1024).contains (window->getBounds()))
+            << after << ": the window " << window->getBounds().toString() << " reaches past the display";
+        expectWindowManagerToldTheLimits (after);
+    }
+
+    /** The window manager's size hints name the editor's limits (the window has no frame of its
+        own around the editor here), so that the frame's grip stops where the editor does. */
+    void expectWindowManagerToldTheLimits (const juce::String& after)
+    {
+        const auto* limits = editor->getConstrainer();
+        const NativeWindows::SizeHints wanted { limits->getMinimumWidth(), limits->getMinimumHeight(), limits->getMaximumWidth(),
+                                                limits->getMaximumHeight() };
+        NativeWindows::SizeHints told {};
+        bool named = false;
+        for (int waited = 0; waited < 1000 && ! (named && told == wanted); waited += 50)
+        {
+            pumpMessages (50);
+            named = NativeWindows::getSizeHints ((std::uintptr_t) window->getPeer()->getNativeHandle(), told);
+        }
+        EXPECT_TRUE (named) << after << ": the window manager is told no minimum or maximum";
+        EXPECT_EQ (told.minWidth, wanted.minWidth) << after;
+        EXPECT_EQ (told.minHeight, wanted.minHeight) << after;
+        EXPECT_EQ (told.maxWidth, wanted.maxWidth) << after;
+        EXPECT_EQ (told.maxHeight, wanted.maxHeight) << after;
+    }
+
+    std::unique_ptr<glimmerode::testing::StandaloneWrapper> wrapper;
+    std::unique_ptr<StandaloneTestWindow> window;
+};
+} // namespace
+
+TEST_F (StandaloneScaledLimits, scaleChangesOneAfterAnotherKeepTheScalesLimitsAndTheWindowOnTheDisplay)
+{
+    auto& shell = openInWindow (100, 1000, 700);
+    expectScaleLimits (100, "opening at 100 %");
+    EXPECT_EQ (shell.getWidth(), 1000);
+    EXPECT_EQ (shell.getHeight(), 700);
+
+    struct Step
+    {
+        int percent;
+        const char* what;
+    };
+    int previous = 100;
+    for (const auto step : { Step { 200, "up to 200 %" }, Step { 150, "down to 150 %" }, Step { 150, "150 % chosen again" },
+                             Step { 100, "down to 100 %" }, Step { 175, "up to 175 %" }, Step { 125, "down to 125 %" } })
+    {
+        const auto before = shell.getBounds();
+        const auto windowBefore = window->getBounds();
+        chooseScale (step.percent);
+        expectScaleLimits (step.percent, step.what);
+
+        if (step.percent == previous)
+        {
+            EXPECT_EQ (shell.getBounds(), before) << step.what << " resizes nothing";
+            EXPECT_EQ (window->getBounds(), windowBefore) << step.what << " resizes nothing";
+        }
+        else
+        {
+            // The size scales by the change, within the limits and the display.
+            const float s = (float) step.percent / 100.0f;
+            const int roomW = 1280 - (window->getWidth() - shell.getWidth());
+            const int roomH = 1024 - (window->getHeight() - shell.getHeight());
+            const int w = std::min (roomW, juce::jlimit ((int) (600.0f * s), 2000, before.getWidth() * step.percent / previous));
+            const int h = std::min (roomH, juce::jlimit ((int) (400.0f * s), 1200, before.getHeight() * step.percent / previous));
+            EXPECT_EQ (shell.getWidth(), w) << step.what;
+            EXPECT_EQ (shell.getHeight(), h) << step.what;
+        }
+        previous = step.percent;
+    }
+}
+
+TEST_F (StandaloneScaledLimits, resetSizeAtEachScaleKeepsTheScalesMinimum)
+{
+    openInWindow (100, 1400, 850);
+    auto& strip = child<ParamMappingStrip>();
+    ASSERT_TRUE (strip.onResetSize != nullptr);
+
+    for (const int percent : { 100, 125, 150, 175, 200 })
+    {
+        chooseScale (percent);
+        strip.onResetSize();
+        pumpMessages (100);
+        const float s = (float) percent / 100.0f;
+        const auto after = "Reset Size at " + juce::String (percent) + " %";
+        EXPECT_EQ (editor->getWidth(), std::max (900, (int) (600.0f * s))) << after;
+        EXPECT_EQ (editor->getHeight(), std::max (700, (int) (400.0f * s))) << after;
+        EXPECT_EQ (editor->getConstrainer()->getMinimumWidth(), (int) (600.0f * s)) << after;
+        EXPECT_EQ (editor->getConstrainer()->getMinimumHeight(), (int) (400.0f * s)) << after;
+        EXPECT_EQ (editor->getConstrainer()->getMaximumWidth(), 2000) << after;
+        EXPECT_EQ (editor->getConstrainer()->getMaximumHeight(), 1200) << after;
+        expectWindowManagerToldTheLimits (after);
+    }
+}
+
+TEST_F (StandaloneScaledLimits, aScaleChangeWhileFullScreenResizesNothingAndLeavingFullScreenKeepsTheNewMinimum)
+{
+    auto& shell = openInWindow (100, 800, 500);
+    shell.toggleFullscreen();
+    pumpMessages (100);
+    ASSERT_TRUE (shell.isFullscreenNow());
+    const auto covered = window->getBounds();
+
+    chooseScale (200);
+    EXPECT_EQ (window->getBounds(), covered) << "the full-screen window keeps covering the display";
+    EXPECT_EQ (shell.getConstrainer()->getMinimumWidth(), 1200);
+    EXPECT_EQ (shell.getConstrainer()->getMinimumHeight(), 800);
+
+    shell.toggleFullscreen();
+    pumpMessages (200);
+    ASSERT_FALSE (shell.isFullscreenNow());
+    expectScaleLimits (200, "leaving full screen at 200 %");
+}
+
+// At the smallest size each scale allows, the Quick Start card reaches up over the roll's toolbar
+// and at 200 % over its navigation strip: the card is painted over them, and a press on the card's
+// close button closes the card instead of moving the view under it.
+TEST_F (EditorScaledLimits, atTheSmallestSizeOfEachScaleTheQuickStartCardTakesThePressesOnIt)
+{
+    for (const int percent : { 100, 150, 200 })
+    {
+        SCOPED_TRACE (juce::String (percent) + " %");
+        UserSettings::instance().uiScale = percent;
+        processor->savedView->editorW = 6 * percent;
+        processor->savedView->editorH = 4 * percent;
+        auto& shell = openEditor();
+        shell.setBounds (0, 0, 6 * percent, 4 * percent);
+        auto& roll = *shell.getPianoRoll();
+        roll.panelFlags.helpPanelOpen = true;
+        juce::Image image (juce::Image::ARGB, shell.getWidth(), shell.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            shell.paintEntireComponent (g, false);
+        }
+
+        juce::Rectangle<float> close;
+        for (const auto& [name, bounds] : RollPanelCommands { roll }.paintedControls())
+            if (name == "card: Help close")
+                close = bounds;
+        ASSERT_FALSE (close.isEmpty()) << "the card shows no close button";
+        const auto scrollBefore = roll.viewModel.scrollBeat;
+        click (roll, close.getCentre());
+        EXPECT_FALSE (roll.panelFlags.helpPanelOpen) << "the close button at " << close.toString() << " did not close the card";
+        EXPECT_EQ (roll.viewModel.scrollBeat, scrollBefore) << "the press moved the view under the card";
+    }
 }

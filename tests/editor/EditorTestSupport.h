@@ -9,14 +9,26 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/RedirectedFolders.h"
 #include "settings/UserSettings.h"
+#include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace editortest
 {
+/** The private X server of this program's tests that open windows, started by the first of them
+    and kept for the program (the framework keeps its connection to the first server it met, and the
+    server outlives those connections); why there is none, or nothing when it runs. */
+inline std::optional<std::string> privateDisplayMissing()
+{
+    static glimmerode::testing::ProcessDisplay display;
+    return display.ok() ? std::nullopt : std::optional<std::string> (display.failure);
+}
+
 /** The first child (at any depth) of the given type. */
 template <typename T>
 T* findChild (juce::Component& parent)

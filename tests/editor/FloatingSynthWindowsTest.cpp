@@ -45,11 +45,8 @@ class FloatingSynthWindows : public EditorFixture
 protected:
     void SetUp() override
     {
-        // The server outlives the framework's connections, which close when the program ends.
-        static glimmerode::testing::ProcessDisplay display;
-
-        if (! display.ok())
-            GTEST_SKIP() << display.failure;
+        if (const auto missing = privateDisplayMissing())
+            GTEST_SKIP() << *missing;
 
         ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
         EditorFixture::SetUp();

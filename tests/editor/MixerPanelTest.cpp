@@ -413,9 +413,8 @@ class MixerPanelWindows : public MixerPanel
 protected:
     void SetUp() override
     {
-        static glimmerode::testing::ProcessDisplay display;
-        if (! display.ok())
-            GTEST_SKIP() << display.failure;
+        if (const auto missing = privateDisplayMissing())
+            GTEST_SKIP() << *missing;
         ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
         MixerPanel::SetUp();
     }

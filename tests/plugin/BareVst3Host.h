@@ -261,6 +261,10 @@ public:
 
     bool ready() const { return error.empty(); }
 
+    /** The controller's editor view, as a host asks for it before it opens the plug-in's window;
+        the caller releases it. */
+    IPlugView* createEditorView() { return controller->createView (Vst::ViewType::kEditor); }
+
     juce::MemoryBlock componentState()
     {
         MemoryStream stream;

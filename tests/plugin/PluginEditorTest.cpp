@@ -1,5 +1,6 @@
 // The plug-in's editor as a host opens it: the built bundle loaded through the VST3 bridge, its
 // editor put in a window on a private X server, resized and closed.
+#include "BareVst3Host.h"
 #include "HostedGlimmerode.h"
 #include "HostedPluginSuiteWithHome.h"
 #include "ScreenGrab.h"
@@ -9,18 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
-
-// The VST3 interfaces, to talk to the plug-in's view as a host does; the SDK's own headers are not
-// written for this project's warnings.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"
-#include <pluginterfaces/base/ipluginbase.h>
-#include <pluginterfaces/gui/iplugview.h>
-#include <pluginterfaces/vst/ivstaudioprocessor.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <pluginterfaces/vst/ivsteditcontroller.h>
-#include <pluginterfaces/vst/ivstmessage.h>
-#pragma GCC diagnostic pop
 
 #include <poll.h>
 
@@ -79,12 +68,13 @@ glimmerode::testing::ProcessDisplay& privateDisplay()
 class QuietHome
 {
 public:
-    QuietHome()
+    /** `moreSettings`: further settings, each with its leading comma. */
+    explicit QuietHome (const juce::String& moreSettings = {})
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode_pages_" + juce::Uuid().toString()))
     {
         const auto settings = folder.getChildFile (".config/Glimmerode/settings.json");
         written = settings.getParentDirectory().createDirectory().wasOk()
-               && settings.replaceWithText ("{ \"mixerPanelOpen\": false, \"showWhatsNewOnStartup\": false }");
+               && settings.replaceWithText ("{ \"mixerPanelOpen\": false, \"showWhatsNewOnStartup\": false" + moreSettings + " }");
         scoped = std::make_unique<glimmerode::hosting::ScopedHome> (folder);
     }
 
@@ -449,109 +439,36 @@ private:
     std::vector<Timer> timers;
 };
 
-/** The bundle's module as a host loads it: entry, factory, component and controller, connected. */
-struct RawPluginModule
-{
-    RawPluginModule()
-    {
-        const auto binary = builtBundle().getChildFile ("Contents/x86_64-linux/Glimmerode.so");
-        if (! library.open (binary.getFullPathName()))
-        {
-            failure = "cannot open " + binary.getFullPathName();
-            return;
-        }
-
-        auto entry = reinterpret_cast<bool (*) (void*)> (library.getFunction ("ModuleEntry"));
-        auto getFactory = reinterpret_cast<vst::IPluginFactory* (*)()> (library.getFunction ("GetPluginFactory"));
-        if (entry == nullptr || getFactory == nullptr || ! entry (library.getNativeHandle()))
-        {
-            failure = "the module has no entry or factory";
-            return;
-        }
-
-        entered = true;
-        factory = getFactory();
-        for (vst::int32 i = 0; factory != nullptr && i < factory->countClasses(); ++i)
-        {
-            vst::PClassInfo info;
-            if (factory->getClassInfo (i, &info) == vst::kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-            {
-                factory->createInstance (info.cid, vst::Vst::IComponent_iid, reinterpret_cast<void**> (&component));
-                break;
-            }
-        }
-
-        if (component == nullptr || component->initialize (nullptr) != vst::kResultOk)
-        {
-            failure = "no component";
-            return;
-        }
-
-        vst::TUID controllerId {};
-        if (component->getControllerClassId (controllerId) != vst::kResultOk
-            || factory->createInstance (controllerId, vst::Vst::IEditController_iid, reinterpret_cast<void**> (&controller)) != vst::kResultOk
-            || controller == nullptr || controller->initialize (nullptr) != vst::kResultOk)
-        {
-            failure = "no edit controller";
-            return;
-        }
-
-        component->queryInterface (vst::Vst::IConnectionPoint_iid, reinterpret_cast<void**> (&componentPoint));
-        controller->queryInterface (vst::Vst::IConnectionPoint_iid, reinterpret_cast<void**> (&controllerPoint));
-        if (componentPoint == nullptr || controllerPoint == nullptr)
-        {
-            failure = "component and controller cannot be connected";
-            return;
-        }
-
-        componentPoint->connect (controllerPoint);
-        controllerPoint->connect (componentPoint);
-    }
-
-    ~RawPluginModule()
-    {
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            componentPoint->disconnect (controllerPoint);
-            controllerPoint->disconnect (componentPoint);
-        }
-
-        for (vst::FUnknown* point : { static_cast<vst::FUnknown*> (componentPoint), static_cast<vst::FUnknown*> (controllerPoint) })
-            if (point != nullptr)
-                point->release();
-
-        if (controller != nullptr)
-        {
-            controller->terminate();
-            controller->release();
-        }
-
-        if (component != nullptr)
-        {
-            component->terminate();
-            component->release();
-        }
-
-        if (factory != nullptr)
-            factory->release();
-
-        if (entered)
-            if (auto exit = reinterpret_cast<bool (*)()> (library.getFunction ("ModuleExit")))
-                exit();
-    }
-
-    juce::DynamicLibrary library;
-    bool entered = false;
-    vst::IPluginFactory* factory = nullptr;
-    vst::Vst::IComponent* component = nullptr;
-    vst::Vst::IEditController* controller = nullptr;
-    vst::Vst::IConnectionPoint* componentPoint = nullptr;
-    vst::Vst::IConnectionPoint* controllerPoint = nullptr;
-    juce::String failure;
-};
-
 int widthOf (const vst::ViewRect& r) { return r.right - r.left; }
 int heightOf (const vst::ViewRect& r) { return r.bottom - r.top; }
+
+/** The host's window for the view, with room for the editor to grow; without a frame, so that its
+    place on the screen is its bounds. The view is embedded in it; null when it could not be. */
+std::unique_ptr<juce::Component> embedView (vst::IPlugView& view, RecordingPlugFrame& frame, int width, int height)
+{
+    auto window = std::make_unique<juce::Component>();
+    window->setBounds (0, 0, width, height);
+    window->setOpaque (true);
+    window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    window->setVisible (true);
+    frame.service (300);
+    if (window->getPeer() == nullptr || view.attached (window->getPeer()->getNativeHandle(), vst::kPlatformTypeX11EmbedWindowID) != vst::kResultTrue)
+        return nullptr;
+
+    frame.service (500);
+    return window;
+}
+
+/** The host closes its window: the view is removed and released first. */
+void closeView (vst::IPlugView* view, RecordingPlugFrame& frame, std::unique_ptr<juce::Component>& window)
+{
+    view->removed();
+    view->setFrame (nullptr);
+    view->release();
+    frame.service (200);
+    window.reset();
+    frame.service (100);
+}
 } // namespace
 
 TEST (PluginEditor, theViewTellsTheHostItCanResizeTakesTheHostsSizesWithinItsLimitsAndAsksTheHostWhenItsGripIsDragged)
@@ -561,10 +478,10 @@ TEST (PluginEditor, theViewTellsTheHostItCanResizeTakesTheHostsSizesWithinItsLim
         GTEST_SKIP() << display.failure;
 
     ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
-    RawPluginModule module;
-    ASSERT_TRUE (module.failure.isEmpty()) << module.failure;
+    glimmerode::hosting::bare::BareVst3Host host;
+    ASSERT_TRUE (host.ready()) << host.error;
 
-    vst::IPlugView* view = module.controller->createView (vst::Vst::ViewType::kEditor);
+    vst::IPlugView* view = host.createEditorView();
     ASSERT_NE (view, nullptr);
     EXPECT_EQ (view->isPlatformTypeSupported (vst::kPlatformTypeX11EmbedWindowID), vst::kResultTrue);
     // Hosts ask before they embed the view, when they build the window around it.
@@ -573,17 +490,8 @@ TEST (PluginEditor, theViewTellsTheHostItCanResizeTakesTheHostsSizesWithinItsLim
     RecordingPlugFrame frame;
     ASSERT_EQ (view->setFrame (&frame), vst::kResultTrue);
 
-    // The host's window, with room for the editor to grow; without a frame, so that its place on
-    // the screen is its bounds.
-    auto window = std::make_unique<juce::Component>();
-    window->setBounds (0, 0, 1700, 1000);
-    window->setOpaque (true);
-    window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    window->setVisible (true);
-    frame.service (300);
-    ASSERT_NE (window->getPeer(), nullptr);
-    ASSERT_EQ (view->attached (window->getPeer()->getNativeHandle(), vst::kPlatformTypeX11EmbedWindowID), vst::kResultTrue);
-    frame.service (500);
+    auto window = embedView (*view, frame, 1700, 1000);
+    ASSERT_NE (window, nullptr) << "the view was not embedded";
     EXPECT_EQ (view->canResize(), vst::kResultTrue) << "the embedded view tells the host it cannot be resized";
 
     // The smallest size the view allows: 600 x 400 at the UI scale, whichever it is.
@@ -622,10 +530,64 @@ TEST (PluginEditor, theViewTellsTheHostItCanResizeTakesTheHostsSizesWithinItsLim
     EXPECT_EQ (widthOf (now), chosenW + 150);
     EXPECT_EQ (heightOf (now), chosenH + 100);
 
-    view->removed();
-    view->setFrame (nullptr);
-    view->release();
-    frame.service (200);
-    window.reset();
-    frame.service (100);
+    closeView (view, frame, window);
 }
+
+// The view's limits at each UI scale a host may meet, the plug-in's own scale read at its first
+// load: the view says it can resize, a host's size below the smallest is raised to 600 x 400 times
+// the scale, a size within the limits is kept, and a size past the largest is brought down to at
+// least 2000 x 1200.
+class PluginEditorAtScale : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (PluginEditorAtScale, theViewsSizeLimitsFollowTheUiScaleItOpensAt)
+{
+    auto& display = privateDisplay();
+    if (! display.ok())
+        GTEST_SKIP() << display.failure;
+
+    const int percent = GetParam();
+    const QuietHome home (", \"uiScalePlugin\": " + juce::String (percent));
+    ASSERT_TRUE (home.ok());
+    ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
+    glimmerode::hosting::bare::BareVst3Host host;
+    ASSERT_TRUE (host.ready()) << host.error;
+
+    vst::IPlugView* view = host.createEditorView();
+    ASSERT_NE (view, nullptr);
+    EXPECT_EQ (view->canResize(), vst::kResultTrue);
+    RecordingPlugFrame frame;
+    ASSERT_EQ (view->setFrame (&frame), vst::kResultTrue);
+    auto window = embedView (*view, frame, 1280, 1000);
+    ASSERT_NE (window, nullptr) << "the view was not embedded";
+    EXPECT_EQ (view->canResize(), vst::kResultTrue);
+
+    const int minW = 600 * percent / 100, minH = 400 * percent / 100;
+    vst::ViewRect tiny { 0, 0, 100, 100 };
+    EXPECT_EQ (view->checkSizeConstraint (&tiny), vst::kResultTrue);
+    EXPECT_EQ (widthOf (tiny), minW);
+    EXPECT_EQ (heightOf (tiny), minH);
+
+    vst::ViewRect within { 0, 0, minW + 50, minH + 40 };
+    EXPECT_EQ (view->checkSizeConstraint (&within), vst::kResultTrue);
+    EXPECT_EQ (widthOf (within), minW + 50);
+    EXPECT_EQ (heightOf (within), minH + 40);
+
+    vst::ViewRect huge { 0, 0, 9000, 9000 };
+    EXPECT_EQ (view->checkSizeConstraint (&huge), vst::kResultTrue);
+    EXPECT_GE (widthOf (huge), 2000);
+    EXPECT_GE (heightOf (huge), 1200);
+    EXPECT_LT (widthOf (huge), 9000);
+    EXPECT_LT (heightOf (huge), 9000);
+
+    // The size the view opened at is no smaller than the smallest.
+    vst::ViewRect opened {};
+    ASSERT_EQ (view->getSize (&opened), vst::kResultTrue);
+    EXPECT_GE (widthOf (opened), minW);
+    EXPECT_GE (heightOf (opened), minH);
+
+    closeView (view, frame, window);
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, PluginEditorAtScale, ::testing::Values (100, 150, 200));

@@ -16,6 +16,8 @@
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/core/RollNoteQueries.h"
 #include "pianoroll/panels/RollPanelCommands.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/SidePanelLayouts.h"
 #include "pianoroll/view/RollExportSteps.h"
 #include "pianoroll/mouse/RollHitTestSteps.h"
 
@@ -94,7 +96,11 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     const bool settingsPanelShown = panelFlags.preferencesOpen || panelFlags.cameraPanelOpen || panelFlags.mpeDefaultsOpen || panelFlags.recordingPanelOpen
                                     || panelFlags.tuningSnapPanelOpen || panelFlags.setPitchPanelOpen || panelFlags.playbackSettingsPanelOpen;
 
-    if (! settingsPanelShown && ! panelFlags.designPanelOpen
+    // At the window's smallest sizes the open Help card reaches over the navigation strip; it is
+    // painted over the strip, so a press on the card is the card's, not the strip's under it.
+    const bool onHelpCard = panelFlags.helpPanelOpen && settingsPanels->layoutHelpPanel().panel.contains (p.x, p.y);
+
+    if (! settingsPanelShown && ! panelFlags.designPanelOpen && ! onHelpCard
         && (RollMouseHandlers { *this }.handleNavigationPanelPress (e) || RollMouseHandlers { *this }.pressSnappingButton (p)))
         return;
 

@@ -247,9 +247,18 @@ void RollMouseHandlers::applyUiScale (int percent)
     const float s = static_cast<float> (n) / 100.0f;
 
     if (auto* window = dynamic_cast<juce::ResizableWindow*> (roll.getTopLevelComponent()))
-        window->setResizeLimits (static_cast<int> (kMinWindowWidth * s), static_cast<int> (kMinWindowHeight * s),
-                                 std::max (kMaxEditorWidth, static_cast<int> (1200.0f * s)),
-                                 std::max (kMaxEditorHeight, static_cast<int> (800.0f * s)));
+    {
+        const int minW = static_cast<int> (kMinWindowWidth * s), minH = static_cast<int> (kMinWindowHeight * s);
+        const int maxW = std::max (kMaxEditorWidth, static_cast<int> (1200.0f * s));
+        const int maxH = std::max (kMaxEditorHeight, static_cast<int> (800.0f * s));
+
+        // The limits change without resizing the window: the resize below scales the size the
+        // window had, not one the new minimum has already pushed up (which would grow it twice).
+        if (auto* limits = window->getConstrainer())
+            limits->setSizeLimits (minW, minH, maxW, maxH);
+        else
+            window->setResizeLimits (minW, minH, maxW, maxH);
+    }
 
     auto* editor = roll.findParentComponentOfClass<juce::AudioProcessorEditor>();
     if (editor == nullptr)
