@@ -286,9 +286,22 @@ protected:
     // Gestures --------------------------------------------------------------------------------
     void answerFirstStartQuestionWithPitchWheel()
     {
-        ASSERT_TRUE (waitFor ([this] { return mainWindow().has_value() && mainWindow()->find ("ModeOnboardingDialog") != nullptr; },
-                              stepTimeout, "first-start question"));
-        const auto w = *mainWindow();
+        // A loaded machine may still be placing and sizing the new window: the click goes where the
+        // card stands in two dumps in a row (the dump is refreshed every 200 ms).
+        std::optional<DumpedWindow> settled;
+        ASSERT_TRUE (waitFor ([this, &settled]
+                              {
+                                  const auto now = mainWindow();
+                                  if (! now.has_value() || now->find ("ModeOnboardingDialog") == nullptr)
+                                      return false;
+                                  const bool same = settled.has_value() && settled->screenBounds == now->screenBounds
+                                                    && settled->find ("ModeOnboardingDialog")->bounds == now->find ("ModeOnboardingDialog")->bounds;
+                                  settled = now;
+                                  std::this_thread::sleep_for (std::chrono::milliseconds (250));
+                                  return same;
+                              },
+                              stepTimeout, "first-start question on a settled window"));
+        const auto w = *settled;
         const auto& card = *w.find ("ModeOnboardingDialog");
         // The two choices sit side by side in a panel at most 720 px wide, centred on the editor.
         const int panelWidth = std::min (card.bounds.getWidth() - 32, 720);
