@@ -7,6 +7,8 @@
 #include "pianoroll/core/RollCoreSteps.h"
 #include "support/VirtualDisplay.h"
 
+#include <optional>
+
 using namespace editortest;
 
 namespace
@@ -27,12 +29,13 @@ int openMenuWindows()
     return count;
 }
 
-/** A press and release of the left button at a point of a component, through its window. */
-void pressThroughWindow (juce::Component& target)
+/** A press and release of the left button at a point of a component (its centre when not given),
+    through its window. */
+void pressThroughWindow (juce::Component& target, std::optional<juce::Point<float>> point = std::nullopt)
 {
     auto* peer = target.getPeer();
     ASSERT_NE (peer, nullptr);
-    const auto at = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+    const auto at = peer->getComponent().getLocalPoint (&target, point.value_or (target.getLocalBounds().getCentre().toFloat()));
     const auto now = juce::Time::currentTimeMillis();
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
@@ -352,15 +355,7 @@ TEST_F (HeaderMenuPress, aPressOutsideTheNewWorkspaceCardCancelsItAndFileOpensOn
     ASSERT_NE (card, nullptr);
 
     // The backdrop just below the card.
-    auto* peer = shell.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto under = card->getCardBounds().getCentre().withY (card->getCardBounds().getBottom() + 20.0f);
-    const auto at = peer->getComponent().getLocalPoint (card, under);
-    const auto now = juce::Time::currentTimeMillis();
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
-                            juce::MouseInputSource::defaultOrientation, now + 60);
+    pressThroughWindow (*card, card->getCardBounds().getCentre().withY (card->getCardBounds().getBottom() + 20.0f));
     runMessages (100);
     EXPECT_EQ (findChild<ConfirmDialog> (shell), nullptr) << "the press outside cancelled the card";
     EXPECT_EQ (processor->getNoteSequence().getNotes().size(), 1u) << "and kept the notes";
