@@ -723,6 +723,7 @@ glimmerode_unity_group(tests dialogs_01
     tests/dialogs/JoinSettingsDialogTest.cpp
 )
 glimmerode_unity_group(tests dialogs_02
+    tests/dialogs/DialogWindowHoverTest.cpp
     tests/dialogs/PitchDivisionDialogTest.cpp
     tests/dialogs/QuantizeEngineTest.cpp
     tests/dialogs/RampStrumDialogTest.cpp

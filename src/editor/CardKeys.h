@@ -30,6 +30,11 @@ private:
     void listenToWindow();
     void stopListeningToWindow();
     bool isOpen() const;
+    /** The focused component is the card or one of its own controls. */
+    bool holds (const juce::Component& focused) const;
+    /** The focused component lies under the card (in the component the card covers) and is no
+        other open card's: the card takes the keys from it. */
+    bool liesOver (const juce::Component& focused) const;
 
     juce::Component& card;
     juce::Component::SafePointer<juce::Component> listenedWindow;

@@ -4,7 +4,10 @@
 
 #include "editor/ConfirmDialog.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "support/VirtualDisplay.h"
+
+#include <optional>
 
 using namespace editortest;
 
@@ -26,12 +29,13 @@ int openMenuWindows()
     return count;
 }
 
-/** A press and release of the left button at a point of a component, through its window. */
-void pressThroughWindow (juce::Component& target)
+/** A press and release of the left button at a point of a component (its centre when not given),
+    through its window. */
+void pressThroughWindow (juce::Component& target, std::optional<juce::Point<float>> point = std::nullopt)
 {
     auto* peer = target.getPeer();
     ASSERT_NE (peer, nullptr);
-    const auto at = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+    const auto at = peer->getComponent().getLocalPoint (&target, point.value_or (target.getLocalBounds().getCentre().toFloat()));
     const auto now = juce::Time::currentTimeMillis();
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
@@ -230,4 +234,132 @@ TEST_F (HeaderMenuPress, onePressOnFileOpensTheMenuWhileATakesToastShows)
     keyThroughWindow (shell, juce::KeyPress ('p', juce::ModifierKeys(), 'p'));
     runMessages (100);
     EXPECT_EQ (processor->getNoteSequence().getNotes().size(), notesBefore) << "a typed key reaches no roll shortcut";
+}
+
+namespace
+{
+/** The roll's own question after a change of its tuning grid, over the roll only. */
+ConfirmDialog& askAboutTheRollsGrid (GlimmerodeAudioProcessor& processor, PianoRollEditor& roll)
+{
+    processor.getNoteSequence().addNoteAt (61, 0.0, 1.0);
+    roll.gridState.edoDivision = 19;
+    RollCoreSteps { roll }.changeTuningGrid();
+    runMessages (100);
+    auto* question = findChild<ConfirmDialog> (roll);
+    EXPECT_NE (question, nullptr) << "the roll asks about its grid";
+    return *question;
+}
+
+/** Counts the focus changes the window makes. */
+struct FocusChanges : juce::FocusChangeListener
+{
+    FocusChanges() { juce::Desktop::getInstance().addFocusChangeListener (this); }
+    ~FocusChanges() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+    void globalFocusChanged (juce::Component*) override { ++count; }
+    int count = 0;
+};
+} // namespace
+
+// The roll's grid question covers the roll only: the header beside it still takes the keys it is
+// given, and a tempo typed into the header's box goes there, not to the question.
+TEST_F (HeaderMenuPress, aTempoTypedInTheHeaderWhileTheRollAsksAboutItsGridGoesIntoTheTempoBox)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+
+    auto& shell = showInWindow (*processor, openEditor());
+    auto& roll = *shell.getPianoRoll();
+    auto& question = askAboutTheRollsGrid (*processor, roll);
+    ASSERT_TRUE (question.isShowing());
+    const auto notesBefore = processor->getNoteSequence().getNotes();
+
+    auto& tempo = child<BpmDisplay>();
+    tempo.beginTextEdit();
+    runMessages (200);
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    EXPECT_TRUE (focused != nullptr && tempo.isParentOf (focused)) << "the tempo box keeps the keys";
+
+    keyThroughWindow (shell, juce::KeyPress (juce::KeyPress::returnKey));
+    runMessages (100);
+    EXPECT_EQ (findChild<ConfirmDialog> (roll), &question) << "Return went to the tempo box: the question is still open";
+    ASSERT_EQ (processor->getNoteSequence().getNotes().size(), 1u);
+    EXPECT_EQ (processor->getNoteSequence().getNotes()[0].exactPitch(), notesBefore[0].exactPitch()) << "and no note was conformed";
+}
+
+// Over the roll's open grid question the New Workspace card takes the keys and keeps them: the two
+// cards do not hand the focus to and fro, and Return answers the card in front.
+TEST_F (HeaderMenuPress, theNewWorkspaceCardOverTheRollsGridQuestionKeepsTheKeys)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+
+    auto& shell = showInWindow (*processor, openEditor());
+    auto& roll = *shell.getPianoRoll();
+    ASSERT_TRUE (askAboutTheRollsGrid (*processor, roll).isShowing());
+
+    shell.confirmNewWorkspace();
+    runMessages (200);
+    auto* card = shell.getActiveDialog();
+    ASSERT_NE (card, nullptr);
+
+    FocusChanges changes;
+    runMessages (500);
+    EXPECT_LT (changes.count, 3) << "the focus settles";
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), card) << "on the card in front";
+
+    keyThroughWindow (shell, juce::KeyPress (juce::KeyPress::returnKey));
+    runMessages (100);
+    EXPECT_EQ (shell.getActiveDialog(), nullptr) << "Return answered the New Workspace card";
+    EXPECT_TRUE (processor->getNoteSequence().getNotes().empty());
+}
+
+// The card asked for twice in a row is one card: one Return answers it once and leaves none behind,
+// and one press on FILE opens the menu after it.
+TEST_F (HeaderMenuPress, theNewWorkspaceCardAskedForTwiceAnswersOneReturnOnceAndFileOpensOnOnePressAfter)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+
+    auto& shell = showInWindow (*processor, openEditor());
+    processor->getNoteSequence().addNoteAt (60, 0.0, 1.0);
+    shell.confirmNewWorkspace();
+    runMessages (100);
+    shell.confirmNewWorkspace();
+    runMessages (200);
+    std::vector<ConfirmDialog*> cards;
+    findChildren<ConfirmDialog> (shell, cards);
+    EXPECT_EQ (cards.size(), 1u) << "one card shows";
+
+    keyThroughWindow (shell, juce::KeyPress (juce::KeyPress::returnKey));
+    runMessages (100);
+    cards.clear();
+    findChildren<ConfirmDialog> (shell, cards);
+    EXPECT_TRUE (cards.empty()) << "Return answered it";
+    EXPECT_TRUE (processor->getNoteSequence().getNotes().empty());
+
+    pressThroughWindow (child<FileButton>());
+    EXPECT_TRUE (menuShowsWithin (3000)) << "one press on FILE after the card";
+}
+
+// A press on the dimmed backdrop outside the card cancels it and keeps the notes; one press on FILE
+// then opens the menu.
+TEST_F (HeaderMenuPress, aPressOutsideTheNewWorkspaceCardCancelsItAndFileOpensOnOnePressAfter)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+
+    auto& shell = showInWindow (*processor, openEditor());
+    processor->getNoteSequence().addNoteAt (60, 0.0, 1.0);
+    chooseNewWorkspaceFromTheFileMenu (shell, child<FileButton>());
+    auto* card = findChild<ConfirmDialog> (shell);
+    ASSERT_NE (card, nullptr);
+
+    // The backdrop just below the card.
+    pressThroughWindow (*card, card->getCardBounds().getCentre().withY (card->getCardBounds().getBottom() + 20.0f));
+    runMessages (100);
+    EXPECT_EQ (findChild<ConfirmDialog> (shell), nullptr) << "the press outside cancelled the card";
+    EXPECT_EQ (processor->getNoteSequence().getNotes().size(), 1u) << "and kept the notes";
+
+    pressThroughWindow (child<FileButton>());
+    EXPECT_TRUE (menuShowsWithin (3000)) << "one press on FILE after the card";
 }
