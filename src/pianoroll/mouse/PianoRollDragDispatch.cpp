@@ -31,6 +31,7 @@
 #include "pianoroll/curves/RollCurveTools.h"
 #include "pianoroll/tools/RollLfoEditing.h"
 #include "pianoroll/core/RollFollowCamera.h"
+#include "pianoroll/panels/RollCardBounds.h"
 #include "pianoroll/panels/RollCursors.h"
 #include "pianoroll/paint/RollSpectrogramTrace.h"
 #include "pianoroll/mouse/RollGesture.h"
@@ -274,9 +275,13 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (designPanel->dragDesignPanel (e.position))
         return;
 
-    if (processor != nullptr && ScanPanelsState::of (*this).spectrogramPanelDragging
-        && ScanPanels::dragSpectrogramPanel (*this, processor->getSpectrogramScanner(), e.position))
-        return;
+    if (processor != nullptr && ScanPanelsState::of (*this).spectrogramPanelDragging)
+    {
+        // The panel travels under the pointer: what it lights is what lies under the pointer now.
+        hoverHints->holdPanelPointer (e.position, cardBounds->scanPanelBounds);
+        if (ScanPanels::dragSpectrogramPanel (*this, processor->getSpectrogramScanner(), e.position))
+            return;
+    }
 
     if (linkPanelState->linkPanelMoving)
     {

@@ -140,6 +140,19 @@ void followPerformRow (PianoRollEditor& roll, int keyColumn, int& storedRow, juc
 }
 } // namespace
 
+void RollHoverHints::holdPanelPointer (juce::Point<float> at, juce::Rectangle<float> area)
+{
+    panelPointer = at;
+    panelPointerArea = area.getSmallestIntegerContainer().expanded (2);
+}
+
+void RollHoverHints::releasePanelPointer()
+{
+    panelPointer = { -1.0f, -1.0f };
+    if (const auto area = std::exchange (panelPointerArea, {}); ! area.isEmpty())
+        roll.repaint (area);
+}
+
 void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 {
     const juce::Point<float> mouse (static_cast<float> (e.x), static_cast<float> (e.y));
@@ -153,6 +166,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         hoverHints->hoverSuppressUntilMs = 0;
     }
+
+    // A panel lit under the pointer goes out unless its zone below takes this move again.
+    hoverHints->releasePanelPointer();
 
     // The loop end marker and the trigger cues' markers stand in the header; their zones come later in
     // the chain, so the navigation's hand over the ruler row leaves them alone.
@@ -242,6 +258,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     if (overRecordBadge || (panelFlags.ccRecordPanelOpen && recordingPanels->ccRecordPanelBounds.contains (mouse)))
     {
+        if (! overRecordBadge)
+            hoverHints->holdPanelPointer (mouse, recordingPanels->ccRecordPanelBounds);
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
         hoverHints->itemHint = overRecordBadge ? "Click: what gets recorded  |  Right-click: capture + reduction settings"
                                    : "Click a row to arm or disarm it";
@@ -253,6 +271,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     if (panelFlags.setPitchPanelOpen)
     {
+        hoverHints->holdPanelPointer (mouse, settingsPanels->layoutSetPitchPanel().panel);
         setMouseCursor (handOrArrow (anyContains (cardBounds->setPitchControlBounds, mouse)));
         repaint();
         return;
@@ -261,6 +280,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     // A locked spectrogram panel lets the mouse through to what lies below it.
     if (! cardBounds->scanPanelBounds.isEmpty() && ! panelFlags.spectrogramPanelLocked && cardBounds->scanPanelBounds.contains (mouse))
     {
+        hoverHints->holdPanelPointer (mouse, cardBounds->scanPanelBounds);
         setMouseCursor (handOrArrow (anyContains (cardBounds->scanPanelControlBounds, mouse)));
 
         if (anyContains (cardBounds->scanPanelOctaveBounds, mouse))
@@ -1084,6 +1104,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 void PianoRollEditor::mouseExit (const juce::MouseEvent&)
 {
     settingsPanels->leaveButtonPanel();
+    hoverHints->releasePanelPointer();
     if (std::exchange (lfoOverlay->hoveredLfoButton, RollLfoOverlay::noLfoButton) != RollLfoOverlay::noLfoButton)
         repaint();
 

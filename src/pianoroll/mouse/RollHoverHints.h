@@ -31,6 +31,15 @@ struct RollHoverHints
     juce::Point<int> hoverSuppressPoint;
     bool panelScrollHovered = false;
     juce::Point<float> lastMousePosition { -1.0f, -1.0f };   // where the mouse last moved over the roll
+    // The pointer over the side panel whose hover took the last move (the controller-lane recording,
+    // Set Pitch or spectrogram panel), which lights its controls from it; (-1, -1) elsewhere.
+    juce::Point<float> panelPointer { -1.0f, -1.0f };
+    juce::Rectangle<int> panelPointerArea;        // that panel's area, repainted when the pointer is off it
+
+    /** The move at `at` is over the panel in `area`: its painter lights what lies under `at`. */
+    void holdPanelPointer (juce::Point<float> at, juce::Rectangle<float> area);
+    /** The pointer is off the panel that held it: that panel is repainted with nothing lit. */
+    void releasePanelPointer();
 
     // What the note painters highlight.
     std::pair<int, int> hoveredPoint { -1, -1 };  // (noteId, pointIndex)

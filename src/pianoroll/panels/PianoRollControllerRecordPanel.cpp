@@ -13,6 +13,7 @@
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,7 +128,7 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
     const auto l = recordingPanels->layoutControllerRecordPanel();
     const float s = currentUiScaleFactor();
     const auto accent = ThemeManager::instance().getAccentColour();
-    const auto mouse = getMouseXYRelative().toFloat();
+    const auto mouse = hoverHints->panelPointer;
     const bool mpe = processor == nullptr || processor->midiOutputMode.load (std::memory_order_acquire) == PlaybackEngine::kOutputModeMpe;
     recordingPanels->ccRecordPanelBounds = l.panel;
     recordingPanels->ccRecordPanelClose = l.close;

@@ -12,6 +12,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
 
 using namespace ScanPanels;
@@ -251,7 +252,7 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
     const auto accent = ThemeManager::instance().getAccentColour();
     const auto targets = targetsOf (*processor, state);
     const bool collapsed = state.spectrogramPanelCollapsed;
-    const auto mouse = getMouseXYRelative().toFloat();
+    const auto mouse = hoverHints->panelPointer;
 
     {
         juce::ColourGradient fill (juce::Colour (0xf20e1220), 0.0f, l.body.getY(), juce::Colour (0xf2060a12), 0.0f, l.body.getBottom(), false);
