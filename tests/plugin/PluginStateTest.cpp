@@ -437,10 +437,19 @@ TEST_F (PluginRestoreCallbacks, ARestoreCallsTheHostBackOnlyAfterItHasReturned)
     EXPECT_TRUE (titlesChanged) << "the host hears of the new names once the restore has returned";
     EXPECT_EQ (host->title (0), "Brightness");
 
-    ASSERT_EQ (edits.count (host->idOf ("mappedParam0")), 1u) << "the host hears of the cutoff afterwards";
-    EXPECT_NEAR (edits[host->idOf ("mappedParam0")], std::log (50.0) / std::log (1000.0), kOneStep);
-    ASSERT_EQ (edits.count (host->idOf ("mappedParam7")), 1u);
-    EXPECT_NEAR (edits[host->idOf ("mappedParam7")], 0.5, kOneStep);
+    // The host hears of the restored values afterwards: as an edit, or, when the plug-in's own message
+    // thread (a host without a run loop) announced it while the wrapper was still inside its set-state
+    // call, which drops edits there, through the values the wrapper's re-read request hands it.
+    const std::pair<int, double> heard[] = { { 0, std::log (50.0) / std::log (1000.0) }, { 7, 0.5 } };
+    for (const auto& [index, value] : heard)
+    {
+        const auto id = host->idOf ("mappedParam" + juce::String (index));
+        if (edits.count (id) != 0)
+        {
+            EXPECT_NEAR (edits[id], value, kOneStep) << "mapped parameter " << index;
+        }
+        EXPECT_NEAR (host->hostValue (index), value, kOneStep) << "mapped parameter " << index << " as the host reads it after the restore";
+    }
 
     const auto restored = documentIn (host->componentState());
     ASSERT_NE (restored, nullptr);
