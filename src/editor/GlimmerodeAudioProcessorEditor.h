@@ -285,13 +285,18 @@ public:
     void closeVoiceSettingsWindow();
     /** Replaces the open window's panel by a new one; nothing without a window. */
     void rebuildVoiceSettingsPanel();
-    /** Switches voice input: capture, the engine's MIDI and the recorder's frames. */
+    /** Switches voice input: capture, the engine's MIDI and the recorder's frames. The engine's
+        monitor mutes follow the switch before any frame of the new capture reaches it. */
     void setVoiceInputEnabled (bool enable);
+    /** The engine's three monitor mutes from the monitor switches, the live preview and the take's
+        arm: notes and expression sound only while previewed, and never while the key detection
+        listens; trigger hits sound while previewed or armed. */
+    void storeVoiceMonitorMutes (bool keyDetectListening);
     /** Stand-alone, part of the voice step: voice input asked for while the device had no input
         goes on once an input is active, and the audio settings stop saying there is none. */
     void startVoiceInputOnceAnInputExists();
-    /** The microphone button's toggle: in the plug-in, switching on first opens the window when
-        openPanel is set. */
+    /** The microphone button's toggle: switching on opens the window when openPanel is set, once
+        input is on, so that the window's mutes are in place before a frame is heard. */
     void requestVoiceInput (bool enable, bool openPanel);
     /** The tuning targets and the Tune Bind gate into the engine (part of the voice step). */
     void pollVoiceState();

@@ -107,12 +107,16 @@ void GlimmerodeAudioProcessorEditor::rebuildVoiceSettingsPanel()
 {
     if (voiceSettingsWindow == nullptr)
         return;
-    voiceSettingsWindow->setContentOwned (new VoiceSettingsComponent (*this), true);
+    voiceSettingsWindow->setPanel (new VoiceSettingsComponent (*this));
 }
 
 void GlimmerodeAudioProcessorEditor::setVoiceInputEnabled (bool enable)
 {
     previewMonitor = enable;
+    // The mutes follow the preview before capture starts: a voice already sounding reaches its
+    // onset within a few frames, and a mute left from before would swallow its note.
+    const auto* panel = voiceSettingsWindow != nullptr ? voiceSettingsWindow->getPanel() : nullptr;
+    storeVoiceMonitorMutes (panel != nullptr && panel->keyDetect.listening);
     refreshMicButton();
 
     auto& rec = *recorder;
@@ -151,6 +155,15 @@ void GlimmerodeAudioProcessorEditor::setVoiceInputEnabled (bool enable)
     rec.startHostFed (rate);
     prepareVoiceEngine (rate);
     installVoiceFrameCallback();
+}
+
+void GlimmerodeAudioProcessorEditor::storeVoiceMonitorMutes (bool keyDetectListening)
+{
+    auto& engine = *voiceEngine;
+    const bool live = previewMonitor && ! keyDetectListening;
+    engine.muteNotes.store (! (monNotes && live));
+    engine.muteExpression.store (! (monExpr && live));
+    engine.muteTriggers.store (! (monTrigs && (previewMonitor || voiceRecordArmed)));
 }
 
 void GlimmerodeAudioProcessorEditor::startVoiceInputOnceAnInputExists()
@@ -225,17 +238,18 @@ void GlimmerodeAudioProcessorEditor::requestVoiceInput (bool enable, bool openPa
             showAudioSettingsDialog (kNoInputsTitle, kNoInputsLine);
             return;
         }
+        // Input goes on here too, as inside a host: the mic lights only while input is on, and a
+        // click on a mic left grey would ask for voice input again instead of ending it. It goes
+        // on before the window opens, as below: the window's mutes then read the preview as on.
+        setVoiceInputEnabled (true);
         if (openPanel)
             showVoiceSettingsDialog();
-        // Input goes on here too, as inside a host: the mic lights only while input is on, and a
-        // click on a mic left grey would ask for voice input again instead of ending it.
-        setVoiceInputEnabled (true);
         return;
     }
 
+    setVoiceInputEnabled (true);
     if (openPanel)
         showVoiceSettingsDialog();
-    setVoiceInputEnabled (true);
     const auto& bus = processorRef.getVoiceBus();
     if (! bus.isMapped() || bus.getWriterActivity() == 0)
         pianoRoll->showToast ("Add Glimmerode FX to your mic's track",

@@ -16,6 +16,7 @@
 namespace
 {
 constexpr int kLiveHop = 128;
+constexpr std::int64_t kReleaseLookBack = 1024;   // a released note ends at the window's start
 constexpr double kFallbackDeviceRate = 44100.0;
 constexpr double kMinTempo = 20.0, kMaxTempo = 400.0;
 constexpr int kMinPointsPerBeat = 4, kMaxPointsPerBeat = 512;
@@ -135,8 +136,10 @@ void GlimmerodeAudioProcessorEditor::startVoiceTake()
 
     auto& rec = *recorder;
     rec.hopSamples.store (kLiveHop);
-    // The engine changes only while no frame runs through it.
+    // The engine changes only while no frame runs through it. The note the live voice holds ends
+    // first: preparing the engine for the take forgets it, and the synth would keep it.
     rec.setFrameCallback ({});
+    voiceEngine->releaseHeldNote (kReleaseLookBack);
     if (isVoiceModeOn())
     {
         auto* device = devices->getCurrentAudioDevice();

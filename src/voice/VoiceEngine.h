@@ -478,6 +478,9 @@ private:
     void sendMidi (const juce::MidiMessage& message) noexcept { if (midiCallback) midiCallback (message); }
     void sendNoteOn (int note, int velocity) noexcept;
     void sendNoteOff (int note) noexcept;
+    /** A mute set while a note sounds ends it; lifting the mute while the voice holds a note it
+        swallowed starts that note. */
+    void followNoteMute (bool voiceSustains) noexcept;
     void sendPitchBend (double semitones) noexcept;
     void sendPitchBendLimited (double target) noexcept;
     void logNoteEvent (std::int64_t time, int kind) noexcept;
@@ -525,6 +528,9 @@ private:
     float medianRing[kMedianRing] {};
     int medianIndex = 0, medianCount = 0;
     int lastVelocity = 100;
+    // The note whose note-on reached the MIDI callback and whose note-off has not, -1 none. The
+    // held note differs from it while a mute swallowed the held note's note-on.
+    int soundingNote = -1;
     bool reOnset = false;
     int renoteCount = 0;
     double beatAccumulator = 0;

@@ -53,6 +53,7 @@ void VoiceEngine::prepare (double sampleRate, int hopSamples, double bendRangeSe
     framePeriodMs.store (framePeriod);
     smoothedCount = smoothedIndex = 0;
     heldNote.store (-1);
+    soundingNote = -1;
     framesSinceOnset = -1;
     releaseCount = 0;
     routeValue[(size_t) routeLoud] = 0.0f;
@@ -136,14 +137,43 @@ double VoiceEngine::tuneStrength (double distance) const noexcept
 
 void VoiceEngine::sendNoteOn (int note, int velocity) noexcept
 {
-    if (! muteNotes.load (std::memory_order_relaxed))
-        sendMidi (juce::MidiMessage::noteOn (kVoiceChannel, note, (juce::uint8) velocity));
+    if (muteNotes.load (std::memory_order_relaxed) || ! midiCallback)
+        return;
+    sendMidi (juce::MidiMessage::noteOn (kVoiceChannel, note, (juce::uint8) velocity));
+    soundingNote = note;
 }
 
 void VoiceEngine::sendNoteOff (int note) noexcept
 {
-    if (! muteNotes.load (std::memory_order_relaxed))
-        sendMidi (juce::MidiMessage::noteOff (kVoiceChannel, note));
+    // A note that sounds is ended even under a mute set since it started: it would hang otherwise.
+    if (note == soundingNote)
+        soundingNote = -1;
+    else if (muteNotes.load (std::memory_order_relaxed))
+        return;
+    sendMidi (juce::MidiMessage::noteOff (kVoiceChannel, note));
+}
+
+void VoiceEngine::followNoteMute (bool voiceSustains) noexcept
+{
+    // The engine keeps following the voice under the mute (the key detection counts its notes),
+    // so the held note and what the synth plays can part; each frame brings them together again.
+    if (muteNotes.load (std::memory_order_relaxed))
+    {
+        if (soundingNote >= 0)
+        {
+            sendMidi (juce::MidiMessage::noteOff (kVoiceChannel, soundingNote));
+            soundingNote = -1;
+        }
+        return;
+    }
+
+    // A steady voice never starts another note by itself, so the note whose start the mute
+    // swallowed starts now, with its onset's bend and velocity.
+    const int held = getHeldNote();
+    if (held < 0 || held == soundingNote || ! voiceSustains)
+        return;
+    sendPitchBend (currentBend);
+    sendNoteOn (held, lastVelocity);
 }
 
 void VoiceEngine::sendPitchBend (double semitones) noexcept
@@ -229,6 +259,13 @@ void VoiceEngine::processFrame (const PitchTracker::Frame& frame) noexcept
 
     if (triggersActive.load (std::memory_order_relaxed) || teachArmed.load (std::memory_order_relaxed))
         matchTriggerFrame (frame);
+    else if (inHit)
+    {
+        // The matcher no longer sees the hit end: followed on once triggers come back, it would
+        // take the next hit for its own tail and never decide on it.
+        inHit = false;
+        hitState = -1;
+    }
     for (auto& guard : padGuard)
         guard = juce::jmax (0, guard - 1);
     if (padNoteOffCountdown > 0 && --padNoteOffCountdown == 0 && soundingPadNote >= 0)
@@ -263,6 +300,7 @@ void VoiceEngine::processFrame (const PitchTracker::Frame& frame) noexcept
     const bool sustain = frame.confidence > kSustainConfidenceShare * sens && frame.peak > off && frame.pitch > kLowestVoicePitch;
     const int held = getHeldNote();
     const bool hold = sustain || (offOnGateOffOnly.load (std::memory_order_relaxed) && held >= 0 && frame.peak > off);
+    followNoteMute (sustain);
 
     if (held < 0)
         onsetPath (frame, voiced, transpose);

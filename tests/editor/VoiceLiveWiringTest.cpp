@@ -93,6 +93,33 @@ TEST_F (VoiceLiveWiring, armingTakesAsksForVoiceInputWithoutOpeningTheWindow)
     EXPECT_FALSE (mic->recordTakesOnPlay);
 }
 
+// Mutes left from before (a window closed with its live preview off mutes everything) must not
+// outlive the click that switches voice input on: a voice already sounding reaches its onset
+// within a few frames of capture starting, long before the window's first tick.
+TEST_F (VoiceLiveWiring, switchingVoiceInputOnLiftsStaleMonitorMutesBeforeAnyTickWithOrWithoutTheWindow)
+{
+    auto& engine = editor->getVoiceEngine();
+    for (const bool openPanel : { false, true })
+    {
+        SCOPED_TRACE (openPanel ? "with the window" : "without the window");
+        editor->requestVoiceInput (false, false);
+        for (auto* mute : { &engine.muteNotes, &engine.muteExpression, &engine.muteTriggers })
+            mute->store (true);
+
+        editor->requestVoiceInput (true, openPanel);
+        EXPECT_EQ (editor->getVoiceSettingsWindow() != nullptr, openPanel);
+        EXPECT_FALSE (engine.muteNotes.load());
+        EXPECT_FALSE (engine.muteExpression.load());
+        EXPECT_FALSE (engine.muteTriggers.load());
+
+        // And switched off, the voice is muted again, trigger hits included.
+        editor->requestVoiceInput (false, false);
+        EXPECT_TRUE (engine.muteNotes.load());
+        EXPECT_TRUE (engine.muteExpression.load());
+        EXPECT_TRUE (engine.muteTriggers.load());
+    }
+}
+
 TEST_F (VoiceLiveWiring, theMicButtonShowsWhetherVoiceInputIsEnabledNotWhetherVoiceModeIsOn)
 {
     auto* mic = findChild<MicButton> (*editor);

@@ -18,6 +18,8 @@
 
 #include "voice/TestSignals.h"
 
+#include <algorithm>
+
 using namespace editortest;
 using Access = GlimmerodeAudioProcessorEditorTestAccess;
 
@@ -516,6 +518,48 @@ TEST_F (StandaloneVoiceTake, liveVoiceGoesOnAfterATakeEndsAsBeforeIt)
     ASSERT_FALSE (HasFatalFailure());
     EXPECT_FALSE (rec.isRunning()) << "input the musician switched off stays off";
     EXPECT_FALSE (shell.previewMonitor);
+}
+
+// A take armed while the live voice sounds: its start hands the engine to the take, which starts
+// its own note for the same voice; the note the live voice sent must end first, or the synth is
+// left holding it.
+TEST_F (StandaloneVoiceTake, aNoteSoundingWhenATakeStartsEndsBeforeTheTakeStartsItsOwn)
+{
+    auto& shell = openWithSinger (1);
+    auto& engine = shell.getVoiceEngine();
+    song->sing (testsignals::sine (220.0, kRate, (int) kRate * 20, 0.4));
+
+    std::vector<juce::MidiMessage> sent;
+    const auto drain = [&]
+    {
+        auto& out = processor->getBlockMidiOut();
+        out.clear();
+        processor->drainTimedRing ({});
+        for (const auto metadata : out)
+            if (const auto m = metadata.getMessage(); m.isNoteOnOrOff())
+                sent.push_back (m);
+    };
+    const auto count = [&sent] (bool on)
+    {
+        return std::count_if (sent.begin(), sent.end(), [on] (const auto& m) { return m.getNoteNumber() == 57 && m.isNoteOn() == on; });
+    };
+
+    shell.requestVoiceInput (true, false);
+    ASSERT_TRUE (waitFor ([&] { drain(); return count (true) == 1; })) << "the sung A3 sounds before the take";
+
+    shell.voiceRecordArmed = true;
+    processor->internalPlaying = true;
+    Access::tick (shell);
+    ASSERT_TRUE (shell.getRecorder().isWritingTakeFile()) << shell.getRecorder().lastError;
+    ASSERT_TRUE (waitFor ([&] { drain(); return count (true) == 2; })) << "the take plays the voice";
+
+    processor->internalPlaying = false;
+    Access::tick (shell);
+    drain();
+    ASSERT_GE (sent.size(), 3u);
+    EXPECT_TRUE (sent[0].isNoteOn());
+    EXPECT_TRUE (sent[1].isNoteOff()) << "the live note ends before the take's note starts";
+    EXPECT_TRUE (sent[2].isNoteOn());
 }
 
 // The first click on the microphone, on a device opened for output only, takes the device's

@@ -157,7 +157,8 @@ public:
 class VirtualDisplay
 {
 public:
-    explicit VirtualDisplay (const fs::path& xvfb, const fs::path& logFile)
+    // `screen` is Xvfb's screen: width x height x depth.
+    explicit VirtualDisplay (const fs::path& xvfb, const fs::path& logFile, const std::string& screen = "1280x1024x24")
     {
         constexpr int firstCandidate = 100;
         constexpr int candidateRange = 800;
@@ -172,7 +173,7 @@ public:
                 || fs::exists ("/tmp/.X11-unix/X" + std::to_string (number)))
                 continue;
 
-            tryDisplay (xvfb, logFile, number);
+            tryDisplay (xvfb, logFile, number, screen);
         }
 
         if (name.empty() && failure.empty())
@@ -191,7 +192,7 @@ public:
 private:
     // Xvfb writes the number to the -displayfd pipe once clients can connect; a server that ends
     // first lost the race for that number.
-    void tryDisplay (const fs::path& xvfb, const fs::path& logFile, int number)
+    void tryDisplay (const fs::path& xvfb, const fs::path& logFile, int number, const std::string& screen)
     {
         int fds[2];
 
@@ -203,7 +204,7 @@ private:
 
         const int childFd = (fds[1] == 47) ? 48 : 47;
         const std::vector<std::string> args { xvfb.string(), ":" + std::to_string (number), "-displayfd", std::to_string (childFd),
-                                              "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset" };
+                                              "-screen", "0", screen, "-nolisten", "tcp", "-noreset" };
         server = std::make_unique<ChildProcess>();
         const bool started = server->start (args, { "PATH=/usr/bin:/bin" }, logFile, fds[1], childFd);
         ::close (fds[1]);
@@ -283,7 +284,7 @@ inline bool prepareXlibAsAHostDoes()
 class ProcessDisplay
 {
 public:
-    ProcessDisplay()
+    explicit ProcessDisplay (const std::string& screen = "1280x1024x24")
     {
         const auto xvfb = findOnPath ("Xvfb");
 
@@ -294,7 +295,7 @@ public:
         }
 
         log = fs::temp_directory_path() / ("glimmerode-xvfb-" + std::to_string (::getpid()) + ".log");
-        display = std::make_unique<VirtualDisplay> (*xvfb, log);
+        display = std::make_unique<VirtualDisplay> (*xvfb, log, screen);
         failure = display->failure;
 
         if (failure.empty())

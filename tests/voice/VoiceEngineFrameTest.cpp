@@ -468,3 +468,64 @@ TEST (VoiceEngineFrames, aNoiseStartedNoteTurnsVoicedOnlyOnFramesThatCouldSustai
     s.feed (sung ((float) note + 7.0f, 0.4f, 0.6f), 3);
     EXPECT_EQ (s.count ([note] (const juce::MidiMessage& m) { return isNoteOff (m, note); }), 1);
 }
+
+// The monitor's notes mute can change while a voice already sounds: the window's switches, the key
+// detection and the live preview set it from the message thread at any frame.
+TEST (VoiceEngineFrames, aNoteWhoseStartTheMuteSwallowedSoundsOnceTheMuteLiftsWhileTheVoiceGoesOn)
+{
+    ScriptedEngine s;
+    s.engine.muteNotes = true;
+    EXPECT_EQ (s.feed (sung (60.3f), 12), 0) << "no note-on while notes are muted";
+    EXPECT_EQ (s.engine.getHeldNote(), 60) << "the engine follows the voice under the mute";
+
+    s.engine.muteNotes = false;
+    const int frame = s.feed (sung (60.3f), 6);
+    EXPECT_GE (frame, 1) << "the steady voice never reached the synth";
+    EXPECT_LE (frame, 2);
+    const int on = s.indexOf ([] (auto& m) { return isNoteOn (m, 60); });
+    ASSERT_GT (on, 0);
+    EXPECT_GE (s.sent[(size_t) on].getVelocity(), 25);
+    EXPECT_TRUE (s.sent[(size_t) on - 1].isPitchWheel()) << "the note starts on its bend";
+    EXPECT_EQ (s.count ([] (auto& m) { return m.isNoteOn(); }), 1);
+
+    s.feed (sung (0.0f, 0.0f, 0.0f), 12);
+    EXPECT_EQ (s.engine.getHeldNote(), -1);
+    EXPECT_EQ (s.count ([] (auto& m) { return isNoteOff (m, 60); }), 1);
+}
+
+TEST (VoiceEngineFrames, aMuteSetWhileANoteSoundsEndsItAtTheNextFrameAndLeavesNothingHanging)
+{
+    ScriptedEngine s;
+    ASSERT_EQ (s.feed (sung (60.0f), 12), 8);
+    s.engine.muteNotes = true;
+    s.feed (sung (60.0f), 1);
+    EXPECT_EQ (s.count ([] (auto& m) { return isNoteOff (m, 60); }), 1) << "the sounding note ends with the mute";
+    EXPECT_EQ (s.engine.getHeldNote(), 60) << "the engine still follows the voice";
+
+    // The voice ends, starts again and ends under the mute: nothing more reaches the synth.
+    s.feed (sung (0.0f, 0.0f, 0.0f), 40);
+    s.feed (sung (64.0f), 20);
+    s.feed (sung (0.0f, 0.0f, 0.0f), 40);
+    EXPECT_EQ (s.count ([] (auto& m) { return m.isNoteOn(); }), 1);
+    EXPECT_EQ (s.count ([] (auto& m) { return m.isNoteOff(); }), 1);
+}
+
+// "Triggers active" switched off while a hit sounds, and on again later: the next hit is one of
+// its own, not the tail of the hit the matcher stopped following.
+TEST (VoiceEngineFrames, aHitAfterTriggersWentOffAndOnAgainFiresItsPad)
+{
+    ScriptedEngine s;
+    s.engine.triggersActive = true;
+    const auto hit = hitFrame();
+    const TriggerKitPad kit[] = { padMatching (hit, 0.80f, 36) };
+    s.engine.publishTriggerKit (kit, 1);
+    s.feed (hit, 4);
+    ASSERT_EQ (s.engine.padFireCount.load(), 1);
+
+    s.engine.triggersActive = false;
+    s.feed (sung (0.0f, 0.0f, 0.0f), 40);
+    s.engine.triggersActive = true;
+    s.feed (hit, 4);
+    EXPECT_EQ (s.engine.padFireCount.load(), 2);
+    EXPECT_EQ (s.count ([] (auto& m) { return isNoteOn (m, 36); }), 2);
+}

@@ -524,9 +524,5 @@ void VoiceSettingsComponent::updateTakeCaptureButton()
 
 void VoiceSettingsComponent::applyMonitorSwitches()
 {
-    auto& eng = engine();
-    const bool live = editor.previewMonitor && ! keyDetect.listening;
-    eng.muteNotes.store (! (editor.monNotes && live));
-    eng.muteExpression.store (! (editor.monExpr && live));
-    eng.muteTriggers.store (! (editor.monTrigs && (editor.previewMonitor || editor.voiceRecordArmed)));
+    editor.storeVoiceMonitorMutes (keyDetect.listening);
 }

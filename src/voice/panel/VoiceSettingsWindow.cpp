@@ -3,21 +3,105 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "voice/panel/VoiceSettingsComponent.h"
 
+#include <limits>
+
 namespace
 {
-// Room kept above the content for a native title bar whose height is not known yet (px).
-constexpr int kTitleBarAllowance = 32;
 // How often and how long the window looks for the frame a window manager gives it: a busy machine
 // may frame it late.
 constexpr int kFrameWatchMs = 50, kFrameWatchTicks = 400;
 } // namespace
 
+//==================================================================================================
+// The window's content: the panel, scrolled when it is taller than the display holds. The panel
+// sizes itself (its first size, then the heights its pages need) and the window follows it up to
+// the display's height; a taller panel keeps its height and scrolls. When the user resizes the
+// window, the panel takes the new width, and the new height too unless it scrolls.
+class VoiceSettingsWindow::PanelScroller final : public juce::Viewport
+{
+public:
+    explicit PanelScroller (std::function<void()> fittedCallback) : onFitted (std::move (fittedCallback))
+    {
+        setScrollBarsShown (true, false);
+        panelWatch.onResized = [this]
+        {
+            if (! following)
+                fitToPanel();
+        };
+    }
+
+    ~PanelScroller() override
+    {
+        if (auto* panel = getViewedComponent())
+            panel->removeComponentListener (&panelWatch);
+    }
+
+    void setPanel (juce::Component* panel)
+    {
+        if (auto* old = getViewedComponent())
+            old->removeComponentListener (&panelWatch);
+        setViewedComponent (panel, true);
+        panel->addComponentListener (&panelWatch);
+        fitToPanel();
+    }
+
+    void resized() override
+    {
+        juce::Viewport::resized();
+        if (! fitting)
+            followWindow();
+    }
+
+private:
+    struct PanelWatch final : juce::ComponentListener
+    {
+        void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+        {
+            if (wasResized && onResized != nullptr)
+                onResized();
+        }
+        std::function<void()> onResized;
+    };
+
+    void fitToPanel()
+    {
+        auto* panel = getViewedComponent();
+        if (panel == nullptr)
+            return;
+        const int limit = tallestContentOnDisplay (*this);
+        const bool scrolls = panel->getHeight() > limit;
+        {
+            const juce::ScopedValueSetter<bool> guard (fitting, true);
+            setSize (panel->getWidth() + (scrolls ? getScrollBarThickness() : 0), juce::jmin (panel->getHeight(), limit));
+        }
+        if (onFitted != nullptr)
+            onFitted();
+    }
+
+    void followWindow()
+    {
+        auto* panel = getViewedComponent();
+        if (panel == nullptr)
+            return;
+        const bool scrolls = panel->getHeight() > tallestContentOnDisplay (*this);
+        const juce::ScopedValueSetter<bool> guard (following, true);
+        panel->setSize (juce::jmax (1, getWidth() - (scrolls ? getScrollBarThickness() : 0)), scrolls ? panel->getHeight() : getHeight());
+    }
+
+    std::function<void()> onFitted;
+    PanelWatch panelWatch;
+    bool fitting = false, following = false;
+};
+
+//==================================================================================================
 VoiceSettingsWindow::VoiceSettingsWindow (GlimmerodeAudioProcessorEditor& owner)
     : juce::DocumentWindow ("Voice / Input Settings", juce::Colour (kBackground), juce::DocumentWindow::closeButton, true),
       editor (&owner)
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new VoiceSettingsComponent (owner), true);
+    scroller = new PanelScroller ([this] { keepOnDisplay(); });
+    scroller->setPanel (new VoiceSettingsComponent (owner));
+    setContentOwned (scroller, true);
     setResizable (true, false);
 
     // The limits act when the user resizes; a window opened at a large UI scale may start above them.
@@ -40,15 +124,37 @@ void VoiceSettingsWindow::placeBesideTheEditor()
     const auto editorOnScreen = owner->getScreenBounds();
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editorOnScreen))
     {
-        // The window's bounds are its content area; a native frame adds its title bar above it.
-        // The frame is known only once the window manager has framed the window; a typical title
-        // bar's height is kept free at least.
-        const auto frame = getPeer() != nullptr ? getPeer()->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
-        const int frameTop = juce::jmax (kTitleBarAllowance, frame ? frame->getTop() : 0);
+        // The window's bounds are its content area; a native frame adds its title bar above it,
+        // which stays on the display too.
+        const int frameTop = frameOf (*this).getTop();
         const auto place = placeBesideEditor (editorOnScreen, owner->getHeaderHeight() + frameTop, { getWidth(), getHeight() },
-                                              display->userArea);
+                                              display->userArea.withTrimmedTop (frameTop));
         setTopLeftPosition (place.getPosition());
     }
+}
+
+juce::BorderSize<int> VoiceSettingsWindow::frameOf (const juce::Component& window)
+{
+    // The frame is known only once the window manager has framed the window; a typical title
+    // bar's height is kept free at least.
+    const auto* peer = window.getPeer();
+    const auto frame = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
+    if (! frame)
+        return { kTitleBarAllowance, 0, 0, 0 };
+    return { juce::jmax (kTitleBarAllowance, frame->getTop()), frame->getLeft(), frame->getBottom(), frame->getRight() };
+}
+
+int VoiceSettingsWindow::tallestContentOnDisplay (const juce::Component& content)
+{
+    const auto* window = content.getTopLevelComponent();
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = window->isOnDesktop() ? displays.getDisplayForRect (window->getScreenBounds()) : displays.getPrimaryDisplay();
+    if (display == nullptr || display->userArea.isEmpty())
+        return std::numeric_limits<int>::max();
+    // What the window adds around its content: the frame, and the content's own place in it.
+    const auto frame = frameOf (*window);
+    const int around = window->getHeight() - content.getHeight();
+    return juce::jmax (1, display->userArea.getHeight() - frame.getTopAndBottom() - juce::jmax (0, around));
 }
 
 void VoiceSettingsWindow::timerCallback()
@@ -115,5 +221,26 @@ void VoiceSettingsWindow::closeButtonPressed()
 
 VoiceSettingsComponent* VoiceSettingsWindow::getPanel() const
 {
-    return dynamic_cast<VoiceSettingsComponent*> (getContentComponent());
+    return dynamic_cast<VoiceSettingsComponent*> (scroller->getViewedComponent());
+}
+
+void VoiceSettingsWindow::setPanel (VoiceSettingsComponent* newPanel)
+{
+    scroller->setPanel (newPanel);
+}
+
+void VoiceSettingsWindow::keepOnDisplay()
+{
+    // Grown by its panel after it was placed, the window moves up as far as the display needs.
+    if (! isOnDesktop())
+        return;
+    const auto bounds = getScreenBounds();
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds))
+    {
+        const auto frame = frameOf (*this);
+        const auto area = display->userArea.withTrimmedTop (frame.getTop()).withTrimmedBottom (frame.getBottom());
+        const int y = juce::jmax (area.getY(), juce::jmin (bounds.getY(), area.getBottom() - bounds.getHeight()));
+        if (y != bounds.getY())
+            setTopLeftPosition (getX(), getY() + y - bounds.getY());
+    }
 }

@@ -249,6 +249,8 @@ TEST_F (KeyDetection, aMelodysFirstAndLastNotesDecideBetweenCloseKeys)
         ASSERT_TRUE (panel.keyDetect.listening);
         EXPECT_EQ (panel.detectButton.getButtonText(), "LISTENING");
         EXPECT_TRUE (editor->previewMonitor) << "detection switches the voice on itself";
+        EXPECT_TRUE (engine().muteNotes.load()) << "and keeps it silent from then on, before any tick";
+        EXPECT_TRUE (engine().muteExpression.load());
 
         for (int repeat = 0; repeat < 2; ++repeat)
         {

@@ -14,6 +14,9 @@ using glimmerode::testing::StandaloneWrapper;
 
 namespace
 {
+// A native title bar's height, which the window keeps on the display above its content.
+constexpr int kTitleBarHeight = 32;
+
 juce::Point<float> centreOf (const juce::Component& c)
 {
     return c.getLocalBounds().getCentre().toFloat();
@@ -192,9 +195,10 @@ protected:
         PanelFixture::TearDown();
     }
 
+    // A display of a common laptop size, on which the panel at 200 % is taller than the display.
     static glimmerode::testing::ProcessDisplay& display()
     {
-        static glimmerode::testing::ProcessDisplay server;
+        static glimmerode::testing::ProcessDisplay server ("1920x1200x24");
         return server;
     }
 };
@@ -251,6 +255,60 @@ TEST_F (VoiceWindowOnADisplay, opensBesideTheEditorAndEscapeOrThePanelsCloseCont
         EXPECT_EQ (editor->getVoiceSettingsWindow(), nullptr);
         EXPECT_EQ (old.getComponent(), nullptr);
     }
+}
+
+TEST_F (VoiceWindowOnADisplay, atTwoHundredPercentTheWindowFitsTheDisplayAndAPanelTallerThanItScrolls)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+
+    UserSettings::instance().uiScale = 200;
+    auto& shell = openEditor();
+    shell.setBounds (40, 30, 1200, 800);
+    shell.addToDesktop (0);
+    shell.setVisible (true);
+    const auto* screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (shell.getScreenBounds());
+    ASSERT_NE (screen, nullptr);
+    const auto userArea = screen->userArea;
+    ASSERT_EQ (userArea, juce::Rectangle<int> (0, 0, 1920, 1200)) << "the test's display";
+
+    auto& panel = openPanel();
+    auto* window = editor->getVoiceSettingsWindow();
+    bool someTabScrolls = false;
+    for (int tab = 0; tab < VoiceSettingsComponent::numTabs; ++tab)
+    {
+        SCOPED_TRACE ("tab " + std::to_string (tab));
+        panel.setActiveTab (tab);
+        pumpMessages (150);   // the page's height requests
+
+        // The window with the title bar above its content lies inside the user area.
+        const auto bounds = window->getScreenBounds();
+        const auto withTitleBar = bounds.withTop (bounds.getY() - kTitleBarHeight);
+        EXPECT_TRUE (userArea.contains (withTitleBar)) << "the window " << withTitleBar.toString() << " leaves the display";
+        EXPECT_LE (bounds.getWidth(), userArea.getWidth());
+
+        // Nothing of the page is lost: every child lies inside the panel, and a panel taller than
+        // the window scrolls to its bottom.
+        for (auto* child : panel.getChildren())
+            if (child->isVisible() && ! child->getBounds().isEmpty())
+                EXPECT_LE (child->getBottom(), panel.getHeight()) << child->getName() << " " << child->getBounds().toString();
+        auto* viewport = panel.findParentComponentOfClass<juce::Viewport>();
+        if (panel.getHeight() > bounds.getHeight())
+        {
+            someTabScrolls = true;
+            ASSERT_NE (viewport, nullptr) << "the panel is taller than its window and cannot scroll";
+            EXPECT_TRUE (viewport->isVerticalScrollBarShown());
+            viewport->setViewPosition (0, panel.getHeight());
+            EXPECT_EQ (viewport->getViewArea().getBottom(), panel.getHeight());
+            EXPECT_EQ (viewport->getViewArea().getWidth(), panel.getWidth()) << "the scroll bar covers none of the panel";
+            viewport->setViewPosition (0, 0);
+        }
+        else
+        {
+            EXPECT_EQ (panel.getHeight(), bounds.getHeight()) << "a panel the display holds fills its window";
+        }
+    }
+    EXPECT_TRUE (someTabScrolls) << "at 200 % the panel (850 px at 100 %) is taller than a 1200 px display";
 }
 
 TEST (VoiceWindowPlacement, opensBesideTheEditorAndNeverOverItsHeader)
