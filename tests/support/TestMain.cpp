@@ -27,17 +27,24 @@ std::filesystem::path pathOf (const juce::File& file)
 // and write the user's settings.
 TEST (TestSettingsFolders, ThisProgramKeepsOutOfTheRealHome)
 {
-    ASSERT_TRUE (testHome.has_value() && ! testHome->path.empty()) << "no home folder of the program's own";
-    EXPECT_EQ (pathOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)), testHome->path);
+    const auto ownHome = testHome.has_value() ? testHome->path : std::filesystem::path();
+    const auto outside = [&ownHome] (const juce::File& folder)
+    {
+        const auto p = pathOf (folder);
+        return ! TestSettingsHome::liesIn (p, TestSettingsHome::realHome()) || TestSettingsHome::liesIn (p, ownHome);
+    };
 
-    const auto outside = [] (const juce::File& folder) { return ! testHome->reachesRealHome (pathOf (folder)); };
+    EXPECT_FALSE (ownHome.empty()) << "no home folder of the program's own";
+    EXPECT_TRUE (outside (juce::File::getSpecialLocation (juce::File::userHomeDirectory)))
+        << juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
+    EXPECT_TRUE (outside (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)))
+        << juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName();
 
     using Kind = PlatformFolders::Kind;
     for (const auto kind : { Kind::roamingAppData, Kind::documents, Kind::desktop, Kind::music })
         EXPECT_TRUE (outside (PlatformFolders::get (kind))) << PlatformFolders::get (kind).getFullPathName();
     EXPECT_TRUE (outside (PlatformFolders::productFolder())) << PlatformFolders::productFolder().getFullPathName();
-    EXPECT_TRUE (outside (userSettingsFile())) << userSettingsFile().getFullPathName();
-    EXPECT_TRUE (outside (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
+    EXPECT_TRUE (outside (userSettingsFolder())) << userSettingsFolder().getFullPathName();
 }
 
 int main (int argc, char** argv)

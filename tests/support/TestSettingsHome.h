@@ -81,12 +81,5 @@ public:
         return bi == b.end() || (bi->empty() && std::next (bi) == b.end());
     }
 
-    /** True when the folder can hold the real user's files: it lies in the real home and not in
-        this program's own home (which may itself sit under the real home when TMPDIR does). */
-    bool reachesRealHome (const std::filesystem::path& folder) const
-    {
-        return liesIn (folder, realHome()) && ! liesIn (folder, path);
-    }
-
     std::filesystem::path path;
 };
