@@ -318,6 +318,29 @@ protected:
         return { r != nullptr ? r->bounds + w->screenBounds.getPosition() : juce::Rectangle<int>() };
     }
 
+    /** A click on FILE, then a click on the menu's first item, "New Workspace": the card shows. */
+    void openNewWorkspaceCard()
+    {
+        clickHeaderButton ("FileButton");
+        std::optional<DumpedWindow> menu;
+        ASSERT_TRUE (waitFor ([&]
+        {
+            for (const auto& m : layout())
+                if (! m.findAll ("ItemComponent").empty())
+                    menu = m;
+            return menu.has_value();
+        }, stepTimeout, "File menu"));
+        auto items = menu->findAll ("ItemComponent");
+        std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->bounds.getY() < b->bounds.getY(); });
+        // As a hand does: onto the item, a moment for it to light, then the click.
+        const auto first = centreOf (*menu, *items.front());
+        x->moveTo (first.x, first.y);
+        std::this_thread::sleep_for (std::chrono::milliseconds (400 * timeScale()));
+        x->click (first.x, first.y);
+        ASSERT_TRUE (waitFor ([this] { return mainWindow().has_value() && mainWindow()->find ("ConfirmDialog") != nullptr; }, stepTimeout,
+                              "the New Workspace card"));
+    }
+
     void draw (const DrawnNote& n)
     {
         // A little past the beat: the press snaps back to it at one or two grid lines per beat.
@@ -709,24 +732,8 @@ TEST_F (StandaloneEndToEnd, TheNewWorkspaceCardAnswersEnterAndKeypadEnterWithout
         SCOPED_TRACE (enter == XK_Return ? "Return" : "keypad Enter");
         draw (noteA);
 
-        // A click on FILE, then a click on the menu's first item, "New Workspace".
-        clickHeaderButton ("FileButton");
-        std::optional<DumpedWindow> menu;
-        ASSERT_TRUE (waitFor ([&]
-        {
-            for (const auto& m : layout())
-                if (! m.findAll ("ItemComponent").empty())
-                    menu = m;
-            return menu.has_value();
-        }, stepTimeout, "File menu"));
-        auto items = menu->findAll ("ItemComponent");
-        std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->bounds.getY() < b->bounds.getY(); });
-        // As a hand does: onto the item, a moment for it to light, then the click.
-        const auto first = centreOf (*menu, *items.front());
-        x->moveTo (first.x, first.y);
-        std::this_thread::sleep_for (std::chrono::milliseconds (400 * timeScale()));
-        x->click (first.x, first.y);
-        ASSERT_TRUE (waitFor (cardShowing, stepTimeout, "the New Workspace card"));
+        openNewWorkspaceCard();
+        ASSERT_FALSE (HasFatalFailure());
         x->tap (enter);
         ASSERT_TRUE (waitFor ([&] { return mainWindow().has_value() && ! cardShowing(); }, stepTimeout, "the card to answer the key"));
         EXPECT_TRUE (poll ([this] { const auto xml = keptXml(); return xml != nullptr && notesOf (*xml).empty(); },
@@ -1669,22 +1676,8 @@ TEST_F (StandaloneWindowLimits, AtTwoHundredPercentTheNewWorkspaceCardAnswersThe
     for (int attempt = 0; attempt < 5; ++attempt)
     {
         SCOPED_TRACE ("opening " + std::to_string (attempt + 1));
-        clickHeaderButton ("FileButton");
-        std::optional<DumpedWindow> menu;
-        ASSERT_TRUE (waitFor ([&]
-        {
-            for (const auto& m : layout())
-                if (! m.findAll ("ItemComponent").empty())
-                    menu = m;
-            return menu.has_value();
-        }, stepTimeout, "File menu"));
-        auto items = menu->findAll ("ItemComponent");
-        std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->bounds.getY() < b->bounds.getY(); });
-        const auto first = centreOf (*menu, *items.front());
-        x->moveTo (first.x, first.y);
-        std::this_thread::sleep_for (std::chrono::milliseconds (400 * timeScale()));
-        x->click (first.x, first.y);
-        ASSERT_TRUE (waitFor (cardShowing, stepTimeout, "the New Workspace card"));
+        openNewWorkspaceCard();
+        ASSERT_FALSE (HasFatalFailure());
         ASSERT_TRUE (waitFor ([&] { return ! menuShowing(); }, stepTimeout, "the File menu to close"));
 
         // One Escape, as a user presses it once the card shows.
