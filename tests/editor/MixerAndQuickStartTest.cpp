@@ -65,6 +65,9 @@ TEST_F (MixerAndQuickStart, AtTheSmallestSizeTheCardsTabsAndScaleButtonsShowAsTh
     auto& roll = openAt (600, 400);
     ASSERT_TRUE (roll.panelFlags.helpPanelOpen);
 
+    // The card fades in from its first paint: both pictures are taken once it stands whole.
+    editor->createComponentSnapshot (editor->getLocalBounds());
+    juce::Thread::sleep (250);
     const auto whole = editor->createComponentSnapshot (editor->getLocalBounds());
     const auto rollAlone = roll.createComponentSnapshot (roll.getLocalBounds());
     const auto controls = cardControls (roll);
