@@ -366,16 +366,16 @@ void GlimmerodeAudioProcessorEditor::installContent()
         UserSettings::instance().save();
     };
 
-    mixerButton.onClick = [this] { setMixerPanelOpen (! UserSettings::instance().mixerPanelOpen); };
+    mixerButton.onClick = [this] { toggleMixerPanel(); };
     mixerButton.isActive = [] { return UserSettings::instance().mixerPanelOpen; };
     addAndMakeVisible (mixerButton);
-    mixerPanel.setVisible (UserSettings::instance().mixerPanelOpen);
+    showMixerPanelAsSettingsSay();
 
     parameterStrip.setProcessor (&p);
     parameterStrip.refreshParameterNames();
     parameterStrip.onMidiSettings = [this] { showRoutingDialog(); };
     parameterStrip.onNewSynth = [this] { confirmSwitchSynth(); };
-    parameterStrip.onMixer = [this] { setMixerPanelOpen (! UserSettings::instance().mixerPanelOpen); };
+    parameterStrip.onMixer = [this] { toggleMixerPanel(); };
     parameterStrip.onResetSize = [this]
     {
         if (hostedPluginPage.onRestoreEditorSize)

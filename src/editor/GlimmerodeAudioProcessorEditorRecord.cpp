@@ -12,6 +12,7 @@
 #include "pianoroll/curves/TakeReduction.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
+#include "tuning/PitchText.h"
 
 #include <optional>
 
@@ -25,7 +26,6 @@ constexpr int kLfoStatusMs = 4000;
 constexpr int kTakeStatusMs = 4000;
 constexpr int kPackedNoteMask = 0xFF;
 constexpr int kPackedChannelShift = 8;
-constexpr int kMiddleCOctave = 5;            // as the key column names it: 60 is "C5"
 constexpr int kTakeHop = 128;                       // samples per analysis frame of a take
 constexpr std::int64_t kReleaseLookBack = 1024;     // a released note ends at the window's start
 
@@ -183,7 +183,7 @@ void GlimmerodeAudioProcessorEditor::recordedNoteStage()
         const int packed = recorderCounters.lastPickedUpKey.load (std::memory_order_relaxed);
         if (packed >= 0)
             pianoRoll->showStatusText ("Recording started with "
-                                          + juce::MidiMessage::getMidiNoteName (packed & kPackedNoteMask, true, true, kMiddleCOctave)
+                                          + noteNameForPitch (packed & kPackedNoteMask)
                                           + " held (ch " + juce::String ((packed >> kPackedChannelShift) & kPackedNoteMask) + ")",
                                       kRecordingStartStatusMs);
     }

@@ -111,6 +111,7 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     newsStage();
     whatsNewStage();
     quickStartStage();
+    showMixerPanelAsSettingsSay();
     transportAndTempoStages();
     pianoRoll->advanceToast();
     voiceCountStages();

@@ -5,6 +5,7 @@
 #include "instruments/BuiltInSampler.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "tuning/PitchText.h"
 
 #include <cmath>
 
@@ -57,8 +58,7 @@ juce::String formatSamplerTime (double seconds)
 
 juce::String samplerNoteName (int note)
 {
-    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    return juce::String (names[((note % 12) + 12) % 12]) + juce::String (note / 12);
+    return noteNameForPitch (note);
 }
 
 //==================================================================================================

@@ -318,6 +318,29 @@ protected:
         return { r != nullptr ? r->bounds + w->screenBounds.getPosition() : juce::Rectangle<int>() };
     }
 
+    /** A click on FILE, then a click on the menu's first item, "New Workspace": the card shows. */
+    void openNewWorkspaceCard()
+    {
+        clickHeaderButton ("FileButton");
+        std::optional<DumpedWindow> menu;
+        ASSERT_TRUE (waitFor ([&]
+        {
+            for (const auto& m : layout())
+                if (! m.findAll ("ItemComponent").empty())
+                    menu = m;
+            return menu.has_value();
+        }, stepTimeout, "File menu"));
+        auto items = menu->findAll ("ItemComponent");
+        std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->bounds.getY() < b->bounds.getY(); });
+        // As a hand does: onto the item, a moment for it to light, then the click.
+        const auto first = centreOf (*menu, *items.front());
+        x->moveTo (first.x, first.y);
+        std::this_thread::sleep_for (std::chrono::milliseconds (400 * timeScale()));
+        x->click (first.x, first.y);
+        ASSERT_TRUE (waitFor ([this] { return mainWindow().has_value() && mainWindow()->find ("ConfirmDialog") != nullptr; }, stepTimeout,
+                              "the New Workspace card"));
+    }
+
     void draw (const DrawnNote& n)
     {
         // A little past the beat: the press snaps back to it at one or two grid lines per beat.
@@ -709,24 +732,8 @@ TEST_F (StandaloneEndToEnd, TheNewWorkspaceCardAnswersEnterAndKeypadEnterWithout
         SCOPED_TRACE (enter == XK_Return ? "Return" : "keypad Enter");
         draw (noteA);
 
-        // A click on FILE, then a click on the menu's first item, "New Workspace".
-        clickHeaderButton ("FileButton");
-        std::optional<DumpedWindow> menu;
-        ASSERT_TRUE (waitFor ([&]
-        {
-            for (const auto& m : layout())
-                if (! m.findAll ("ItemComponent").empty())
-                    menu = m;
-            return menu.has_value();
-        }, stepTimeout, "File menu"));
-        auto items = menu->findAll ("ItemComponent");
-        std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->bounds.getY() < b->bounds.getY(); });
-        // As a hand does: onto the item, a moment for it to light, then the click.
-        const auto first = centreOf (*menu, *items.front());
-        x->moveTo (first.x, first.y);
-        std::this_thread::sleep_for (std::chrono::milliseconds (400 * timeScale()));
-        x->click (first.x, first.y);
-        ASSERT_TRUE (waitFor (cardShowing, stepTimeout, "the New Workspace card"));
+        openNewWorkspaceCard();
+        ASSERT_FALSE (HasFatalFailure());
         x->tap (enter);
         ASSERT_TRUE (waitFor ([&] { return mainWindow().has_value() && ! cardShowing(); }, stepTimeout, "the card to answer the key"));
         EXPECT_TRUE (poll ([this] { const auto xml = keptXml(); return xml != nullptr && notesOf (*xml).empty(); },
@@ -1642,6 +1649,93 @@ TEST_F (StandaloneWindowLimits, AScaleChangeOnTheQuickStartPanelMovesTheMinimumA
     ASSERT_FALSE (HasFatalFailure());
     checkOnDisplay ("at 100 %");
     expectMinimum (600, 400);
+    quitApp();
+}
+
+// At 200 %, under a window manager, the New Workspace card opened from the File menu answers the
+// first Escape, every time it opens: nothing else in the window takes that key first, and the
+// sketch stays as it was.
+TEST_F (StandaloneWindowLimits, AtTwoHundredPercentTheNewWorkspaceCardAnswersTheFirstEscape)
+{
+    startApp ("escape-200");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionOnceSettled();
+    ASSERT_FALSE (HasFatalFailure());
+    chooseUiScaleOnQuickStart (200);
+    ASSERT_FALSE (HasFatalFailure());
+
+    const auto cardShowing = [this] { return mainWindow().has_value() && mainWindow()->find ("ConfirmDialog") != nullptr; };
+    const auto menuShowing = [this]
+    {
+        for (const auto& m : layout())
+            if (! m.findAll ("ItemComponent").empty())
+                return true;
+        return false;
+    };
+
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        SCOPED_TRACE ("opening " + std::to_string (attempt + 1));
+        openNewWorkspaceCard();
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (waitFor ([&] { return ! menuShowing(); }, stepTimeout, "the File menu to close"));
+
+        // One Escape, as a user presses it once the card shows.
+        x->tap (XK_Escape);
+        EXPECT_TRUE (poll ([&] { return mainWindow().has_value() && ! cardShowing(); }, std::chrono::seconds (5 * timeScale())))
+            << "the first Escape left the card open";
+        if (cardShowing())
+        {
+            // Close it for the next opening, as the user would with a second Escape.
+            x->tap (XK_Escape);
+            ASSERT_TRUE (waitFor ([&] { return ! cardShowing(); }, stepTimeout, "the card to close at the second Escape"));
+        }
+    }
+    quitApp();
+}
+
+// Right after a scale change the window manager already holds the new limits: from the moment the
+// editor has its new size, every look at the window's WM_NORMAL_HINTS finds the minimum and the
+// maximum of the new scale, so a grip dragged at once stops where the editor does.
+TEST_F (StandaloneWindowLimits, AScaleChangeTellsTheWindowManagerItsLimitsAtOnce)
+{
+    startApp ("scale-hints");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionOnceSettled();
+    ASSERT_FALSE (HasFatalFailure());
+
+    struct Step
+    {
+        int percent;
+        std::pair<int, int> minimum;
+    };
+    for (const auto& step : { Step { 200, { 1200, 800 } }, Step { 100, { 600, 400 } }, Step { 150, { 900, 600 } } })
+    {
+        SCOPED_TRACE ("to " + std::to_string (step.percent) + " %");
+        const std::string name = "card: Help scale " + std::to_string (step.percent);
+        ASSERT_TRUE (waitFor ([&] { return editorState().rollControl (name).has_value(); }, stepTimeout, "the Quick Start panel's " + name));
+        const auto window = appWindow();
+        ASSERT_TRUE (window.has_value());
+        const auto* before = editorOf (mainWindow());
+        ASSERT_NE (before, nullptr);
+        const int widthBefore = before->bounds.getWidth();
+
+        clickInWindow (*editorState().rollControl (name));
+        ASSERT_TRUE (waitFor ([&] { const auto* e = editorOf (mainWindow()); return e != nullptr && e->bounds.getWidth() != widthBefore; },
+                              stepTimeout, "the editor to take the new scale"));
+
+        // Looked at repeatedly over the next moments, as a user who grabs the grip at once would.
+        for (int look = 0; look < 12; ++look)
+        {
+            const auto smallest = x->minimumSize (*window);
+            const auto largest = x->maximumSize (*window);
+            ASSERT_TRUE (smallest.has_value() && largest.has_value())
+                << "look " << look << ": the window manager is told no " << (smallest.has_value() ? "maximum" : "minimum");
+            EXPECT_EQ (*smallest, step.minimum) << "look " << look;
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        }
+        ASSERT_TRUE (waitFor ([this] { return settled(); }, stepTimeout, "the window to settle"));
+    }
     quitApp();
 }
 

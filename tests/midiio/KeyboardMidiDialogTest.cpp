@@ -72,8 +72,11 @@ TEST_F (KeyboardMidiDialogTest, eachLayoutMovesOnlyItsOwnKeysAndKeepsTheSemitone
         EXPECT_TRUE (rows[2][0].black);
     }
 
-    EXPECT_EQ (KeyboardMidiDialog::noteName (36), "C2") << "octave 3's lowest key";
-    EXPECT_EQ (KeyboardMidiDialog::noteName (124), "E9") << "octave 8's highest key is still labelled";
+    // The keys are named as the roll's key column names their rows: octave 3's lowest key is C3,
+    // the octave the "Octave: C3" row names.
+    EXPECT_EQ (KeyboardMidiDialog::noteName (36), "C3") << "octave 3's lowest key";
+    EXPECT_EQ (KeyboardMidiDialog::noteName (60), "C5");
+    EXPECT_EQ (KeyboardMidiDialog::noteName (124), "E10") << "octave 8's highest key is still labelled";
     EXPECT_EQ (KeyboardMidiDialog::noteName (128), "");
 }
 

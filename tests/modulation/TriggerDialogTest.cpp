@@ -266,7 +266,10 @@ TEST_F (TriggerDialogTest, CueMenusAndPromptsSetWhatTheyOffer)
     EXPECT_EQ (dialog.cues[0].loopBack, 12.0);
 
     const auto notes = dialog.buildNoteMenu (0);
-    EXPECT_NE (findItem (notes, 128), nullptr) << "G8 is the last note";
+    ASSERT_NE (findItem (notes, 128), nullptr) << "note 127 is the last note";
+    EXPECT_EQ (findItem (notes, 128)->text, "G10") << "named as the roll's key column names it";
+    ASSERT_NE (findItem (notes, 61), nullptr);
+    EXPECT_EQ (findItem (notes, 61)->text, "C5");
     EXPECT_EQ (findItem (notes, 129), nullptr);
     dialog.applyNoteMenuResult (0, 64 + 1);
     EXPECT_EQ (dialog.cues[0].note, 64);

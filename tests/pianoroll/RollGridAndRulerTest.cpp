@@ -85,11 +85,11 @@ TEST_F (RollGrid, NineteenToneRowsAreLabelledByDegreeWithTheOctaveAtEachC)
         return juce::Rectangle<float> (static_cast<float> (roll->viewModel.keyColumnWidth), centre - h / 2.0f, 120.0f, h);
     };
 
-    EXPECT_TRUE (painted.recorder->wrote ("0\\19  C4", rowAt (60.0)));
+    EXPECT_TRUE (painted.recorder->wrote ("0\\19  C5", rowAt (60.0)));
     for (int i = 1; i <= 5; ++i)
         EXPECT_TRUE (painted.recorder->wrote (juce::String (i) + "\\19", rowAt (60.0 + i * 12.0 / 19.0))) << i;
     EXPECT_TRUE (painted.recorder->wrote ("18\\19", rowAt (60.0 - 12.0 / 19.0)));
-    EXPECT_TRUE (painted.recorder->wrote ("0\\19  C5", rowAt (72.0)));
+    EXPECT_TRUE (painted.recorder->wrote ("0\\19  C6", rowAt (72.0)));
 
     // Rows under 9 px carry no label.
     roll->viewModel.verticalZoom = 3.0f;

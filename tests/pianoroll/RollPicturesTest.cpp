@@ -122,7 +122,7 @@ TEST_F (RollPictures, ANineteenToneGridWithTheOverviewFloating)
     const RecordedPaint painted (*roll);
     keep (painted.image, "roll_19edo_floating");
 
-    EXPECT_TRUE (painted.recorder->wrote ("0\\19  C4"));
+    EXPECT_TRUE (painted.recorder->wrote ("0\\19  C5"));
     EXPECT_TRUE (painted.recorder->wrote ("Navigation"));
     EXPECT_TRUE (painted.recorder->wrote ("19-EDO"));
 }

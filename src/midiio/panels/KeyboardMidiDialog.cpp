@@ -4,6 +4,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "tuning/PitchText.h"
 
 namespace
 {
@@ -53,10 +54,9 @@ std::array<KeyboardMidiDialog::KeyRow, 4> KeyboardMidiDialog::keyRowsFor (int la
 
 juce::String KeyboardMidiDialog::noteName (int note)
 {
-    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     if (note < 0 || note > 127)
         return {};
-    return juce::String (names[note % 12]) + juce::String (note / 12 - 1);
+    return noteNameForPitch (note);
 }
 
 void KeyboardMidiDialog::paint (juce::Graphics& g)

@@ -30,7 +30,7 @@ public:
     /** The four rows (upper black, upper white, lower black, lower white) of a layout; any value
         outside 0..2 is QWERTY. */
     static std::array<KeyRow, 4> keyRowsFor (int layout);
-    /** "C4" for note 60; empty above 127. */
+    /** "C5" for note 60, as the roll's key column names it; empty above 127. */
     static juce::String noteName (int note);
 
     std::function<void (bool)> onEnabledChanged;

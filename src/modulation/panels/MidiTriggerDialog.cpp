@@ -6,6 +6,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
+#include "tuning/PitchText.h"
 
 #include <cmath>
 
@@ -42,8 +43,7 @@ int triggerDialogHeight() { return scaledSize (kNominalHeight); }
 
 juce::String triggerNoteName (int note, bool withOctave)
 {
-    const juce::String name = kPitchClasses[((note % 12) + 12) % 12];
-    return withOctave ? name + juce::String (note / 12 - 2) : name;
+    return withOctave ? noteNameForPitch (note) : juce::String (kPitchClasses[((note % 12) + 12) % 12]);
 }
 
 //==================================================================================================
@@ -194,17 +194,14 @@ juce::PopupMenu MidiTriggerDialog::buildNoteMenu (int index) const
     menu.addItem (200, "ALL KEYS (any note)", true, cue.anyKey);
     menu.addSeparator();
 
+    // Each submenu is titled with the octave its notes are named in, as the roll's key column names them.
     for (int k = 0; k <= 8; ++k)
     {
         juce::PopupMenu octave;
-        for (int j = 0; j < 12; ++j)
-        {
-            const int n = 24 + 12 * k + j;
-            if (n > 127)
-                break;
-            octave.addItem (n + 1, juce::String (kPitchClasses[j]) + juce::String (k), true, ! cue.anyKey && cue.note == n);
-        }
-        menu.addSubMenu ("Octave " + juce::String (k), octave);
+        const int first = 24 + 12 * k;
+        for (int n = first; n < first + 12 && n <= 127; ++n)
+            octave.addItem (n + 1, noteNameForPitch (n), true, ! cue.anyKey && cue.note == n);
+        menu.addSubMenu ("Octave " + juce::String (first / 12), octave);
     }
     return menu;
 }

@@ -24,7 +24,7 @@ class GlimmerodeAudioProcessor;
 int triggerDialogWidth();
 int triggerDialogHeight();
 
-/** "C3" for note 60 (sharps only, octave = note / 12 - 2). */
+/** "C5" for note 60, as the roll's key column names it; only the pitch class ("C") without the octave. */
 juce::String triggerNoteName (int note, bool withOctave = true);
 
 class MidiTriggerDialog : public juce::Component, public juce::TooltipClient, private juce::Timer

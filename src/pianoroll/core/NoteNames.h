@@ -3,13 +3,12 @@
 // read a pitch as text.
 #pragma once
 
+#include "tuning/PitchText.h"
+
 #include <juce_core/juce_core.h>
 
 /** The pitch of a typed note name ("C5" is 60, "Db4" 49, "A4 +12.5" 57.125; "G10" 127), or -1. */
 double parseNoteName (const juce::String& text);
-
-/** The sharp name of the note followed by its octave (note / 12): 60 gives "C5", 0 gives "C0". */
-juce::String noteNameForPitch (int note);
 
 /** The name of the just-intonation ratio nearest to an interval folded into one octave; empty
     when the nearest lies more than 15 cents away. */

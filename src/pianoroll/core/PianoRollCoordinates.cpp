@@ -26,8 +26,6 @@ constexpr double kEdoAnchorNote = 60.0;
 constexpr int kSemitonesPerOctave = 12;
 constexpr float kKeyColumnGripWidth = 6.0f;
 
-const char* const kSharpNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-
 int ceilToInt (double v) noexcept { return static_cast<int> (std::ceil (v)); }
 
 // Rounds a beat count up to whole bars, then up to a whole beat.
@@ -294,10 +292,4 @@ bool RollCoordinateSteps::snapsToScale (bool ctrlDown) const noexcept
 double PianoRollEditor::getPitchDivisionStep() const noexcept
 {
     return RollCoordinateSteps { *this }.usesPitchDivision() ? static_cast<double> (kSemitonesPerOctave) / gridState.edoDivision : 1.0;
-}
-
-juce::String noteNameForPitch (int note)
-{
-    const int pitchClass = ((note % kSemitonesPerOctave) + kSemitonesPerOctave) % kSemitonesPerOctave;
-    return juce::String (kSharpNames[pitchClass]) + juce::String (note / kSemitonesPerOctave);
 }

@@ -13,6 +13,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "tuning/PitchText.h"
 #include "pianoroll/tools/RollNoteToolPreviews.h"
 
 #include <algorithm>
@@ -670,7 +671,7 @@ void RollPaintSteps::renderEquallyDividedRows (juce::Graphics& g, juce::Rectangl
 
         auto text = juce::String (degree) + "\\" + juce::String (divisions);
         if (degree == 0)
-            text << "  C" << juce::String (static_cast<int> (std::floor (c / kSemitones)) - 1);
+            text << "  " << noteNameForPitch (static_cast<int> (std::floor (c / kSemitones)) * static_cast<int> (kSemitones));
 
         const float alpha = rowHeight >= kEdoLabelBrightRow * s ? kEdoLabelAlpha : kEdoLabelDimAlpha;
         g.setColour ((degree == 0 ? accent : kEdoLabelColour).withAlpha (alpha));

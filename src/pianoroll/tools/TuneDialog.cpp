@@ -3,6 +3,7 @@
 
 #include "theme/ThemeManager.h"
 #include "tuning/LowestPitchClass.h"
+#include "tuning/PitchText.h"
 #include "tuning/TuningFiles.h"
 #include "tuning/TuningPresets.h"
 
@@ -22,7 +23,6 @@ const juce::String kCentSign = juce::String::fromUTF8 ("\xc2\xa2");
 const juce::String kRule = juce::String::fromUTF8 ("\xe2\x94\x80\xe2\x94\x80");
 
 juce::String pitchClassName (int pitchClass) { return kPitchClassNames[(pitchClass % 12 + 12) % 12]; }
-juce::String pitchName (int pitch) { return pitchClassName (pitch) + juce::String (pitch / 12); }   // 60 is "C5"
 } // namespace
 
 TuneDialog::TuneDialog (float uiScale) : scale (juce::jlimit (1.0f, 2.0f, uiScale))
@@ -134,7 +134,7 @@ juce::String TuneDialog::noteReadout (const NoteData& note, const Tuning& tuning
 {
     const int p = pitch >= 0 ? pitch : note.noteNumber;
     const double x = tuning.centsForNote (p, root, refHz);
-    const auto name = pitchName (p);
+    const auto name = noteNameForPitch (p);
     if (std::abs (x) < 0.01)
         return name + "   no change";
     return name + "   " + (x > 0 ? "+" : "") + juce::String (x, 1) + kCentSign + "  ("

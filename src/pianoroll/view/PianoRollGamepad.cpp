@@ -19,6 +19,7 @@
 #include "pianoroll/core/RollSnapSteps.h"
 #include "pianoroll/curves/RollCurveCommands.h"
 #include "pianoroll/mouse/RollHitTestSteps.h"
+#include "tuning/PitchText.h"
 
 namespace
 {
@@ -42,9 +43,7 @@ juce::String countedNotes (int n) { return juce::String (n) + " note" + (n > 1 ?
 /** "C5 | 12.5b": the note named as the key column names it, then the beat with one decimal. */
 juce::String cursorLabel (int note, double beat)
 {
-    static const char* const names[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    const int clamped = juce::jlimit (0, 127, note);
-    return juce::String (names[clamped % 12]) + juce::String (clamped / 12) + " | " + juce::String (beat, 1) + "b";
+    return noteNameForPitch (juce::jlimit (0, 127, note)) + " | " + juce::String (beat, 1) + "b";
 }
 } // namespace
 

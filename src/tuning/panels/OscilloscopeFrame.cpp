@@ -5,6 +5,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "tuning/PitchText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,6 @@ constexpr float kPeakDecay = 0.995f;
 const char* const kTabs[] { "Wave", "XY", "XYZ", "Groove" };
 const char* const kSources[] { "Follow", "MIDI", "Snap", "Free" };
 const char* const kSnapLabels[] { "1/16", "1/8", "1/4", "1/2", "1 bar" };
-const char* const kNoteNames[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
 juce::Colour accent()
 {
@@ -232,7 +232,7 @@ void Oscilloscope::paintWaveControls (juce::Graphics& g, juce::Rectangle<float> 
         else if (lockedNoteId >= 0)
         {
             const auto label = lockedNoteNumber >= 0
-                                   ? juce::String (kNoteNames[lockedNoteNumber % 12]) + juce::String (lockedNoteNumber / 12 - 2)
+                                   ? noteNameForPitch (lockedNoteNumber)
                                    : juce::String ("LOCK");
             paintPill (g, learnButtonBounds, label, accent().withAlpha (0.2f), juce::Colours::white, 3.0f * s, accent());
         }

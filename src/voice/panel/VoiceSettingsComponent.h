@@ -826,8 +826,9 @@ bool isVoiceInputAudioFile (const juce::String& path);
     pitches widened by 3 semitones; false with fewer than 30 such pitches or a range under 5. */
 bool pitchRangeFromFrames (const std::vector<PitchTracker::Frame>& frames, float& low, float& high);
 
-/** A pitch as the PITCH card reads it: the nearest note (60 is C4) and, when not 0, the cents
-    off it ("A4 +20c", "A4 -10c"); "--" for no pitch (0 or below). */
+/** A pitch as the PITCH card reads it: the nearest note named as the roll's key column names it
+    (60 is C5, 69 A5) and, when not 0, the cents off it ("A5 +20c", "A5 -10c"); "--" for no pitch
+    (0 or below). */
 juce::String pitchReadout (float pitch);
 
 /** The title of a guided-setup step ("Record your room" ...). */

@@ -6,6 +6,7 @@
 
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "tuning/PitchText.h"
 #include "voice/InputRecorder.h"
 #include "voice/PitchTracker.h"
 #include "voice/VoiceEngine.h"
@@ -24,7 +25,6 @@ constexpr double kWaveSeconds = 0.35;
 constexpr float kLowestBandHz = 60.0f, kBandSpan = 233.33333333333334f;   // 60 Hz to 14 kHz
 constexpr float kFloorDb = -70.0f, kBandSmoothing = 0.3f;
 constexpr int kFftOrder = 10, kFftSize = 1 << kFftOrder;
-constexpr int kRollLabelOctaveForC5 = 5;
 constexpr float kMiddleC = 60.0f;
 const juce::Colour kWaveQuiet (0xFF22C55E), kWaveMid (0xFFA3E635), kWaveLoud (0xFFEAB308), kWaveClip (0xFFEF4444);
 const juce::Colour kWaveClosed (0xFF8A94A6), kCentreLine (0x99252530), kLabelBox (0xD8060809);
@@ -393,7 +393,7 @@ void VoiceSettingsComponent::paintPitchRoll (juce::Graphics& g, juce::Rectangle<
         {
             g.setFont (makeUiFont (juce::jmin (rowHeight - 1.0f, 10.0f)));
             g.setColour (juce::Colour (! inScale ? 0xFF3A4655u : interval == 0 ? 0xFF22C55Eu : 0xFFB6C2D1u));
-            g.drawText (juce::MidiMessage::getMidiNoteName (i, true, true, kRollLabelOctaveForC5), (int) area.getX() + 3,
+            g.drawText (noteNameForPitch (i), (int) area.getX() + 3,
                         (int) yOf ((float) i + 0.5f), 32, juce::jmax ((int) rowHeight, 8), juce::Justification::centredLeft, true);
         }
     }

@@ -8,6 +8,7 @@
 #include "theme/DrawingHelpers.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "tuning/PitchText.h"
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"
 
@@ -15,7 +16,6 @@
 
 namespace
 {
-constexpr int kMiddleCOctaveOnCard = 4;   // the PITCH card names note 60 C4
 constexpr float kInTuneCents = 12.0f;
 constexpr float kWheelFollow = 0.35f;
 constexpr float kCardRollZoom = 14.0f;
@@ -46,7 +46,7 @@ juce::String pitchReadout (float pitch)
         return "--";
     const int note = juce::roundToInt (pitch);
     const int cents = juce::roundToInt ((pitch - (float) note) * 100.0f);
-    auto text = juce::MidiMessage::getMidiNoteName (note, true, true, kMiddleCOctaveOnCard);
+    auto text = juce::isPositiveAndBelow (note, 128) ? noteNameForPitch (note) : juce::String();
     if (cents > 0)
         text << " +" << cents << "c";
     else if (cents < 0)

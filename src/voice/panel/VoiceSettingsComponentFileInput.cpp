@@ -7,6 +7,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "files/FileChoosers.h"
 #include "theme/UiFonts.h"
+#include "tuning/PitchText.h"
 #include "voice/AudioFileJobs.h"
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"
@@ -19,7 +20,6 @@ const juce::StringArray kAudioExtensions { "wav", "aif", "aiff", "mp3", "flac", 
 constexpr int kRangeHop = 256, kRangeAttempts = 8, kRangeRetryMs = 900, kRangeMinimumPitches = 30;
 constexpr float kRangeConfidence = 0.6f, kRangeLowestNote = 24.0f, kRangeHighestNote = 108.0f;
 constexpr float kRangeMargin = 3.0f, kRangeNarrowest = 5.0f;
-constexpr int kRangeNamesOctaveForC5 = 5;
 constexpr int kMinimumOverviewColumns = 32;
 const juce::Colour kMonitorOn (0xff14532d), kMonitorOff (0xff1a2235);
 constexpr double kShortestLoopSeconds = 0.05, kScrubSecondsPerPixel = 0.015;
@@ -28,7 +28,7 @@ juce::String fileNameOf (const juce::String& path) { return VoiceTakeDragRow::fi
 
 juce::String rangeNoteName (int note)
 {
-    return juce::isPositiveAndBelow (note, 128) ? juce::MidiMessage::getMidiNoteName (note, true, true, kRangeNamesOctaveForC5) : juce::String();
+    return juce::isPositiveAndBelow (note, 128) ? noteNameForPitch (note) : juce::String();
 }
 } // namespace
 

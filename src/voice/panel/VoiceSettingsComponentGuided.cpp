@@ -6,6 +6,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "platform/PlatformFolders.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "tuning/PitchText.h"
 #include "voice/VoiceCalibration.h"
 
 #include <cmath>
@@ -15,7 +16,6 @@ namespace
 constexpr float kLevelFloor = 0.000001f;
 constexpr float kLowestShownDb = -90.0f, kNoLevelDb = -100.0f;
 constexpr float kTargetLoudDb = -6.0f, kLowestGainDb = -12.0f, kHighestGainDb = 48.0f, kGainDeadband = 0.5f;
-constexpr int kMiddleCOctave = 5;
 constexpr int kMinPitchTotal = 8, kMinPeakNeighbourhood = 15, kMaxGap = 3, kMinRangeSemitones = 3;
 constexpr float kLowMargin = 3.0f, kHighMargin = 5.0f;
 
@@ -26,7 +26,7 @@ float levelDb (float level)
 
 juce::String noteName (int note)
 {
-    return note >= 0 && note <= 127 ? juce::MidiMessage::getMidiNoteName (note, true, true, kMiddleCOctave) : juce::String();
+    return note >= 0 && note <= 127 ? noteNameForPitch (note) : juce::String();
 }
 
 int noteHz (int note)

@@ -9,6 +9,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
+#include "tuning/PitchText.h"
 #include "voice/VoiceEngine.h"
 #include "voice/profiles/VoiceProfileFiles.h"
 
@@ -23,7 +24,6 @@ const juce::Colour kRecording (0xffef4444);
 const juce::Colour kIdleButton (0xff0f0f14);
 const juce::Colour kSectionLabel (juce::Colours::white.withAlpha (0.45f));
 constexpr int kLowestPadNote = 24, kHighestPadNote = 84;
-constexpr int kMiddleCOctave = 5;
 constexpr int kVowelShapes = 10;   // a low and a high hold for each of the five vowels
 
 const char* const kIdentitySpeeds[] = { "Fastest - may jump a frame", "Balanced", "Accurate - waits when unsure" };
@@ -166,7 +166,7 @@ void VoiceSettingsComponent::buildTrigPage()
     addAndMakeVisible (padNameEditor);
 
     for (int note = kLowestPadNote; note <= kHighestPadNote; ++note)
-        padNoteBox.addItem (juce::MidiMessage::getMidiNoteName (note, true, true, kMiddleCOctave) + "   " + juce::String (note), note);
+        padNoteBox.addItem (noteNameForPitch (note) + "   " + juce::String (note), note);
     padNoteBox.setTooltip ("The MIDI note this trigger fires.");
     addAndMakeVisible (padNoteBox);
 

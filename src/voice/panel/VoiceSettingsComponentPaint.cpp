@@ -11,6 +11,7 @@
 #include "theme/DrawingHelpers.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "tuning/PitchText.h"
 #include "voice/VoiceCalibration.h"
 #include "voice/VoiceEngine.h"
 #include "voice/VoiceProfile.h"
@@ -413,7 +414,7 @@ void VoiceSettingsComponent::paintKeyChips (juce::Graphics& g)
         {
             g.setFont (makeUiFontSemiBold (12.0f));
             g.setColour (kGateOnColour);
-            g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x86\x92 ")) + juce::MidiMessage::getMidiNoteName (target, true, true, 4),
+            g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x86\x92 ")) + noteNameForPitch (target),
                         tuneRollBox.getRight() - 74, tuneRollBox.getBottom() - 16, 70, 14, juce::Justification::centredRight, true);
         }
     }

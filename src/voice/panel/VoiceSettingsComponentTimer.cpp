@@ -10,6 +10,7 @@
 #include "voice/VoiceEngine.h"
 #include "voice/InputRecorder.h"
 #include "processor/VoiceBus.h"
+#include "tuning/PitchText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,6 @@ constexpr std::size_t kWriterRateOffset = 16;
 
 constexpr double kRangeFollowTolerance = 0.01;
 constexpr float kTuningAudible = 0.001f;
-constexpr int kMiddleCOctaveForKeys = 4;   // a bound key reads as on a keyboard: note 60 is C4
 const juce::Colour kLearnLit (0xff166534), kLearnUnlit (0xff1a2235);
 
 constexpr double kLongLegMs = 12.0, kLongTooltipPeriodMs = 3000.0, kRateMeasurePeriodMs = 400.0;
@@ -186,7 +186,7 @@ void VoiceSettingsComponent::timerCallback()
     else if (editor.tuneBindSource != 0)
         learnCaption = "-";
     else if (const int note = gateKey.tuneBindNote.load(); note >= 0)
-        learnCaption = juce::MidiMessage::getMidiNoteName (note, true, true, kMiddleCOctaveForKeys);
+        learnCaption = noteNameForPitch (note);
     if (learnButton.getButtonText() != learnCaption)
         learnButton.setButtonText (learnCaption);
     learnLit = eng.tuneGate.load() && eng.autoTuneAmount.load() > kTuningAudible;

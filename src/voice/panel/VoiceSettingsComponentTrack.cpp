@@ -5,6 +5,7 @@
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "tuning/PitchText.h"
 
 namespace
 {
@@ -48,7 +49,6 @@ const char* const kLowTip = "Bottom of the range the tracker trusts. Set by cali
 const char* const kHighTip = "Top of the trusted range. The pitch lane dims outside it and flags RANGE when you sing past either end.";
 
 constexpr double kMinRangeSpan = 3.0;   // LOW and HIGH stay at least this many semitones apart
-constexpr int kMiddleCOctave = 5;       // note 60 reads "C5"
 } // namespace
 
 void VoiceSettingsComponent::buildTrackControls()
@@ -110,7 +110,7 @@ void VoiceSettingsComponent::buildTrackControls()
     buildKnob (velWinKnob, 0.0, 60.0, 1.0, eng.velLookaheadMs.load(), " ms", {});
     velWinKnob.onValueChange = [this] { engine().velLookaheadMs.store ((float) velWinKnob.getValue()); };
 
-    const auto noteName = [] (double v) { return juce::MidiMessage::getMidiNoteName (juce::roundToInt (v), true, true, kMiddleCOctave); };
+    const auto noteName = [] (double v) { return noteNameForPitch (juce::roundToInt (v)); };
 
     buildKnob (lowKnob, 24.0, 96.0, 1.0, eng.pitchRangeLow.load(), {}, kLowTip);
     lowKnob.textFromValueFunction = noteName;

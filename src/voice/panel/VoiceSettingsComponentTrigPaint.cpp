@@ -9,6 +9,7 @@
 #include "theme/DrawingHelpers.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "tuning/PitchText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,6 @@ const juce::Colour kOffTitle (0xffcbd5e1), kSlate (0xff64748b), kBannerDetail (0
 const juce::Colour kStatusLine (0xff94a3b8), kStatusDetail (0xff8b97a8);
 const juce::Colour kAddFill (0xff10141b), kAddOutline (0xff2a3240), kRejectAddFill (0xff1a0e10);
 const juce::Colour kBackdrop (0x10ffffff), kEmptySlot (0xff141922), kFlaggedSlot (0xf2ef4444);
-constexpr int kMiddleCOctave = 5;
 constexpr float kCorner = 5.0f;
 constexpr int kSlotHeight = 8;   // fixed pixels: the slots stay thin at every scale
 constexpr float kEvenRange = 0.02f, kConfusionMargin = 0.05f, kConfusionFloor = 0.65f;
@@ -42,7 +42,7 @@ void drawDashedOutline (juce::Graphics& g, juce::Rectangle<float> cell, juce::Co
 
 juce::String padNoteName (int note)
 {
-    return note >= 0 && note <= 127 ? juce::MidiMessage::getMidiNoteName (note, true, true, kMiddleCOctave) : juce::String();
+    return note >= 0 && note <= 127 ? noteNameForPitch (note) : juce::String();
 }
 } // namespace
 

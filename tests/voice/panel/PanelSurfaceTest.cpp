@@ -243,9 +243,11 @@ TEST_F (PanelSurface, aLongBufferTurnsTheDelayRedAndSaysWhatToSet)
 
 TEST (PanelReadouts, thePitchCardNamesTheNearestNoteAndItsCents)
 {
-    EXPECT_EQ (pitchReadout (69.2f), "A4 +20c");
-    EXPECT_EQ (pitchReadout (68.9f), "A4 -10c");
-    EXPECT_EQ (pitchReadout (60.0f), "C4");
+    // Named as the roll's key column names the row: 220 Hz (note 57) is A4 there, so A4 here.
+    EXPECT_EQ (pitchReadout (69.2f), "A5 +20c");
+    EXPECT_EQ (pitchReadout (68.9f), "A5 -10c");
+    EXPECT_EQ (pitchReadout (57.0f), "A4");
+    EXPECT_EQ (pitchReadout (60.0f), "C5");
     EXPECT_EQ (pitchReadout (-1.0f), "--");
 }
 

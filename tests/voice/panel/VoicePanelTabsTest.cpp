@@ -418,7 +418,7 @@ TEST_F (TuneTab, tuneBindOpensAtTheBindInForceAndLearnFollowsTheSource)
     key.tuneBindLearn = false;
     key.tuneBindNote = 61;
     panel.timerCallback();
-    EXPECT_EQ (panel.learnButton.getButtonText(), "C#4");
+    EXPECT_EQ (panel.learnButton.getButtonText(), "C#5") << "named as the roll's key column names it";
 
     panel.tuneBindBox.setSelectedId (1, juce::sendNotificationSync);   // "Always on"
     EXPECT_EQ (key.tuneBindNote.load(), -1) << "always on forgets the key";
