@@ -71,6 +71,7 @@ namespace
     bool place (Kind kind, const juce::File& at)
     {
         at.getParentDirectory().createDirectory();
+        at.deleteRecursively();
         const auto path = at.getFullPathName();
         switch (kind)
         {
@@ -297,7 +298,11 @@ TEST_F (ReadersRefuseWhatIsNoFile, EachReaderRefusesAPipeADeviceAFolderAndAnUnre
                 continue;
             SCOPED_TRACE (juce::String (reader.name) + ", " + nameOf (kind));
             const auto at = reader.where (scratch);
-            ASSERT_TRUE (place (kind, at)) << at.getFullPathName();
+            if (! place (kind, at))
+            {
+                ADD_FAILURE() << "could not put it at " << at.getFullPathName();
+                continue;
+            }
 
             const auto outcome = readOnItsOwnThread ([&] { return reader.read (at); }, at, kind == Kind::unreadable, at);
             if (outcome.privilegeKept)
