@@ -531,16 +531,18 @@ glimmerode_unity_group(library lib_78
     src/pianoroll/view/PianoRollOverlayPainters.cpp
 )
 glimmerode_unity_group(library lib_83
+    src/platform/AudioFileOpening.cpp
     src/platform/BoundedDocuments.cpp
     src/platform/HostWindowKeys.cpp
     src/platform/NativeWindows.cpp
     src/platform/PlatformClock.cpp
     src/platform/PlatformFolders.cpp
     src/platform/RecursiveCriticalSection.cpp
-    src/platform/SharedMemoryRegion.cpp
-    src/platform/SpinLock.cpp
+    src/platform/RegularFileReader.cpp
 )
 glimmerode_unity_group(library lib_84
+    src/platform/SharedMemoryRegion.cpp
+    src/platform/SpinLock.cpp
     src/platform/ThreadYield.cpp
     src/platform/UrlOpener.cpp
     src/platform/WakeSignal.cpp
@@ -800,13 +802,13 @@ glimmerode_unity_group(tests files_03
 )
 glimmerode_unity_group(tests files_04
     tests/files/FailedSavesTest.cpp
+    tests/files/ReadersRefuseWhatIsNoFileTest.cpp
     tests/files/RenderResultDragTest.cpp
     tests/files/SaveFileViaTemporaryTest.cpp
     tests/files/SketchFilesTest.cpp
     tests/files/SketchOpenDialogTest.cpp
     tests/files/StandardMidiExportTest.cpp
     tests/files/StillImageFileReaderTest.cpp
-    tests/files/TemplateFilesTest.cpp
 )
 glimmerode_unity_group(tests fx_01
     tests/fx/EffectPickerScrollTest.cpp
@@ -1036,9 +1038,13 @@ glimmerode_unity_group(tests platform_01
     tests/platform/HostWindowKeysTest.cpp
     tests/platform/PlatformFoldersTest.cpp
     tests/platform/RecursiveCriticalSectionTest.cpp
+    tests/platform/RegularFileReaderTest.cpp
     tests/platform/SharedMemoryRegionTest.cpp
     tests/platform/SpinLockTest.cpp
+)
+glimmerode_unity_group(tests platform_02
     tests/platform/WakeSignalTest.cpp
+    tests/platform/WholeFileWriterTest.cpp
 )
 glimmerode_unity_group(tests plugin_02
     tests/plugin/HostedGlimmerode.cpp

@@ -1,5 +1,6 @@
 #include "files/SaveFileViaTemporary.h"
 
+#include "platform/RegularFileReader.h"
 #include "platform/WholeFileWriter.h"
 
 #include <cerrno>
@@ -40,8 +41,9 @@ bool saveFileViaTemporary (const juce::File& source, const juce::File& target, j
     juce::String why;
     const bool copied = source.existsAsFile() && writeNewFileChecked (sibling, [&source] (juce::OutputStream& out)
     {
-        juce::FileInputStream in (source);
-        return in.openedOk() && out.writeFromInputStream (in, -1) == in.getTotalLength();
+        juce::String unread;
+        const auto in = RegularFileReader::open (source, unread);
+        return in != nullptr && out.writeFromInputStream (*in, -1) == in->getTotalLength();
     }, &why);
 
     // One rename puts the sibling in place: an existing target is replaced whole, never deleted

@@ -359,7 +359,10 @@ namespace StillImageFileReader
 
         juce::MemoryBlock data;
         if (juce::String unread; ! BoundedDocuments::readFileBytes (file, data, GifFileReader::kMaxFileBytes, unread))
+        {
+            refusal = unread + ".";
             return false;
+        }
         return read (data.getData(), data.getSize(), image, refusal);
     }
 }

@@ -1,9 +1,8 @@
 #include "hosting/BoundedTextFile.h"
 
+#include "platform/BoundedDocuments.h"
+
 bool readBoundedTextFile (const juce::File& file, juce::String& text)
 {
-    if (! file.existsAsFile() || file.getSize() > kMaxScannedTextFileBytes)
-        return false;
-    text = file.loadFileAsString();
-    return true;
+    return BoundedDocuments::readTextFile (file, text, kMaxScannedTextFileBytes);
 }

@@ -1,12 +1,15 @@
 #include "hosting/InflightMarker.h"
 
-#include "platform/WholeFileWriter.h"
 #include "hosting/PluginLoadLog.h"
+#include "platform/BoundedDocuments.h"
 #include "platform/PlatformFolders.h"
+#include "platform/WholeFileWriter.h"
 
 namespace
 {
     constexpr std::uint64_t kNoMarker = 0;
+    /** A marker holds a plug-in's name and file path: far below this. */
+    constexpr juce::int64 kMaxMarkerBytes = 64 * 1024;
     const char* const kLineSeparator = "\r\n";
 
     std::atomic<juce::uint32> nextHostSerial { 1 };
@@ -76,8 +79,11 @@ juce::Array<juce::File> InflightMarker::findForeignMarkers()
 
 bool InflightMarker::names (const juce::File& markerFile, const juce::String& pluginName, const juce::String& pluginFile)
 {
+    // A marker is two short lines; anything in its place that is no small file names no plug-in.
+    juce::String text;
+    BoundedDocuments::readTextFile (markerFile, text, kMaxMarkerBytes);
     juce::StringArray lines;
-    lines.addLines (markerFile.loadFileAsString());
+    lines.addLines (text);
     return lines.size() >= 2 && (lines[0] == pluginName || lines[1] == pluginFile);
 }
 

@@ -4,6 +4,7 @@
 #include "instruments/BuiltInOutputStage.h"
 #include "instruments/InstrumentMidi.h"
 #include "instruments/SampleRootDetection.h"
+#include "platform/AudioFileOpening.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -194,9 +195,11 @@ juce::Result BuiltInSampler::loadSampleFile (const juce::String& path)
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    juce::String unread;
+    const auto reader = openAudioFileReader (formats, file, unread);
     if (reader == nullptr)
-        return juce::Result::fail ("\"" + file.getFileName() + "\" could not be read as audio.");
+        return juce::Result::fail ("\"" + file.getFileName() + "\" could not be read as audio."
+                                   + (unread.isEmpty() ? juce::String() : " " + unread + "."));
 
     if (reader->lengthInSamples > INT_MAX || reader->numChannels > (unsigned int) INT_MAX)
         return juce::Result::fail ("\"" + file.getFileName() + "\" is too long to load as a sample.");

@@ -1,5 +1,7 @@
 #include "platform/BoundedDocuments.h"
 
+#include "platform/RegularFileReader.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -1040,37 +1042,29 @@ namespace BoundedDocuments
     bool readFileBytes (const juce::File& file, juce::MemoryBlock& bytes, juce::int64 maxBytes, juce::String& refusal)
     {
         bytes.reset();
-        refusal.clear();
-        const auto cannotRead = [&refusal, &file]
-        {
-            refusal = file.existsAsFile() ? "The file cannot be read" : "The file does not exist";
+        const auto in = RegularFileReader::open (file, refusal);
+        if (in == nullptr)
             return false;
-        };
-        const auto tooLarge = [&refusal, maxBytes] (juce::int64 size)
+
+        const auto size = in->getTotalLength();
+        if (size < 0)
+        {
+            refusal = "The file cannot be read";
+            return false;
+        }
+        if (size > maxBytes)
         {
             refusal = describeFileTooLarge (size, maxBytes);
             return false;
-        };
+        }
 
-        if (! file.existsAsFile())
-            return cannotRead();
-        if (file.getSize() > maxBytes)
-            return tooLarge (file.getSize());
-
-        juce::FileInputStream in (file);
-        if (! in.openedOk())
-            return cannotRead();
-
-        // The size is checked again on the open stream: the file may have grown since.
-        const auto size = in.getTotalLength();
-        if (size < 0)
-            return cannotRead();
-        if (size > maxBytes)
-            return tooLarge (size);
-
-        // Never more than the size checked: a pipe or a device reports 0 and may never end.
-        if (size > 0 && in.readIntoMemoryBlock (bytes, (ssize_t) size) != (size_t) size)
-            return cannotRead();
+        // Never more than the size checked: the file may grow while it is read.
+        if (size > 0 && in->readIntoMemoryBlock (bytes, (ssize_t) size) != (size_t) size)
+        {
+            bytes.reset();
+            refusal = "The file cannot be read";
+            return false;
+        }
         return true;
     }
 

@@ -136,8 +136,8 @@ namespace BoundedDocuments
     bool readTextFile (const juce::File& file, juce::String& text, juce::int64 maxBytes, juce::String& refusal);
 
     /** A whole file's bytes, at most `maxBytes` of them and never more than the size the file
-        reports (a pipe or a device reports 0 and reads as empty); false with the reason in
-        `refusal` when the file is missing, unreadable or too large. */
+        reports; false with the reason in `refusal` when the file is missing, unreadable, too
+        large, or no ordinary file (a folder, a named pipe, a device: see RegularFileReader). */
     bool readFileBytes (const juce::File& file, juce::MemoryBlock& bytes, juce::int64 maxBytes, juce::String& refusal);
 
     /** A file's JSON value; void when the file is missing, too large or refused. */

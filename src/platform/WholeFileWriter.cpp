@@ -49,7 +49,7 @@ juce::String describeWriteError (int error, const juce::File& file)
             return "The folder " + folder + " is on a disk that is read-only";
         case ENOENT:
         case ENOTDIR:
-            return "The folder " + folder + " no longer exists";
+            return "The folder " + folder + " does not exist";
         case 0:
             return "The file could not be written";
         default:

@@ -1,6 +1,7 @@
 #include "settings/UserSettings.h"
 
 #include "platform/BoundedDocuments.h"
+#include "platform/RegularFileReader.h"
 #include "settings/DamagedSettingsNotice.h"
 #include "platform/WholeFileWriter.h"
 #include "settings/ShortcutRegistry.h"
@@ -164,8 +165,9 @@ void UserSettings::load()
     juce::var root;
     if (file.getSize() <= BoundedDocuments::kMaxSmallFileBytes)
     {
-        juce::FileInputStream probe (file);
-        if (! probe.openedOk())
+        // A named pipe or a device in the file's place is no settings file either, but nothing of
+        // the musician's is in it to keep: it is left alone, as a file that cannot be opened is.
+        if (juce::String unread; RegularFileReader::open (file, unread) == nullptr)
             return;
 
         juce::String text;

@@ -1,6 +1,7 @@
 // The user tuning files: their folder and names, the JSON writer and reader, and Scala imports.
 #include "tuning/TuningFiles.h"
 #include "platform/BoundedDocuments.h"
+#include "platform/RegularFileReader.h"
 
 #include "tuning/TuningPresets.h"
 
@@ -228,6 +229,11 @@ std::vector<Tuning> loadCustomTunings()
         auto& skipped = SkippedTuningFiles::instance();
         juce::String text;
         juce::var parsed;
+        if (const auto notAFile = RegularFileReader::describeNotAFile (file); notAFile.isNotEmpty())
+        {
+            skipped.report (file, notAFile.replaceSection (0, 1, notAFile.substring (0, 1).toLowerCase()));
+            continue;
+        }
         if (! BoundedDocuments::readTextFile (file, text))
         {
             skipped.report (file, "the file cannot be read or is larger than "

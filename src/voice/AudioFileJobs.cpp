@@ -1,6 +1,8 @@
 // Audio file decoding and offline analysis jobs for the recorder's file worker.
 #include "voice/AudioFileJobs.h"
 
+#include "platform/AudioFileOpening.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cmath>
@@ -23,10 +25,11 @@ bool decodeAudioFileWorker (InputRecorder& recorder, const juce::File& file, dou
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    juce::String unread;
+    const auto reader = openAudioFileReader (formats, file, unread);
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0)
     {
-        message = kUnreadableMessage;
+        message = unread.isEmpty() ? juce::String (kUnreadableMessage) : juce::String (kUnreadableMessage) + ". " + unread;
         return false;
     }
 

@@ -2,6 +2,7 @@
 // short-time Fourier analysis onto the pitch axis and the BLEND of five window sizes.
 #include "voice/SpectrogramScanner.h"
 #include "voice/SpectrogramRenderCache.h"
+#include "platform/AudioFileOpening.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
@@ -332,7 +333,7 @@ void SpectrogramScanner::scanFile (const Request& request)
     const juce::File file (request.path);
     std::unique_ptr<juce::AudioFormatReader> reader;
     if (file.existsAsFile())
-        reader.reset (formats.createReaderFor (file));
+        reader = openAudioFileReader (formats, file);
 
     if (reader == nullptr || reader->lengthInSamples < 1 || reader->sampleRate <= 0.0)
     {

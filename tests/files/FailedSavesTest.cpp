@@ -158,12 +158,35 @@ namespace
     };
 }
 
-TEST_F (SavesThatSayWhy, ASaveIntoAFolderThatWentAwaySaysTheFolderIsGone)
+TEST_F (SavesThatSayWhy, ASaveIntoAMissingFolderSaysItDoesNotExistWhileTheMidiExportsMakeIt)
 {
-    // The MIDI export is left out: it makes a missing folder.
-    const auto gone = documents.getChildFile ("gone");
-    for (const auto& save : saves (false))
-        expectRefused (save, gone.getChildFile (save.fileName), "The folder " + gone.getFullPathName() + " no longer exists");
+    // A folder that never existed was said to be one that "no longer exists". The sketch, the MPE
+    // sketch and the template refuse a missing folder and say so; the two MIDI exports copy their
+    // finished file into place, and that copy makes the folder it goes into.
+    TemplateFileCommands templates (processor, commands->chooser, commands->messages);
+    auto refusing = saves (false);
+    refusing.push_back ({ "template", "song.glt", "Failed to write:\n", [&templates] (const juce::File& f) { return templates.saveTemplateFile (f); } });
+
+    const auto missing = documents.getChildFile ("never made");
+    for (const auto& save : refusing)
+    {
+        expectRefused (save, missing.getChildFile (save.fileName), "The folder " + missing.getFullPathName() + " does not exist");
+        EXPECT_FALSE (missing.exists()) << save.name << " made the folder";
+    }
+
+    const struct { const char* name; juce::File target; std::function<bool (const juce::File&)> save; } making[] = {
+        { "MIDI", documents.getChildFile ("new one/song.mid"), [this] (const juce::File& f) { return commands->exports.exportMidiToChosenFile (f); } },
+        { "MPE MIDI", documents.getChildFile ("new two/deeper/song.mid"), [this] (const juce::File& f) { return commands->exports.exportMpeMidiToChosenFile (f); } },
+    };
+    for (const auto& save : making)
+    {
+        SCOPED_TRACE (save.name);
+        commands->messages.all.clear();
+        EXPECT_TRUE (save.save (save.target));
+        EXPECT_TRUE (save.target.existsAsFile());
+        EXPECT_GT (save.target.getSize(), 14) << "more than a MIDI header";
+        EXPECT_TRUE (commands->messages.all.empty()) << "a save that worked says nothing";
+    }
 }
 
 TEST_F (SavesThatSayWhy, ASaveIntoAReadOnlyFolderSaysThereIsNoPermission)

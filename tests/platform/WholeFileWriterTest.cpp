@@ -113,7 +113,8 @@ TEST_F (WholeFileWriter, AFailedWriteSaysWhyInTheUsersWords)
     const auto asFolder = folder.getChildFile ("song.gl");
     ASSERT_TRUE (asFolder.createDirectory().wasOk());
     EXPECT_EQ (write (asFolder), "A folder of that name is in the way");
-    EXPECT_EQ (write (folder.getChildFile ("gone/song.gl")), "The folder " + folder.getChildFile ("gone").getFullPathName() + " no longer exists");
+    // A folder that never existed is not one that went away.
+    EXPECT_EQ (write (folder.getChildFile ("gone/song.gl")), "The folder " + folder.getChildFile ("gone").getFullPathName() + " does not exist");
     ASSERT_TRUE (folder.getChildFile ("blocker").replaceWithText ("x"));
     EXPECT_EQ (write (folder.getChildFile ("blocker/song.gl")), "A file named blocker stands where the folder should be");
     {

@@ -2,6 +2,7 @@
 
 #include "engine/PlaybackEngine.h"
 #include "files/audio/AudioExportSettings.h"
+#include "platform/AudioFileOpening.h"
 
 #include <cmath>
 #include <memory>
@@ -88,7 +89,7 @@ namespace
 
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        const auto reader = openAudioFileReader (formats, file);
         if (reader == nullptr || reader->lengthInSamples <= 0)
             return;
 

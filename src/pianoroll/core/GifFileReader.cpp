@@ -2,6 +2,7 @@
 #include "pianoroll/core/GifFileReader.h"
 
 #include "platform/BoundedDocuments.h"
+#include "platform/RegularFileReader.h"
 
 namespace
 {
@@ -54,7 +55,8 @@ bool GifFileReader::readFile (const juce::File& file, std::vector<GifFrame>& fra
     juce::MemoryBlock data;
     if (juce::String unread; ! BoundedDocuments::readFileBytes (file, data, kMaxFileBytes, unread))
     {
-        refusal = "The file cannot be read.";
+        const auto notAFile = RegularFileReader::describeNotAFile (file);
+        refusal = notAFile.isNotEmpty() ? notAFile + "." : juce::String ("The file cannot be read.");
         return false;
     }
 

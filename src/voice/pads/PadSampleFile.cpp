@@ -1,6 +1,8 @@
 // Reading a pad sample: decoding, resampling and the peak envelope.
 #include "voice/pads/PadSampleFile.h"
 
+#include "platform/AudioFileOpening.h"
+
 #include <cmath>
 
 namespace
@@ -18,7 +20,7 @@ bool readPadSampleFile (const juce::File& file, double targetRate, juce::AudioBu
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    const auto reader = openAudioFileReader (formats, file);
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0)
         return false;
 

@@ -1,6 +1,8 @@
 // The take drag row: its overview of the take file, its painting and the drag and reveal gestures.
 #include "voice/panel/TakeDragRow.h"
 
+#include "platform/AudioFileOpening.h"
+
 #include "theme/DrawingHelpers.h"
 #include "theme/UiFonts.h"
 
@@ -42,7 +44,7 @@ void VoiceTakeDragRow::refreshOverview()
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
-        if (std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (path))); reader != nullptr)
+        if (const auto reader = openAudioFileReader (formats, juce::File (path)); reader != nullptr)
         {
             const auto length = reader->lengthInSamples;
             if (length > 0)

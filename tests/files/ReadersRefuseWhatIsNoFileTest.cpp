@@ -1,0 +1,352 @@
+// Every reader of a file, handed a path that names a named pipe, a device, a folder or a file it
+// may not read, refuses at once and, where it hands a reason on, says what the path is. A pipe
+// that nothing writes to made each reader wait in its open for ever, so every read here runs on a
+// thread of its own with a time limit: a reader that blocks fails the test, and the pipe is then
+// opened for writing to let it go.
+#include "FilesTestSupport.h"
+
+#include "files/StillImageFileReader.h"
+#include "files/midi/MidiFileImport.h"
+#include "files/midi/MpeSketchFile.h"
+#include "files/sketch/SketchFileCommands.h"
+#include "files/sketch/TemplateFileCommands.h"
+#include "instruments/BuiltInSampler.h"
+#include "modulation/LfoFiles.h"
+#include "pianoroll/core/GifFileReader.h"
+#include "pianoroll/stamps/CustomChord.h"
+#include "pianoroll/stamps/StampLibrary.h"
+#include "platform/BoundedDocuments.h"
+#include "platform/PlatformFolders.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/DamagedSettingsNotice.h"
+#include "settings/UserSettings.h"
+#include "theme/ColourTheme.h"
+#include "tuning/TuningFiles.h"
+#include "voice/pads/KitFile.h"
+#include "voice/pads/PadSampleFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    enum class Kind { namedPipe, device, folder, unreadable };
+
+    const char* nameOf (Kind kind)
+    {
+        switch (kind)
+        {
+            case Kind::namedPipe:  return "named pipe";
+            case Kind::device:     return "device";
+            case Kind::folder:     return "folder";
+            case Kind::unreadable: return "unreadable file";
+        }
+        return "";
+    }
+
+    /** The reason a reader that hands one on must give. */
+    juce::String reasonFor (Kind kind)
+    {
+        switch (kind)
+        {
+            case Kind::namedPipe:  return "It is a named pipe, not a file";
+            case Kind::device:     return "It is a device, not a file";
+            case Kind::folder:     return "It is a folder";
+            case Kind::unreadable: return "There is no permission to read the file";
+        }
+        return {};
+    }
+
+    /** Puts a thing of the kind at the path: a pipe nothing writes to, a link to /dev/zero (a
+        device that never ends and reports no size), an empty folder, or a file of mode 000. */
+    bool place (Kind kind, const juce::File& at)
+    {
+        at.getParentDirectory().createDirectory();
+        at.deleteRecursively();
+        const auto path = at.getFullPathName();
+        switch (kind)
+        {
+            case Kind::namedPipe:  return ::mkfifo (path.toRawUTF8(), 0600) == 0;
+            case Kind::device:     return ::symlink ("/dev/zero", path.toRawUTF8()) == 0;
+            case Kind::folder:     return at.createDirectory().wasOk();
+            case Kind::unreadable: return at.replaceWithText ("{}") && ::chmod (path.toRawUTF8(), 0) == 0;
+        }
+        return false;
+    }
+
+    constexpr uid_t kNobody = 65534;
+
+    /** What one read gave: whether the reader took the path as its input, what it said. */
+    struct Outcome
+    {
+        bool read = false;
+        juce::String said;
+        bool blocked = false;
+        bool privilegeKept = false;
+    };
+
+    /** Runs the read on its own thread. Without the superuser's privilege (while the tests run as
+        root, the thread's file-system user becomes "nobody") when `asOtherUser`, so that a file
+        of mode 000 really cannot be read. A read not done within 5 s is counted as blocked; the
+        pipe at `pipe` is then opened for writing until the reader lets go. */
+    Outcome readOnItsOwnThread (const std::function<Outcome()>& read, const juce::File& pipe, bool asOtherUser,
+                                const juce::File& unreadableProbe)
+    {
+        auto task = std::async (std::launch::async, [&]
+        {
+            if (asOtherUser && ::geteuid() == 0)
+            {
+                ::setfsuid (kNobody);
+                ::setfsuid (kNobody);
+            }
+            Outcome outcome;
+            const int probe = asOtherUser ? ::open (unreadableProbe.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK) : -1;
+            if (probe >= 0)
+            {
+                ::close (probe);
+                outcome.privilegeKept = true;
+            }
+            else
+            {
+                outcome = read();
+            }
+            if (asOtherUser && ::geteuid() == 0)
+                ::setfsuid (0);
+            return outcome;
+        });
+
+        if (task.wait_for (std::chrono::seconds (5)) == std::future_status::ready)
+            return task.get();
+
+        while (task.wait_for (std::chrono::milliseconds (20)) != std::future_status::ready)
+            if (const int writer = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                ::close (writer);
+        auto outcome = task.get();
+        outcome.blocked = true;
+        return outcome;
+    }
+
+    struct Reader
+    {
+        const char* name;
+        /** Where the thing lies: a file name in the scratch folder, or a path under the product's
+            own folders that the reader looks into by itself. */
+        std::function<juce::File (const juce::File& scratch)> where;
+        std::function<Outcome (const juce::File&)> read;
+        /** Which reasons the reader hands on (in its refusal, its message or its notice): every
+            one, only what a path that is no file is, or none. */
+        enum class Says { why, whatItIs, nothing } says = Says::why;
+        /** A reader that lists a folder's files sees no folder among them: that row has nothing to ask. */
+        bool meetsFolders = true;
+    };
+
+    juce::File inScratch (const juce::File& scratch, const char* name) { return scratch.getChildFile (name); }
+
+    Outcome refusedUnless (bool read, const juce::String& said = {}) { return { read, said }; }
+}
+
+class ReadersRefuseWhatIsNoFile : public FilesTest
+{
+protected:
+    void TearDown() override
+    {
+        processor.reset();
+        DamagedSettingsNotice::take();
+        takeSkippedTuningFileNotices();
+        FilesTest::TearDown();
+    }
+
+    void SetUp() override
+    {
+        FilesTest::SetUp();
+        processor = std::make_unique<GlimmerodeAudioProcessor>();
+    }
+
+    std::unique_ptr<GlimmerodeAudioProcessor> processor;
+
+    std::vector<Reader> readers()
+    {
+        return {
+            { "document bytes", [] (const juce::File& s) { return inScratch (s, "input.bin"); }, [] (const juce::File& f)
+              {
+                  juce::MemoryBlock bytes;
+                  juce::String refusal;
+                  return refusedUnless (BoundedDocuments::readFileBytes (f, bytes, 1 << 20, refusal), refusal);
+              } },
+            { "XML document (voice preset, profile, kit)", [] (const juce::File& s) { return inScratch (s, "input.gvp"); }, [] (const juce::File& f)
+              {
+                  juce::String refusal;
+                  return refusedUnless (BoundedDocuments::parseXmlFile (f, 1 << 20, refusal) != nullptr, refusal);
+              } },
+            { "MIDI import", [] (const juce::File& s) { return inScratch (s, "input.mid"); }, [] (const juce::File& f)
+              {
+                  juce::String refusal;
+                  return refusedUnless (readMidiFileInBeats (f, refusal).has_value(), refusal);
+              } },
+            { "MPE file", [] (const juce::File& s) { return inScratch (s, "input.mpe"); }, [] (const juce::File& f)
+              {
+                  const auto result = readMpeSketchFile (f);
+                  return refusedUnless (result.refusal.isEmpty(), result.refusal);
+              } },
+            { "GIF drop", [] (const juce::File& s) { return inScratch (s, "input.gif"); }, [] (const juce::File& f)
+              {
+                  std::vector<GifFrame> frames;
+                  juce::String refusal;
+                  return refusedUnless (GifFileReader::readFile (f, frames, refusal), refusal);
+              }, Reader::Says::whatItIs },
+            { "picture drop", [] (const juce::File& s) { return inScratch (s, "input.png"); }, [] (const juce::File& f)
+              {
+                  juce::Image image;
+                  juce::String refusal;
+                  return refusedUnless (StillImageFileReader::readFile (f, image, refusal), refusal);
+              } },
+            { "template", [] (const juce::File& s) { return inScratch (s, "input.glt"); }, [this] (const juce::File& f)
+              {
+                  ScriptedChooser chooser;
+                  RecordedMessages messages;
+                  TemplateFileCommands templates (*processor, chooser, messages);
+                  return refusedUnless (templates.applyTemplateFile (f, false));
+              }, Reader::Says::nothing },
+            { "Open Sketch", [] (const juce::File& s) { return inScratch (s, "input.gl"); }, [this] (const juce::File& f)
+              {
+                  ScriptedChooser chooser;
+                  RecordedMessages messages;
+                  SketchFileCommands sketch (*processor, chooser, messages);
+                  bool offered = false;
+                  sketch.showSketchOpenDialog = [&offered] (auto) { offered = true; };
+                  sketch.openSketchFile (f);
+                  return refusedUnless (offered, messages.all.empty() ? juce::String() : messages.all.back().text);
+              }, Reader::Says::nothing },
+            { "Scala import", [] (const juce::File& s) { return inScratch (s, "input.scl"); }, [] (const juce::File& f)
+              {
+                  juce::String error;
+                  return refusedUnless (parseScalaTuning (f, error).has_value(), error);
+              }, Reader::Says::nothing },
+            { "tunings folder", [] (const juce::File&) { return tuningsFolder().getChildFile ("x.gltune"); }, [] (const juce::File&)
+              {
+                  const auto tunings = loadCustomTunings();
+                  return refusedUnless (! tunings.empty(), takeSkippedTuningFileNotices().joinIntoString ("\n"));
+              }, Reader::Says::whatItIs, false },
+            { "settings", [] (const juce::File&) { return PlatformFolders::productFolder().getChildFile ("settings.json"); }, [] (const juce::File& f)
+              {
+                  UserSettings settings;
+                  settings.load();
+                  // Nothing of the musician's is in a pipe or a device: it is neither read nor set aside.
+                  const bool setAside = DamagedSettingsNotice::take().isNotEmpty() || ! (f.exists() || f.isSymbolicLink());
+                  return refusedUnless (setAside);
+              }, Reader::Says::nothing },
+            { "theme", [] (const juce::File& s) { return inScratch (s, "input.glktheme"); }, [] (const juce::File& f)
+              {
+                  return refusedUnless (ColourTheme::readFromFile (f).name.isNotEmpty());
+              }, Reader::Says::nothing },
+            { "LFO preset", [] (const juce::File& s) { return inScratch (s, "input.gllfop"); }, [] (const juce::File& f)
+              {
+                  return refusedUnless (readLfoPresetFile (f).has_value());
+              }, Reader::Says::nothing },
+            { "waveform", [] (const juce::File& s) { return inScratch (s, "input.glwav"); }, [] (const juce::File& f)
+              {
+                  return refusedUnless (! importWaveformFile (f).empty());
+              }, Reader::Says::nothing },
+            { "kit", [] (const juce::File& s) { return inScratch (s, "input.glkit"); }, [] (const juce::File& f)
+              {
+                  std::vector<TriggerPad> pads;
+                  return refusedUnless (readKitFile (f, pads, 48000.0));
+              }, Reader::Says::nothing },
+            { "stamp", [] (const juce::File& s) { return inScratch (s, "input.glkstamp"); }, [] (const juce::File& f)
+              {
+                  return refusedUnless (! StampLibrary::readPatternFile (f, false).notes.empty());
+              }, Reader::Says::nothing },
+            { "custom chords", [] (const juce::File& s) { return inScratch (s, "custom_chords.json"); }, [] (const juce::File& f)
+              {
+                  std::vector<CustomChord> chords;
+                  readCustomChordsFile (f, chords);
+                  return refusedUnless (! chords.empty());
+              }, Reader::Says::nothing },
+            { "pad sample", [] (const juce::File& s) { return inScratch (s, "input.wav"); }, [] (const juce::File& f)
+              {
+                  juce::AudioBuffer<float> sample;
+                  std::array<float, TriggerPad::kPeakBins> peaks {};
+                  return refusedUnless (readPadSampleFile (f, 48000.0, sample, peaks));
+              }, Reader::Says::nothing },
+            { "sampler", [] (const juce::File& s) { return inScratch (s, "input.wav"); }, [] (const juce::File& f)
+              {
+                  BuiltInSampler sampler;
+                  const auto result = sampler.loadSampleFile (f.getFullPathName());
+                  return refusedUnless (result.wasOk(), result.getErrorMessage());
+              } },
+        };
+    }
+};
+
+TEST_F (ReadersRefuseWhatIsNoFile, EachReaderRefusesAPipeADeviceAFolderAndAnUnreadableFileAtOnceAndSaysWhy)
+{
+    const auto scratch = documents.getChildFile ("hostile");
+    for (const auto kind : { Kind::namedPipe, Kind::device, Kind::folder, Kind::unreadable })
+    {
+        for (const auto& reader : readers())
+        {
+            if (kind == Kind::folder && ! reader.meetsFolders)
+                continue;
+            SCOPED_TRACE (juce::String (reader.name) + ", " + nameOf (kind));
+            const auto at = reader.where (scratch);
+            if (! place (kind, at))
+            {
+                ADD_FAILURE() << "could not put it at " << at.getFullPathName();
+                continue;
+            }
+
+            const auto outcome = readOnItsOwnThread ([&] { return reader.read (at); }, at, kind == Kind::unreadable, at);
+            if (outcome.privilegeKept)
+            {
+                ADD_FAILURE() << "this thread could still read a file of mode 000";
+            }
+            else
+            {
+                EXPECT_FALSE (outcome.blocked) << "the reader waited on the path for more than 5 s";
+                EXPECT_FALSE (outcome.read) << "the reader took it as its input";
+                if (reader.says == Reader::Says::why || (reader.says == Reader::Says::whatItIs && kind != Kind::unreadable))
+                {
+                    EXPECT_TRUE (outcome.said.containsIgnoreCase (reasonFor (kind))) << "said: " << outcome.said;
+                }
+            }
+
+            ::chmod (at.getFullPathName().toRawUTF8(), 0600);
+            if (at.isSymbolicLink() || ! at.isDirectory())
+                ::unlink (at.getFullPathName().toRawUTF8());
+            else
+                at.deleteRecursively();
+        }
+    }
+}
+
+TEST_F (ReadersRefuseWhatIsNoFile, AHostRestoreGoesThroughWithAPipeInTheTuningsFolderAndSaysItSkippedIt)
+{
+    juce::MemoryBlock state;
+    {
+        GlimmerodeAudioProcessor saved;
+        saved.getNoteSequence().addNote (makeNote (64, 1.0, 2.0));
+        saved.getStateInformation (state);
+    }
+
+    const auto pipe = tuningsFolder().getChildFile ("x.gltune");
+    ASSERT_TRUE (place (Kind::namedPipe, pipe));
+    const auto outcome = readOnItsOwnThread ([&]
+    {
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        return Outcome { processor->getNoteSequence().getNotes().size() == 1, {} };
+    }, pipe, false, {});
+
+    EXPECT_FALSE (outcome.blocked) << "the host waited on the restore for more than 5 s";
+    EXPECT_TRUE (outcome.read) << "the project's note is back";
+    EXPECT_TRUE (takeSkippedTuningFileNotices().contains ("x.gltune: it is a named pipe, not a file"));
+    ::unlink (pipe.getFullPathName().toRawUTF8());
+}
