@@ -53,6 +53,15 @@ juce::StringArray textsOf (const juce::PopupMenu& menu)
     return texts;
 }
 
+/** The menu as it shows, separators as "-". */
+juce::StringArray layoutOf (const juce::PopupMenu& menu)
+{
+    juce::StringArray layout;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        layout.add (it.getItem().isSeparator ? juce::String ("-") : it.getItem().text);
+    return layout;
+}
+
 class ExpressionPresses : public RedirectedFolders
 {
 protected:
@@ -189,6 +198,38 @@ TEST_F (ExpressionPresses, rightAndDoublePressesDeleteLanePointsButNeverTheLast)
         EXPECT_EQ (store.getUndoCount(), before + 2);
         EXPECT_TRUE (roll->expressionEditor->selectedLanePoints.empty());
         EXPECT_EQ (roll->expressionEditor->selectedLanePointsLaneId, -1);
+    }
+}
+
+// Delete, a separator, the paste when the clipboard holds a value (0 included), a separator, Add LFO.
+TEST_F (ExpressionPresses, theLanePointMenuSeparatesDeletePasteAndAddLfo)
+{
+    open (4);
+    const int lane = addLane ({ { 0.0, 0.5 }, { 2.0, 0.2 }, { 4.0, 0.8 }, { 6.0, 0.3 } });
+
+    const struct
+    {
+        const char* what;
+        double clipboard;
+        std::set<int> selected;
+        juce::StringArray layout;
+    } cases[] = {
+        { "three points, a value copied", 0.5, { 1, 2, 3 },
+          { "Delete 3 points", "-", "Paste value (64) to 3 points", "-", "Add LFO..." } },
+        { "two points, zero copied", 0.0, { 1, 2 }, { "Delete 2 points", "-", "Paste value (0) to 2 points", "-", "Add LFO..." } },
+        { "two points, nothing copied", -1.0, { 1, 2 }, { "Delete 2 points", "-", "Add LFO..." } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        roll->expressionEditor->laneValueClipboard = c.clipboard;
+        roll->expressionEditor->selectedLanePoints = c.selected;
+        roll->expressionEditor->selectedLanePointsLaneId = lane;
+        const int before = roll->opened;
+        rightPress ({ xOfBeat (4.0), yOfValue (0.8) });
+        ASSERT_EQ (roll->opened, before + 1);
+        EXPECT_EQ (layoutOf (roll->shown), c.layout);
     }
 }
 

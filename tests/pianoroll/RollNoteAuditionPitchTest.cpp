@@ -550,3 +550,115 @@ TEST_F (RollNoteAuditionPitch, ATranspositionSoundsTheManualDefaultsWithTheNotes
     EXPECT_EQ (describe (run (Path::transposeKey, 1.5)),
                (Lines { "ch2 wheel 8448", "ch2 cc10 0", "ch2 cc74 127", "ch2 pressure 32", "ch2 note-on 61 v80" }));
 }
+
+//==================================================================================================
+// A drag that follows the note it auditions bends from the note's own pitch: where the drag puts
+// its row or its curve, plus its fine pitch. Range 48: 8192 / 48 = 170.67 per semitone.
+TEST_F (RollNoteAuditionPitch, EveryDragThatFollowsANoteBendsToItsFinePitchPlusItsCurve)
+{
+    ASSERT_EQ (processor->mpePitchBendRange.load(), 48);
+
+    const struct
+    {
+        const char* what;
+        PianoRollTool tool;
+        double micro;
+        std::vector<PitchPoint> curve;
+        double pressPitch, dragPitch;
+        std::string wheel;
+    } cases[] = {
+        // Row 61 + 0.5 - 60 = 1.5 semitones: 256.
+        { "the body moved a row up, fine pitch +0.5", PianoRollTool::pencil, 0.5, {}, 60.5, 61.5, "ch16 wheel 8448" },
+        // Row 59 + 0.5 - 60 = -0.5: -85.33.
+        { "the body moved a row down, fine pitch +0.5", PianoRollTool::pencil, 0.5, {}, 60.5, 59.5, "ch16 wheel 8107" },
+        // Row 61 - 0.25 - 60 = 0.75: 128.
+        { "the body moved a row up, fine pitch -0.25", PianoRollTool::pencil, -0.25, {}, 59.75, 60.75, "ch16 wheel 8320" },
+        // The held segment goes from +1 to +2 over fine pitch +0.5: 2.5 semitones, 426.67.
+        { "a held segment moved a semitone up", PianoRollTool::pencil, 0.5, { { 0.0, 1.0 }, { 1.0, 1.0 } }, 61.5, 62.5, "ch16 wheel 8619" },
+        // The middle point goes from +1 to +2 over fine pitch +0.5.
+        { "a pitch point dragged a semitone up", PianoRollTool::point, 0.5, { { 0.0, 1.0 }, { 0.5, 1.0 }, { 1.0, 1.0 } }, 61.5, 62.5,
+          "ch16 wheel 8619" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        roll->tool = c.tool;
+        onlyNote (c.micro, c.curve);
+        const juce::Point<float> at { xOfBeat (3.0), yOfPitch (c.pressPitch) };
+        press (at);
+        queuedAuditions();
+
+        drag ({ at.x, yOfPitch (c.dragPitch) }, at);
+        EXPECT_EQ (lastWheelOn16 (queuedAuditions()), c.wheel);
+        release ({ at.x, yOfPitch (c.dragPitch) }, at);
+    }
+}
+
+TEST_F (RollNoteAuditionPitch, APitchPointGroupMoveBendsToTheGrabbedNotesFinePitchPlusItsPoint)
+{
+    roll->tool = PianoRollTool::point;
+    const int id = onlyNote (0.5, { { 0.0, 1.0 }, { 0.5, 1.0 }, { 1.0, 1.0 } });
+    roll->noteSelection.selectedPoints = { { id, 0 }, { id, 1 }, { id, 2 } };
+    const juce::Point<float> at { xOfBeat (3.0), yOfPitch (61.5) };
+    press (at);
+    ASSERT_TRUE (roll->gesture->pointDragActive);
+    ASSERT_EQ (roll->noteSelection.selectedPoints.size(), 3u) << "the press on a selected point keeps the three for a group move";
+    queuedAuditions();
+
+    drag ({ at.x, yOfPitch (62.5) }, at);
+
+    EXPECT_EQ (lastWheelOn16 (queuedAuditions()), "ch16 wheel 8619");
+}
+
+//==================================================================================================
+/** Tuning snap on with every key 25 cents flat: a new note gets a flat curve of -0.25. */
+static void tuneEveryKeyAQuarterFlat (ProbeRoll& roll)
+{
+    roll.tuningState.tuneSnapOn = true;
+    roll.tuningState.tuningLoaded = true;
+    roll.tuningState.tuneSnapHz = 440.0;
+    roll.tuningState.currentTuning.rootDependent = false;
+    roll.tuningState.currentTuning.numIntervals = 12;
+    roll.tuningState.currentTuning.centOffsets = std::vector<double> (12, -25.0);
+}
+
+// -0.25 semitone: 8192 / 48 x -0.25 = -42.67, so 8149.
+TEST_F (RollNoteAuditionPitch, ANewNoteUnderTuningSnapSoundsTunedWhenDrawnAndWhenDraggedToAnotherRow)
+{
+    roll->tool = PianoRollTool::pencil;
+    store().clearNotes();
+    roll->syncNotesFromModel();
+    tuneEveryKeyAQuarterFlat (*roll);
+    paintOnce();
+    queuedAuditions();
+
+    const juce::Point<float> at { xOfBeat (2.0), yOfPitch (60) };
+    press (at);
+    ASSERT_TRUE (roll->gesture->pencilDragActive);
+    ASSERT_FALSE (stored (roll->gesture->pencilNoteId).pitchPoints.empty()) << "the new note is tuned";
+    EXPECT_EQ (wheelOfFirstNoteOn (queuedAuditions()), "ch16 wheel 8149");
+
+    drag ({ at.x, yOfPitch (61) }, at);
+    EXPECT_EQ (describe (queuedAuditions()),
+               (Lines { "ch16 note-off 60", "ch16 wheel 8149", "ch16 cc10 64", "ch16 cc74 64", "ch16 pressure 127", "ch16 note-on 61 v80" }));
+}
+
+TEST_F (RollGroupDragAudition, ATranspositionDuringAGroupDragEndsTheHeldNotesBeforeItSoundsOnTheirChannels)
+{
+    fourSelected();
+    press ({ xOfBeat (2.0), yOfPitch (67) });
+    ASSERT_TRUE (roll->gesture->groupDragActive);
+    ASSERT_EQ (roll->gesture->heldAuditionNotes.size(), 4u);
+    queuedAuditions();
+
+    roll->keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0));
+
+    Lines expected { "ch2 note-off 60", "ch2 wheel 8192", "ch3 note-off 64", "ch3 wheel 8192",
+                     "ch4 note-off 67", "ch4 wheel 8192", "ch5 note-off 71", "ch5 wheel 8192" };
+    for (const auto& part : { held (2, 61, 8277, "64", "64", "127"), held (3, 65, 8192, "64", "64", "127"),
+                              held (4, 68, 8192, "64", "64", "127"), held (5, 72, 8363, "64", "64", "127") })
+        expected.insert (expected.end(), part.begin(), part.end());
+    EXPECT_EQ (describe (queuedAuditions()), expected);
+    EXPECT_TRUE (roll->gesture->heldAuditionNotes.empty()) << "the drag's next steps bend nothing the transposition sounds";
+}
