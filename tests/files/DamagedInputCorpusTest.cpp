@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
 // The heap the calling thread holds while a watch is on, for the checks of what a reader keeps in
 // memory. The test program replaces the global operator new for this.
@@ -176,33 +178,91 @@ TEST_F (DamagedInputCorpus, NestingThatWouldExhaustTheStackIsRefusedByEveryDocum
     EXPECT_EQ (BoundedDocuments::parseXmlFromBinary (state.getData(), state.getSize()), nullptr);
 }
 
-TEST_F (DamagedInputCorpus, ValuesBeyondTheSizeCapsAreRefusedByEveryDocumentReader)
+// One attribute of 50 MB took 4.5 s to restore, and a megabyte of name stayed in every later state.
+// Text may hold a megabyte, encoded data (plug-in states) 32 MB; 40 MB of base-64 characters, and
+// two megabytes of text, are refused by every reader before it parses. Each reader meets each value
+// in a row of its own: a row writes and reads one document of that size, so no row's work grows
+// with the number of readers.
+namespace
 {
-    // One attribute of 50 MB took 4.5 s to restore, and a megabyte of name stayed in every later
-    // state. Text may hold a megabyte, encoded data (plug-in states) 32 MB; 40 MB of base-64
-    // characters, and two megabytes of text, are refused by every reader before it parses.
-    const auto encoded = repeatedText ("QUJD", 10 * 1024 * 1024);
-    const auto text = repeatedText ("ab ", 700000);
-    for (const auto& value : { encoded, text })
-    {
-        const auto xml = "<Glimmerode editorW=\"1\" name=\"" + value + "\"/>";
-        const auto json = "{\"name\": \"" + value + "\", \"notes\": []}";
-        for (const auto* reader : { "json", "settings", "theme", "tuning", "lfo", "mpe", "stamp", "chords" })
-            expectRefusedOrRead (reader, bytesOf (json), "a huge string");
-        for (const auto* reader : { "xml", "preset", "kit", "profile", "template" })
-            expectRefusedOrRead (reader, bytesOf (xml), "a huge attribute");
-        for (const auto* reader : { "state", "sketch" })
-            expectRefusedOrRead (reader, binaryState (xml), "a huge attribute");
+    enum class DocumentForm { json, xml, binaryXml };
 
-        juce::String refusal;
-        EXPECT_EQ (BoundedDocuments::parseXml (juce::String (xml), refusal), nullptr);
-        EXPECT_TRUE (refusal.startsWith ("An attribute value is too large")) << refusal;
-        const auto state = binaryState (xml);
-        EXPECT_EQ (BoundedDocuments::parseXmlFromBinary (state.getData(), state.getSize()), nullptr);
-        juce::var parsed;
-        EXPECT_TRUE (BoundedDocuments::parseJson (juce::String (json), parsed).failed());
+    struct OversizedValueRow
+    {
+        const char* reader;
+        DocumentForm form;
+        bool encoded;   // 40 MB of base-64 characters, else two megabytes of text
+    };
+
+    std::string oversizedValue (bool encoded)
+    {
+        return encoded ? repeatedText ("QUJD", 10 * 1024 * 1024) : repeatedText ("ab ", 700000);
+    }
+
+    std::string xmlHolding (const std::string& value) { return "<Glimmerode editorW=\"1\" name=\"" + value + "\"/>"; }
+    std::string jsonHolding (const std::string& value) { return "{\"name\": \"" + value + "\", \"notes\": []}"; }
+
+    std::vector<OversizedValueRow> oversizedValueRows()
+    {
+        std::vector<OversizedValueRow> rows;
+        for (const bool encoded : { true, false })
+        {
+            for (const auto* reader : { "json", "settings", "theme", "tuning", "lfo", "mpe", "stamp", "chords" })
+                rows.push_back ({ reader, DocumentForm::json, encoded });
+            for (const auto* reader : { "xml", "preset", "kit", "profile", "template" })
+                rows.push_back ({ reader, DocumentForm::xml, encoded });
+            for (const auto* reader : { "state", "sketch" })
+                rows.push_back ({ reader, DocumentForm::binaryXml, encoded });
+        }
+        return rows;
+    }
+
+    std::string rowName (const ::testing::TestParamInfo<OversizedValueRow>& info)
+    {
+        return std::string (info.param.reader) + (info.param.encoded ? "_40MBOfBase64" : "_2MBOfText");
+    }
+
+    class DamagedInputCorpusValues : public DamagedInputCorpus,
+                                     public ::testing::WithParamInterface<OversizedValueRow>
+    {
+    };
+
+    class DamagedInputCorpusCaps : public ::testing::TestWithParam<bool>
+    {
+    };
+}
+
+TEST_P (DamagedInputCorpusValues, ValuesBeyondTheSizeCapsAreRefusedByEveryDocumentReader)
+{
+    const auto& row = GetParam();
+    const auto value = oversizedValue (row.encoded);
+    switch (row.form)
+    {
+        case DocumentForm::json:      expectRefusedOrRead (row.reader, bytesOf (jsonHolding (value)), "a huge string"); break;
+        case DocumentForm::xml:       expectRefusedOrRead (row.reader, bytesOf (xmlHolding (value)), "a huge attribute"); break;
+        case DocumentForm::binaryXml: expectRefusedOrRead (row.reader, binaryState (xmlHolding (value)), "a huge attribute"); break;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (EachReader, DamagedInputCorpusValues, ::testing::ValuesIn (oversizedValueRows()), rowName);
+
+TEST_P (DamagedInputCorpusCaps, ValuesBeyondTheSizeCapsAreRefusedByTheBoundedDocuments)
+{
+    const auto value = oversizedValue (GetParam());
+    const auto xml = xmlHolding (value);
+    const auto json = jsonHolding (value);
+
+    juce::String refusal;
+    EXPECT_EQ (BoundedDocuments::parseXml (juce::String (xml), refusal), nullptr);
+    EXPECT_TRUE (refusal.startsWith ("An attribute value is too large")) << refusal;
+    const auto state = binaryState (xml);
+    EXPECT_EQ (BoundedDocuments::parseXmlFromBinary (state.getData(), state.getSize()), nullptr);
+    juce::var parsed;
+    EXPECT_TRUE (BoundedDocuments::parseJson (juce::String (json), parsed).failed());
+}
+
+INSTANTIATE_TEST_SUITE_P (EachValue, DamagedInputCorpusCaps, ::testing::Bool(),
+                          [] (const ::testing::TestParamInfo<bool>& info) { return std::string (info.param ? "40MBOfBase64" : "2MBOfText"); });
 
 TEST_F (DamagedInputCorpus, ASketchWithManyTopLevelElementsIsSortedInOnePass)
 {

@@ -43,19 +43,34 @@ TEST (ViewStateExchangeTsan, ASaveNeverSeesAListInTheMiddleOfItsReplacement)
     });
 
     // The tick goes on until the other two have overlapped it, however the threads are scheduled.
-    int written = 0;
-    for (int tick = 0; tick < kTicks || saves.load() < kMinSaves || loading.load(); ++tick)
+    // While the load runs, a restore may stand between every take and write-back of the tick, so
+    // writes then are a matter of scheduling.
+    int written = 0, tick = 0;
+    const auto runTick = [&]
     {
         exchange.takeRestorePending();
-        if (exchange.writeBack ([&] { savedDesigns.assign ((size_t) (tick % 7 + 1), tick % 7 + 1); }))
-            ++written;
-    }
+        const bool wrote = exchange.writeBack ([&] { savedDesigns.assign ((size_t) (tick % 7 + 1), tick % 7 + 1); });
+        written += wrote ? 1 : 0;
+        ++tick;
+        return wrote;
+    };
+
+    while (tick < kTicks || saves.load() < kMinSaves || loading.load())
+        runTick();
 
     projectLoad.join();
+
+    // With the load over, the restore it left pending is taken by the next tick and every tick
+    // writes from then on; they go on, every one writing, while the host saves a while longer.
+    int ticksAfterLoad = 0, refusedAfterLoad = 0;
+    for (const int savesAtLoadEnd = saves.load(); ticksAfterLoad < kTicks || saves.load() < savesAtLoadEnd + kMinSaves; ++ticksAfterLoad)
+        refusedAfterLoad += runTick() ? 0 : 1;
+
     done.store (true, std::memory_order_release);
     host.join();
 
     EXPECT_EQ (torn.load(), 0);
+    EXPECT_EQ (refusedAfterLoad, 0) << "a tick after the last restore kept its values back";
     EXPECT_GT (written, 0);
     EXPECT_GE (saves.load(), kMinSaves);
 }
