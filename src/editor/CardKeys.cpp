@@ -32,6 +32,7 @@ void CardKeys::release()
         return;
     released = true;
     stopListeningToWindow();
+    stopListeningToCovered();
     card.removeComponentListener (this);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     auto& cards = cardsKeepingKeys();
@@ -70,11 +71,13 @@ void CardKeys::globalFocusChanged (juce::Component* focused)
 void CardKeys::componentParentHierarchyChanged (juce::Component&)
 {
     listenToWindow();
+    listenToCovered();
 }
 
 void CardKeys::componentVisibilityChanged (juce::Component&)
 {
     listenToWindow();
+    listenToCovered();
     if (isOpen())
         card.grabKeyboardFocus();
 }
@@ -98,6 +101,30 @@ void CardKeys::stopListeningToWindow()
     if (listenedWindow != nullptr)
         listenedWindow->removeKeyListener (this);
     listenedWindow = nullptr;
+}
+
+void CardKeys::listenToCovered()
+{
+    stopListeningToCovered();
+    auto* covered = card.getParentComponent();
+    if (released || covered == nullptr)
+        return;
+
+    for (auto* child : covered->getChildren())
+    {
+        if (child == &card)
+            continue;
+        child->addKeyListener (this);
+        listenedCovered.emplace_back (child);
+    }
+}
+
+void CardKeys::stopListeningToCovered()
+{
+    for (auto& child : listenedCovered)
+        if (child != nullptr)
+            child->removeKeyListener (this);
+    listenedCovered.clear();
 }
 
 bool CardKeys::keyPressed (const juce::KeyPress& key, juce::Component*)

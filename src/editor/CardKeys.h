@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 class CardKeys : private juce::FocusChangeListener,
                  private juce::KeyListener,
                  private juce::ComponentListener
@@ -29,6 +31,11 @@ private:
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     void listenToWindow();
     void stopListeningToWindow();
+    /** The window that gets the keys back gives the focus to what had it before, under the card,
+        and hands it the next key before any focus listener hears of the change: the card listens
+        on what it covers too, which hears a key before it is used. */
+    void listenToCovered();
+    void stopListeningToCovered();
     bool isOpen() const;
     /** The focused component is the card or one of its own controls. */
     bool holds (const juce::Component& focused) const;
@@ -38,6 +45,7 @@ private:
 
     juce::Component& card;
     juce::Component::SafePointer<juce::Component> listenedWindow;
+    std::vector<juce::Component::SafePointer<juce::Component>> listenedCovered;
     bool released = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CardKeys)

@@ -51,8 +51,12 @@ TEST (NoteNamesShown, EveryDisplayNamesANoteAsTheKeyColumnDoes)
 
     for (const auto& display : displays)
         for (const auto& c : kNamedNotes)
+        {
             if (c.note >= display.lowest)
+            {
                 EXPECT_EQ (display.name (c.note), juce::String (c.name)) << display.where << ", note " << c.note;
+            }
+        }
 }
 
 TEST (NoteNamesShown, ATypedNameReadsBackToTheNoteItNames)
