@@ -348,7 +348,8 @@ std::optional<Tuning> parseScalaTuning (const juce::File& file, juce::String& er
     for (int lineIndex = 0; lineIndex < lines.size() && degreeRefusal.isEmpty(); ++lineIndex)
     {
         const auto line = lines[lineIndex].trim();
-        if (line.startsWithChar ('!'))
+        // The empty piece after the file's last line end is no line of the file.
+        if (line.startsWithChar ('!') || (line.isEmpty() && lineIndex == lines.size() - 1))
             continue;
         if (state == State::description)
         {

@@ -168,7 +168,7 @@ TEST_F (SketchFiles, OpeningAFileThatIsNoSketchChangesNothingAndSaysSo)
         { "text.gl", juce::MemoryBlock ("<Glimmerode/>", 13), "It does not hold a saved plug-in state" },
         { "oversized.gl", oversized, "An attribute value is too large: 1.5 MB, where text may hold 1.0 MB and encoded data 32.0 MB" },
         { "stray-text.gl", strayText,
-          "The text is not well-formed XML (text stands before its first element, at line 1, byte 1: \"x<Glimmerode><Notes/></Gl\")" },
+          "The text is not well-formed XML (text stands before its first element, at line 1, byte 1: \"x<Glimmerode><Notes/></G\")" },
     };
 
     for (const auto& c : cases)

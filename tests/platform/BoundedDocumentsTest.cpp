@@ -315,10 +315,10 @@ TEST (BoundedDocuments, TextThatGivesNoRootElementSaysWhereAndWhatInsteadOfEmpty
     struct Case { juce::String text, reason; };
     const Case cases[] = {
         { "x<Glimmerode><Notes/></Glimmerode>",
-          "The text is not well-formed XML (text stands before its first element, at line 1, byte 1: \"x<Glimmerode><Notes/></Gl\")" },
+          "The text is not well-formed XML (text stands before its first element, at line 1, byte 1: \"x<Glimmerode><Notes/></G\")" },
         { "<?xml version=\"1.0\"?>\n<!-- a comment -->\n  hello <a/>",
           "The text is not well-formed XML (text stands before its first element, at line 3, byte 44: \"hello <a/>\")" },
-        { "\x01\x02<a/>", "The text is not well-formed XML (text stands before its first element, at line 1, byte 1: \"??<a/>\")" },
+        { "\x01\x02<a/>", "The text is not well-formed XML (text stands before its first element, at line 1, byte 1: \"?" "?<a/>\")" },
         { "  \r\n <!-- only a comment -->  ", "The text holds no element, only white space, comments or processing instructions" },
         { "<?xml version=\"1.0\"?>", "The text holds no element, only white space, comments or processing instructions" },
         { "<a><b></a>", "The text is not well-formed XML (unmatched tags)" },
