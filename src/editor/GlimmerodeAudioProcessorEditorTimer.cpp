@@ -8,6 +8,7 @@
 #include "editor/EditorPaintState.h"
 #include "editor/FeedbackDetector.h"
 #include "editor/StandaloneWrapper.h"
+#include "files/UserMessages.h"
 #include "files/sketch/SketchOpenDialog.h"
 #include "hosting/panels/MpeGuideDialog.h"
 #include "midiio/panels/ModeOnboardingDialog.h"
@@ -78,6 +79,8 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     // Damaged files still load what they can, but never silently.
     if (const auto unread = p.unreadNoteElements.exchange (0); unread > 0)
         pianoRoll->showToast ("The saved sketch was damaged", juce::String (unread) + " note(s) could not be read.");
+    if (const auto tooLate = p.notesEndingPastTimeline.exchange (0); tooLate > 0)
+        pianoRoll->showToast ("Notes of the saved sketch left out", describeNotesEndingPastTimeline (tooLate) + ".");
     if (const auto refused = p.takeRefusedHostStateNotice(); refused.isNotEmpty())
         pianoRoll->showToast ("The host's saved state was not loaded", refused + ". This instance kept its project.");
     if (const auto notice = DamagedSettingsNotice::take(); notice.isNotEmpty())

@@ -3,6 +3,8 @@
 // only; the editor installs the real one.
 #pragma once
 
+#include "model/NoteTimeline.h"
+
 #include <juce_core/juce_core.h>
 
 class UserMessages
@@ -24,4 +26,12 @@ public:
 inline juce::String withReason (const juce::String& message, const juce::String& reason)
 {
     return reason.isEmpty() ? message : message + "\n" + reason + (reason.endsWithChar ('.') ? "" : ".");
+}
+
+/** What was left out of notes brought in for ending too late: "3 note(s) end past beat 1000000,
+    the latest a note may end on". */
+inline juce::String describeNotesEndingPastTimeline (int count)
+{
+    return juce::String (count) + " note(s) end past beat " + juce::String ((juce::int64) NoteTimeline::kLatestEndBeat)
+           + ", the latest a note may end on";
 }

@@ -468,6 +468,51 @@ namespace
         }
     }
 
+    /** Why the parser found no root element where it gives no complaint of its own: it skips white
+        space, comments and processing instructions as the parser does, then names what stands
+        where the first element should begin, with its line and byte (both counted from 1). */
+    juce::String describeMissingRootElement (const juce::String& text)
+    {
+        constexpr int kQuotedChars = 24;
+        const auto* start = text.toRawUTF8();
+        const auto* end = start + text.getNumBytesAsUTF8();
+        const auto* p = start;
+        const auto skipPast = [&p, end] (const char* closing)
+        {
+            const auto length = std::strlen (closing);
+            const auto* found = std::search (p, end, closing, closing + length);
+            p = found == end ? end : found + length;
+        };
+
+        for (;;)
+        {
+            while (p < end && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (juce::uint8) *p))
+                ++p;
+            if (end - p >= 4 && std::memcmp (p, "<!--", 4) == 0)
+                skipPast ("-->");
+            else if (end - p >= 2 && std::memcmp (p, "<?", 2) == 0)
+                skipPast ("?>");
+            else
+                break;
+        }
+
+        if (p == end)
+            return "The text holds no element, only white space, comments or processing instructions";
+
+        const auto line = 1 + std::count (start, p, '\n');
+        juce::String quoted;
+        for (auto c = juce::CharPointer_UTF8 (p); ! c.isEmpty() && quoted.length() < kQuotedChars;)
+        {
+            const auto character = c.getAndAdvance();
+            quoted += juce::CharacterFunctions::isPrintable (character) || character > 0x7f ? character : (juce::juce_wchar) '?';
+        }
+        const auto where = "at line " + juce::String ((juce::int64) line) + ", byte " + juce::String ((juce::int64) (p - start + 1))
+                           + ": \"" + quoted + "\")";
+        if (*p == '<')
+            return "The text is not well-formed XML (its first element cannot be read, " + where;
+        return "The text is not well-formed XML (text stands before its first element, " + where;
+    }
+
     bool isAsciiDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
 
     /** Steps over a string quoted with `quote` as the framework's JSON parser reads it: a backslash
@@ -945,8 +990,10 @@ namespace BoundedDocuments
         auto document = parser.getDocumentElement();
         if (document != nullptr)
             dropMixedText (*document);
+        else if (const auto complaint = parser.getLastParseError(); complaint.isNotEmpty())
+            notWellFormed = "The text is not well-formed XML (" + complaint.substring (0, kMaxQuotedChars) + ")";
         else
-            notWellFormed = "The text is not well-formed XML (" + parser.getLastParseError().substring (0, kMaxQuotedChars) + ")";
+            notWellFormed = describeMissingRootElement (clean);
         return document;
     }
 

@@ -149,6 +149,9 @@ public:
         a damaged document still loads what it can, but never silently. The restore stores it; the
         Open Sketch command or the editor's tick exchanges it with 0 and tells the musician. */
     std::atomic<int> unreadNoteElements { 0 };
+    /** Notes the last restored state held that end past NoteTimeline::kLatestEndBeat and were left
+        out; read and reset by whoever tells the user. */
+    std::atomic<int> notesEndingPastTimeline { 0 };
     /** Exchanged with true by the first editor that considers the user's default template. */
     std::atomic<bool> defaultTemplateChecked { false };
     /** Why the last state the host handed over was refused (the instance kept its project), and

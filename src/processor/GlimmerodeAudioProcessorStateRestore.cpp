@@ -177,6 +177,7 @@ void GlimmerodeAudioProcessor::setStateInformation (const void* data, int sizeIn
 bool GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInBytes, bool clearUndo)
 {
     unreadNoteElements.store (0);
+    notesEndingPastTimeline.store (0);
     if (data == nullptr || sizeInBytes <= 0)
         return false;
 
@@ -196,11 +197,12 @@ bool GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInByt
         copy.copyFrom (data, 0, (size_t) sizeInBytes);
 
         SectionsReadFromText sections;
-        int noteElementsRead = 0;
+        int noteElementsRead = 0, endingPastTimeline = 0;
         const auto document = StateDocumentText::readBinary (copy.getData(), sizeInBytes, {
             { "Notes",
-              [&sections, &noteElementsRead] (const StateTextElement& e) { sections.notes = StateNoteElement::readList (e, noteElementsRead); },
-              [&sections, &noteElementsRead] { sections.notes.reset(); noteElementsRead = 0; } },
+              [&sections, &noteElementsRead, &endingPastTimeline] (const StateTextElement& e)
+              { sections.notes = StateNoteElement::readList (e, noteElementsRead, endingPastTimeline); },
+              [&sections, &noteElementsRead, &endingPastTimeline] { sections.notes.reset(); noteElementsRead = 0; endingPastTimeline = 0; } },
             { "CCLanes",
               [&sections] (const StateTextElement& e) { sections.lanes = StateLaneElement::read (e); },
               [&sections] { sections.lanes.reset(); } } });
@@ -217,6 +219,7 @@ bool GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInByt
         const auto textBytes = std::min (declaredLength, (size_t) sizeInBytes - std::min ((size_t) sizeInBytes, (size_t) kBinaryHeaderBytes));
         const auto noteTags = countNoteTagsInText (static_cast<const char*> (copy.getData()) + kBinaryHeaderBytes, textBytes);
         unreadNoteElements.store (std::max (0, noteTags - noteElementsRead));
+        notesEndingPastTimeline.store (endingPastTimeline);
 
         accepted = true;
         restoreDocument (*document, clearUndo, sections);
@@ -286,7 +289,11 @@ void GlimmerodeAudioProcessor::restoreDocument (const juce::XmlElement& d, bool 
     if (sections.notes.has_value())
         noteSequence.replaceAllNotes (std::move (*sections.notes));
     else if (const auto* notesElement = d.getChildByName ("Notes"))
-        noteSequence.replaceAllNotes (StateNoteElement::readAll (*notesElement));
+    {
+        int endingPastTimeline = 0;
+        noteSequence.replaceAllNotes (StateNoteElement::readAll (*notesElement, endingPastTimeline));
+        notesEndingPastTimeline.store (endingPastTimeline);
+    }
 
     restoreTransportAndTriggerSettings (d);
     restoreTriggers (d);

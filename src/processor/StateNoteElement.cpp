@@ -4,6 +4,7 @@
 #include "processor/StateNoteElement.h"
 
 #include "model/NoteSequence.h"
+#include "model/NoteTimeline.h"
 #include "processor/StateCurvePoints.h"
 
 #include <algorithm>
@@ -399,10 +400,14 @@ namespace
     }
 
     /** Reads each child into the new note that `addNote` returns (a NoteData&), giving it the
-        default expression curves it lacks; counts the children named "Note" when asked to. */
-    template <typename Element, typename AddNote>
-    void readNotes (const Element& notesElement, AddNote&& addNote, int* childrenNamedNote)
+        default expression curves it lacks; counts the children named "Note" when asked to. A note
+        that ends past the timeline is taken back out (`removeLast`) and counted in
+        `endingPastTimeline`. */
+    template <typename Element, typename AddNote, typename RemoveLast>
+    void readNotes (const Element& notesElement, AddNote&& addNote, RemoveLast&& removeLast, int* childrenNamedNote,
+                    int& endingPastTimeline)
     {
+        endingPastTimeline = 0;
         for (const auto* e : notesElement.getChildIterator())
         {
             if (childrenNamedNote != nullptr && e->hasTagName (kNoteTag))
@@ -410,6 +415,12 @@ namespace
 
             NoteData& note = addNote();
             readNoteInto (note, *e);
+            if (! NoteTimeline::endsWithin (note))
+            {
+                removeLast();
+                ++endingPastTimeline;
+                continue;
+            }
             note.ensurePressureCurve();
             note.ensureSlideCurve();
             note.ensurePanCurve();
@@ -417,11 +428,12 @@ namespace
     }
 
     template <typename Element>
-    std::vector<NoteData> readNoteVector (const Element& notesElement)
+    std::vector<NoteData> readNoteVector (const Element& notesElement, int& endingPastTimeline)
     {
         std::vector<NoteData> notes;
         notes.reserve ((size_t) notesElement.getNumChildElements());
-        readNotes (notesElement, [&notes]() -> NoteData& { return notes.emplace_back(); }, nullptr);
+        readNotes (notesElement, [&notes]() -> NoteData& { return notes.emplace_back(); }, [&notes] { notes.pop_back(); },
+                   nullptr, endingPastTimeline);
         return notes;
     }
 }
@@ -445,16 +457,31 @@ namespace StateNoteElement
     NoteData read (const juce::XmlElement& element) { return readNote (element); }
     NoteData read (const StateTextElement& element) { return readNote (element); }
 
-    std::vector<NoteData> readAll (const juce::XmlElement& notes) { return readNoteVector (notes); }
-    std::vector<NoteData> readAll (const StateTextElement& notes) { return readNoteVector (notes); }
+    std::vector<NoteData> readAll (const juce::XmlElement& notes)
+    {
+        int endingPastTimeline = 0;
+        return readNoteVector (notes, endingPastTimeline);
+    }
 
-    NoteList readList (const StateTextElement& notes, int& childrenNamedNote)
+    std::vector<NoteData> readAll (const StateTextElement& notes)
+    {
+        int endingPastTimeline = 0;
+        return readNoteVector (notes, endingPastTimeline);
+    }
+
+    std::vector<NoteData> readAll (const juce::XmlElement& notes, int& endingPastTimeline)
+    {
+        return readNoteVector (notes, endingPastTimeline);
+    }
+
+    NoteList readList (const StateTextElement& notes, int& childrenNamedNote, int& endingPastTimeline)
     {
         // The ids only keep the list's order; the store gives the notes their own.
         NoteList list;
         std::int32_t nextId = 0;
         childrenNamedNote = 0;
-        readNotes (notes, [&list, &nextId]() -> NoteData& { return list.appendDefault (nextId++); }, &childrenNamedNote);
+        readNotes (notes, [&list, &nextId]() -> NoteData& { return list.appendDefault (nextId++); },
+                   [&list, &nextId] { list.remove (nextId - 1); }, &childrenNamedNote, endingPastTimeline);
         return list;
     }
 

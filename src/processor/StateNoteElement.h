@@ -25,15 +25,18 @@ namespace StateNoteElement
     NoteData read (const StateTextElement& element);
 
     /** The notes of a "Notes" element, one per child whatever its tag, each read as above and
-        given the default expression curves it lacks. */
+        given the default expression curves it lacks; a note that ends past
+        NoteTimeline::kLatestEndBeat is left out (and counted in `endingPastTimeline` where given). */
     std::vector<NoteData> readAll (const juce::XmlElement& notes);
     std::vector<NoteData> readAll (const StateTextElement& notes);
+    std::vector<NoteData> readAll (const juce::XmlElement& notes, int& endingPastTimeline);
 
     /** The same notes as a list for the store, each read where it will stay (for a sketch of
         many notes, this spares a move of every note and a vector of them all); their ids keep
         the order only. `childrenNamedNote` is how many of the children are "Note" elements (the
-        case of the letters aside), counted in the same pass over the children. */
-    NoteList readList (const StateTextElement& notes, int& childrenNamedNote);
+        case of the letters aside), counted in the same pass over the children, and
+        `endingPastTimeline` how many notes were left out for ending past NoteTimeline::kLatestEndBeat. */
+    NoteList readList (const StateTextElement& notes, int& childrenNamedNote, int& endingPastTimeline);
 
     /** Documents written before the origin flag existed: when no pitch point is an origin and the
         curve ends on a handle-less point at exactly (1, 0) after a point that is not 0, that last

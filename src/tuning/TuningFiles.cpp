@@ -182,6 +182,18 @@ juce::String failedToRead (const juce::File& file)
 {
     return "Failed to read file:\n" + file.getFullPathName();
 }
+
+/** "Failed to read file:", the path, then the reason on its own line ended by a full stop. */
+juce::String failedToRead (const juce::File& file, const juce::String& reason)
+{
+    return failedToRead (file) + "\n" + reason + (reason.endsWithChar ('.') ? "" : ".");
+}
+
+juce::String countOutsideRange (const juce::String& countText, int lineNumber)
+{
+    return "The degree count " + countText.substring (0, 40) + " on line " + juce::String (lineNumber) + " lies outside 1 to "
+           + juce::String (kMaxTuningDegrees);
+}
 } // namespace
 
 juce::File tuningsFolder()
@@ -227,17 +239,24 @@ std::vector<Tuning> loadCustomTunings()
     for (const auto& file : tuningsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + kTuningExtension))
     {
         auto& skipped = SkippedTuningFiles::instance();
-        juce::String text;
+        juce::String text, unread;
         juce::var parsed;
         if (const auto notAFile = RegularFileReader::describeNotAFile (file); notAFile.isNotEmpty())
         {
             skipped.report (file, notAFile.replaceSection (0, 1, notAFile.substring (0, 1).toLowerCase()));
             continue;
         }
-        if (! BoundedDocuments::readTextFile (file, text))
+        if (! BoundedDocuments::readTextFile (file, text, BoundedDocuments::kMaxSmallFileBytes, unread))
         {
-            skipped.report (file, "the file cannot be read or is larger than "
-                                      + juce::String ((int) (BoundedDocuments::kMaxSmallFileBytes >> 20)) + " MB");
+            skipped.report (file, unread.isNotEmpty() ? unread.substring (0, 1).toLowerCase() + unread.substring (1)
+                                                      : juce::String ("the file cannot be read"));
+            continue;
+        }
+        // The JSON reader takes a text of nothing but white space as no value at all, which would
+        // list the file as a tuning of twelve equal degrees.
+        if (text.trim().isEmpty())
+        {
+            skipped.report (file, "it is empty");
             continue;
         }
         if (const auto json = BoundedDocuments::parseJson (text, parsed); json.failed())
@@ -309,10 +328,16 @@ void deleteCustomTuning (const Tuning& tuning)
 
 std::optional<Tuning> parseScalaTuning (const juce::File& file, juce::String& error)
 {
-    juce::String text;
-    if (file.isDirectory() || ! BoundedDocuments::readTextFile (file, text))
+    juce::String text, unread;
+    if (file.isDirectory())
+        unread = "It is a folder, not a file";
+    else if (! BoundedDocuments::readTextFile (file, text, BoundedDocuments::kMaxSmallFileBytes, unread) && unread.isEmpty())
+        unread = "The file cannot be read";
+    else if (unread.isEmpty() && text.trim().isEmpty())
+        unread = "It is empty";
+    if (unread.isNotEmpty())
     {
-        error = failedToRead (file);
+        error = failedToRead (file, unread);
         return std::nullopt;
     }
 
@@ -323,13 +348,14 @@ std::optional<Tuning> parseScalaTuning (const juce::File& file, juce::String& er
     int count = 0;
     std::vector<std::optional<double>> values;
     std::vector<int> valueLines;
-    juce::String degreeRefusal;
+    juce::String degreeRefusal, countRefusal;
 
     const auto lines = juce::StringArray::fromLines (text);
     for (int lineIndex = 0; lineIndex < lines.size() && degreeRefusal.isEmpty(); ++lineIndex)
     {
         const auto line = lines[lineIndex].trim();
-        if (line.startsWithChar ('!'))
+        // The empty piece after the file's last line end is no line of the file.
+        if (line.startsWithChar ('!') || (line.isEmpty() && lineIndex == lines.size() - 1))
             continue;
         if (state == State::description)
         {
@@ -338,9 +364,24 @@ std::optional<Tuning> parseScalaTuning (const juce::File& file, juce::String& er
         }
         else if (state == State::count)
         {
-            const auto parsed = firstWord (line).getLargeIntValue();
-            if (! countIsAllowed ((double) parsed))
+            // The count is the line's leading integer; its digits are looked at before its value,
+            // which the framework's reader lets wrap around.
+            const auto word = firstWord (line);
+            const auto sign = word.startsWithChar ('-') ? juce::String ("-") : juce::String();
+            const auto magnitude = word.startsWithChar ('+') || word.startsWithChar ('-') ? word.substring (1) : word;
+            const auto digits = magnitude.initialSectionContainingOnly ("0123456789");
+            if (digits.isEmpty())
+            {
+                countRefusal = "Line " + juce::String (lineIndex + 1) + " (\"" + word.substring (0, 40)
+                               + "\") should give the degree count, a whole number from 1 to " + juce::String (kMaxTuningDegrees);
                 break;
+            }
+            const auto parsed = (sign + digits).getLargeIntValue();
+            if (digits.trimCharactersAtStart ("0").length() > 9 || ! countIsAllowed ((double) parsed))
+            {
+                countRefusal = countOutsideRange (sign + digits, lineIndex + 1);
+                break;
+            }
             count = (int) parsed;
             state = State::degrees;
         }
@@ -361,12 +402,14 @@ std::optional<Tuning> parseScalaTuning (const juce::File& file, juce::String& er
 
     if (! countIsAllowed (count))
     {
-        error = failedToRead (file);
+        if (countRefusal.isEmpty())
+            countRefusal = state == State::description ? "It holds only comments" : "It has no line with the degree count";
+        error = failedToRead (file, countRefusal);
         return std::nullopt;
     }
     if (degreeRefusal.isNotEmpty())
     {
-        error = failedToRead (file) + "\nAt " + degreeRefusal + ".";
+        error = failedToRead (file, "At " + degreeRefusal);
         return std::nullopt;
     }
 

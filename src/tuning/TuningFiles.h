@@ -25,7 +25,7 @@ bool saveCustomTuning (const Tuning& tuning);
 constexpr double kMaxTuningOffsetCents = 9600.0;
 
 /** Every "*.gltune" directly in the tunings folder, in the file system's order, as user tunings
-    (category "Custom"). A file that is not JSON, whose degree count lies outside 1 to 4096, or
+    (category "Custom"). A file that cannot be read, is empty or not JSON, whose degree count lies outside 1 to 4096, or
     with an offset that is no number or lies beyond kMaxTuningOffsetCents, is skipped, and the
     reason kept for takeSkippedTuningFileNotices. */
 std::vector<Tuning> loadCustomTunings();
@@ -38,10 +38,10 @@ juce::StringArray takeSkippedTuningFileNotices();
 void deleteCustomTuning (const Tuning& tuning);
 
 /** A Scala scale file as a user tuning. Each line counts by its first word only, so a trailing
-    comment or label never changes a value. Nothing when the file cannot be read or its degree count
-    lies outside 1 to 4096; the error then reads "Failed to read file:" and the path. A degree that
-    is no number, or lies more than kMaxTuningOffsetCents from its place, refuses the file too; the
-    error then adds a line naming the line and degree and why. */
+    comment or label never changes a value. Nothing when the file cannot be read (missing, a folder,
+    unreadable, over the small-file cap), is empty, has no count line or a degree count outside 1
+    to 4096, or holds a degree that is no number or lies more than kMaxTuningOffsetCents from its
+    place; the error then reads "Failed to read file:", the path, and a line saying which. */
 std::optional<Tuning> parseScalaTuning (const juce::File& file, juce::String& error);
 
 /** Reads a Scala file and saves it as a user tuning (replacing one of the same file name). Nothing

@@ -69,6 +69,36 @@ TEST_F (DamagedFiles, ASketchThatLostNotesToADamagedByteSaysHowMany)
     EXPECT_EQ (target.unreadNoteElements.exchange (0), 0) << "an undamaged sketch reads every note";
 }
 
+TEST_F (DamagedFiles, NotesEndingPastTheLatestBeatAreLeftOutOfAStateOrSketchAndSaid)
+{
+    GlimmerodeAudioProcessor source;
+    source.getNoteSequence().addNote (makeNote (48, 0.0, 1.0));
+    source.getNoteSequence().addNote (makeNote (50, 999999.5, 0.5));   // ends on the latest beat itself
+    source.getNoteSequence().addNote (makeNote (52, 999999.5, 1.0));   // half a beat past it
+    source.getNoteSequence().addNote (makeNote (53, 5.4e11, 1.0));
+    const auto saved = stateOf (source);
+
+    GlimmerodeAudioProcessor host;
+    host.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (countNotes (host), 2);
+    EXPECT_EQ (host.notesEndingPastTimeline.exchange (0), 2);
+    EXPECT_EQ (host.unreadNoteElements.exchange (0), 0) << "left out for their end, not unreadable";
+
+    for (const auto choice : { SketchOpenDialog::everything, SketchOpenDialog::midiOnly })
+    {
+        GlimmerodeAudioProcessor target;
+        RecordedMessages messages;
+        ScriptedChooser chooser;
+        SketchFileCommands commands (target, chooser, messages);
+        commands.applyLoadedSketch (saved, choice);
+        EXPECT_EQ (countNotes (target), 2) << choice;
+        ASSERT_EQ (messages.all.size(), 1u) << choice;
+        EXPECT_EQ (messages.all[0].kind, "warn");
+        EXPECT_EQ (messages.all[0].text, "The sketch opened without the notes that end too late:\n"
+                                         "2 note(s) end past beat 1000000, the latest a note may end on.");
+    }
+}
+
 TEST_F (DamagedFiles, ANumberWithATenDigitExponentRefusesTheWholeStateOrSketch)
 {
     // The framework's double reader adds up an exponent's digits in an int with no check.

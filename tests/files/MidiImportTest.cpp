@@ -125,8 +125,8 @@ TEST_F (MidiImportTest, AFileWithoutACompleteNoteIsReportedAndChangesNothing)
     struct Case { juce::File file; bool merge; const char* title; juce::String reason; };
     const auto notMidi = "\nThe file is not a Standard MIDI File (it does not begin with \"MThd\").";
     const Case cases[] = {
-        { lone, false, "Import", {} },
-        { lone, true, "Merge", {} },
+        { lone, false, "Import", "\nIts one note-on has no note-off." },
+        { lone, true, "Merge", "\nIts one note-on has no note-off." },
         { jsonAsMidi, false, "Import", notMidi },
     };
 
@@ -658,4 +658,99 @@ TEST_F (MidiImportTest, AMidiFileThatNeverEndsIsReadOnlyUpToTheCap)
     ASSERT_EQ (editor.messages.all.size(), 1u);
     EXPECT_EQ (editor.messages.all[0].text, "No notes found in: endless.mid\nThe file is not a Standard MIDI File (it does not begin with \"MThd\").");
     EXPECT_EQ (sequence.getNoteCount(), 0);
+}
+
+TEST_F (MidiImportTest, AFileTheReaderTakesButGivesNoNoteSaysWhereItsTrackStops)
+{
+    // The reader stops a track at its first broken event and keeps what came before; these gave
+    // "No notes found in: <name>" alone. Track data begins at byte 23 of each file.
+    const auto fixtures = juce::File (GLIMMERODE_SOURCE_DIR).getChildFile ("tests/fixtures/hostile/midi");
+    struct Case { const char* name; juce::String reason; };
+    const Case cases[] = {
+        { "long_variable_length.mid",
+          "The time of an event in track 1 of 1 at byte 23 is written in more than four bytes or cut off by the track's end; "
+          "the track is read no further" },
+        { "meta_length_past_end.mid",
+          "A meta event in track 1 of 1 at byte 24 says it holds 268435455 bytes, 268435454 more than its track has left" },
+        { "running_status_without_status.mid",
+          "In track 1 of 1 at byte 24 data stands where an event should begin, with no status byte before it to repeat; "
+          "the track is read no further" },
+        { "sysex_past_end.mid",
+          "A system-exclusive message in track 1 of 1 at byte 24 says it holds 268435455 bytes, 268435454 more than its track has left" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = fixtures.getChildFile (c.name);
+        ASSERT_TRUE (file.existsAsFile()) << c.name;
+        for (const bool merge : { false, true })
+        {
+            NoteSequence sequence;
+            ImportEditor editor (sequence);
+            EXPECT_FALSE (merge ? editor.commands.mergeFile (file) : editor.commands.importFile (file));
+            ASSERT_EQ (editor.messages.all.size(), 1u) << c.name;
+            EXPECT_EQ (editor.messages.all[0].text, juce::String ("No notes found in: ") + c.name + "\n" + c.reason + ".");
+        }
+    }
+
+    // A file of whole events without a note names what it lacks.
+    const juce::uint8 onlyTempo[] = { 0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20, 0x00, 0xff, 0x2f, 0x00 };
+    const juce::uint8 twoOpen[] = { 0x00, 0x90, 0x3c, 0x40, 0x00, 0x3e, 0x40, 0x00, 0xff, 0x2f, 0x00 };
+    const std::pair<const char*, const char*> whole[] = {
+        { "tempo_only.mid", "It holds no note-on in any of its 2 track(s)" },
+        { "two_open.mid", "None of its 2 note-ons has a note-off" },
+    };
+    const auto tempoTrack = juce::MemoryBlock (onlyTempo, sizeof (onlyTempo));
+    const auto openTrack = juce::MemoryBlock (twoOpen, sizeof (twoOpen));
+    for (const auto& [name, reason] : whole)
+    {
+        const auto bytes = juce::String (name) == "tempo_only.mid" ? midiBytes ({ tempoTrack, tempoTrack }) : midiBytes ({ openTrack });
+        const auto file = temp.getChildFile (name);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        NoteSequence sequence;
+        ImportEditor editor (sequence);
+        EXPECT_FALSE (editor.commands.importFile (file));
+        ASSERT_EQ (editor.messages.all.size(), 1u);
+        EXPECT_EQ (editor.messages.all[0].text, juce::String ("No notes found in: ") + name + "\n" + reason + ".");
+    }
+}
+
+TEST_F (MidiImportTest, NotesEndingPastTheLatestBeatAreLeftOutAndSaid)
+{
+    // 96 ticks a beat; a note-off 0x0fffffff ticks after its note-on ends near beat 2.8 million.
+    const juce::uint8 shortNote[] = { 0x00, 0x90, 0x3c, 0x40, 0x60, 0x80, 0x3c, 0x00 };
+    const juce::uint8 longNote[] = { 0x00, 0x90, 0x40, 0x40, 0xff, 0xff, 0xff, 0x7f, 0x80, 0x40, 0x00 };
+    const juce::uint8 end[] = { 0x00, 0xff, 0x2f, 0x00 };
+    const auto track = [&end] (std::initializer_list<std::pair<const juce::uint8*, size_t>> parts)
+    {
+        juce::MemoryOutputStream out;
+        for (const auto& [bytes, size] : parts)
+            out.write (bytes, size);
+        out.write (end, sizeof (end));
+        return out.getMemoryBlock();
+    };
+
+    const auto mixed = temp.getChildFile ("mixed.mid");
+    const auto mixedBytes = midiBytes ({ track ({ { shortNote, sizeof (shortNote) }, { longNote, sizeof (longNote) } }) }, 0);
+    ASSERT_TRUE (mixed.replaceWithData (mixedBytes.getData(), mixedBytes.getSize()));
+    const auto onlyLong = temp.getChildFile ("only_long.mid");
+    const auto onlyLongBytes = midiBytes ({ track ({ { longNote, sizeof (longNote) } }) }, 0);
+    ASSERT_TRUE (onlyLong.replaceWithData (onlyLongBytes.getData(), onlyLongBytes.getSize()));
+
+    for (const bool merge : { false, true })
+    {
+        NoteSequence sequence;
+        ImportEditor editor (sequence);
+        EXPECT_TRUE (merge ? editor.commands.mergeFile (mixed) : editor.commands.importFile (mixed));
+        ASSERT_EQ (sequence.getNoteCount(), 1);
+        EXPECT_EQ (sequence.getNotes()[0].noteNumber, 60);
+        ASSERT_EQ (editor.messages.all.size(), 1u);
+        EXPECT_EQ (editor.messages.all[0].text, "1 note(s) of mixed.mid were brought in; 1 note(s) skipped - 1 ending past beat 1000000.");
+
+        NoteSequence untouched;
+        ImportEditor refused (untouched);
+        EXPECT_FALSE (merge ? refused.commands.mergeFile (onlyLong) : refused.commands.importFile (onlyLong));
+        EXPECT_EQ (untouched.getNoteCount(), 0);
+        ASSERT_EQ (refused.messages.all.size(), 1u);
+        EXPECT_EQ (refused.messages.all[0].text, "No notes found in: only_long.mid\n1 note(s) skipped - 1 ending past beat 1000000.");
+    }
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
     juce::MemoryBlock stateOf (GlimmerodeAudioProcessor& processor)
@@ -143,6 +145,17 @@ TEST_F (SketchFiles, OpeningAFileThatIsNoSketchChangesNothingAndSaysSo)
     withHugeName.setAttribute ("instanceName", juce::String::repeatedString ("ab ", 500000));   // 1.43 MB of text
     juce::AudioProcessor::copyXmlToBinary (withHugeName, oversized);
 
+    // The binary framing holds, but the text inside it begins with a stray character.
+    juce::MemoryBlock strayText;
+    {
+        const juce::String text ("x<Glimmerode><Notes/></Glimmerode>");
+        juce::MemoryOutputStream out (strayText, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+        out << text;
+        out.writeByte (0);
+    }
+
     struct Case { const char* name; juce::MemoryBlock bytes; juce::String reason; };
     const Case cases[] = {
         { "empty.gl", {}, "It is empty" },
@@ -154,6 +167,8 @@ TEST_F (SketchFiles, OpeningAFileThatIsNoSketchChangesNothingAndSaysSo)
         { "other-root.gl", foreign, "Its document is <SomethingElse>, not a Glimmerode state" },
         { "text.gl", juce::MemoryBlock ("<Glimmerode/>", 13), "It does not hold a saved plug-in state" },
         { "oversized.gl", oversized, "An attribute value is too large: 1.5 MB, where text may hold 1.0 MB and encoded data 32.0 MB" },
+        { "stray-text.gl", strayText,
+          "The text is not well-formed XML (text stands before its first element, at line 1, byte 1: \"x<Glimmerode><Notes/></G\")" },
     };
 
     for (const auto& c : cases)
@@ -252,6 +267,31 @@ TEST_F (SketchFiles, ACancelledOrFolderChoiceDoesNothing)
     EXPECT_EQ (editor.dialog, nullptr);
     EXPECT_TRUE (editor.messages.all.empty());
     EXPECT_TRUE (documents.findChildFiles (juce::File::findFiles, false).isEmpty());
+}
+
+TEST_F (SketchFiles, OpeningAFileThatMayNotBeReadSaysWhy)
+{
+    GlimmerodeAudioProcessor donor;
+    const auto good = stateOf (donor);
+    const auto file = documents.getChildFile ("locked.gl");
+    ASSERT_TRUE (file.replaceWithData (good.getData(), good.getSize()));
+    ASSERT_TRUE (file.setReadOnly (true));
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0), 0);
+    if (juce::FileInputStream (file).openedOk())
+    {
+        ::chmod (file.getFullPathName().toRawUTF8(), 0644);
+        GTEST_SKIP() << "this user may read a file of mode 000 (the super-user)";
+    }
+
+    GlimmerodeAudioProcessor processor;
+    SketchEditor editor (processor);
+    editor.commands->openSketchFile (file);
+    ::chmod (file.getFullPathName().toRawUTF8(), 0644);
+
+    EXPECT_EQ (editor.dialog, nullptr);
+    ASSERT_EQ (editor.messages.all.size(), 1u);
+    EXPECT_EQ (editor.messages.all[0].title, "Open Sketch");
+    EXPECT_EQ (editor.messages.all[0].text, "Failed to read file:\n" + file.getFullPathName() + "\nThe file cannot be read.");
 }
 
 TEST_F (SketchFiles, OpeningAFileThatNeverEndsReadsNoMoreThanItsSize)

@@ -162,9 +162,10 @@ TEST_F (TemplateFiles, FilesThatAreNoTemplateAreRefusedAndChangeNothing)
     // The message names the reason on its second line.
     struct Case { juce::File file; juce::String reason; };
     const Case cases[] = {
-        { sketchFile, "The text is not well-formed XML (" },
+        // A sketch is the binary form: its magic number stands where the template's text begins.
+        { sketchFile, "The text is not well-formed XML (text stands before its first element, at line 1, byte 1: \"VC2!" },
         { otherRoot, "Its document is <Brevallo>, not a template's <Glimmerode>." },
-        { notXml, "The text is not well-formed XML (" },
+        { notXml, "The text is not well-formed XML (text stands before its first element, at line 1, byte 1: \"not < xml\")." },
         { oversized, "An attribute value is too large: 1.5 MB, where text may hold 1.0 MB and encoded data 32.0 MB." },
     };
     for (const auto& [file, reason] : cases)
@@ -181,6 +182,7 @@ TEST_F (TemplateFiles, FilesThatAreNoTemplateAreRefusedAndChangeNothing)
         EXPECT_TRUE (editor.messages.all[0].text.startsWith ("That file is not a Glimmerode template.\n" + reason))
             << editor.messages.all[0].text;
         EXPECT_TRUE (editor.messages.all[0].text.endsWith (").") || editor.messages.all[0].text.endsWith (reason)) << editor.messages.all[0].text;
+        EXPECT_FALSE (editor.messages.all[0].text.contains ("()")) << editor.messages.all[0].text;
     }
 }
 

@@ -115,7 +115,8 @@ TEST_F (TuneDialogTest, aRefusedFileIsNamedInTheReadoutAndNothingIsWritten)
     dialog->resized();
     launcher.answer = scala ("huge.scl", "Huge\n5000\n");
     press (dialog->importRect.getCentre());
-    EXPECT_EQ (dialog->readoutBox.getText(), "Failed to read file:\n" + launcher.answer.getFullPathName());
+    EXPECT_EQ (dialog->readoutBox.getText(), "Failed to read file:\n" + launcher.answer.getFullPathName()
+                                                 + "\nThe degree count 5000 on line 2 lies outside 1 to 4096.");
     EXPECT_TRUE (loadCustomTunings().empty());
     EXPECT_EQ (dialog->categories.indexOf ("Custom"), -1);
 

@@ -309,3 +309,26 @@ TEST (BoundedDocuments, AFileOrBlobThatGivesNoDocumentSaysWhy)
                "It is cut short at byte 10, where its document runs to byte "
                    + juce::String (8 + (juce::int64) juce::ByteOrder::littleEndianInt (static_cast<const char*> (state.getData()) + 4)));
 }
+
+TEST (BoundedDocuments, TextThatGivesNoRootElementSaysWhereAndWhatInsteadOfEmptyBrackets)
+{
+    struct Case { juce::String text, reason; };
+    const Case cases[] = {
+        { "x<Glimmerode><Notes/></Glimmerode>",
+          "The text is not well-formed XML (text stands before its first element, at line 1, byte 1: \"x<Glimmerode><Notes/></G\")" },
+        { "<?xml version=\"1.0\"?>\n<!-- a comment -->\n  hello <a/>",
+          "The text is not well-formed XML (text stands before its first element, at line 3, byte 44: \"hello <a/>\")" },
+        { "\x01\x02<a/>", "The text is not well-formed XML (text stands before its first element, at line 1, byte 1: \"?" "?<a/>\")" },
+        { "  \r\n <!-- only a comment -->  ", "The text holds no element, only white space, comments or processing instructions" },
+        { "<?xml version=\"1.0\"?>", "The text holds no element, only white space, comments or processing instructions" },
+        { "<a><b></a>", "The text is not well-formed XML (unmatched tags)" },
+    };
+    for (const auto& c : cases)
+    {
+        juce::String refusal, notWellFormed;
+        EXPECT_EQ (BoundedDocuments::parseXmlWithReason (c.text, refusal, notWellFormed), nullptr) << c.text;
+        EXPECT_EQ (refusal, "") << c.text;
+        EXPECT_EQ (notWellFormed, c.reason) << c.text;
+        EXPECT_FALSE (notWellFormed.contains ("()")) << c.text;
+    }
+}

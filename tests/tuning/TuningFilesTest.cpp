@@ -100,24 +100,44 @@ TEST_F (TuningFiles, anEmptyDescriptionTakesTheFileNameAndASevenStepScaleFollows
     EXPECT_TRUE (customTuningFile ("my.scale.v2").existsAsFile());
 }
 
-TEST_F (TuningFiles, unreadableFilesAndCountsOutsideTheAllowedRangeAreRefusedWritingNothing)
+TEST_F (TuningFiles, unreadableFilesAndCountsOutsideTheAllowedRangeAreRefusedNamingTheCauseAndWritingNothing)
 {
-    const juce::File cases[] = {
-        root.getChildFile ("missing.scl"),
-        root,
-        writeScala ("zero.scl", "Zero\n0\n"),
-        writeScala ("huge.scl", "Huge\n4097\n100.0\n"),
-        writeScala ("overflow.scl", "Overflow\n4294967297\n100.0\n"),
-        writeScala ("negative.scl", "Negative\n-12\n"),
-        writeScala ("nocount.scl", "! only a description\nNo count\n"),
-        writeScala ("empty.scl", ""),
+    const std::pair<juce::File, juce::String> cases[] = {
+        { root.getChildFile ("missing.scl"), "The file does not exist." },
+        { root, "It is a folder, not a file." },
+        { writeScala ("zero.scl", "Zero\n0\n"), "The degree count 0 on line 2 lies outside 1 to 4096." },
+        { writeScala ("huge.scl", "Huge\n4097\n100.0\n"), "The degree count 4097 on line 2 lies outside 1 to 4096." },
+        { writeScala ("overflow.scl", "Overflow\n4294967297\n100.0\n"),
+          "The degree count 4294967297 on line 2 lies outside 1 to 4096." },
+        { writeScala ("intmax.scl", "Int max\n! the count\n2147483647\n"),
+          "The degree count 2147483647 on line 3 lies outside 1 to 4096." },
+        { writeScala ("negative.scl", "Negative\n-5\n100.0\n"), "The degree count -5 on line 2 lies outside 1 to 4096." },
+        { writeScala ("word.scl", "Word\ntwelve\n"),
+          "Line 2 (\"twelve\") should give the degree count, a whole number from 1 to 4096." },
+        { writeScala ("nocount.scl", "! only a description\nNo count\n"), "It has no line with the degree count." },
+        { writeScala ("comments.scl", "! a comment\n! another\n"), "It holds only comments." },
+        { writeScala ("empty.scl", ""), "It is empty." },
+        { writeScala ("blank.scl", " \r\n\t\n"), "It is empty." },
     };
-    for (const auto& file : cases)
+    for (const auto& [file, reason] : cases)
     {
         juce::String error;
         EXPECT_FALSE (importScalaTuning (file, error).has_value()) << file.getFileName();
-        EXPECT_EQ (error, "Failed to read file:\n" + file.getFullPathName());
+        EXPECT_EQ (error, "Failed to read file:\n" + file.getFullPathName() + "\n" + reason);
     }
+
+    // A file over the reader's cap names both sizes.
+    const auto large = root.getChildFile ("large.scl");
+    {
+        juce::FileOutputStream out (large);
+        ASSERT_TRUE (out.openedOk());
+        out.writeString ("Large\n12\n");
+        out.writeRepeatedByte ('!', (size_t) (16 * 1024 * 1024));
+    }
+    juce::String largeError;
+    EXPECT_FALSE (importScalaTuning (large, largeError).has_value());
+    EXPECT_EQ (largeError, "Failed to read file:\n" + large.getFullPathName()
+                               + "\nThe file is 16.1 MB, where the reader takes at most 16.0 MB.");
     EXPECT_TRUE (tunings().findChildFiles (juce::File::findFilesAndDirectories, false, "*").isEmpty());
     EXPECT_EQ (importOk (writeScala ("max.scl", "Max\n4096\n")).centOffsets.size(), 4096u);
 }
@@ -193,6 +213,24 @@ TEST_F (TuningFiles, loadingSkipsFilesThatAreNotJsonOrHoldABadCountOrANonFiniteO
     }
     names.sort (false);
     EXPECT_EQ (names.joinIntoString (","), "Custom,Custom");   // the array and the key-less object
+}
+
+TEST_F (TuningFiles, aTuningFileThatIsEmptyOrTooLargeIsSkippedSayingWhich)
+{
+    startWithoutNotices();
+    ASSERT_TRUE (tunings().getChildFile ("empty.gltune").replaceWithText (""));
+    ASSERT_TRUE (tunings().getChildFile ("blank.gltune").replaceWithText ("  \r\n"));
+    {
+        juce::FileOutputStream out (tunings().getChildFile ("large.gltune"));
+        ASSERT_TRUE (out.openedOk());
+        out.writeRepeatedByte (' ', (size_t) (16 * 1024 * 1024 + 1));
+    }
+
+    EXPECT_TRUE (loadCustomTunings().empty());
+    auto notices = takeSkippedTuningFileNotices();
+    notices.sort (false);
+    EXPECT_EQ (notices.joinIntoString ("|"), "blank.gltune: it is empty|empty.gltune: it is empty|"
+                                             "large.gltune: the file is 16.1 MB, where the reader takes at most 16.0 MB");
 }
 
 TEST_F (TuningFiles, aScalaDegreeThatIsNoNumberOrMovesBeyondEightOctavesIsRefusedNamingItsLineAndDegree)

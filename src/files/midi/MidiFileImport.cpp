@@ -158,6 +158,136 @@ namespace
     }
 }
 
+namespace
+{
+    constexpr int kMaxVariableLengthBytes = 4;   // the framework reads no longer time or length
+
+    /** Where the framework stopped reading a track of a file it accepted, walking the events as it
+        does: a time or length written in more than four bytes, an event whose data runs past the
+        track's end, data where an event should begin without an earlier status byte. Empty when
+        every track reads to its end. Positions are bytes of the file, counted from 1. */
+    juce::String describeTrackThatStopsEarly (const juce::uint8* data, size_t size)
+    {
+        const auto at = [] (size_t offset) { return "at byte " + juce::String ((juce::int64) offset + 1); };
+        size_t position = 0;
+        const auto field = [&data, &size, &position] (size_t bytes)
+        {
+            juce::uint32 value = 0;
+            for (size_t i = 0; i < bytes && position < size; ++i)
+                value = (value << 8) | data[position++];
+            return value;
+        };
+
+        // Already checked by the reader that accepted the file: the header and the track chunks.
+        if (size < 14)
+            return {};
+        position = 4;
+        position += field (4);
+        if (position > size)
+            return {};
+        const auto trackCount = (int) ((data[10] << 8) | data[11]);
+
+        for (int track = 1; track <= trackCount && position + 8 <= size; ++track)
+        {
+            const auto tag = field (4);
+            const auto length = (size_t) field (4);
+            const auto end = std::min (size, position + length);
+            const auto ofTracks = "track " + juce::String (track) + " of " + juce::String (trackCount);
+            if (tag != juce::ByteOrder::bigEndianInt ("MTrk"))
+            {
+                position = end;
+                continue;
+            }
+
+            // A variable-length value; false when it runs longer than the reader takes or past the end.
+            const auto readVariableLength = [&] (size_t& value)
+            {
+                value = 0;
+                for (int i = 0; i < kMaxVariableLengthBytes && position < end; ++i)
+                {
+                    const auto byte = data[position++];
+                    value = (value << 7) | (byte & 0x7fu);
+                    if ((byte & 0x80) == 0)
+                        return true;
+                }
+                return false;
+            };
+
+            juce::uint8 runningStatus = 0;
+            while (position < end)
+            {
+                const auto eventStart = position;
+                size_t delta = 0;
+                if (! readVariableLength (delta))
+                    return "The time of an event in " + ofTracks + " " + at (eventStart)
+                           + " is written in more than four bytes or cut off by the track's end; the track is read no further";
+                if (position >= end)
+                    break;
+
+                const auto statusAt = position;
+                auto status = data[position];
+                if (status < 0x80)
+                {
+                    if (runningStatus == 0)
+                        return "In " + ofTracks + " " + at (statusAt) + " data stands where an event should begin, with no status byte "
+                               "before it to repeat; the track is read no further";
+                    status = runningStatus;
+                }
+                else
+                {
+                    ++position;
+                }
+
+                if (status == 0xff || status == 0xf0 || status == 0xf7)
+                {
+                    if (status == 0xff && position++ >= end)
+                        return "A meta event in " + ofTracks + " " + at (statusAt) + " is cut off by the track's end";
+                    size_t dataLength = 0;
+                    const auto lengthAt = position;
+                    if (! readVariableLength (dataLength))
+                        return "The length of an event in " + ofTracks + " " + at (lengthAt)
+                               + " is written in more than four bytes or cut off by the track's end; the track is read no further";
+                    if (dataLength > end - position)
+                        return juce::String (status == 0xff ? "A meta event" : "A system-exclusive message") + " in " + ofTracks + " "
+                               + at (statusAt) + " says it holds " + juce::String ((juce::int64) dataLength) + " bytes, "
+                               + juce::String ((juce::int64) (dataLength - (end - position))) + " more than its track has left";
+                    position += dataLength;
+                    continue;
+                }
+
+                const auto dataBytes = (size_t) juce::MidiMessage::getMessageLengthFromFirstByte (status) - 1;
+                if (status < 0xf0)
+                    runningStatus = status;
+                if (dataBytes > end - position)
+                    return "An event in " + ofTracks + " " + at (statusAt) + " is cut off by the track's end";
+                position += dataBytes;
+            }
+            position = std::max (position, end);
+        }
+        return {};
+    }
+}
+
+juce::String describeWhyNoNotes (const juce::File& file, const juce::MidiFile& read)
+{
+    juce::MemoryBlock bytes;
+    if (juce::String unread; BoundedDocuments::readFileBytes (file, bytes, MidiImportFormat::kMaxFileBytes, unread))
+        if (auto stopped = describeTrackThatStopsEarly (static_cast<const juce::uint8*> (bytes.getData()), bytes.getSize());
+            stopped.isNotEmpty())
+            return stopped;
+
+    int noteOns = 0;
+    for (int t = 0; t < read.getNumTracks(); ++t)
+        for (const auto* holder : *read.getTrack (t))
+            noteOns += holder->message.isNoteOn() ? 1 : 0;
+
+    if (noteOns == 0)
+        return "It holds no note-on in any of its " + juce::String (read.getNumTracks()) + " track(s)";
+    if (noteOns == 1)
+        return "Its one note-on has no note-off";
+    return "None of its " + juce::String (noteOns) + " note-ons has a note-off";
+}
+
 double findFirstTrackTempo (const juce::MidiFile& file)
 {
     const auto tempoOf = [] (const juce::MidiMessage& m) -> std::optional<double>
@@ -299,10 +429,21 @@ std::vector<NoteData> readMpeOrMidiFile (const juce::File& file, int& skippedNot
 MpeFileReadResult readNotesFile (const juce::File& file)
 {
     if (file.getFileExtension().equalsIgnoreCase (kMpeExtension))
-        return readMpeSketchFile (file);
+    {
+        auto read = readMpeSketchFile (file);
+        if (read.notes.empty() && read.refusal.isEmpty() && read.skippedNotes == 0)
+            read.refusal = "Its \"notes\" list is empty";
+        return read;
+    }
 
     MpeFileReadResult result;
     if (const auto read = readMidiFileInBeats (file, result.refusal))
+    {
         result.notes = midiEventsToNotes (read->file).notes;
+        result.notesEndingTooLate = NoteTimeline::removeNotesEndingPast (result.notes);
+        result.skippedNotes = result.notesEndingTooLate;
+        if (result.notes.empty() && result.skippedNotes == 0)
+            result.refusal = describeWhyNoNotes (file, read->file);
+    }
     return result;
 }

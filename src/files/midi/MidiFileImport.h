@@ -63,7 +63,13 @@ std::vector<NoteData> readMpeOrMidiFile (const juce::File& file);
     start or length is no number) in `skippedNotes`. */
 std::vector<NoteData> readMpeOrMidiFile (const juce::File& file, int& skippedNotes);
 
-/** What Import and Merge read from a file: its notes, the ".mpe" notes refused one by one, and
-    why a file as a whole gave nothing (a Standard MIDI File over the reader's budget or damaged,
+/** Why a Standard MIDI File that the reader took (`read`, from `file`) gave no complete note: where
+    a track stops early (a time or length longer than four bytes, an event running past its
+    track's end, data without a status byte), else that it holds no note-on or no note-off. */
+juce::String describeWhyNoNotes (const juce::File& file, const juce::MidiFile& read);
+
+/** What Import and Merge read from a file: its notes, the notes refused one by one (of a ".mpe"
+    file, and those of any file ending past NoteTimeline::kLatestEndBeat), and why a file as a whole
+    gave nothing (a Standard MIDI File over the reader's budget or damaged,
     a ".mpe" file that is no such JSON object). */
 MpeFileReadResult readNotesFile (const juce::File& file);

@@ -187,7 +187,7 @@ namespace
             note.lengthBeats = NoteData::minLengthBeats;
         if (note.startBeat < 0.0)
             return NoteRead::startsTooEarly;
-        if (! (note.endBeat() <= MpeSketchFormat::kLatestNoteEndBeats))
+        if (! NoteTimeline::endsWithin (note))
             return NoteRead::endsTooLate;
 
         if (object.hasProperty (Keys::velocity))

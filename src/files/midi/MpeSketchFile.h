@@ -3,7 +3,7 @@
 // Export MPE File command, read by Import and Merge.
 #pragma once
 
-#include "model/NoteData.h"
+#include "model/NoteTimeline.h"
 
 #include <juce_core/juce_core.h>
 
@@ -44,9 +44,8 @@ namespace MpeSketchFormat
     const char* const kFormatName = "Glimmerode-MPE";
     constexpr int kVersion = 2;
     constexpr int kMaxDecimalPlaces = 15;
-    /** A note that ends later than this (in beats) is refused by every reader of the file: it
-        would stretch the timeline past anything playable. */
-    constexpr double kLatestNoteEndBeats = 1000000.0;
+    /** A note that ends later than this (in beats) is refused by every reader of the file. */
+    constexpr double kLatestNoteEndBeats = NoteTimeline::kLatestEndBeat;
 }
 
 /** The file's JSON object for these notes and loop values, keys in the file's order. */

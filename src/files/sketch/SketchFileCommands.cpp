@@ -89,7 +89,7 @@ void SketchFileCommands::openSketchFile (const juce::File& chosen)
     juce::MemoryBlock bytes;
     if (juce::String unread; ! BoundedDocuments::readFileBytes (chosen, bytes, maxBytes, unread))
     {
-        messages.warn (kOpenTitle, "Failed to read file:\n" + chosen.getFullPathName());
+        messages.warn (kOpenTitle, withReason ("Failed to read file:\n" + chosen.getFullPathName(), unread));
         return;
     }
 
@@ -155,6 +155,9 @@ void SketchFileCommands::applyLoadedSketch (const juce::MemoryBlock& sketchBytes
     // A damaged sketch still opens with what could be read, but never silently.
     if (const auto unread = processor.unreadNoteElements.exchange (0); unread > 0)
         messages.warn (kOpenTitle, juce::String (unread) + " note(s) of the sketch could not be read; the sketch opened without them.");
+    if (const auto tooLate = processor.notesEndingPastTimeline.exchange (0); tooLate > 0)
+        messages.warn (kOpenTitle, withReason ("The sketch opened without the notes that end too late:",
+                                               describeNotesEndingPastTimeline (tooLate)));
 }
 
 bool SketchFileCommands::isSketchState (const juce::MemoryBlock& bytes)

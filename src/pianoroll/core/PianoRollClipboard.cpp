@@ -4,6 +4,8 @@
 // into one another.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "files/UserMessages.h"
+
 #include "model/NoteSequence.h"
 #include "pianoroll/core/RangeClipboard.h"
 #include "pianoroll/core/RollCoreSteps.h"
@@ -327,6 +329,9 @@ void RollNoteEditSteps::pasteNotes (bool keepStackGroups)
         note.startBeat = std::max (0.0, note.startBeat + roll.playbackState.playheadMarkerBeat);
         note.stackGroup = keepStackGroups && roll.sequence->findNote (sourceId) != nullptr ? roll.sequence->ensureStackGroup (sourceId) : 0;
     }
+
+    if (const auto tooLate = NoteTimeline::removeNotesEndingPast (copies); tooLate > 0)
+        roll.showToast (juce::String (tooLate) + " pasted note(s) left out", describeNotesEndingPastTimeline (tooLate) + ".");
 
     addAsSelection (*roll.sequence, std::move (copies), roll.noteSelection.selectedNoteIds, roll.noteSelection.primaryNoteId, roll.noteSelection.selectedPoints, roll.noteSelection.selectedSegments);
     roll.keyboardState->pointsSelectedByAll = false;

@@ -4,6 +4,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "files/StillImageFileReader.h"
+#include "files/UserMessages.h"
 #include "files/midi/DropPreviewReaders.h"
 #include "files/midi/MidiEventsToNotes.h"
 #include "files/midi/MidiFileImport.h"
@@ -221,15 +222,24 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
         auto [startBeat, transpose] = placedByPreview ? std::make_pair (previewStart, previewTranspose)
                                                       : fileDrop->placeDroppedNotes (x, y, lowestNoteOf (notes));
 
-        sequence->pushUndoSnapshot();
-        sequence->beginBatch();
-        std::set<int> placed;
-        for (auto note : notes)
+        for (auto& note : notes)
         {
             note.startBeat = note.startBeat - earliest + startBeat;
             note.noteNumber = juce::jlimit (NoteSequence::minNoteNumber, NoteSequence::maxNoteNumber, note.noteNumber + transpose);
-            placed.insert (sequence->addNote (note));
         }
+
+        // The bound holds where the notes land, which the drop decides.
+        if (const auto tooLate = NoteTimeline::removeNotesEndingPast (notes); tooLate > 0)
+            showToast (juce::String (tooLate) + " note(s) of " + file.getFileName() + " left out",
+                       describeNotesEndingPastTimeline (tooLate) + ".");
+    }
+    if (! notes.empty())
+    {
+        sequence->pushUndoSnapshot();
+        sequence->beginBatch();
+        std::set<int> placed;
+        for (const auto& note : notes)
+            placed.insert (sequence->addNote (note));
         sequence->endBatch();
         // Dropped notes land on the tuning like drawn or pasted ones, in the drop's undo step.
         RollNoteEditSteps { *this }.retuneNotes (placed);
