@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -224,10 +225,15 @@ namespace
         return rows;
     }
 
-    std::string rowName (const ::testing::TestParamInfo<OversizedValueRow>& info)
+    std::string describe (const OversizedValueRow& row)
     {
-        return std::string (info.param.reader) + (info.param.encoded ? "_40MBOfBase64" : "_2MBOfText");
+        return std::string (row.reader) + (row.encoded ? "_40MBOfBase64" : "_2MBOfText");
     }
+
+    std::string rowName (const ::testing::TestParamInfo<OversizedValueRow>& info) { return describe (info.param); }
+
+    // The row as the test list shows it (not its bytes, which hold a pointer).
+    [[maybe_unused]] void PrintTo (const OversizedValueRow& row, std::ostream* out) { *out << describe (row); }
 
     std::string valueName (const ::testing::TestParamInfo<bool>& value)
     {
