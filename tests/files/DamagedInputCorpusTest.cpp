@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -194,13 +195,20 @@ namespace
         bool encoded;   // 40 MB of base-64 characters, else two megabytes of text
     };
 
-    std::string oversizedValue (bool encoded)
+    /** The document of that form whose one name holds the value, made in place: the value is
+        never held a second time beside it. */
+    std::string documentHolding (bool encoded, DocumentForm form)
     {
-        return encoded ? repeatedText ("QUJD", 10 * 1024 * 1024) : repeatedText ("ab ", 700000);
+        const std::string piece = encoded ? "QUJD" : "ab ";
+        const size_t times = encoded ? (size_t) 10 * 1024 * 1024 : (size_t) 700000;
+        const bool json = form == DocumentForm::json;
+        std::string document = json ? "{\"name\": \"" : "<Glimmerode editorW=\"1\" name=\"";
+        document.reserve (document.size() + piece.size() * times + 32);
+        for (size_t i = 0; i < times; ++i)
+            document += piece;
+        document += json ? "\", \"notes\": []}" : "\"/>";
+        return document;
     }
-
-    std::string xmlHolding (const std::string& value) { return "<Glimmerode editorW=\"1\" name=\"" + value + "\"/>"; }
-    std::string jsonHolding (const std::string& value) { return "{\"name\": \"" + value + "\", \"notes\": []}"; }
 
     std::vector<OversizedValueRow> oversizedValueRows()
     {
@@ -217,9 +225,19 @@ namespace
         return rows;
     }
 
-    std::string rowName (const ::testing::TestParamInfo<OversizedValueRow>& info)
+    std::string describe (const OversizedValueRow& row)
     {
-        return std::string (info.param.reader) + (info.param.encoded ? "_40MBOfBase64" : "_2MBOfText");
+        return std::string (row.reader) + (row.encoded ? "_40MBOfBase64" : "_2MBOfText");
+    }
+
+    std::string rowName (const ::testing::TestParamInfo<OversizedValueRow>& info) { return describe (info.param); }
+
+    // The row as the test list shows it (not its bytes, which hold a pointer).
+    [[maybe_unused]] void PrintTo (const OversizedValueRow& row, std::ostream* out) { *out << describe (row); }
+
+    std::string valueName (const ::testing::TestParamInfo<bool>& value)
+    {
+        return value.param ? "40MBOfBase64" : "2MBOfText";
     }
 
     class DamagedInputCorpusValues : public DamagedInputCorpus,
@@ -235,34 +253,33 @@ namespace
 TEST_P (DamagedInputCorpusValues, ValuesBeyondTheSizeCapsAreRefusedByEveryDocumentReader)
 {
     const auto& row = GetParam();
-    const auto value = oversizedValue (row.encoded);
-    switch (row.form)
+    const auto bytes = [&]
     {
-        case DocumentForm::json:      expectRefusedOrRead (row.reader, bytesOf (jsonHolding (value)), "a huge string"); break;
-        case DocumentForm::xml:       expectRefusedOrRead (row.reader, bytesOf (xmlHolding (value)), "a huge attribute"); break;
-        case DocumentForm::binaryXml: expectRefusedOrRead (row.reader, binaryState (xmlHolding (value)), "a huge attribute"); break;
-    }
+        const auto document = documentHolding (row.encoded, row.form);
+        return row.form == DocumentForm::binaryXml ? binaryState (document) : bytesOf (document);
+    }();
+    expectRefusedOrRead (row.reader, bytes, row.form == DocumentForm::json ? "a huge string" : "a huge attribute");
 }
 
 INSTANTIATE_TEST_SUITE_P (EachReader, DamagedInputCorpusValues, ::testing::ValuesIn (oversizedValueRows()), rowName);
 
 TEST_P (DamagedInputCorpusCaps, ValuesBeyondTheSizeCapsAreRefusedByTheBoundedDocuments)
 {
-    const auto value = oversizedValue (GetParam());
-    const auto xml = xmlHolding (value);
-    const auto json = jsonHolding (value);
-
-    juce::String refusal;
-    EXPECT_EQ (BoundedDocuments::parseXml (juce::String (xml), refusal), nullptr);
-    EXPECT_TRUE (refusal.startsWith ("An attribute value is too large")) << refusal;
-    const auto state = binaryState (xml);
-    EXPECT_EQ (BoundedDocuments::parseXmlFromBinary (state.getData(), state.getSize()), nullptr);
+    {
+        const juce::String xml (documentHolding (GetParam(), DocumentForm::xml));
+        juce::String refusal;
+        EXPECT_EQ (BoundedDocuments::parseXml (xml, refusal), nullptr);
+        EXPECT_TRUE (refusal.startsWith ("An attribute value is too large")) << refusal;
+    }
+    {
+        const auto state = binaryState (documentHolding (GetParam(), DocumentForm::xml));
+        EXPECT_EQ (BoundedDocuments::parseXmlFromBinary (state.getData(), state.getSize()), nullptr);
+    }
     juce::var parsed;
-    EXPECT_TRUE (BoundedDocuments::parseJson (juce::String (json), parsed).failed());
+    EXPECT_TRUE (BoundedDocuments::parseJson (juce::String (documentHolding (GetParam(), DocumentForm::json)), parsed).failed());
 }
 
-INSTANTIATE_TEST_SUITE_P (EachValue, DamagedInputCorpusCaps, ::testing::Bool(),
-                          [] (const ::testing::TestParamInfo<bool>& info) { return std::string (info.param ? "40MBOfBase64" : "2MBOfText"); });
+INSTANTIATE_TEST_SUITE_P (EachValue, DamagedInputCorpusCaps, ::testing::Bool(), valueName);
 
 TEST_F (DamagedInputCorpus, ASketchWithManyTopLevelElementsIsSortedInOnePass)
 {

@@ -133,7 +133,7 @@ namespace HostileReaders
     /** The text in the framework's binary XML form, as a host's state or a sketch file holds it. */
     inline juce::MemoryBlock binaryState (const std::string& text)
     {
-        juce::MemoryOutputStream out;
+        juce::MemoryOutputStream out (text.size() + 9);   // whole at once: a huge text is not copied as it grows
         out.writeInt (0x21324356);
         out.writeInt ((int) text.size());
         out.write (text.data(), text.size());
