@@ -526,7 +526,6 @@ TEST_F (StandaloneVoiceTake, liveVoiceGoesOnAfterATakeEndsAsBeforeIt)
 TEST_F (StandaloneVoiceTake, aNoteSoundingWhenATakeStartsEndsBeforeTheTakeStartsItsOwn)
 {
     auto& shell = openWithSinger (1);
-    auto& engine = shell.getVoiceEngine();
     song->sing (testsignals::sine (220.0, kRate, (int) kRate * 20, 0.4));
 
     std::vector<juce::MidiMessage> sent;

@@ -231,16 +231,16 @@ void VoiceSettingsWindow::setPanel (VoiceSettingsComponent* newPanel)
 
 void VoiceSettingsWindow::keepOnDisplay()
 {
-    // Grown by its panel after it was placed, the window moves up as far as the display needs.
+    // Grown by its panel after it was placed, the window moves up or left as far as the display needs.
     if (! isOnDesktop())
         return;
     const auto bounds = getScreenBounds();
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds))
     {
-        const auto frame = frameOf (*this);
-        const auto area = display->userArea.withTrimmedTop (frame.getTop()).withTrimmedBottom (frame.getBottom());
+        const auto area = frameOf (*this).subtractedFrom (display->userArea);
+        const int x = juce::jmax (area.getX(), juce::jmin (bounds.getX(), area.getRight() - bounds.getWidth()));
         const int y = juce::jmax (area.getY(), juce::jmin (bounds.getY(), area.getBottom() - bounds.getHeight()));
-        if (y != bounds.getY())
-            setTopLeftPosition (getX(), getY() + y - bounds.getY());
+        if (x != bounds.getX() || y != bounds.getY())
+            setTopLeftPosition (getX() + x - bounds.getX(), getY() + y - bounds.getY());
     }
 }

@@ -290,8 +290,12 @@ TEST_F (VoiceWindowOnADisplay, atTwoHundredPercentTheWindowFitsTheDisplayAndAPan
         // Nothing of the page is lost: every child lies inside the panel, and a panel taller than
         // the window scrolls to its bottom.
         for (auto* child : panel.getChildren())
+        {
             if (child->isVisible() && ! child->getBounds().isEmpty())
+            {
                 EXPECT_LE (child->getBottom(), panel.getHeight()) << child->getName() << " " << child->getBounds().toString();
+            }
+        }
         auto* viewport = panel.findParentComponentOfClass<juce::Viewport>();
         if (panel.getHeight() > bounds.getHeight())
         {
