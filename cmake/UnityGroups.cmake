@@ -608,9 +608,10 @@ glimmerode_unity_group(library lib_91
     src/theme/LinkLnF.cpp
     src/theme/ModalBtnLF.cpp
     src/theme/ParameterDisplayName.cpp
-    src/theme/ThemeManager.cpp
+    src/theme/ScopedTooltipWindow.cpp
 )
 glimmerode_unity_group(library lib_92
+    src/theme/ThemeManager.cpp
     src/theme/ThemeManagerRollColours.cpp
     src/theme/TipLnF.cpp
     src/theme/UiFonts.cpp
@@ -737,35 +738,36 @@ glimmerode_unity_group(tests editor_01
     tests/editor/BuiltInInstrumentPagesTest.cpp
     tests/editor/CardsAndStatusBarTest.cpp
     tests/editor/CurveDialogWidgetsTest.cpp
+    tests/editor/EditorDialogTooltipsTest.cpp
     tests/editor/EditorHoverRepaintTest.cpp
     tests/editor/EditorLayoutTest.cpp
     tests/editor/EditorRollRequestsTest.cpp
     tests/editor/EditorScaledLimitsTest.cpp
-    tests/editor/EditorTooltipsTest.cpp
 )
 glimmerode_unity_group(tests editor_02
     tests/editor/EditorTabsKeysAndLifetimeTest.cpp
+    tests/editor/EditorTooltipsTest.cpp
     tests/editor/ExposedRepaintTest.cpp
     tests/editor/HeaderMenuPressTest.cpp
     tests/editor/HeaderWidgetsTest.cpp
     tests/editor/ModeOnboardingTest.cpp
     tests/editor/ParamMappingLearnTest.cpp
     tests/editor/ParamMappingStripTest.cpp
-    tests/editor/PerfOverlayAndWindowTest.cpp
 )
 glimmerode_unity_group(tests editor_03
     tests/editor/FeedbackWatchTest.cpp
     tests/editor/FileMenuAndExportTest.cpp
+    tests/editor/PerfOverlayAndWindowTest.cpp
     tests/editor/RoutingDialogHookupTest.cpp
     tests/editor/SettingsMenuTest.cpp
     tests/editor/TakePrintTest.cpp
     tests/editor/TempoStretchAndMetronomeTest.cpp
     tests/editor/VoiceFilesTest.cpp
-    tests/editor/VoiceLiveWiringTest.cpp
 )
 glimmerode_unity_group(tests editor_04
     tests/editor/FileMenuOverlaysTest.cpp
     tests/editor/MixerPanelTest.cpp
+    tests/editor/VoiceLiveWiringTest.cpp
     tests/editor/WhatsNewDialogTest.cpp
 )
 glimmerode_unity_group(tests editor_05

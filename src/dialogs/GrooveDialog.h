@@ -7,6 +7,7 @@
 #include "dialogs/GrooveSettings.h"
 #include "dialogs/PaintedDialogControls.h"
 #include "pianoroll/tools/FloatingDialogs.h"
+#include "theme/ScopedTooltipWindow.h"
 #include "theme/TipLnF.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -77,7 +78,7 @@ private:
     FloatingDialogs::Dragger dragger;
     PaintedDialogControls::PointerHover hover;
     VoiceStyle::TipLnF tipLook;
-    juce::TooltipWindow tooltipWindow { this, 450 };
+    ScopedTooltipWindow tooltipWindow { this, 450 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrooveDialog)
 };

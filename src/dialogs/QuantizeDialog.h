@@ -8,6 +8,7 @@
 #include "dialogs/PaintedDialogControls.h"
 #include "dialogs/QuantizeSettings.h"
 #include "pianoroll/tools/FloatingDialogs.h"
+#include "theme/ScopedTooltipWindow.h"
 #include "theme/TipLnF.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -69,7 +70,7 @@ private:
     FloatingDialogs::Dragger dragger;
     PaintedDialogControls::PointerHover hover;   // in logical pixels
     VoiceStyle::TipLnF tipLook;
-    juce::TooltipWindow tooltipWindow { this, 450 };
+    ScopedTooltipWindow tooltipWindow { this, 450 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuantizeDialog)
 };

@@ -33,6 +33,7 @@
 #include "instrumentpanels/BuiltInSynthShell.h"
 #include "midiio/ControllerTake.h"
 #include "platform/NativeWindows.h"
+#include "theme/ScopedTooltipWindow.h"
 #include "voice/VoiceProfile.h"
 #include "voice/pads/TriggerPad.h"
 #include "voice/panel/CurvePadPoint.h"
@@ -790,8 +791,9 @@ private:
     // The header's buttons and the editor's other controls carry tooltips; the framework shows
     // them only through a tooltip window. A child of the editor, so that it exists wherever the
     // editor is shown, in a host's window as in the stand-alone app, and shows only the tips of
-    // the editor's own window (a panel window keeps its own).
-    juce::TooltipWindow tooltipWindow { this, kTooltipDelayMs };
+    // the editor's own window (a panel window keeps its own) outside the dialogs that show their
+    // own tips.
+    ScopedTooltipWindow tooltipWindow { this, kTooltipDelayMs };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlimmerodeAudioProcessorEditor)
 };

@@ -166,8 +166,11 @@ TEST_F (EditorDialogTooltips, overADialogWithItsOwnTooltipWindowOnlyItsOwnTipSho
         {
             pointerTo (*dialog, at);
             const auto shown = tooltipWindowsShownAfterTheDelays (shell);
-            ASSERT_EQ (shown.size(), 1u) << "tooltip windows showing with the pointer " << what;
-            EXPECT_EQ (shown.front()->getParentComponent(), dialog) << "the dialog's own shows its tip, pointer " << what;
+            EXPECT_EQ (shown.size(), 1u) << "tooltip windows showing with the pointer " << what;
+            if (shown.size() == 1)
+            {
+                EXPECT_EQ (shown.front()->getParentComponent(), dialog) << "the dialog's own shows its tip, pointer " << what;
+            }
         }
 
         // Out of the way of the next dialog; a hidden dialog's tooltip window shows nothing.

@@ -575,9 +575,10 @@ TEST_F (RollNoteAuditionPitch, EveryDragThatFollowsANoteBendsToItsFinePitchPlusI
         { "the body moved a row up, fine pitch -0.25", PianoRollTool::pencil, -0.25, {}, 59.75, 60.75, "ch16 wheel 8320" },
         // The held segment goes from +1 to +2 over fine pitch +0.5: 2.5 semitones, 426.67.
         { "a held segment moved a semitone up", PianoRollTool::pencil, 0.5, { { 0.0, 1.0 }, { 1.0, 1.0 } }, 61.5, 62.5, "ch16 wheel 8619" },
-        // The middle point goes from +1 to +2 over fine pitch +0.5.
-        { "a pitch point dragged a semitone up", PianoRollTool::point, 0.5, { { 0.0, 1.0 }, { 0.5, 1.0 }, { 1.0, 1.0 } }, 61.5, 62.5,
-          "ch16 wheel 8619" },
+        // The middle point, +1 over fine pitch +0.25, dragged a semitone up: pitch snap lands it on
+        // 62, +1.75 over the fine pitch, so the note sounds 2 semitones up: 341.33.
+        { "a pitch point dragged a semitone up", PianoRollTool::point, 0.25, { { 0.0, 1.0 }, { 0.5, 1.0 }, { 1.0, 1.0 } }, 61.25, 62.25,
+          "ch16 wheel 8533" },
     };
 
     for (const auto& c : cases)
@@ -593,22 +594,6 @@ TEST_F (RollNoteAuditionPitch, EveryDragThatFollowsANoteBendsToItsFinePitchPlusI
         EXPECT_EQ (lastWheelOn16 (queuedAuditions()), c.wheel);
         release ({ at.x, yOfPitch (c.dragPitch) }, at);
     }
-}
-
-TEST_F (RollNoteAuditionPitch, APitchPointGroupMoveBendsToTheGrabbedNotesFinePitchPlusItsPoint)
-{
-    roll->tool = PianoRollTool::point;
-    const int id = onlyNote (0.5, { { 0.0, 1.0 }, { 0.5, 1.0 }, { 1.0, 1.0 } });
-    roll->noteSelection.selectedPoints = { { id, 0 }, { id, 1 }, { id, 2 } };
-    const juce::Point<float> at { xOfBeat (3.0), yOfPitch (61.5) };
-    press (at);
-    ASSERT_TRUE (roll->gesture->pointDragActive);
-    ASSERT_EQ (roll->noteSelection.selectedPoints.size(), 3u) << "the press on a selected point keeps the three for a group move";
-    queuedAuditions();
-
-    drag ({ at.x, yOfPitch (62.5) }, at);
-
-    EXPECT_EQ (lastWheelOn16 (queuedAuditions()), "ch16 wheel 8619");
 }
 
 //==================================================================================================

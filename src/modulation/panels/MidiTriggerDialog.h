@@ -9,6 +9,7 @@
 #include "engine/TriggerModRoute.h"
 #include "modulation/panels/ModCurveEditor.h"
 #include "processor/TriggerCue.h"
+#include "theme/ScopedTooltipWindow.h"
 #include "theme/TipLnF.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -182,7 +183,7 @@ private:
     bool titleDrag = false;
     juce::ComponentDragger dragger;
     VoiceStyle::TipLnF tipLook;
-    juce::TooltipWindow tooltipWindow { this, 600 };
+    ScopedTooltipWindow tooltipWindow { this, 600 };
     juce::Component::SafePointer<juce::AlertWindow> openPromptWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiTriggerDialog)

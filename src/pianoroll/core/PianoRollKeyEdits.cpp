@@ -207,6 +207,10 @@ void RollCoreSteps::auditionTransposedNotes()
         return;
 
     releasePreviewNotes();
+    // A group drag still holding its notes sounds them on the same channels: they end first, or the
+    // drag's bends and the transposition's note-offs would land on each other's notes.
+    bool released = false;
+    RollAuditions { roll }.releaseHeldAuditionNotes (released);
 
     const auto isSelected = [this] (int id) { return roll.noteSelection.selectedNoteIds.empty() ? id == roll.noteSelection.primaryNoteId : roll.noteSelection.selectedNoteIds.count (id) != 0; };
     const NoteData* first = nullptr;

@@ -21,6 +21,9 @@ struct RollAuditions : RollSteps
     /** The pitch wheel that sounds the note's own pitch at note time t (0..1): its fine pitch plus its
         pitch curve there. Every audition of a note bends by it. */
     int pitchWheelValueForNoteAt (const NoteData& note, double t) const noexcept;
+    /** The semitones the note sounds above its row at note time t (0..1): its fine pitch plus its
+        pitch curve there. */
+    static double semitonesAboveRowAt (const NoteData& note, double t) noexcept;
     /** The pitch-wheel value that bends an audition by the semitones from `centre`, within 0..16383. */
     int previewBendFor (double semitones, int centre = PianoRollEditor::kPitchWheelCentre) const noexcept;
     /** Into the processor's preview ring; nothing without a processor. */

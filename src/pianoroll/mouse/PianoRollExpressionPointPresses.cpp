@@ -346,22 +346,16 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
 
 juce::PopupMenu RollMouseHandlers::buildLanePointMenu() const
 {
-    const auto& selected = roll.expressionEditor->selectedLanePoints;
-    const int n = (int) selected.size();
+    const int n = (int) roll.expressionEditor->selectedLanePoints.size();
     juce::PopupMenu menu;
     menu.addItem (lanePointDelete, "Delete " + plural (n, "point"));
-    if (n == 1)
-        if (const CCLane* lane = RollExpressionGeometry { roll }.findLocalLane (roll.expressionEditor->selectedLanePointsLaneId))
-            if (const int index = *selected.begin(); index >= 0 && index < (int) lane->points.size())
-                menu.addItem (lanePointCopyValue, "Copy value (" + juce::String (juce::roundToInt (lane->points[(size_t) index].value * 127.0)) + ")");
+    menu.addSeparator();
     if (roll.expressionEditor->laneValueClipboard >= 0.0)
         menu.addItem (lanePointPasteValue, "Paste value (" + juce::String (juce::roundToInt (roll.expressionEditor->laneValueClipboard * 127.0)) + ") to "
                                           + plural (n, "point"));
-    if (n > 1)
-    {
-        menu.addSeparator();
-        menu.addItem (lanePointAddLfo, "Add LFO...");
-    }
+    // Two separators in a row show as one, so without a value to paste only one stands here.
+    menu.addSeparator();
+    menu.addItem (lanePointAddLfo, "Add LFO...");
     return menu;
 }
 

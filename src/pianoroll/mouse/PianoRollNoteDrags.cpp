@@ -92,7 +92,11 @@ void RollMouseHandlers::dragPencilNote (const DragPoint& p)
 
     if (roll.processor != nullptr)
     {
-        const auto wheel = juce::MidiMessage::pitchWheel (kPreviewChannel, RollAuditions { roll }.previewBendFor (pitch - row));
+        // The note as it now stands: its fine pitch and whatever curve the tuning gave it.
+        const NoteData* drawn = roll.sequence->findNote (roll.gesture->pencilNoteId);
+        const int bend = drawn != nullptr ? RollAuditions { roll }.pitchWheelValueForNoteAt (*drawn, 0.0)
+                                          : RollAuditions { roll }.previewBendFor (pitch - row);
+        const auto wheel = juce::MidiMessage::pitchWheel (kPreviewChannel, bend);
 
         if (row != roll.gesture->auditionNote)
         {
@@ -243,7 +247,12 @@ void RollMouseHandlers::dragNoteMove (const DragPoint& p)
             RollNoteEditSteps { roll }.retuneNote (roll.gesture->noteMovePrimary);
 
         if (! severalSelected && roll.processor != nullptr && roll.gesture->auditionNote >= 0)
-            followAudition (soundingPitch (row, roll.sequence->findNote (roll.gesture->noteMovePrimary)));
+        {
+            if (const NoteData* moved = roll.sequence->findNote (roll.gesture->noteMovePrimary))
+                followMovedNote (*moved);
+            else
+                followAudition (row);
+        }
     }
     else
     {
@@ -330,6 +339,14 @@ void RollMouseHandlers::followLanePoints (double deltaBeats, const std::vector<s
     RollNoteEditSteps { roll }.refreshLocalCCLanes();
 }
 
+/** The bend sounds the moved note as it now stands, from the start of its curve and with its fine
+    pitch; the key column lights its row plus the rounded start of its curve. */
+void RollMouseHandlers::followMovedNote (const NoteData& note)
+{
+    followAudition (note.noteNumber + RollAuditions::semitonesAboveRowAt (note, 0.0));
+    roll.gesture->lastAuditionPitch = soundingPitch (note.noteNumber, &note);
+}
+
 //==================================================================================================
 void RollMouseHandlers::dragGroup (const DragPoint& p)
 {
@@ -406,7 +423,7 @@ void RollMouseHandlers::dragGroup (const DragPoint& p)
 
     if (roll.noteSelection.selectedNoteIds.size() <= 1 && roll.processor != nullptr && roll.gesture->auditionNote >= 0)
         if (const NoteData* primary = RollNoteQueries { roll }.findLocalNote (roll.noteSelection.primaryNoteId))
-            followAudition (soundingPitch (primary->noteNumber, primary));
+            followMovedNote (*primary);
 
     RollMouseHandlers { roll }.autoScrollNearEdges (p.x, p.y);
     roll.repaint();

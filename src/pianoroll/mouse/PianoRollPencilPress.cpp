@@ -725,8 +725,11 @@ void RollMouseHandlers::pressNewNote (const PressPoint& p)
     setDragMode (kDragNoteDraw);
     roll.setMouseCursor (roll.cursors->moveCursor);
 
-    if (roll.processor != nullptr)
-        auditionOnPreviewChannel (key, RollAuditions { roll }.previewBendFor (pitch - key), [this] { RollAuditions { roll }.previewExpressionDefaultsOnChannel16(); });
+    // The new note sounds as it was made: its fine pitch and the curve a tuning snap gave it.
+    if (const NoteData* made = RollNoteQueries { roll }.findLocalNote (id); roll.processor != nullptr)
+        auditionOnPreviewChannel (key, made != nullptr ? RollAuditions { roll }.pitchWheelValueForNoteAt (*made, 0.0)
+                                                       : RollAuditions { roll }.previewBendFor (pitch - key),
+                                  [this] { RollAuditions { roll }.previewExpressionDefaultsOnChannel16(); });
 
     roll.repaint();
 }

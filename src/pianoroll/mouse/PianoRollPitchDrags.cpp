@@ -380,7 +380,8 @@ void RollMouseHandlers::dragSegmentMove (const DragPoint& p)
 
     if (roll.processor != nullptr && roll.gesture->auditionNote >= 0)
     {
-        RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, RollAuditions { roll }.previewBendFor (valueA)));
+        const double finePitch = local != nullptr ? local->microPitch : 0.0;
+        RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, RollAuditions { roll }.previewBendFor (valueA + finePitch)));
         roll.gesture->lastAuditionPitch = noteNumber + static_cast<int> (std::lround (valueA));
     }
 
@@ -571,7 +572,8 @@ void RollMouseHandlers::dragPitchPoint (const DragPoint& p)
 
     if (roll.processor != nullptr && roll.gesture->auditionNote >= 0)
     {
-        followAudition (noteNumber + v);
+        // The point sounds over the note's fine pitch; the key column lights the point's semitone.
+        followAudition (noteNumber + v + note.microPitch);
         RollAuditions { roll }.previewNoteExpressionAt (id, t);
         roll.gesture->lastAuditionPitch = static_cast<int> (std::lround (noteNumber + v));
     }
@@ -606,7 +608,8 @@ void RollMouseHandlers::dragPitchPointGroup (const DragPoint& p, const NoteData&
             dv = std::round (RollCoordinateSteps { roll }.pixelsToSemitones (p.y - roll.gesture->pointDragPressPos.y) / step) * step;
     }
 
-    followAudition (grabbed.noteNumber + v);
+    followAudition (grabbed.noteNumber + v + grabbed.microPitch);
+    roll.gesture->lastAuditionPitch = static_cast<int> (std::lround (grabbed.noteNumber + v));
 
     std::map<int, std::vector<int>> indicesByNote;
 

@@ -52,6 +52,8 @@ struct RollMouseHandlers
     void showBendRangeHint (bool clamped);
     /** While an audition sounds: a pitch wheel that sounds `pitch`, remembered as the last pitch. */
     void followAudition (double pitch);
+    /** While an audition sounds: the bend follows a moved note to its own pitch. */
+    void followMovedNote (const NoteData& note);
     /** Auto-scroll, then the press position moves with the view so the drag keeps its anchor. */
     void autoScrollKeepingAnchor (float x, float y, juce::Point<float>& anchor);
     /** After a curve edit: the spans follow it unless the LFO dialog shows that note. */

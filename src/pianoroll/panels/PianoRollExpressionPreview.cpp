@@ -63,12 +63,17 @@ void RollAuditions::previewExpressionDefaults (int channel)
 
 int RollAuditions::pitchWheelValueForNoteAt (const NoteData& note, double t) const noexcept
 {
+    return previewBendFor (semitonesAboveRowAt (note, t));
+}
+
+double RollAuditions::semitonesAboveRowAt (const NoteData& note, double t) noexcept
+{
     double semitones = note.microPitch;
 
     if (! note.pitchPoints.empty())
         semitones += pitchCurveValueAt (note.pitchPoints, juce::jlimit (0.0, 1.0, t));
 
-    return previewBendFor (semitones);
+    return semitones;
 }
 
 void RollAuditions::previewSelectedNotesAt (float x)
