@@ -9,6 +9,7 @@
 #include "pianoroll/core/GifFileReader.h"
 #include "pianoroll/core/GifImageDecoder.h"
 #include "platform/BoundedDocuments.h"
+#include "platform/RegularFileReader.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -360,7 +361,10 @@ namespace StillImageFileReader
         juce::MemoryBlock data;
         if (juce::String unread; ! BoundedDocuments::readFileBytes (file, data, GifFileReader::kMaxFileBytes, unread))
         {
-            refusal = unread + ".";
+            // A file that cannot be read is passed over quietly; a path that names no file at all
+            // says what it names.
+            if (const auto notAFile = RegularFileReader::describeNotAFile (file); notAFile.isNotEmpty())
+                refusal = notAFile + ".";
             return false;
         }
         return read (data.getData(), data.getSize(), image, refusal);

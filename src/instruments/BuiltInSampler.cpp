@@ -190,7 +190,7 @@ juce::Result BuiltInSampler::loadSampleFile (const juce::String& path)
         return juce::Result::fail ("No sample file was chosen.");
 
     const juce::File file (path);
-    if (! file.existsAsFile())
+    if (! file.exists())
         return juce::Result::fail ("The sample file \"" + path + "\" was not found.");
 
     juce::AudioFormatManager formats;

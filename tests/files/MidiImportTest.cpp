@@ -656,7 +656,7 @@ TEST_F (MidiImportTest, AMidiFileThatNeverEndsIsReadOnlyUpToTheCap)
     EXPECT_FALSE (editor.commands.importFile (file));
     EXPECT_LE (endless.bytesTaken(), 2 * 65536) << "a file of size 0 is read as such: a pipe's buffer at most";
     ASSERT_EQ (editor.messages.all.size(), 1u);
-    EXPECT_EQ (editor.messages.all[0].text, "No notes found in: endless.mid\nThe file is not a Standard MIDI File (it does not begin with \"MThd\").");
+    EXPECT_EQ (editor.messages.all[0].text, "No notes found in: endless.mid\nIt is a named pipe, not a file.");
     EXPECT_EQ (sequence.getNoteCount(), 0);
 }
 

@@ -208,7 +208,7 @@ protected:
                   juce::Image image;
                   juce::String refusal;
                   return refusedUnless (StillImageFileReader::readFile (f, image, refusal), refusal);
-              } },
+              }, Reader::Says::whatItIs },
             { "template", [] (const juce::File& s) { return inScratch (s, "input.glt"); }, [this] (const juce::File& f)
               {
                   ScriptedChooser chooser;

@@ -312,5 +312,6 @@ TEST_F (SketchFiles, OpeningAFileThatNeverEndsReadsNoMoreThanItsSize)
     EXPECT_LE (endless.bytesTaken(), 2 * 65536) << "a pipe's buffer at most";
     EXPECT_EQ (stateOf (processor), before);
     ASSERT_EQ (editor.messages.all.size(), 1u);
-    EXPECT_EQ (editor.messages.all[0].text, "That file is not a Glimmerode sketch:\n" + file.getFullPathName() + "\nIt is empty.");
+    // A pipe is not opened at all, so it is no sketch that is empty but a file that is not read.
+    EXPECT_TRUE (editor.messages.all[0].text.startsWith ("Failed to read file:\n" + file.getFullPathName())) << editor.messages.all[0].text;
 }

@@ -175,4 +175,5 @@ TEST (StillImageFileReader, AFileThatNeverEndsIsReadNoFurtherThanItsSize)
     juce::String refusal;
     EXPECT_FALSE (StillImageFileReader::readFile (file, image, refusal));
     EXPECT_LE (endless.bytesTaken(), 2 * 65536) << "a pipe's buffer at most";
+    EXPECT_EQ (refusal, "It is a named pipe, not a file.");
 }

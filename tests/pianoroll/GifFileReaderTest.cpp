@@ -87,5 +87,5 @@ TEST (GifFileReaderTest, AFileThatNeverEndsIsReadNoFurtherThanItsSize)
     juce::String refusal;
     EXPECT_FALSE (GifFileReader::readFile (file, frames, refusal));
     EXPECT_LE (endless.bytesTaken(), 2 * 65536) << "a pipe's buffer at most";
-    EXPECT_EQ (refusal, "The file is not a GIF image.");
+    EXPECT_EQ (refusal, "It is a named pipe, not a file.") << "a pipe is no GIF file, whatever it would give";
 }

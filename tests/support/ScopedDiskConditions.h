@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <thread>
 #include <vector>
@@ -107,7 +108,10 @@ public:
             {
                 const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY);
                 if (fd < 0)
+                {
+                    fed = true;
                     return;
+                }
                 const std::vector<char> zeros (65536, 0);
                 while (taken < limit)
                 {
@@ -117,6 +121,7 @@ public:
                     taken += written;
                 }
                 ::close (fd);
+                fed = true;
             });
     }
 
@@ -139,6 +144,7 @@ private:
     juce::File file;
     bool made = false;
     std::atomic<juce::int64> taken { 0 };
+    std::atomic<bool> fed { false };
     std::thread feeder;
 
     /** Ends the feeder: one more reader that opens and closes at once frees a feeder still
@@ -147,8 +153,14 @@ private:
     {
         if (! feeder.joinable())
             return;
-        if (const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK); fd >= 0)
-            ::close (fd);
+        // Again and again: a reader that refused the pipe without opening it leaves the feeder
+        // perhaps not yet waiting when the first such reader comes and goes.
+        while (! fed)
+        {
+            if (const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK); fd >= 0)
+                ::close (fd);
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
         feeder.join();
     }
 };

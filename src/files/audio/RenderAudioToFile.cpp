@@ -89,7 +89,7 @@ namespace
 
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
-        const auto reader = openAudioFileReader (formats, file);
+        auto reader = openAudioFileReader (formats, file);
         if (reader == nullptr || reader->lengthInSamples <= 0)
             return;
 
