@@ -352,6 +352,10 @@ TEST_F (HelpCardPractice, aReleaseEndsAManualDefaultsSliderDragSoALaterPracticeD
     EXPECT_NEAR (pressure, 0.3, 0.01) << "the slider followed its own drag";
 
     // A later drag begun on a practice item moves the item; the slider's drag ended at its release.
+    // The panel is painted over part of the card and a press there is the panel's, so the panel is
+    // put out of the way (closed without a press) before the card's item is grabbed.
+    EXPECT_EQ (roll->recordingPanels->mpeDefaultsSliderDragged, -1) << "the release ended the slider's drag";
+    roll->panelFlags.mpeDefaultsOpen = false;
     add (0, 0.25f, 0.125f);
     const auto grab = boxOf (0, 0.25f, 0.125f).getCentre().withX (xAt (0.27f));
     press (grab);

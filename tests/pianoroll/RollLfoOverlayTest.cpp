@@ -346,7 +346,7 @@ TEST_F (LfoOverlay, aDepthPointDraggedAboveTheSpansTopRaisesItsDepth)
     }
 }
 
-TEST_F (LfoOverlay, theButtonsLightUnderThePointerWhereverTheLastMouseMoveWas)
+TEST_F (LfoOverlay, theButtonsLightWhereTheHoverLitThemNotWhereTheSystemPointerIs)
 {
     addSpan();
     paintOverlay();
@@ -367,18 +367,24 @@ TEST_F (LfoOverlay, theButtonsLightUnderThePointerWhereverTheLastMouseMoveWas)
         return sum;
     };
 
-    // During a drag the last mouse move stays behind: the pointer over the button lights it, the
-    // last move on it without the pointer does not.
+    // What the hover lit decides, not the system's pointer: a window redraws only where a move asked
+    // for it, so a look read from the live pointer would differ from what the window keeps.
+    const auto moveTo = [this] (juce::Point<float> at)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        roll->mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                           roll.get(), roll.get(), now, at, now, 0, false });
+    };
     const juce::Point<int> away (600, 20);
-    roll->hoverHints->lastMousePosition = away.toFloat();
+    moveTo (away.toFloat());
     placeUnderPointer (*roll, phase.getCentre().roundToInt());
-    const auto pointerOver = lightOf (paintOverlay());
+    const auto pointerOnly = lightOf (paintOverlay());
 
-    roll->hoverHints->lastMousePosition = phase.getCentre();
+    moveTo (phase.getCentre());
     placeUnderPointer (*roll, away);
-    const auto lastMoveOver = lightOf (paintOverlay());
+    const auto litByTheHover = lightOf (paintOverlay());
 
-    EXPECT_GT (pointerOver, lastMoveOver);
+    EXPECT_GT (litByTheHover, pointerOnly);
 }
 
 TEST_F (LfoOverlay, bracketsMarkTheRunsAnLfoCanBeAddedTo)
