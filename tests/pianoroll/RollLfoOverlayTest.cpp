@@ -346,7 +346,7 @@ TEST_F (LfoOverlay, aDepthPointDraggedAboveTheSpansTopRaisesItsDepth)
     }
 }
 
-TEST_F (LfoOverlay, theButtonsLightWhereTheHoverLitThemNotWhereTheSystemPointerIs)
+TEST_F (LfoOverlay, theButtonsLightUnderThePointerWhereverTheLastMouseMoveWas)
 {
     addSpan();
     paintOverlay();
@@ -367,24 +367,18 @@ TEST_F (LfoOverlay, theButtonsLightWhereTheHoverLitThemNotWhereTheSystemPointerI
         return sum;
     };
 
-    // What the hover lit decides, not the system's pointer: a window redraws only where a move asked
-    // for it, so a look read from the live pointer would differ from what the window keeps.
-    const auto moveTo = [this] (juce::Point<float> at)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        roll->mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                           roll.get(), roll.get(), now, at, now, 0, false });
-    };
+    // During a drag the last mouse move stays behind: the pointer over the button lights it, the
+    // last move on it without the pointer does not.
     const juce::Point<int> away (600, 20);
-    moveTo (away.toFloat());
+    roll->hoverHints->lastMousePosition = away.toFloat();
     placeUnderPointer (*roll, phase.getCentre().roundToInt());
-    const auto pointerOnly = lightOf (paintOverlay());
+    const auto pointerOver = lightOf (paintOverlay());
 
-    moveTo (phase.getCentre());
+    roll->hoverHints->lastMousePosition = phase.getCentre();
     placeUnderPointer (*roll, away);
-    const auto litByTheHover = lightOf (paintOverlay());
+    const auto lastMoveOver = lightOf (paintOverlay());
 
-    EXPECT_GT (litByTheHover, pointerOnly);
+    EXPECT_GT (pointerOver, lastMoveOver);
 }
 
 TEST_F (LfoOverlay, bracketsMarkTheRunsAnLfoCanBeAddedTo)

@@ -50,10 +50,12 @@ void buttonFrame (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colo
     g.drawRoundedRectangle (r, 3.0f, hovered ? 1.6f : 1.0f);
 }
 
-/** The buttons answer the mouse a little outside their frame, while the hover has them lit. */
-bool hoveredOver (juce::Rectangle<float> button, const RollHoverHints& hover)
+/** The buttons answer the mouse a little outside their frame. The pointer is read as they are
+    painted: the position of the last mouse move stands still while a drag goes on. The hover still
+    names them lit, so a move onto or off them repaints them. */
+bool hoveredOver (juce::Rectangle<float> button, const juce::Component& roll)
 {
-    return button.expanded (kHoverGrow).contains (hover.pointerOver (RollHoverHints::Lit::lfoButtons));
+    return button.expanded (kHoverGrow).contains (roll.getMouseXYRelative().toFloat());
 }
 
 juce::Colour lfoButtonColour (const NoteData& note)
@@ -159,7 +161,7 @@ juce::Rectangle<float> RollLfoOverlay::paintLfoShapeButton (juce::Graphics& g, c
 
     const auto& span = note.lfoSpans[(size_t) spanIndex];
     const auto colour = lfoButtonColour (note);
-    const bool hovered = hoveredOver (button, *roll.hoverHints);
+    const bool hovered = hoveredOver (button, roll);
     buttonFrame (g, button, colour, hovered);
 
     std::array<double, kShapeSamples + 1> v;
@@ -190,7 +192,7 @@ void RollLfoOverlay::paintLfoPhaseButton (juce::Graphics& g, juce::Rectangle<flo
 
     const juce::Rectangle<float> button (px, shapeButton.getY(), kButtonSide, kButtonSide);
     lfoPhaseButtonBounds = button;
-    const bool hovered = hoveredOver (button, *roll.hoverHints);
+    const bool hovered = hoveredOver (button, roll);
     buttonFrame (g, button, colour, hovered);
 
     const auto c = button.getCentre();
