@@ -146,8 +146,11 @@ TEST_F (RollLitTarget, thePerformRowAndItsLabelGoWhenAnEarlierStageTakesTheMove)
     EXPECT_EQ (staleAfterMove(), 0) << "nothing is left once the pointer left the roll";
 }
 
-// Off until the window and the fresh paint agree here: 36 px still differ after the first move onto
-// Close (the cursor, the hint and the light of Close itself already hold).
+// Off until the window and the fresh paint agree here: after the first move onto Close one column of
+// 36 px differs, the right-most column of the repainted area around Close (x 672, y 421..456), by one
+// level of the panel's dark fill (060912 against 070A13). Repainting 4 px around Close instead of 2
+// moves the column along with the area's edge (40 px), so the panel's fill is drawn differently at a
+// clip edge; Close itself, the cursor and the hint already hold.
 TEST_F (RollLitTarget, DISABLED_theMpeDefaultsPanelsCloseLightsUnderThePointerAndNothingBehindThePanelGetsHover)
 {
     screen = show ([] (LitRoll& r) { r.panelFlags.mpeDefaultsOpen = true; });
