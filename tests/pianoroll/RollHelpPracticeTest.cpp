@@ -352,8 +352,17 @@ TEST_F (HelpCardPractice, aReleaseEndsAManualDefaultsSliderDragSoALaterPracticeD
     EXPECT_NEAR (pressure, 0.3, 0.01) << "the slider followed its own drag";
 
     // A later drag begun on a practice item moves the item; the slider's drag ended at its release.
+    // The panel stays open; it is painted over part of the card and takes the presses there, so the
+    // item is grabbed where the card shows it.
+    EXPECT_EQ (roll->recordingPanels->mpeDefaultsSliderDragged, -1) << "the release ended the slider's drag";
     add (0, 0.25f, 0.125f);
-    const auto grab = boxOf (0, 0.25f, 0.125f).getCentre().withX (xAt (0.27f));
+    const auto box = boxOf (0, 0.25f, 0.125f);
+    const auto panel = roll->recordingPanels->layoutMpeDefaultsPanel().panel;
+    auto grab = box.getCentre().withX (xAt (0.27f));
+    for (float f = 0.26f; f < 0.37f && panel.contains (grab); f += 0.01f)
+        grab = grab.withX (xAt (f));
+    ASSERT_FALSE (panel.contains (grab)) << "part of the item shows beside the panel";
+    ASSERT_TRUE (box.contains (grab));
     press (grab);
     ASSERT_TRUE (practice().practiceItemMoving);
     drag ({ grab.x + width * 0.25f, grab.y });

@@ -172,7 +172,7 @@ TEST_F (HoverChain, thePerformRowGoesWhenTheMouseLeaves)
     paintOnce();
     const juce::Point<float> at (400.0f, yOfPitch (62.0));
     move (at);
-    EXPECT_EQ (roll->hoverHints->lastMousePosition, at) << "the row under the mouse is painted from here";
+    EXPECT_EQ (roll->hoverHints->pointerOver (RollHoverHints::Lit::performRow), at) << "the row under the mouse is painted from here";
     EXPECT_TRUE (cursorIs (roll->cursors->performCursor));
     EXPECT_EQ (roll->performTake->performHoverRow, 62);
     EXPECT_EQ (roll->performTake->performHoverPos, at.toInt()) << "where its label shows";
@@ -190,7 +190,7 @@ TEST_F (HoverChain, thePerformRowGoesWhenTheMouseLeaves)
 
     log.clear();
     roll->mouseExit (event (next));
-    EXPECT_LT (roll->hoverHints->lastMousePosition.x, 0.0f) << "no row is highlighted once the mouse has left";
+    EXPECT_LT (roll->hoverHints->pointerOver (RollHoverHints::Lit::performRow).x, 0.0f) << "no row is highlighted once the mouse has left";
     EXPECT_EQ (roll->performTake->performHoverRow, INT_MIN);
     EXPECT_EQ (roll->performTake->performHoverPos, juce::Point<int> (INT_MIN, INT_MIN));
     EXPECT_FALSE (log.all);

@@ -278,7 +278,8 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (processor != nullptr && ScanPanelsState::of (*this).spectrogramPanelDragging)
     {
         // The panel travels under the pointer: what it lights is what lies under the pointer now.
-        hoverHints->holdPanelPointer (e.position, cardBounds->scanPanelBounds);
+        hoverHints->light (RollHoverHints::Lit::spectrogramPanel, e.position, cardBounds->scanPanelBounds);
+        hoverHints->commitLit();
         if (ScanPanels::dragSpectrogramPanel (*this, processor->getSpectrogramScanner(), e.position))
             return;
     }

@@ -115,42 +115,48 @@ float distanceToSegment (juce::Point<float> p, juce::Point<float> a, juce::Point
     return juce::Line<float> (a, b).getDistanceFromPoint (p, nearest);
 }
 
-/** Moves the Perform tool's row band and label to `row` and `at` (INT_MIN: none), repainting only
-    where they were and where they go. */
-void followPerformRow (PianoRollEditor& roll, int keyColumn, int& storedRow, juce::Point<int>& storedPos, int row, juce::Point<int> at)
+/** The Perform tool's band across the grid for `row`, with the antialiased edges around it. */
+juce::Rectangle<int> performRowBand (PianoRollEditor& roll, int keyColumn, int row)
 {
-    const auto band = [&roll, keyColumn] (int r)
-    {
-        return juce::Rectangle<int> (keyColumn, static_cast<int> (RollCoordinateSteps { roll }.pitchToY (r) - 2.0f), roll.getWidth() - keyColumn,
-                                     static_cast<int> (RollCoordinateSteps { roll }.getKeyHeight()) + 5);
-    };
-    const auto label = [] (juce::Point<int> p) { return juce::Rectangle<int> (p.x + 8, p.y - 20, 220, 42); };
+    return { keyColumn, static_cast<int> (RollCoordinateSteps { roll }.pitchToY (row) - 2.0f), roll.getWidth() - keyColumn,
+             static_cast<int> (RollCoordinateSteps { roll }.getKeyHeight()) + 5 };
+}
 
-    if (storedRow != INT_MIN && storedRow != row)
-        roll.repaint (band (storedRow));
-    if (row != INT_MIN)
-        roll.repaint (band (row));
-    if (storedPos.x != INT_MIN)
-        roll.repaint (label (storedPos));
-    if (at.x != INT_MIN)
-        roll.repaint (label (at));
+/** Room for the note-name pill drawn beside the pointer at `p`. */
+juce::Rectangle<int> performRowLabel (juce::Point<int> p) { return { p.x + 8, p.y - 20, 220, 42 }; }
 
+/** The Perform tool's row band and label follow the pointer over `row` at `at` (INT_MIN: none). The
+    lit target repaints them where they were and where they go. */
+void followPerformRow (PianoRollEditor& roll, RollHoverHints& hints, int keyColumn, int& storedRow, juce::Point<int>& storedPos, int row, juce::Point<int> at)
+{
     storedRow = row;
     storedPos = at;
+    if (row != INT_MIN)
+        hints.light (RollHoverHints::Lit::performRow, at.toFloat(), performRowBand (roll, keyColumn, row), performRowLabel (at));
 }
 } // namespace
 
-void RollHoverHints::holdPanelPointer (juce::Point<float> at, juce::Rectangle<float> area)
+void RollHoverHints::light (Lit what, juce::Point<float> at, juce::Rectangle<float> area, int control)
 {
-    panelPointer = at;
-    panelPointerArea = area.getSmallestIntegerContainer().expanded (2);
+    // Two pixels more for the antialiased edges of what is drawn there.
+    nextLit = { what, control, { area.getSmallestIntegerContainer().expanded (2), {} }, at };
 }
 
-void RollHoverHints::releasePanelPointer()
+void RollHoverHints::light (Lit what, juce::Point<float> at, juce::Rectangle<int> first, juce::Rectangle<int> second)
 {
-    panelPointer = { -1.0f, -1.0f };
-    if (const auto area = std::exchange (panelPointerArea, {}); ! area.isEmpty())
-        roll.repaint (area);
+    nextLit = { what, -1, { first, second }, at };
+}
+
+void RollHoverHints::commitLit()
+{
+    const auto before = std::exchange (lit, std::exchange (nextLit, {}));
+    if (before.looksLike (lit))
+        return;
+
+    for (size_t i = 0; i < lit.areas.size(); ++i)
+        for (const auto& area : { before.areas[i], lit.areas[i] })
+            if (! area.isEmpty())
+                roll.repaint (area);
 }
 
 void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
@@ -167,8 +173,13 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         hoverHints->hoverSuppressUntilMs = 0;
     }
 
-    // A panel lit under the pointer goes out unless its zone below takes this move again.
-    hoverHints->releasePanelPointer();
+    // Whichever stage below takes the move names what it lit; what was lit before and is not lit
+    // again goes out when the move is done.
+    struct CommitLitWhenDone
+    {
+        RollHoverHints& hints;
+        ~CommitLitWhenDone() { hints.commitLit(); }
+    } const commitLitWhenDone { *hoverHints };
 
     // The loop end marker and the trigger cues' markers stand in the header; their zones come later in
     // the chain, so the navigation's hand over the ruler row leaves them alone.
@@ -238,8 +249,12 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     // a hover elsewhere on the roll, and the one that leaves it un-hovers the panel's controls.
     const auto recordingPanelArea = recordingPanels->recordingPanelBounds.getSmallestIntegerContainer().expanded (2);
 
-    if (panelFlags.recordingPanelOpen && recordingPanels->recordingPanelBounds.contains (mouse))
+    // A zone of a panel answers only where no panel painted after it lies over the pointer.
+    const RollMouseHandlers panels { *this };
+
+    if (panelFlags.recordingPanelOpen && recordingPanels->recordingPanelBounds.contains (mouse) && ! panels.panelCoveredAt (RollPanel::recording, mouse))
     {
+        hoverHints->light (RollHoverHints::Lit::recordingPanel, mouse, recordingPanels->recordingPanelBounds);
         setMouseCursor (handOrArrow (anyContains (recordingPanels->recordingPanelControlBounds, mouse)));
 
         if (recordingPanels->mouseInsideRecordingPanel)
@@ -256,10 +271,11 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     const bool overRecordBadge = cardBounds->recArmedBounds.contains (mouse);
 
-    if (overRecordBadge || (panelFlags.ccRecordPanelOpen && recordingPanels->ccRecordPanelBounds.contains (mouse)))
+    if ((overRecordBadge || (panelFlags.ccRecordPanelOpen && recordingPanels->ccRecordPanelBounds.contains (mouse)))
+        && ! panels.panelCoveredAt (RollPanel::controllerRecord, mouse))
     {
         if (! overRecordBadge)
-            hoverHints->holdPanelPointer (mouse, recordingPanels->ccRecordPanelBounds);
+            hoverHints->light (RollHoverHints::Lit::ccRecordPanel, mouse, recordingPanels->ccRecordPanelBounds);
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
         hoverHints->itemHint = overRecordBadge ? "Click: what gets recorded  |  Right-click: capture + reduction settings"
                                    : "Click a row to arm or disarm it";
@@ -271,16 +287,43 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     if (panelFlags.setPitchPanelOpen)
     {
-        hoverHints->holdPanelPointer (mouse, settingsPanels->layoutSetPitchPanel().panel);
+        hoverHints->light (RollHoverHints::Lit::setPitchPanel, mouse, settingsPanels->layoutSetPitchPanel().panel);
         setMouseCursor (handOrArrow (anyContains (cardBounds->setPitchControlBounds, mouse)));
         repaint();
         return;
     }
 
-    // A locked spectrogram panel lets the mouse through to what lies below it.
-    if (! cardBounds->scanPanelBounds.isEmpty() && ! panelFlags.spectrogramPanelLocked && cardBounds->scanPanelBounds.contains (mouse))
+    // The modal MPE Expression Defaults and Tuning Snap panels cover the whole roll: nothing behind
+    // them gets hover. Their painters light the control under the pointer.
+    if (panelFlags.mpeDefaultsOpen)
     {
-        hoverHints->holdPanelPointer (mouse, cardBounds->scanPanelBounds);
+        const auto l = recordingPanels->layoutMpeDefaultsPanel();
+        const bool overClose = l.close.contains (mouse);
+        const bool overControl = overClose || anyContains (l.modeChoices, mouse) || (noteLook.mpeDefaultsMode == 1 && anyContains (l.sliders, mouse));
+        if (overClose)
+            hoverHints->light (RollHoverHints::Lit::mpeDefaultsPanel, mouse, l.close, 0);
+        setMouseCursor (handOrArrow (overControl));
+        return;
+    }
+
+    if (panelFlags.tuningSnapPanelOpen)
+    {
+        const auto l = settingsPanels->layoutTuningSnapPanel();
+        const std::initializer_list<juce::Rectangle<float>> buttons { l.tuningSnapCloseBounds, l.tuningSnapEnableBounds, l.tuningSnapBassBounds, l.tuningSnapScaleKeyBounds };
+        int control = PanelLayout::indexContaining (l.tuningSnapRowBounds, mouse);
+        if (control < 0)
+            if (const auto b = std::find_if (buttons.begin(), buttons.end(), [mouse] (const auto& r) { return r.contains (mouse); }); b != buttons.end())
+                control = 1000 + static_cast<int> (b - buttons.begin());
+        hoverHints->light (RollHoverHints::Lit::tuningSnapPanel, mouse, l.tuningSnapPanelBounds, control);
+        setMouseCursor (handOrArrow (control >= 0));
+        return;
+    }
+
+    // A locked spectrogram panel lets the mouse through to what lies below it.
+    if (! cardBounds->scanPanelBounds.isEmpty() && ! panelFlags.spectrogramPanelLocked && cardBounds->scanPanelBounds.contains (mouse)
+        && ! panels.panelCoveredAt (RollPanel::spectrogram, mouse))
+    {
+        hoverHints->light (RollHoverHints::Lit::spectrogramPanel, mouse, cardBounds->scanPanelBounds);
         setMouseCursor (handOrArrow (anyContains (cardBounds->scanPanelControlBounds, mouse)));
 
         if (anyContains (cardBounds->scanPanelOctaveBounds, mouse))
@@ -542,6 +585,17 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         return hoverLinkPanel();
     };
 
+    // The open expression editor's tabs light under the pointer, whichever tool is current.
+    const auto lightExpressionTab = [this] (juce::Point<float> at)
+    {
+        const float stripTop = static_cast<float> (RollCoordinateSteps { *this }.getGridArea().getBottom());
+        if (! expressionPanel.expressionPanelOpen || at.y < stripTop || at.y >= stripTop + expressionPanel.expressionStripHeight)
+            return;
+        const auto bar = RollExpressionGeometry { *this }.layoutExpressionBar();
+        if (const int tab = PanelLayout::indexContaining (bar.tabs, at); tab >= 0)
+            hoverHints->light (RollHoverHints::Lit::expressionBar, at, bar.tabs[(size_t) tab], tab);
+    };
+
     // Over the grid with the current tool; the Pencil and the Camera go on to the last stage.
     const auto hoverGridTools = [&]
     {
@@ -681,6 +735,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         // The stamp panel may reach over the grid's edge; its zones count wherever it lies.
         if (! inToolArea && ! (tool == PianoRollTool::stamp && stamp->stampPanelBounds.contains (at)))
         {
+            lightExpressionTab (at);
             setMouseCursor (juce::MouseCursor::NormalCursor);
             return true;
         }
@@ -716,6 +771,12 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 const auto l = stamp->layoutStampPanel();
                 if (stamp->stampPanelBounds.contains (at) && l.panel.contains (at))
                 {
+                    if (stamp->stampPanelTab == 1)
+                    {
+                        const int button = stamp->patternOpenFolderBounds.contains (at) ? 0 : stamp->patternRescanBounds.contains (at) ? 1 : -1;
+                        if (button >= 0)
+                            hoverHints->light (RollHoverHints::Lit::stampPatternButtons, at, button == 0 ? stamp->patternOpenFolderBounds : stamp->patternRescanBounds, button);
+                    }
                     const bool overPattern = stamp->stampPanelTab == 1
                                           && (std::any_of (stamp->patternCardBounds.begin(), stamp->patternCardBounds.end(),
                                                            [at] (const auto& card) { return card.first.contains (at); })
@@ -743,7 +804,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 const bool overButton = b.toggle.contains (at) || anyContains (b.modeButtons, at) || b.pitchSlider.contains (at)
                                      || b.expressionSlider.contains (at) || b.captureLfosToggle.contains (at);
                 setMouseCursor (overButton ? juce::MouseCursor (juce::MouseCursor::PointingHandCursor) : cursors->performCursor);
-                followPerformRow (*this, viewModel.keyColumnWidth, performTake->performHoverRow, performTake->performHoverPos, RollCoordinateSteps { *this }.yToPitch (y), e.getPosition());
+                followPerformRow (*this, *hoverHints, viewModel.keyColumnWidth, performTake->performHoverRow, performTake->performHoverPos,
+                                 RollCoordinateSteps { *this }.yToPitch (y), e.getPosition());
                 return true;
             }
             case PianoRollTool::point:      // took the move above
@@ -812,6 +874,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         if (open && inStrip)
         {
+            lightExpressionTab (at);
             static const char* const tabHints[] = {
                 "Velocity  |  Note strike intensity (MIDI velocity 0-127)",
                 "Pressure / MPE Z  |  Aftertouch per note (channel pressure or MPE Z-axis)",
@@ -1104,15 +1167,13 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 void PianoRollEditor::mouseExit (const juce::MouseEvent&)
 {
     settingsPanels->leaveButtonPanel();
-    hoverHints->releasePanelPointer();
-    if (std::exchange (lfoOverlay->hoveredLfoButton, RollLfoOverlay::noLfoButton) != RollLfoOverlay::noLfoButton)
-        repaint();
+    hoverHints->putOut();
 
     // The Perform tool's row highlight and its label follow the mouse; they go with it.
     if (tool != PianoRollTool::perform)
         return;
 
     hoverHints->lastMousePosition = { -1.0f, -1.0f };
-    followPerformRow (*this, viewModel.keyColumnWidth, performTake->performHoverRow, performTake->performHoverPos, INT_MIN, { INT_MIN, INT_MIN });
+    followPerformRow (*this, *hoverHints, viewModel.keyColumnWidth, performTake->performHoverRow, performTake->performHoverPos, INT_MIN, { INT_MIN, INT_MIN });
 }
 

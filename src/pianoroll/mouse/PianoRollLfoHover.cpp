@@ -99,8 +99,10 @@ bool RollMouseHandlers::hoverLfoFurniture (const juce::MouseEvent& e)
                           : overButton (roll.lfoOverlay->lfoPhaseButtonBounds) ? RollLfoOverlay::phaseLfoButton
                           : overButton (roll.lfoOverlay->lfoShapeButtonBounds) ? RollLfoOverlay::shapeLfoButton
                                                                                 : RollLfoOverlay::noLfoButton;
-    if (std::exchange (roll.lfoOverlay->hoveredLfoButton, litButton) != litButton)
-        roll.repaint();
+    if (litButton == RollLfoOverlay::phaseLfoButton)
+        roll.hoverHints->light (RollHoverHints::Lit::lfoButtons, mouse, roll.lfoOverlay->lfoPhaseButtonBounds.expanded (kButtonGrow), litButton);
+    else if (litButton == RollLfoOverlay::shapeLfoButton)
+        roll.hoverHints->light (RollHoverHints::Lit::lfoButtons, mouse, roll.lfoOverlay->lfoShapeButtonBounds.expanded (kButtonGrow), litButton);
 
     if (activeSpan != nullptr)
     {

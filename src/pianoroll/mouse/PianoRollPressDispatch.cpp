@@ -59,7 +59,9 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     if (! isTimerRunning())
         startTimer (kTimerPeriodMs);
 
-    if (RollPanelCommands { *this }.pressRecordingControls (e))
+    // The record badge and the controller-lane recording panel are painted under the modal panels
+    // that come after them; where one of those lies over them, the press is that panel's.
+    if (! RollMouseHandlers { *this }.panelCoveredAt (RollPanel::controllerRecord, p.position()) && RollPanelCommands { *this }.pressRecordingControls (e))
         return;
 
     gesture->pendingSegmentSelect = { -1, -1 };
@@ -67,7 +69,8 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     gesture->pointGroupDrag = false;
 
     // A press on the Note Design card never reaches what lies behind it.
-    if (panelFlags.noteDesignOpen && RollPanelCommands { *this }.getCentredPanelBounds().toFloat().contains (p.position()))
+    if (panelFlags.noteDesignOpen && RollPanelCommands { *this }.getCentredPanelBounds().toFloat().contains (p.position())
+        && ! RollMouseHandlers { *this }.panelCoveredAt (RollPanel::noteDesign, p.position()))
     {
         RollMouseHandlers { *this }.clearStaleGestureFlags();
         RollMouseHandlers { *this }.pressDesignPanels (e);

@@ -9,6 +9,7 @@
 #include "pianoroll/panels/RollHelpOverlay.h"
 #include "pianoroll/panels/RollCardBounds.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <algorithm>
 
@@ -104,6 +105,7 @@ bool RollSettingsPanels::hoverSettingsPanel (const juce::MouseEvent& e)
                                                l.contextMenuRow, l.quickDeleteRow, l.trackpadSliderHit, l.autoExpandRow, l.hideGhostsRow,
                                                l.viewBeforeBarOneRow, l.privacyLink, l.usageRow, l.fullscreenRow, l.gdiRow }, at));
         hand (overRow || l.closeBox.contains (at) || l.scrollTrack.contains (at));
+        roll.hoverHints->light (RollHoverHints::Lit::preferencesPanel, at, l.cardBounds);
         roll.repaint();   // the close box's colour follows the pointer
         return true;
     }

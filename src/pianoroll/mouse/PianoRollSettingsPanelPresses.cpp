@@ -40,7 +40,10 @@ bool RollMouseHandlers::pressSettingsPanel (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    if (roll.panelFlags.helpPanelOpen && (roll.settingsPanels->pressPracticeArea (e) || roll.settingsPanels->pressHelpPanel (at)))
+    // The Help card takes the presses on it, except where a panel painted after it (the Export
+    // panel, say) lies over it: that one is what the musician sees and presses.
+    if (roll.panelFlags.helpPanelOpen && ! RollMouseHandlers { roll }.panelCoveredAt (RollPanel::help, at)
+        && (roll.settingsPanels->pressPracticeArea (e) || roll.settingsPanels->pressHelpPanel (at)))
         return true;
 
     if (roll.panelFlags.setPitchPanelOpen)

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <utility>
 
 class PianoRollEditor;
@@ -31,15 +32,48 @@ struct RollHoverHints
     juce::Point<int> hoverSuppressPoint;
     bool panelScrollHovered = false;
     juce::Point<float> lastMousePosition { -1.0f, -1.0f };   // where the mouse last moved over the roll
-    // The pointer over the side panel whose hover took the last move (the controller-lane recording,
-    // Set Pitch or spectrogram panel), which lights its controls from it; (-1, -1) elsewhere.
-    juce::Point<float> panelPointer { -1.0f, -1.0f };
-    juce::Rectangle<int> panelPointerArea;        // that panel's area, repainted when the pointer is off it
 
-    /** The move at `at` is over the panel in `area`: its painter lights what lies under `at`. */
-    void holdPanelPointer (juce::Point<float> at, juce::Rectangle<float> area);
-    /** The pointer is off the panel that held it: that panel is repainted with nothing lit. */
-    void releasePanelPointer();
+    // What lies under the pointer and lights there. The stage of the move chain that takes a move
+    // names what it lit; when that changes, the old and the new area are repainted, whichever stage
+    // took the move, and the pointer leaving the roll puts it out. Painters that light something
+    // under the pointer read the pointer from here, never the raw mouse position, so a window that
+    // redraws only what was asked for always equals a fresh paint.
+    enum class Lit
+    {
+        nothing,
+        performRow,            // the Perform tool's row band and its note-name label
+        ccRecordPanel,
+        setPitchPanel,
+        spectrogramPanel,
+        recordingPanel,
+        mpeDefaultsPanel,
+        tuningSnapPanel,
+        preferencesPanel,
+        expressionBar,
+        lfoButtons,            // the open LFO span's phase and shape buttons
+        stampPatternButtons,
+    };
+    struct LitTarget
+    {
+        Lit what = Lit::nothing;
+        int control = -1;                          // the control under the pointer, -1 none
+        std::array<juce::Rectangle<int>, 2> areas; // repainted when it lights or goes out
+        juce::Point<float> pointer { -1.0f, -1.0f };
+
+        bool looksLike (const LitTarget& other) const noexcept { return what == other.what && control == other.control && areas == other.areas; }
+    };
+
+    /** The stage that takes this move lights `what` in `area` (the control under the pointer: `control`). */
+    void light (Lit what, juce::Point<float> at, juce::Rectangle<float> area, int control = -1);
+    /** The same for what is lit in two places apart (a row band and its label). */
+    void light (Lit what, juce::Point<float> at, juce::Rectangle<int> first, juce::Rectangle<int> second);
+    /** The move is done: when what is lit changed, the old and the new area are repainted. */
+    void commitLit();
+    /** The pointer left the roll: nothing stays lit. */
+    void putOut() { nextLit = {}; commitLit(); }
+    /** Where the pointer stands over `what` while it is lit, else (-1, -1). */
+    juce::Point<float> pointerOver (Lit what) const noexcept { return lit.what == what ? lit.pointer : juce::Point<float> { -1.0f, -1.0f }; }
+    const LitTarget& litTarget() const noexcept { return lit; }
 
     // What the note painters highlight.
     std::pair<int, int> hoveredPoint { -1, -1 };  // (noteId, pointIndex)
@@ -47,4 +81,7 @@ struct RollHoverHints
     int hoveredEndBadgeNote = -1;
     int hoveredSegmentBracket = -1;               // index into the LFO overlay's segmentBrackets
     int hoveredSelectionButton = -1;              // 0 the selection's LFO button, 1 its Chop button
+
+private:
+    LitTarget lit, nextLit;
 };

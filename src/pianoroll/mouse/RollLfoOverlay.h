@@ -21,7 +21,6 @@ struct RollLfoOverlay
 
     int hoveredLfoBadgeNote = -1, hoveredLfoDepthCurveNote = -1;
     enum LfoButton { noLfoButton = -1, phaseLfoButton = 0, shapeLfoButton = 1 };
-    int hoveredLfoButton = noLfoButton;   // the open span's button the last move was over: a move off it repaints
 
     /** (note id, span index) whose speed bar a tap on its badge opened; (-1, -1) none. Only the
         span open for editing keeps it: the paint drops it for any other. */

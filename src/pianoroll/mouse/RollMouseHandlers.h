@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollPanelStack.h"
 
 /** Made on the spot around the roll (`RollMouseHandlers { *this }.pressX (e)`) and holding nothing
     but the reference: a callback that runs later (a menu's result, an async call) captures the roll
@@ -12,6 +13,11 @@
 struct RollMouseHandlers
 {
     PianoRollEditor& roll;
+
+    /** The open panel whose body is painted on top at `at`; none where no open panel lies. */
+    RollPanel topPanelAt (juce::Point<float> at) const;
+    /** True when an open panel painted after `panel` lies at `at`: a press or a move there is not `panel`'s. */
+    bool panelCoveredAt (RollPanel panel, juce::Point<float> at) const;
 
     using DragPoint = PianoRollEditor::DragPoint;
     using PressPoint = PianoRollEditor::PressPoint;

@@ -51,7 +51,8 @@ void buttonFrame (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colo
 }
 
 /** The buttons answer the mouse a little outside their frame. The pointer is read as they are
-    painted: the position of the last mouse move stands still while a drag goes on. */
+    painted: the position of the last mouse move stands still while a drag goes on. The hover still
+    names them lit, so a move onto or off them repaints them. */
 bool hoveredOver (juce::Rectangle<float> button, const juce::Component& roll)
 {
     return button.expanded (kHoverGrow).contains (roll.getMouseXYRelative().toFloat());

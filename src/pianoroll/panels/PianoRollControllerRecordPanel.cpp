@@ -128,7 +128,7 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
     const auto l = recordingPanels->layoutControllerRecordPanel();
     const float s = currentUiScaleFactor();
     const auto accent = ThemeManager::instance().getAccentColour();
-    const auto mouse = hoverHints->panelPointer;
+    const auto mouse = hoverHints->pointerOver (RollHoverHints::Lit::ccRecordPanel);
     const bool mpe = processor == nullptr || processor->midiOutputMode.load (std::memory_order_acquire) == PlaybackEngine::kOutputModeMpe;
     recordingPanels->ccRecordPanelBounds = l.panel;
     recordingPanels->ccRecordPanelClose = l.close;

@@ -231,7 +231,7 @@ void PianoRollEditor::paintMpeDefaultsPanel (juce::Graphics& g)
         g.fillEllipse (juce::Rectangle<float> (10.0f * s, 10.0f * s).withCentre (knob));
     }
 
-    const bool closeHovered = m.close.contains (hoverHints->lastMousePosition);
+    const bool closeHovered = m.close.contains (hoverHints->pointerOver (RollHoverHints::Lit::mpeDefaultsPanel));
     const auto button = bevelled (m.close, 3.0f * s, 6.0f * s);
     const auto top = closeHovered ? accent.brighter (0.25f) : accent;
     g.setGradientFill (juce::ColourGradient (top, 0.0f, m.close.getY(), top.darker (0.45f), 0.0f, m.close.getBottom(), false));

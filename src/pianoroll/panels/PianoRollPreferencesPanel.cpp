@@ -8,6 +8,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -340,7 +341,7 @@ void PianoRollEditor::paintPreferencesPanel (juce::Graphics& g)
     g.setFont (makeUiFontSemiBold (18.0f));
     g.drawText ("User Preferences", juce::Rectangle<float> (contentX, card.getY() + 18.0f * s, titleWidth, l.headerRow),
                 juce::Justification::centredLeft, true);
-    const bool closeHovered = isMouseOver() && l.closeBox.contains (getMouseXYRelative().toFloat());
+    const bool closeHovered = l.closeBox.contains (hoverHints->pointerOver (RollHoverHints::Lit::preferencesPanel));
     SegmentLook::paintCross (g, l.closeBox, closeHovered ? juce::Colours::white : juce::Colour (PanelLook::labelColour), 9.0f * s);
 
     const auto viewport = l.viewportBounds;

@@ -14,6 +14,7 @@
 #include "theme/UiFonts.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -204,7 +205,7 @@ void PianoRollEditor::paintRecordingPanel (juce::Graphics& g)
     const auto& settings = UserSettings::instance();
     const auto accent = ThemeManager::instance().getAccentColour();
     const auto play = juce::Colour (ThemeManager::instance().getCurrentTheme().play);
-    const auto mouse = getMouseXYRelative().toFloat();
+    const auto mouse = hoverHints->pointerOver (RollHoverHints::Lit::recordingPanel);
     const auto hovered = [&] (juce::Rectangle<float> r) { return r.contains (mouse); };
 
     PanelLook::paintVeil (g, getLocalBounds().toFloat(), PanelLook::veilSettings);

@@ -261,7 +261,7 @@ void PianoRollEditor::paintSetPitchPanel (juce::Graphics& g)
     const auto l = settingsPanels->layoutSetPitchPanel();
     const float s = currentUiScaleFactor();
     const auto accent = ThemeManager::instance().getAccentColour();
-    const auto mouse = hoverHints->panelPointer;
+    const auto mouse = hoverHints->pointerOver (RollHoverHints::Lit::setPitchPanel);
     const auto p = l.panel;
     cardBounds->setPitchControlBounds = { l.close, l.buttons[cancelButton], l.buttons[applyButton], l.buttons[noteCentsButton], l.buttons[frequencyButton] };
 

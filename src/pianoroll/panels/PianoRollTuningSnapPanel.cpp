@@ -115,7 +115,7 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
     getNoteToolState().tuningSnapScroll = l.scroll;   // the wheel only keeps it from going below 0
 
     const auto accent = ThemeManager::instance().getAccentColour();
-    const auto mouse = hoverHints->lastMousePosition;
+    const auto mouse = hoverHints->pointerOver (RollHoverHints::Lit::tuningSnapPanel);
     const float x = l.tuningSnapPanelBounds.getX(), y = l.tuningSnapPanelBounds.getY();
 
     PanelLook::paintVeil (g, getLocalBounds().toFloat(), PanelLook::veilSettings);

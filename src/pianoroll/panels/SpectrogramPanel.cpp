@@ -252,7 +252,7 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
     const auto accent = ThemeManager::instance().getAccentColour();
     const auto targets = targetsOf (*processor, state);
     const bool collapsed = state.spectrogramPanelCollapsed;
-    const auto mouse = hoverHints->panelPointer;
+    const auto mouse = hoverHints->pointerOver (RollHoverHints::Lit::spectrogramPanel);
 
     {
         juce::ColourGradient fill (juce::Colour (0xf20e1220), 0.0f, l.body.getY(), juce::Colour (0xf2060a12), 0.0f, l.body.getBottom(), false);

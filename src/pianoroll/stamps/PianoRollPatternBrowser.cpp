@@ -14,6 +14,7 @@
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/core/RollNoteEditSteps.h"
 #include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 namespace
 {
@@ -224,7 +225,7 @@ void RollStampTool::paintPatternBrowser (juce::Graphics& g, float x, float y, fl
     const auto buttonWidth = (0.85f * w - 6.0f * s) / 2.0f;
     patternOpenFolderBounds = { x + 0.075f * w, footerY + 4.0f * s, buttonWidth, 28.0f * s };
     patternRescanBounds = patternOpenFolderBounds.translated (buttonWidth + 6.0f * s, 0.0f);
-    const auto mouse = roll.getMouseXYRelative().toFloat();
+    const auto mouse = roll.hoverHints->pointerOver (RollHoverHints::Lit::stampPatternButtons);
     drawBrowserButton (g, patternOpenFolderBounds, "Open Folder", patternOpenFolderBounds.contains (mouse), accent, s);
     drawBrowserButton (g, patternRescanBounds, "Rescan", patternRescanBounds.contains (mouse), accent, s);
 }

@@ -19,6 +19,7 @@
 #include "pianoroll/core/RollNoteQueries.h"
 #include "pianoroll/core/RollNoteEditSteps.h"
 #include "pianoroll/view/RollExpressionGeometry.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 namespace
 {
@@ -178,7 +179,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
 
     if (visible)
     {
-        const auto mouse = getMouseXYRelative().toFloat();
+        const auto mouse = hoverHints->pointerOver (RollHoverHints::Lit::expressionBar);
         for (int i = 0; i < ExpressionBarLayout::numTabs; ++i)
         {
             const auto r = layout.tabs[(size_t) i];
