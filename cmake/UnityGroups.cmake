@@ -343,58 +343,58 @@ glimmerode_unity_group(library lib_59
     src/pianoroll/mouse/PianoRollExpressionLanePresses.cpp
     src/pianoroll/mouse/PianoRollExpressionPointPresses.cpp
     src/pianoroll/mouse/PianoRollHeaderAndKeyPresses.cpp
+    src/pianoroll/mouse/PianoRollHoverTarget.cpp
     src/pianoroll/mouse/PianoRollLaneDrags.cpp
     src/pianoroll/mouse/PianoRollLfoHover.cpp
     src/pianoroll/mouse/PianoRollLfoRegions.cpp
     src/pianoroll/mouse/PianoRollLinkPanelPresses.cpp
-    src/pianoroll/mouse/PianoRollLinkRename.cpp
 )
 glimmerode_unity_group(library lib_60
     src/pianoroll/mouse/PianoRollHover.cpp
     src/pianoroll/mouse/PianoRollLfoSpanDrags.cpp
+    src/pianoroll/mouse/PianoRollLinkRename.cpp
     src/pianoroll/mouse/PianoRollMenuResults.cpp
     src/pianoroll/mouse/PianoRollMiddleAndGhostPresses.cpp
     src/pianoroll/mouse/PianoRollNoteAreaPresses.cpp
-    src/pianoroll/mouse/PianoRollNoteDesignPresses.cpp
     src/pianoroll/mouse/PianoRollNoteDrags.cpp
     src/pianoroll/mouse/PianoRollNoteHitTests.cpp
 )
 glimmerode_unity_group(library lib_61
     src/pianoroll/mouse/PianoRollLfoRegionEditor.cpp
+    src/pianoroll/mouse/PianoRollNoteDesignPresses.cpp
     src/pianoroll/mouse/PianoRollNoteToolStripPresses.cpp
     src/pianoroll/mouse/PianoRollPanelPresses.cpp
     src/pianoroll/mouse/PianoRollPencilPress.cpp
     src/pianoroll/mouse/PianoRollReleaseGestures.cpp
     src/pianoroll/mouse/PianoRollRightButtonPresses.cpp
     src/pianoroll/mouse/PianoRollSelectionMenu.cpp
-    src/pianoroll/mouse/PianoRollSettingsPanelDrags.cpp
 )
 glimmerode_unity_group(library lib_62
     src/pianoroll/mouse/PianoRollPitchDrags.cpp
     src/pianoroll/mouse/PianoRollPointPress.cpp
     src/pianoroll/mouse/PianoRollPressDispatch.cpp
+    src/pianoroll/mouse/PianoRollSettingsPanelDrags.cpp
     src/pianoroll/mouse/PianoRollSettingsPanelPresses.cpp
     src/pianoroll/mouse/PianoRollShortcutOverlayPresses.cpp
     src/pianoroll/mouse/PianoRollToolbarMenus.cpp
     src/pianoroll/mouse/PianoRollToolbarPresses.cpp
-    src/pianoroll/mouse/PianoRollWheel.cpp
 )
 glimmerode_unity_group(library lib_63
     src/pianoroll/mouse/PianoRollRelease.cpp
+    src/pianoroll/mouse/PianoRollWheel.cpp
     src/pianoroll/mouse/PitchTargets.cpp
     src/pianoroll/mouse/TraceMerge.cpp
     src/pianoroll/paint/ClippedDropShadow.cpp
     src/pianoroll/paint/DrawnBoundsRecorder.cpp
     src/pianoroll/paint/FingerprintedLayer.cpp
     src/pianoroll/paint/NoteFill.cpp
-    src/pianoroll/paint/PianoRollActionToolbar.cpp
 )
 glimmerode_unity_group(library lib_64
     src/pianoroll/mouse/PianoRollReleaseCommits.cpp
+    src/pianoroll/paint/PianoRollActionToolbar.cpp
     src/pianoroll/paint/PianoRollBackground.cpp
     src/pianoroll/paint/PianoRollBrushAndTrace.cpp
     src/pianoroll/paint/PianoRollChopSlices.cpp
-    src/pianoroll/paint/PianoRollCornerButtons.cpp
     src/pianoroll/paint/PianoRollCurveRunner.cpp
     src/pianoroll/paint/PianoRollDropAndSwapCards.cpp
     src/pianoroll/paint/PianoRollLfoControls.cpp
@@ -405,25 +405,26 @@ glimmerode_unity_group(library lib_65
 )
 glimmerode_unity_group(library lib_66
     src/pianoroll/mouse/PianoRollSelectPerformPresses.cpp
+    src/pianoroll/paint/PianoRollCornerButtons.cpp
     src/pianoroll/paint/PianoRollKeyColumn.cpp
     src/pianoroll/paint/PianoRollLfoOverlay.cpp
     src/pianoroll/paint/PianoRollLiveTrace.cpp
     src/pianoroll/paint/PianoRollNavigation.cpp
     src/pianoroll/paint/PianoRollNoteLayer.cpp
     src/pianoroll/paint/PianoRollOutOfRangeShading.cpp
-    src/pianoroll/paint/PianoRollPainters.cpp
 )
 glimmerode_unity_group(library lib_67
     src/pianoroll/paint/PianoRollNoteRenderer.cpp
+    src/pianoroll/paint/PianoRollPainters.cpp
     src/pianoroll/paint/PianoRollPitchPaintHeader.cpp
     src/pianoroll/paint/PianoRollPitchPointLabels.cpp
     src/pianoroll/paint/PianoRollPointMarkers.cpp
     src/pianoroll/paint/PianoRollPositionMarkers.cpp
     src/pianoroll/paint/PianoRollRuler.cpp
     src/pianoroll/paint/PianoRollSegmentBrackets.cpp
-    src/pianoroll/paint/PianoRollSpectrogramOverlay.cpp
 )
 glimmerode_unity_group(library lib_68
+    src/pianoroll/paint/PianoRollSpectrogramOverlay.cpp
     src/pianoroll/paint/PianoRollStatusCards.cpp
     src/pianoroll/paint/PianoRollToolButtonLayout.cpp
     src/pianoroll/paint/PianoRollToolbars.cpp
@@ -431,9 +432,9 @@ glimmerode_unity_group(library lib_68
     src/pianoroll/paint/RollGlyphs.cpp
     src/pianoroll/paint/RollGridComposite.cpp
     src/pianoroll/paint/RollLayerShift.cpp
-    src/pianoroll/paint/ToolbarStripBackdrop.cpp
 )
 glimmerode_unity_group(library lib_69
+    src/pianoroll/paint/ToolbarStripBackdrop.cpp
     src/pianoroll/paint/WholePixelImage.cpp
     src/pianoroll/panels/DesignSliderTexts.cpp
     src/pianoroll/panels/LinkMiniRoll.cpp
@@ -441,31 +442,30 @@ glimmerode_unity_group(library lib_69
     src/pianoroll/panels/PanelControls.cpp
     src/pianoroll/panels/PanelFrame.cpp
     src/pianoroll/panels/PanelLook.cpp
-    src/pianoroll/panels/PianoRollCameraPanel.cpp
 )
 glimmerode_unity_group(library lib_70
+    src/pianoroll/panels/PianoRollCameraPanel.cpp
     src/pianoroll/panels/PianoRollControllerRecordPanel.cpp
     src/pianoroll/panels/PianoRollDesignPanel.cpp
     src/pianoroll/panels/PianoRollExpressionPreview.cpp
     src/pianoroll/panels/PianoRollForeignNotes.cpp
-    src/pianoroll/panels/PianoRollLinkPanel.cpp
-    src/pianoroll/panels/PianoRollMpeDefaultsPanel.cpp
+    src/pianoroll/panels/PianoRollNoteDesignPanel.cpp
     src/pianoroll/panels/PianoRollNumberPanels.cpp
     src/pianoroll/panels/PianoRollSetPitchPanel.cpp
 )
 glimmerode_unity_group(library lib_71
     src/pianoroll/panels/PianoRollHelpPanel.cpp
-    src/pianoroll/panels/PianoRollNoteDesignPanel.cpp
-    src/pianoroll/panels/PianoRollPreferencesPanel.cpp
+    src/pianoroll/panels/PianoRollMpeDefaultsPanel.cpp
     src/pianoroll/panels/RollPaintedControls.cpp
     src/pianoroll/panels/ScanPanelValues.cpp
     src/pianoroll/panels/SegmentLook.cpp
     src/pianoroll/panels/SegmentPath.cpp
     src/pianoroll/panels/SpectrogramNoteExtraction.cpp
+    src/pianoroll/panels/ToolCursors.cpp
 )
 glimmerode_unity_group(library lib_72
-    src/pianoroll/panels/PianoRollRecordingPanel.cpp
-    src/pianoroll/panels/PianoRollTuningSnapPanel.cpp
+    src/pianoroll/panels/PianoRollLinkPanel.cpp
+    src/pianoroll/panels/PianoRollPreferencesPanel.cpp
     src/pianoroll/stamps/ChordNaming.cpp
     src/pianoroll/stamps/ChordTables.cpp
     src/pianoroll/stamps/CustomChord.cpp
@@ -474,18 +474,18 @@ glimmerode_unity_group(library lib_72
     src/pianoroll/stamps/PianoRollStampChords.cpp
 )
 glimmerode_unity_group(library lib_73
-    src/pianoroll/panels/ScanAudioPanel.cpp
-    src/pianoroll/panels/ToolCursors.cpp
-    src/pianoroll/stamps/PianoRollSaveAsPattern.cpp
+    src/pianoroll/panels/PianoRollRecordingPanel.cpp
+    src/pianoroll/panels/PianoRollTuningSnapPanel.cpp
     src/pianoroll/stamps/PianoRollStampGestures.cpp
     src/pianoroll/stamps/PianoRollStampGhost.cpp
     src/pianoroll/stamps/PianoRollStampPainters.cpp
     src/pianoroll/stamps/StampLibrary.cpp
     src/pianoroll/stamps/StampPattern.cpp
+    src/pianoroll/tools/FloatingDialogs.cpp
 )
 glimmerode_unity_group(library lib_74
-    src/pianoroll/stamps/PianoRollStampPanel.cpp
-    src/pianoroll/tools/FloatingDialogs.cpp
+    src/pianoroll/panels/ScanAudioPanel.cpp
+    src/pianoroll/stamps/PianoRollSaveAsPattern.cpp
     src/pianoroll/tools/JoinNotes.cpp
     src/pianoroll/tools/NoteTransforms.cpp
     src/pianoroll/tools/PianoRollArp.cpp
@@ -494,6 +494,7 @@ glimmerode_unity_group(library lib_74
     src/pianoroll/tools/PianoRollGroove.cpp
 )
 glimmerode_unity_group(library lib_75
+    src/pianoroll/stamps/PianoRollStampPanel.cpp
     src/pianoroll/tools/PianoRollJoin.cpp
     src/pianoroll/tools/PianoRollLfoEditing.cpp
     src/pianoroll/tools/PianoRollNoteCommands.cpp
@@ -501,9 +502,9 @@ glimmerode_unity_group(library lib_75
     src/pianoroll/tools/PianoRollPreviewRestore.cpp
     src/pianoroll/tools/PianoRollQuantize.cpp
     src/pianoroll/tools/PianoRollQuickLfo.cpp
-    src/pianoroll/tools/PianoRollRamp.cpp
 )
 glimmerode_unity_group(library lib_76
+    src/pianoroll/tools/PianoRollRamp.cpp
     src/pianoroll/tools/PianoRollScaleHighlight.cpp
     src/pianoroll/tools/PianoRollSetPitchPrompt.cpp
     src/pianoroll/tools/PianoRollSlicing.cpp
@@ -511,9 +512,9 @@ glimmerode_unity_group(library lib_76
     src/pianoroll/tools/PianoRollToolKeys.cpp
     src/pianoroll/tools/PianoRollTuneDialog.cpp
     src/pianoroll/tools/PianoRollUnison.cpp
-    src/pianoroll/tools/PianoRollVisualizers.cpp
 )
 glimmerode_unity_group(library lib_77
+    src/pianoroll/tools/PianoRollVisualizers.cpp
     src/pianoroll/tools/RampCurves.cpp
     src/pianoroll/tools/RepeatedChop.cpp
     src/pianoroll/tools/StrumChords.cpp
@@ -521,11 +522,11 @@ glimmerode_unity_group(library lib_77
     src/pianoroll/view/PianoRollAutoScroll.cpp
     src/pianoroll/view/PianoRollExportPanel.cpp
     src/pianoroll/view/PianoRollExpressionGradient.cpp
-    src/pianoroll/view/PianoRollKeyLabels.cpp
 )
 glimmerode_unity_group(library lib_78
     src/pianoroll/view/PianoRollExpressionGeometry.cpp
     src/pianoroll/view/PianoRollGamepad.cpp
+    src/pianoroll/view/PianoRollKeyLabels.cpp
     src/pianoroll/view/PianoRollLaneMenus.cpp
     src/pianoroll/view/PianoRollLoopEnd.cpp
     src/pianoroll/view/PianoRollOverlayPainters.cpp
@@ -952,15 +953,16 @@ glimmerode_unity_group(tests pianoroll_07
 )
 glimmerode_unity_group(tests pianoroll_08
     tests/pianoroll/RollKeysTest.cpp
+    tests/pianoroll/RollLitTargetTest.cpp
     tests/pianoroll/RollLiveTraceTest.cpp
     tests/pianoroll/RollMarkersTest.cpp
     tests/pianoroll/RollMenuResultsTest.cpp
     tests/pianoroll/RollMenusAndOverlaysTest.cpp
     tests/pianoroll/RollMiddleAndGhostPressTest.cpp
     tests/pianoroll/RollModelCopyTest.cpp
-    tests/pianoroll/RollNavigationTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_09
+    tests/pianoroll/RollNavigationTest.cpp
     tests/pianoroll/RollNoteAreaPressTest.cpp
     tests/pianoroll/RollNoteDragsTest.cpp
     tests/pianoroll/RollNoteEditsTest.cpp
@@ -968,37 +970,36 @@ glimmerode_unity_group(tests pianoroll_09
     tests/pianoroll/RollNoteHitTestsTest.cpp
     tests/pianoroll/RollNoteLayerCacheTest.cpp
     tests/pianoroll/RollNoteLayerRegionTest.cpp
-    tests/pianoroll/RollNoteLayerTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_10
     tests/pianoroll/RollNoteAuditionPitchTest.cpp
+    tests/pianoroll/RollNoteLayerTest.cpp
     tests/pianoroll/RollNoteMenuTest.cpp
     tests/pianoroll/RollNoteRenderTest.cpp
     tests/pianoroll/RollNoteToolStripTest.cpp
     tests/pianoroll/RollNoteToolsTest.cpp
     tests/pianoroll/RollOverlayLinkDesignPressTest.cpp
     tests/pianoroll/RollPaintOrderTest.cpp
-    tests/pianoroll/RollPicturesTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_11
     tests/pianoroll/RollPanelHoverRepaintTest.cpp
+    tests/pianoroll/RollPicturesTest.cpp
     tests/pianoroll/RollPitchDragsTest.cpp
     tests/pianoroll/RollPitchPointMenuTest.cpp
     tests/pianoroll/RollPlacedNoteLookTest.cpp
     tests/pianoroll/RollPressDispatchTest.cpp
     tests/pianoroll/RollQuickLfoTest.cpp
     tests/pianoroll/RollReleaseGesturesTest.cpp
-    tests/pianoroll/RollReleaseTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_12
     tests/pianoroll/RollRecordingPanelsTest.cpp
+    tests/pianoroll/RollReleaseTest.cpp
     tests/pianoroll/RollRibbonAndChopTest.cpp
     tests/pianoroll/RollRightButtonPressTest.cpp
     tests/pianoroll/RollScanPanelsTest.cpp
     tests/pianoroll/RollScrollShiftTest.cpp
     tests/pianoroll/RollSettingsPanelsTest.cpp
     tests/pianoroll/RollSidePanelFrameTest.cpp
-    tests/pianoroll/RollSlicingTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_13
     tests/pianoroll/RollSelectionBoxesTest.cpp
@@ -1010,6 +1011,7 @@ glimmerode_unity_group(tests pianoroll_13
     tests/pianoroll/WholePixelImageTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_14
+    tests/pianoroll/RollSlicingTest.cpp
     tests/pianoroll/RollSmallWindowRowsTest.cpp
     tests/pianoroll/RollSnappingTest.cpp
     tests/pianoroll/RollTickLiveTakeTest.cpp
@@ -1017,9 +1019,9 @@ glimmerode_unity_group(tests pianoroll_14
     tests/pianoroll/RollToolPressTest.cpp
     tests/pianoroll/RollToolbarBandTest.cpp
     tests/pianoroll/RollToolbarMenusTest.cpp
-    tests/pianoroll/RollToolbarsTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_15
+    tests/pianoroll/RollToolbarsTest.cpp
     tests/pianoroll/RollTriggerDialogHostTest.cpp
     tests/pianoroll/RollTuneTest.cpp
     tests/pianoroll/RollTuningGridTest.cpp
@@ -1027,9 +1029,9 @@ glimmerode_unity_group(tests pianoroll_15
     tests/pianoroll/RollUiScaleTest.cpp
     tests/pianoroll/RollUndoStepsTest.cpp
     tests/pianoroll/RollViewDialogsTest.cpp
-    tests/pianoroll/RollViewStateTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_16
+    tests/pianoroll/RollViewStateTest.cpp
     tests/pianoroll/RollVisualizerTest.cpp
     tests/pianoroll/RollWheelAndDoubleClickTest.cpp
     tests/pianoroll/SimplifyCommandsTest.cpp
