@@ -2,7 +2,9 @@
 #include "platform/PlatformFolders.h"
 #include "platform/SharedMemoryRegion.h"
 #include "processor/VoiceBus.h"
-#include "settings/UserSettings.h"
+#if ! GLIMMERODE_TSAN_PROGRAM
+ #include "settings/UserSettings.h"
+#endif
 #include "support/TestSettingsHome.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +46,9 @@ TEST (TestSettingsFolders, ThisProgramKeepsOutOfTheRealHome)
     for (const auto kind : { Kind::roamingAppData, Kind::documents, Kind::desktop, Kind::music })
         EXPECT_TRUE (outside (PlatformFolders::get (kind))) << PlatformFolders::get (kind).getFullPathName();
     EXPECT_TRUE (outside (PlatformFolders::productFolder())) << PlatformFolders::productFolder().getFullPathName();
+   #if ! GLIMMERODE_TSAN_PROGRAM
     EXPECT_TRUE (outside (userSettingsFolder())) << userSettingsFolder().getFullPathName();
+   #endif
 }
 
 int main (int argc, char** argv)
