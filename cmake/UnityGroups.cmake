@@ -548,6 +548,7 @@ glimmerode_unity_group(library lib_84
     src/platform/UrlOpener.cpp
     src/platform/WakeSignal.cpp
     src/platform/WholeFileWriter.cpp
+    src/platform/XEventBacklog.cpp
     src/platform/XlibConnection.cpp
 )
 glimmerode_unity_group(library lib_85
@@ -1051,6 +1052,10 @@ glimmerode_unity_group(tests platform_01
 glimmerode_unity_group(tests platform_02
     tests/platform/WakeSignalTest.cpp
     tests/platform/WholeFileWriterTest.cpp
+)
+glimmerode_unity_group(tests platform_02
+    tests/platform/WholeFileWriterTest.cpp
+    tests/platform/XEventBacklogTest.cpp
 )
 glimmerode_unity_group(tests plugin_02
     tests/plugin/HostedGlimmerode.cpp

@@ -1,17 +1,20 @@
 // The stand-alone application: the framework's stand-alone window around the plug-in, with the same
 // settings file ("~/.config/Glimmerode.settings"), window and device handling as the framework's
-// own application class, and three things more:
+// own application class, and four things more:
 // - the last state, which the window keeps in that settings file for the next start, is refreshed
 //   while the app runs (a few seconds after each change) and again on every way of quitting, so a
 //   crash or a kill loses at most those seconds of work instead of the whole session;
 // - SIGTERM asks the app to quit as the desktop's own quit request does (state saved first);
 // - started with "--layout-dump <file>" (the end-to-end tests do this; nobody else has a reason
-//   to), it keeps that file up to date with the bounds of every showing window and component.
+//   to), it keeps that file up to date with the bounds of every showing window and component;
+// - X input that the framework's connection has read but its message loop has not noticed (see
+//   platform/XEventBacklog.h) is dispatched within a tick, so a click on a busy machine is not lost.
 // Built into the stand-alone program only, never into the plug-in.
 #include "app/LayoutDump.h"
 #include "app/TerminationRequest.h"
 #include "editor/StandaloneDeviceChoice.h"
 #include "platform/WholeFileWriter.h"
+#include "platform/XEventBacklog.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
@@ -254,6 +257,7 @@ private:
             lastLayoutDump = text;
     }
 
+    XEventBacklogDrain xEventBacklog;
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     juce::MemoryBlock lastKeptState;

@@ -287,12 +287,15 @@ protected:
     void answerFirstStartQuestionWithPitchWheel()
     {
         // A loaded machine may still be placing and sizing the new window: the click goes where the
-        // card stands in two dumps in a row (the dump is refreshed every 200 ms).
+        // card stands in two dumps in a row (the dump is refreshed every 200 ms), once the window is
+        // on the screen. The app shows it as soon as it asks for it; a window manager maps it when it
+        // has framed it, and a click before then reaches the desktop behind.
         std::optional<DumpedWindow> settled;
         ASSERT_TRUE (waitFor ([this, &settled]
                               {
                                   const auto now = mainWindow();
-                                  if (! now.has_value() || now->find ("ModeOnboardingDialog") == nullptr)
+                                  if (! now.has_value() || now->find ("ModeOnboardingDialog") == nullptr
+                                      || ! x->windowTitled (app->pid, "Glimmerode").has_value())
                                       return false;
                                   const bool same = settled.has_value() && settled->screenBounds == now->screenBounds
                                                     && settled->find ("ModeOnboardingDialog")->bounds == now->find ("ModeOnboardingDialog")->bounds;
