@@ -1052,9 +1052,6 @@ glimmerode_unity_group(tests platform_01
 glimmerode_unity_group(tests platform_02
     tests/platform/WakeSignalTest.cpp
     tests/platform/WholeFileWriterTest.cpp
-)
-glimmerode_unity_group(tests platform_02
-    tests/platform/WholeFileWriterTest.cpp
     tests/platform/XEventBacklogTest.cpp
 )
 glimmerode_unity_group(tests plugin_02
