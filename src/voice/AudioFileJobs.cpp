@@ -2,6 +2,7 @@
 #include "voice/AudioFileJobs.h"
 
 #include "platform/AudioFileOpening.h"
+#include "platform/RegularFileReader.h"
 
 #include <juce_events/juce_events.h>
 
@@ -29,7 +30,10 @@ bool decodeAudioFileWorker (InputRecorder& recorder, const juce::File& file, dou
     const auto reader = openAudioFileReader (formats, file, unread);
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0)
     {
-        message = unread.isEmpty() ? juce::String (kUnreadableMessage) : juce::String (kUnreadableMessage) + ". " + unread;
+        // A file that is missing or holds no audio keeps the plain message; a pipe, a device or a
+        // folder in a file's place says what it is, since nothing about it looks wrong in a chooser.
+        const auto notAFile = RegularFileReader::describeNotAFile (file);
+        message = notAFile.isEmpty() ? juce::String (kUnreadableMessage) : juce::String (kUnreadableMessage) + ". " + notAFile;
         return false;
     }
 

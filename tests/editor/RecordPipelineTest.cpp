@@ -450,9 +450,13 @@ TEST_F (HostVoiceTake, closingATakeWithVoiceInputOffEndsTheNoteTheVoiceHolds)
     Access::tick (*editor);
 
     EXPECT_EQ (engine.heldNote.load(), -1);
+    // The note was only held: notes are muted while the take runs, so the synth never got it and
+    // no note-off is owed; the voice channel's bend goes back to the centre.
     const auto sent = queuedVoiceMidi();
     ASSERT_FALSE (sent.empty());
-    EXPECT_EQ (sent.front(), (std::vector<juce::uint8> { 0x8F, 62, 0 })) << "note-off on the voice channel 16";
+    EXPECT_EQ (sent.front(), (std::vector<juce::uint8> { 0xEF, 0, 64 })) << "bend centred on the voice channel 16";
+    for (const auto& m : sent)
+        EXPECT_NE (m.front() & 0xF0, 0x90) << "no note starts as the take closes";
 }
 
 TEST_F (RecordPipeline, aControllerTakeIsReducedWithTheStrengthsToleranceInEveryModeAndKeptWhole)

@@ -434,18 +434,20 @@ TEST_F (RollFileDropTest, AnMpeDropKeepsTheBoundsImportKeepsAndSaysWhatItLeavesO
     EXPECT_EQ (roll.fileDrop->dropPreview.notes.size(), 3u) << "the preview shows what the drop adds";
     roll.filesDropped (files, there.x, there.y);
 
+    // The note the file ends at beat 1000000 would land past it: the sketch's own reader would leave it
+    // out at the next load, so the drop leaves it out now and says so with the reader's reasons.
     const auto notes = fixture.sequence.getNotes();
     for (const auto& note : notes)
     {
         EXPECT_GE (note.startBeat, 8.0) << note.noteNumber;
-        EXPECT_LE (note.endBeat(), 8.0 + MpeSketchFormat::kLatestNoteEndBeats) << note.noteNumber;
+        EXPECT_LE (note.endBeat(), 1000000.0) << note.noteNumber;
     }
-    ASSERT_EQ (notes.size(), 3u);
+    ASSERT_EQ (notes.size(), 2u);
     EXPECT_DOUBLE_EQ (notes[0].startBeat, 8.0);
     EXPECT_DOUBLE_EQ (notes[1].startBeat, 10.0);
     EXPECT_DOUBLE_EQ (notes[1].lengthBeats, NoteData::minLengthBeats);
-    EXPECT_DOUBLE_EQ (notes[2].startBeat, 8.0 + 999999.0);
-    EXPECT_EQ (roll.getToastTitle(), "5 note(s) of numbers.mpe left out");
+    EXPECT_EQ (roll.getToastTitle(), "6 note(s) of numbers.mpe left out");
     EXPECT_EQ (roll.getToastMessage(), "2 could not be read (a start, length or other value that is no number); "
-                                       "2 start before beat 0; 1 end past beat 1000000");
+                                       "2 start before beat 0; 1 end past beat 1000000; "
+                                       "1 would end past beat 1000000 where the drop places them");
 }

@@ -103,7 +103,8 @@ TEST_F (DamagedStateTest, HugeCountsRestoreWithinTheirLimits)
 
     EXPECT_EQ (processor.getTriggerModRoutes().size(), 16u);
     EXPECT_EQ (processor.getTriggerCues().size(), 8u);
-    EXPECT_EQ (processor.getNoteSequence().getNoteCount(), 3001);
+    // The note at beat 1e300 ends past beat 1000000 and is left out; the 3000 empty notes stay.
+    EXPECT_EQ (processor.getNoteSequence().getNoteCount(), 3000);
     EXPECT_EQ (processor.getNoteSequence().getCCLanes().size(), 500u);
     EXPECT_TRUE (stillWorks());
 }

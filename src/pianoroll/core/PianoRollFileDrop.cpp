@@ -170,6 +170,9 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
     }
 
     MidiImportResult imported;
+    // What the file holds and the drop leaves out is said in one toast, never dropped silently.
+    int leftOut = 0;
+    juce::StringArray whyLeftOut;
     if (isMpePath (file.getFullPathName()))
     {
         if (file.getSize() > BoundedDocuments::kMaxSmallFileBytes)
@@ -185,20 +188,18 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
         auto read = readMpeSketchFile (file);
         imported.notes = std::move (read.notes);
 
-        // What the file holds and the drop leaves out is said, never dropped silently.
         const auto tooLate = read.notesEndingTooLate;
         const auto tooEarly = read.notesStartingTooEarly;
         const auto unread = read.notesUnreadable();
         if (read.skippedNotes > 0)
         {
-            juce::StringArray why;
+            leftOut = read.skippedNotes;
             if (unread > 0)
-                why.add (juce::String (unread) + " could not be read (a start, length or other value that is no number)");
+                whyLeftOut.add (juce::String (unread) + " could not be read (a start, length or other value that is no number)");
             if (tooEarly > 0)
-                why.add (juce::String (tooEarly) + " start before beat 0");
+                whyLeftOut.add (juce::String (tooEarly) + " start before beat 0");
             if (tooLate > 0)
-                why.add (juce::String (tooLate) + " end past beat " + juce::String ((juce::int64) MpeSketchFormat::kLatestNoteEndBeats));
-            showToast (juce::String (read.skippedNotes) + " note(s) of " + file.getFileName() + " left out", why.joinIntoString ("; "));
+                whyLeftOut.add (juce::String (tooLate) + " end past beat " + juce::String ((juce::int64) MpeSketchFormat::kLatestNoteEndBeats));
         }
         else if (read.refusal.isNotEmpty())
         {
@@ -228,11 +229,17 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
             note.noteNumber = juce::jlimit (NoteSequence::minNoteNumber, NoteSequence::maxNoteNumber, note.noteNumber + transpose);
         }
 
-        // The bound holds where the notes land, which the drop decides.
+        // The bound holds where the notes land, which the drop decides: a sketch never holds a note
+        // that its own reader would leave out at the next load.
         if (const auto tooLate = NoteTimeline::removeNotesEndingPast (notes); tooLate > 0)
-            showToast (juce::String (tooLate) + " note(s) of " + file.getFileName() + " left out",
-                       describeNotesEndingPastTimeline (tooLate) + ".");
+        {
+            leftOut += tooLate;
+            whyLeftOut.add (juce::String (tooLate) + " would end past beat "
+                            + juce::String ((juce::int64) NoteTimeline::kLatestEndBeat) + " where the drop places them");
+        }
     }
+    if (leftOut > 0)
+        showToast (juce::String (leftOut) + " note(s) of " + file.getFileName() + " left out", whyLeftOut.joinIntoString ("; "));
     if (! notes.empty())
     {
         sequence->pushUndoSnapshot();
