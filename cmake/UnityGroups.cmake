@@ -752,24 +752,23 @@ glimmerode_unity_group(tests editor_02
     tests/editor/ExposedRepaintTest.cpp
     tests/editor/HeaderMenuPressTest.cpp
     tests/editor/HeaderWidgetsTest.cpp
-    tests/editor/MixerAndQuickStartTest.cpp
     tests/editor/ModeOnboardingTest.cpp
     tests/editor/ParamMappingLearnTest.cpp
+    tests/editor/ParamMappingStripTest.cpp
 )
 glimmerode_unity_group(tests editor_03
     tests/editor/FeedbackWatchTest.cpp
     tests/editor/FileMenuAndExportTest.cpp
-    tests/editor/ParamMappingStripTest.cpp
     tests/editor/PerfOverlayAndWindowTest.cpp
     tests/editor/RoutingDialogHookupTest.cpp
     tests/editor/SettingsMenuTest.cpp
     tests/editor/TakePrintTest.cpp
     tests/editor/TempoStretchAndMetronomeTest.cpp
+    tests/editor/VoiceFilesTest.cpp
 )
 glimmerode_unity_group(tests editor_04
     tests/editor/FileMenuOverlaysTest.cpp
     tests/editor/MixerPanelTest.cpp
-    tests/editor/VoiceFilesTest.cpp
     tests/editor/VoiceLiveWiringTest.cpp
     tests/editor/WhatsNewDialogTest.cpp
 )

@@ -366,16 +366,16 @@ void GlimmerodeAudioProcessorEditor::installContent()
         UserSettings::instance().save();
     };
 
-    mixerButton.onClick = [this] { toggleMixerPanel(); };
+    mixerButton.onClick = [this] { setMixerPanelOpen (! UserSettings::instance().mixerPanelOpen); };
     mixerButton.isActive = [] { return UserSettings::instance().mixerPanelOpen; };
     addAndMakeVisible (mixerButton);
-    showMixerPanelAsSettingsSay();
+    mixerPanel.setVisible (UserSettings::instance().mixerPanelOpen);
 
     parameterStrip.setProcessor (&p);
     parameterStrip.refreshParameterNames();
     parameterStrip.onMidiSettings = [this] { showRoutingDialog(); };
     parameterStrip.onNewSynth = [this] { confirmSwitchSynth(); };
-    parameterStrip.onMixer = [this] { toggleMixerPanel(); };
+    parameterStrip.onMixer = [this] { setMixerPanelOpen (! UserSettings::instance().mixerPanelOpen); };
     parameterStrip.onResetSize = [this]
     {
         if (hostedPluginPage.onRestoreEditorSize)

@@ -157,13 +157,6 @@ public:
         names it gives now, and the strip shows them. */
     void hostedParametersChanged();
     void setMixerPanelOpen (bool open);
-    /** The mixer button's click: opens or closes the mixer panel; while the panel stands aside for
-        the Quick Start card, the card closes instead and the panel shows. */
-    void toggleMixerPanel();
-    /** The mixer panel shows while its setting is open, except on the roll where the open Quick
-        Start card lies under it: there it stands aside until the card closes. */
-    bool mixerPanelStandsAside() const;
-    void showMixerPanelAsSettingsSay();
     /** A click on the synth-section notice card: "Got it" or outside closes it, the tick area
         toggles "Don't show again"; closing deletes the overlay. */
     void handleMpeNoticeClick (int x, int y);
@@ -751,7 +744,6 @@ private:
         std::uintptr_t window = 0;
         juce::Rectangle<int> bounds;
         NativeWindows::SizeHints hints;
-        int toldAgainTicks = 0;   // ticks left to tell again after a change
     } toldWindowManager;   // the stand-alone window's limits as last told to the window manager
     std::unique_ptr<EditorFullscreenRestore> fullscreenRestore;
     InputRecorder* recorder = nullptr;

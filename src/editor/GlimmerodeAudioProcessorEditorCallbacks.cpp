@@ -4,8 +4,6 @@
 
 #include "editor/ConfirmDialog.h"
 #include "pianoroll/core/PianoRollEditor.h"
-#include "pianoroll/core/RollPanelFlags.h"
-#include "pianoroll/panels/RollSettingsPanels.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 
@@ -124,45 +122,12 @@ void GlimmerodeAudioProcessorEditor::setMixerPanelOpen (bool open)
     settings.mixerPanelOpen = open;
     settings.save();
     layoutMixerPanel();
-    showMixerPanelAsSettingsSay();
-    if (mixerPanel.isVisible())
+    mixerPanel.setVisible (open);
+
+    if (open)
         mixerPanel.toFront (false);
+
     mixerButton.repaint();
-}
-
-void GlimmerodeAudioProcessorEditor::toggleMixerPanel()
-{
-    const bool open = UserSettings::instance().mixerPanelOpen;
-    if (open && mixerPanelStandsAside())
-    {
-        // The user asked for the mixer that the card hides: the card goes, the panel shows.
-        pianoRoll->panelFlags.helpPanelOpen = false;
-        pianoRoll->repaint();
-        setMixerPanelOpen (true);
-        return;
-    }
-    setMixerPanelOpen (! open);
-}
-
-bool GlimmerodeAudioProcessorEditor::mixerPanelStandsAside() const
-{
-    // At the window's smallest sizes the card spans the roll and the panel cannot find room
-    // beside it: the panel on top would hide the card's tabs and its scale buttons, the very
-    // controls that make a small window usable.
-    if (activeTab != Tab::pianoRoll || pianoRoll == nullptr || ! pianoRoll->isVisible())
-        return false;
-    const auto card = RollSettingsPanels::quickStartCardBounds (*pianoRoll);
-    return ! card.isEmpty() && (card + pianoRoll->getPosition().toFloat()).intersects (mixerPanel.getBounds().toFloat());
-}
-
-void GlimmerodeAudioProcessorEditor::showMixerPanelAsSettingsSay()
-{
-    const bool show = UserSettings::instance().mixerPanelOpen && ! mixerPanelStandsAside();
-    if (show == mixerPanel.isVisible())
-        return;
-    mixerPanel.setVisible (show);
-    if (show)
-        mixerPanel.toFront (false);
 }
 
 void GlimmerodeAudioProcessorEditor::confirmSwitchSynth()

@@ -126,9 +126,6 @@ bool GlimmerodeAudioProcessorEditor::rescaleForUiScale()
         if (const auto* display = displayHolding (*top))
             bounds = EditorFullscreenRestore::keptInsideArea (bounds, desktopFrameOf (*top), display->userArea);
         top->setBounds (bounds);
-        // Moving the window rewrote the window manager's hints without the limits: tell them
-        // again at once, not at the next tick.
-        keepWindowLimitsWithEditor();
         return true;
     }
 
@@ -178,17 +175,10 @@ void GlimmerodeAudioProcessorEditor::keepWindowLimitsWithEditor()
     const auto factor = peer->getPlatformScaleFactor();
     const NativeWindows::SizeHints hints { (int) (factor * minW) - frame.getLeftAndRight(), (int) (factor * minH) - frame.getTopAndBottom(),
                                            (int) (factor * maxW) - frame.getLeftAndRight(), (int) (factor * maxH) - frame.getTopAndBottom() };
-    // The framework writes its hints on its own connection to the display, which it sends out
-    // whenever it next flushes; ours go out at once on another. After a change they are told
-    // again for a few ticks, so that the last word on the hints is ours, not the framework's
-    // hints without limits that a resize left behind.
-    constexpr int kTellAgainTicks = 10;
     const auto handle = (std::uintptr_t) peer->getNativeHandle();
     if (handle != toldWindowManager.window || window->getBounds() != toldWindowManager.bounds || ! (hints == toldWindowManager.hints))
-        toldWindowManager = { handle, window->getBounds(), hints, kTellAgainTicks + 1 };
-    if (toldWindowManager.toldAgainTicks > 0)
     {
-        --toldWindowManager.toldAgainTicks;
+        toldWindowManager = { handle, window->getBounds(), hints };
         NativeWindows::setSizeHints (handle, hints);
     }
 }

@@ -41,8 +41,8 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
         hostedPluginPage.setVisible (false);
         builtInSynthShell.setVisible (false);
         parameterStrip.setVisible (false);
-        mixerPanel.setVisible (false);
-        showMixerPanelAsSettingsSay();
+        mixerPanel.setVisible (mixerOpen);
+        mixerPanel.toFront (false);
 
         synthTabButton.setLabel (synthTabLabel());
     }

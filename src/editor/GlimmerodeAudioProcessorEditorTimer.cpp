@@ -114,7 +114,6 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     newsStage();
     whatsNewStage();
     quickStartStage();
-    showMixerPanelAsSettingsSay();
     transportAndTempoStages();
     pianoRoll->advanceToast();
     voiceCountStages();

@@ -102,21 +102,6 @@ RollSettingsPanels::HelpPanelLayout RollSettingsPanels::layoutHelpPanel() const
     return l;
 }
 
-juce::Rectangle<float> RollSettingsPanels::quickStartCardBounds (const PianoRollEditor& roll)
-{
-    return roll.panelFlags.helpPanelOpen ? roll.settingsPanels->layoutHelpPanel().panel : juce::Rectangle<float>();
-}
-
-std::vector<juce::Rectangle<float>> RollSettingsPanels::quickStartCardControls (const PianoRollEditor& roll)
-{
-    if (! roll.panelFlags.helpPanelOpen)
-        return {};
-    const auto l = roll.settingsPanels->layoutHelpPanel();
-    std::vector<juce::Rectangle<float>> controls (l.tabs.begin(), l.tabs.end());
-    controls.insert (controls.end(), l.scales.begin(), l.scales.end());
-    return controls;
-}
-
 void PianoRollEditor::paintHelpPanel (juce::Graphics& g)
 {
     const auto l = settingsPanels->layoutHelpPanel();

@@ -31,10 +31,6 @@ struct RollSettingsPanels
     struct TuningSnapPanelLayout;
     struct ButtonPanelLayout;
     HelpPanelLayout layoutHelpPanel() const;
-    /** Where the roll's open Help / Quick Start card lies in the roll; empty while it is closed. */
-    static juce::Rectangle<float> quickStartCardBounds (const PianoRollEditor& roll);
-    /** The open card's tab buttons and UI scale buttons in the roll; empty while it is closed. */
-    static std::vector<juce::Rectangle<float>> quickStartCardControls (const PianoRollEditor& roll);
     PreferencesPanelLayout layoutPreferencesPanel() const;
     CameraPanelLayout layoutCameraPanel() const;
     TuningSnapPanelLayout layoutTuningSnapPanel() const;
