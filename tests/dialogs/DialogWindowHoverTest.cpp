@@ -8,6 +8,7 @@
 #include "dialogs/QuantizeDialog.h"
 #include "dialogs/ToolDialogFrame.h"
 #include "plugin/ScreenGrab.h"
+#include "support/RealPointer.h"
 #include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -123,12 +124,7 @@ int whiteOnScreenIn (juce::Component& c, juce::Rectangle<float> r)
     the move as the window system hands it one; then time for the window to redraw. */
 void pointerTo (juce::Component& c, juce::Point<float> p)
 {
-    const auto onScreen = c.localPointToGlobal (p);
-    juce::Desktop::setMousePosition (onScreen.roundToInt());
-    if (auto* peer = c.getPeer())
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (onScreen), juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
+    glimmerode::testing::movePointerTo (c, p);
     runMessages (150);
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "pianoroll/panels/RollPanelCommands.h"
 #include "pianoroll/tools/RollToolCommands.h"
 #include "pianoroll/tools/RollToolSteps.h"
+#include "support/RealPointer.h"
 #include "support/VirtualDisplay.h"
 
 #include <functional>
@@ -28,12 +29,7 @@ void runMessages (int milliseconds)
     system hands it one. */
 void pointerTo (juce::Component& c, juce::Point<float> p)
 {
-    const auto onScreen = c.localPointToGlobal (p);
-    juce::Desktop::setMousePosition (onScreen.roundToInt());
-    if (auto* peer = c.getPeer())
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (onScreen), juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
+    glimmerode::testing::movePointerTo (c, p);
 }
 
 std::vector<juce::TooltipWindow*> shownTooltipWindows (juce::Component& root)
