@@ -19,6 +19,7 @@ MappableParameter::MappableParameter (int paramIndex)
       index (paramIndex),
       displayName (defaultNameForIndex (paramIndex))
 {
+    defaultShown.store (kDefaultValue, std::memory_order_relaxed);
 }
 
 juce::String MappableParameter::idForIndex (int paramIndex)

@@ -48,6 +48,12 @@ public:
         Tells no one; the caller announces the value when the host should hear it. */
     void setValueWithoutForwarding (float newValue);
 
+    /** What a host starts from and resets to: the value the bound target holds in a fresh
+        instance, so that a host shows it without being called back. Set before the host sees
+        the parameter. */
+    void setDefaultValueShown (float newDefault) noexcept { defaultShown.store (newDefault, std::memory_order_release); }
+    float getDefaultValue() const override { return defaultShown.load (std::memory_order_acquire); }
+
     /** The display name, so that the host shows the bound target's name. */
     juce::String getName (int maximumStringLength) const override;
 
@@ -89,6 +95,7 @@ private:
     juce::String displayName;    // under nameMutex
     ValueCallback onValueChanged;
     std::atomic<bool> callbackEnabled { false };
+    std::atomic<float> defaultShown { 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MappableParameter)
 };

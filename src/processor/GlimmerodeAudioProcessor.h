@@ -781,7 +781,6 @@ private:
     // Each parameter's own value at the last look (NaN: not looked at yet): one that differs now
     // was moved by the host meanwhile (message thread only).
     std::array<float, kNumMappableParameters> lastShownValues {};
-    bool boundValuesAnnounced = false;
     // A restore is running (its notices wait for it to return to the host), the parameters whose
     // values it set, one bit per index, and whether it changed the latency (message thread).
     std::atomic<bool> restoreRunning { false };

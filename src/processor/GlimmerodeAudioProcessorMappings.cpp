@@ -222,10 +222,10 @@ void GlimmerodeAudioProcessor::reportBoundTargetValues()
     if (restoreRunning.load (std::memory_order_acquire))
         return;
 
-    // The first look after the host has built its view of the parameters tells it every bound
-    // value: a VST3 host starts from the parameters' defaults and asks no more.
-    const bool announceAll = ! std::exchange (boundValuesAnnounced, true);
-
+    // A host hears from the look only when a target moved: it starts from the parameters' defaults,
+    // which are what a fresh instance's targets hold, and a call back that nothing prompted could
+    // reach a host that is still setting the instance up or already taking it down, on a thread
+    // of the plug-in's own.
     for (auto* param : mappableParameters)
     {
         if (param == nullptr || ! param->isMapped())
@@ -257,10 +257,10 @@ void GlimmerodeAudioProcessor::reportBoundTargetValues()
         }
 
         const bool targetMoved = value.has_value() && ! (*value == seen);
-        if (! announceAll && ! targetMoved)
+        if (! targetMoved)
             continue;
 
-        if (takeBoundTargetValue (*param) || announceAll)
+        if (takeBoundTargetValue (*param))
         {
             asParameter.beginChangeGesture();
             asParameter.sendValueChangedMessageToListeners (asParameter.getValue());
@@ -330,9 +330,16 @@ void GlimmerodeAudioProcessor::applyDefaultParameterMappings (bool announce)
         {
             param->setMapping (row.synthParamId, row.name, MappableParameter::kSourceInstrument);
             if (announce)
+            {
                 announceMappingChange (*param);
+            }
             else
+            {
+                // Before the host sees the parameters: it starts from their defaults, so a fresh
+                // instance shows what its targets hold without calling the host back.
                 takeBoundTargetValue (*param);
+                param->setDefaultValueShown (static_cast<juce::AudioProcessorParameter&> (*param).getValue());
+            }
         }
     }
 }

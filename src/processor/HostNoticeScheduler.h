@@ -17,10 +17,14 @@ public:
     {
     }
 
+    // A plug-in's message thread need not be the thread that destroys it: a notice already under
+    // way there finishes before the destructor returns, and none starts afterwards.
     ~HostNoticeScheduler() override
     {
         stopTimer();
         cancelPendingUpdate();
+        const juce::ScopedLock lock (runningLock);
+        stopped = true;
     }
 
     void startTicking (int intervalMs) { startTimer (intervalMs); }
@@ -32,11 +36,20 @@ public:
     void runDeferredNoticesNow() { handleUpdateNowIfNeeded(); }
 
 private:
-    void timerCallback() override { onTick(); }
-    void handleAsyncUpdate() override { onDeferred(); }
+    void timerCallback() override { runUnlessStopped (onTick); }
+    void handleAsyncUpdate() override { runUnlessStopped (onDeferred); }
+
+    void runUnlessStopped (const std::function<void()>& notice)
+    {
+        const juce::ScopedLock lock (runningLock);
+        if (! stopped)
+            notice();
+    }
 
     std::function<void()> onTick;
     std::function<void()> onDeferred;
+    juce::CriticalSection runningLock;
+    bool stopped = false;   // under runningLock
 
     JUCE_DECLARE_NON_COPYABLE (HostNoticeScheduler)
 };

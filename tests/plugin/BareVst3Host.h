@@ -294,6 +294,17 @@ public:
 
     double hostValue (int mappedIndex) const { return controller->getParamNormalized (idOf ("mappedParam" + juce::String (mappedIndex))); }
 
+    double defaultValue (Vst::ParamID id) const
+    {
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            if (controller->getParameterInfo (i, info) == kResultOk && info.id == id)
+                return info.defaultNormalizedValue;
+        }
+        return -1.0;
+    }
+
     juce::String title (int mappedIndex) const
     {
         const auto id = idOf ("mappedParam" + juce::String (mappedIndex));

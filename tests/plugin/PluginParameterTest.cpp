@@ -115,12 +115,17 @@ TEST_F (HostedParameters, FreshInstanceShowsEveryNameAndDefault)
         SCOPED_TRACE (e.id.toStdString());
 
         EXPECT_EQ (p->getName (128), e.name);
-        EXPECT_FLOAT_EQ (p->getDefaultValue(), e.defaultValue);
 
-        // A bound parameter shows its target's value (BoundParametersShowTheSynthesizer... below).
+        // A bound parameter shows its target's value (BoundParametersShowTheSynthesizer... below), and
+        // that value is its default too: a host starts from it and resets to it.
         if (i >= 15)
         {
+            EXPECT_FLOAT_EQ (p->getDefaultValue(), e.defaultValue);
             EXPECT_FLOAT_EQ (p->getValue(), e.defaultValue);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ (p->getDefaultValue(), p->getValue());
         }
     }
 }

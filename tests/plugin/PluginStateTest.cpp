@@ -389,6 +389,25 @@ TEST_F (PluginRestoreCallbacks, AFreshInstanceShowsTheHostTheSynthesizersValues)
     EXPECT_DOUBLE_EQ (host->hostValue (15), 0.0) << "an unbound parameter";
 }
 
+TEST_F (PluginRestoreCallbacks, AFreshInstanceLeftAloneNeverCallsTheHostBack)
+{
+    // The plug-in's own message thread has run its regular look at the bound targets several times
+    // by now. Nothing moved, so a host that may still be setting the instance up, or already taking
+    // it down, on its own thread hears nothing from that thread; the values it shows come from the
+    // parameters themselves.
+    letTheMessageThreadRun();
+    for (const auto& c : host->handler.callsOutside ({ "load" }, "load"))
+        ADD_FAILURE() << "the plug-in called " << c.what << " (parameter " << c.id << ", value " << c.value
+                      << (c.onHostThread ? ") on the host's thread" : ") on a thread of its own") << " unasked";
+
+    for (const auto& b : synthBindings())
+    {
+        const auto id = host->idOf ("mappedParam" + juce::String (b.parameter));
+        EXPECT_NEAR (host->defaultValue (id), host->hostValue (b.parameter), kOneStep)
+            << b.stateKey << ": a host resetting the parameter gives the target the value it starts with";
+    }
+}
+
 TEST_F (PluginRestoreCallbacks, ARestoreCallsTheHostBackOnlyAfterItHasReturned)
 {
     // A preset whose synthesizer differs, whose stored parameter values are all 0 (as an older

@@ -87,7 +87,7 @@ TEST (ProcessorParameters, ExposesTheMappableParametersThenTheTwoInternalOnes)
 
     struct Case { int index; const char* id; const char* name; float defaultValue; };
     const Case cases[] = {
-        { 0,   "mappedParam0",   "Cutoff",       0.0f },
+        { 0,   "mappedParam0",   "Cutoff",       1.0f },   // a bound parameter's default: the fresh cutoff, 20 kHz
         { 14,  "mappedParam14",  "Vel > Cutoff", 0.0f },
         { 15,  "mappedParam15",  "Param 16",     0.0f },
         { 127, "mappedParam127", "Param 128",    0.0f },
