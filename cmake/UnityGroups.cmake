@@ -795,11 +795,11 @@ glimmerode_unity_group(tests files_01
     tests/files/AudioExportCommandsTest.cpp
     tests/files/DamagedFilesTest.cpp
     tests/files/DamagedInputCorpusTest.cpp
+    tests/files/FileAuditProbes.cpp
     tests/files/FileChoosersTest.cpp
     tests/files/MidiExportCommandsTest.cpp
     tests/files/MpeExportOptionsTest.cpp
     tests/files/MpeMidiExportTest.cpp
-    tests/files/MpeSketchFileTest.cpp
 )
 glimmerode_unity_group(tests files_03
     tests/files/DropPreviewReadersTest.cpp
@@ -807,13 +807,17 @@ glimmerode_unity_group(tests files_03
 )
 glimmerode_unity_group(tests files_04
     tests/files/FailedSavesTest.cpp
+    tests/files/MpeSketchFileTest.cpp
     tests/files/ReadersRefuseWhatIsNoFileTest.cpp
     tests/files/RenderResultDragTest.cpp
     tests/files/SaveFileViaTemporaryTest.cpp
     tests/files/SketchFilesTest.cpp
     tests/files/SketchOpenDialogTest.cpp
     tests/files/StandardMidiExportTest.cpp
+)
+glimmerode_unity_group(tests files_05
     tests/files/StillImageFileReaderTest.cpp
+    tests/files/TemplateFilesTest.cpp
 )
 glimmerode_unity_group(tests fx_01
     tests/fx/EffectPickerScrollTest.cpp
