@@ -398,9 +398,11 @@ TEST_F (FileAuditProbes, ScalaDegreeCountAndFileSizeCapsJustUnderAndJustOver)
     }
 }
 
-// A twelve-degree Scala table stores each degree as its distance from the nearest equal-tempered
-// semitone: a degree at 150 cents is 50 cents below the semitone at 200 (halves away from zero).
-TEST_F (FileAuditProbes, ScalaTwelveDegreeTableStoresTheDistanceFromTheNearestSemitone)
+// A twelve-degree Scala table keys each degree to the semitone it replaces: a degree at 150 cents
+// is degree 1 (the semitone at 100) moved up 50 cents. Measured from the nearest semitone instead
+// (200, halves away from zero) it would be stored as -50 and sound at 50 cents, below the root's
+// own semitone neighbour; any degree more than 50 cents from its own semitone would land wrong.
+TEST_F (FileAuditProbes, ScalaTwelveDegreeTableStoresEachDegreesDistanceFromItsOwnSemitone)
 {
     const auto file = scratch.getChildFile ("wide.scl");
     juce::String text ("wide\n12\n150.0\n");
@@ -411,7 +413,8 @@ TEST_F (FileAuditProbes, ScalaTwelveDegreeTableStoresTheDistanceFromTheNearestSe
     const auto tuning = parseScalaTuning (file, error);
     ASSERT_TRUE (tuning.has_value()) << error;
     ASSERT_EQ (tuning->centOffsets.size(), 12u);
-    EXPECT_NEAR (tuning->centOffsets[1], -50.0, 1e-9);
+    EXPECT_NEAR (tuning->centOffsets[1], 50.0, 1e-9);
+    EXPECT_NEAR (tuning->centOffsets[2], 0.0, 1e-9);
 }
 
 // ---------------------------------------------------------------------------------------------
