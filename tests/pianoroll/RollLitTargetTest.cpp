@@ -24,6 +24,7 @@
 #include "settings/UserSettings.h"
 #include "support/BufferedScreen.h"
 
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -53,8 +54,9 @@ juce::Image freshPaint (PianoRollEditor& roll)
         if (child->isVisible())
         {
             juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (child->getBounds());   // as a window clips it: a field fills only itself
             g.setOrigin (child->getPosition());
-            child->paintEntireComponent (g, true);
+            child->paintEntireComponent (g, false);   // a field faded out is not shown
         }
     return image;
 }
@@ -81,7 +83,9 @@ protected:
     std::unique_ptr<BufferedScreen> show (const std::function<void (LitRoll&)>& open)
     {
         screen.reset();
+        processor->midiRecorder.midiRecordArmed.store (false);   // an element before may have armed it
         roll = std::make_unique<LitRoll> (processor->getNoteSequence());
+        roll->rollClockMs = [] { return 1000.0; };   // what pulses on the clock stands still between paints
         roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
         roll->setProcessor (processor.get());
         open (*roll);
@@ -146,12 +150,7 @@ TEST_F (RollLitTarget, thePerformRowAndItsLabelGoWhenAnEarlierStageTakesTheMove)
     EXPECT_EQ (staleAfterMove(), 0) << "nothing is left once the pointer left the roll";
 }
 
-// Off until the window and the fresh paint agree here: after the first move onto Close one column of
-// 36 px differs, the right-most column of the repainted area around Close (x 672, y 421..456), by one
-// level of the panel's dark fill (060912 against 070A13). Repainting 4 px around Close instead of 2
-// moves the column along with the area's edge (40 px), so the panel's fill is drawn differently at a
-// clip edge; Close itself, the cursor and the hint already hold.
-TEST_F (RollLitTarget, DISABLED_theMpeDefaultsPanelsCloseLightsUnderThePointerAndNothingBehindThePanelGetsHover)
+TEST_F (RollLitTarget, theMpeDefaultsPanelsCloseLightsUnderThePointerAndNothingBehindThePanelGetsHover)
 {
     screen = show ([] (LitRoll& r) { r.panelFlags.mpeDefaultsOpen = true; });
     const auto l = roll->recordingPanels->layoutMpeDefaultsPanel();
@@ -228,7 +227,12 @@ int addNoteWithAnOpenLfoSpan (LitRoll& r)
     span.ai0 = 1;
     span.ai1 = 2;
     note.lfoSpans.push_back (span);
-    const int id = r.processor->getNoteSequence().addNote (note);
+    auto& notes = r.processor->getNoteSequence();
+    const int id = notes.addNote (note);
+    std::vector<PitchPoint> rendered;   // the span's wave, as the model renders it
+    for (int k = 0; k <= 16; ++k)
+        rendered.emplace_back (0.5 + k / 32.0, std::sin (k * 0.8));
+    notes.setNoteLfoRenderedPoints (id, 0, rendered);
     r.syncNotesFromModel();
     r.noteSelection.primaryNoteId = id;
     r.noteSelection.selectedNoteIds = { id };
@@ -288,7 +292,12 @@ std::vector<LitElement> litElements (GlimmerodeAudioProcessor& processor)
           [] (LitRoll& r) { return r.lfoOverlay->lfoPhaseButtonBounds.getCentre(); } },
         { "the open LFO span's shape button", [] (LitRoll& r) { addNoteWithAnOpenLfoSpan (r); },
           [] (LitRoll& r) { return r.lfoOverlay->lfoShapeButtonBounds.getCentre(); } },
-        { "the loop end marker", [] (LitRoll&) {},
+        { "the loop end marker", [] (LitRoll& r)
+          {
+              r.playbackState.loopMarkerGhosted = false;
+              r.playbackState.loopEndManual = true;
+              r.playbackState.loopEndBeat = 6.0;
+          },
           [] (LitRoll& r) { return juce::Point<float> (r.beatToX (r.getLoopEndBeat()), static_cast<float> (r.viewModel.headerHeight) - 4.0f); } },
         { "the shortcut overlay's scroll thumb", [] (LitRoll& r) { r.panelFlags.shortcutOverlayOpen = true; },
           [] (LitRoll& r) { return r.cardBounds->panelScrollThumb.getCentre(); } },
@@ -296,9 +305,7 @@ std::vector<LitElement> litElements (GlimmerodeAudioProcessor& processor)
 }
 } // namespace
 
-// Off until every element passes: 11 of 17 still differ from a fresh paint (the panels with number
-// fields differ everywhere, which points at this fresh paint of their child fields, not the roll).
-TEST_F (RollLitTarget, DISABLED_everyElementLitUnderThePointerLooksAsAFreshPaintAfterEveryMove)
+TEST_F (RollLitTarget, everyElementLitUnderThePointerLooksAsAFreshPaintAfterEveryMove)
 {
     int elements = 0, failing = 0;
     for (const auto& element : litElements (*processor))

@@ -99,10 +99,11 @@ bool RollMouseHandlers::hoverLfoFurniture (const juce::MouseEvent& e)
                           : overButton (roll.lfoOverlay->lfoPhaseButtonBounds) ? RollLfoOverlay::phaseLfoButton
                           : overButton (roll.lfoOverlay->lfoShapeButtonBounds) ? RollLfoOverlay::shapeLfoButton
                                                                                 : RollLfoOverlay::noLfoButton;
-    if (litButton == RollLfoOverlay::phaseLfoButton)
-        roll.hoverHints->light (RollHoverHints::Lit::lfoButtons, mouse, roll.lfoOverlay->lfoPhaseButtonBounds.expanded (kButtonGrow), litButton);
-    else if (litButton == RollLfoOverlay::shapeLfoButton)
-        roll.hoverHints->light (RollHoverHints::Lit::lfoButtons, mouse, roll.lfoOverlay->lfoShapeButtonBounds.expanded (kButtonGrow), litButton);
+    // The two buttons stand side by side: repainting both keeps the neighbour's edge whole where
+    // the repainted area would cut through it.
+    if (litButton != RollLfoOverlay::noLfoButton)
+        roll.hoverHints->light (RollHoverHints::Lit::lfoButtons, mouse,
+                                roll.lfoOverlay->lfoPhaseButtonBounds.getUnion (roll.lfoOverlay->lfoShapeButtonBounds).expanded (kButtonGrow), litButton);
 
     if (activeSpan != nullptr)
     {

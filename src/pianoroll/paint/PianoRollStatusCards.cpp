@@ -169,7 +169,8 @@ bool PianoRollEditor::paintRecordArmedBadge (juce::Graphics& g)
     g.fillRoundedRectangle (r, 13.0f * s);
     g.setColour (juce::Colour (0xffef4444).withAlpha (0.85f));
     g.drawRoundedRectangle (r, 13.0f * s, s);
-    const double ms = juce::Time::getMillisecondCounter();
+    // The dot pulses on the roll's clock, the one its tick animates by.
+    const double ms = rollClockMs();
     g.setColour (juce::Colour (0xffef4444).withAlpha (0.72f + 0.28f * static_cast<float> (std::sin (ms / 280.0))));
     g.fillEllipse (r.getX() + 9.0f * s, r.getY() + 8.0f * s, 10.0f * s, 10.0f * s);
     drawCardText (g, title, titleFont, juce::Colours::white, { r.getX() + 26.0f * s, r.getY(), tw, h },

@@ -1,5 +1,8 @@
 #include "pianoroll/panels/PanelLook.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "theme/UiFonts.h"
 
 namespace PanelLook
@@ -15,11 +18,35 @@ void paintVeil (juce::Graphics& g, juce::Rectangle<float> area, juce::uint32 col
     g.fillRect (area);
 }
 
+void fillRoundedBody (juce::Graphics& g, juce::Rectangle<float> body, float radius)
+{
+    const float r = juce::jlimit (0.0f, std::min (body.getWidth(), body.getHeight()) / 2.0f, radius);
+    const float capTop = std::ceil (body.getY() + r), capBottom = std::floor (body.getBottom() - r);
+    if (capBottom <= capTop)
+    {
+        g.fillRoundedRectangle (body, r);
+        return;
+    }
+
+    // Whole rows split the bands, so the three parts meet without a seam.
+    juce::Path shape;
+    shape.addRoundedRectangle (body, r);
+    const int left = static_cast<int> (std::floor (body.getX())), right = static_cast<int> (std::ceil (body.getRight()));
+    for (const auto& band : { juce::Rectangle<int>::leftTopRightBottom (left, static_cast<int> (std::floor (body.getY())), right, static_cast<int> (capTop)),
+                              juce::Rectangle<int>::leftTopRightBottom (left, static_cast<int> (capBottom), right, static_cast<int> (std::ceil (body.getBottom()))) })
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (band);
+        g.fillPath (shape);
+    }
+    g.fillRect (juce::Rectangle<float>::leftTopRightBottom (body.getX(), capTop, body.getRight(), capBottom));
+}
+
 void paintBody (juce::Graphics& g, juce::Rectangle<float> body, const BodyStyle& style)
 {
     g.setGradientFill (juce::ColourGradient (juce::Colour (style.top), body.getX(), body.getY(),
                                              juce::Colour (style.bottom), body.getX(), body.getBottom(), false));
-    g.fillRoundedRectangle (body, style.radius);
+    fillRoundedBody (g, body, style.radius);
     g.setColour (juce::Colour (style.outline));
     g.drawRoundedRectangle (body.reduced (0.5f), style.radius, 1.0f);
     g.setColour (juce::Colour (0x12ffffff));

@@ -34,6 +34,12 @@ BodyStyle cameraBodyStyle (float radius);     // a flat fill
 BodyStyle tuningSnapBodyStyle (float radius); // opaque
 BodyStyle scanAudioBodyStyle (float radius);
 
+/** Fills a rounded rectangle with the current fill so that it looks the same whatever area is
+    being repainted: a path that runs past a repaint's right edge is covered a 256th short in the
+    last column, which shifts a translucent fill by a level there. Only the rounded top and bottom
+    bands are filled as a path; between them the fill is a plain rectangle. */
+void fillRoundedBody (juce::Graphics& g, juce::Rectangle<float> body, float radius);
+
 /** Fills the whole area with a modal panel's veil. */
 void paintVeil (juce::Graphics& g, juce::Rectangle<float> area, juce::uint32 colour);
 

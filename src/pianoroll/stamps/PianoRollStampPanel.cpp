@@ -5,6 +5,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/panels/PanelLook.h"
 
 #include <algorithm>
 
@@ -298,7 +299,7 @@ void PianoRollEditor::paintStampPanel (juce::Graphics& g)
 
     // Frame, top highlight and grip.
     g.setGradientFill (juce::ColourGradient (kPanelTop, 0.0f, l.panel.getY(), kPanelBottom, 0.0f, l.panel.getBottom(), false));
-    g.fillRoundedRectangle (l.panel, 3.0f * s);
+    PanelLook::fillRoundedBody (g, l.panel, 3.0f * s);
     g.setColour (kPanelBorder);
     g.drawRoundedRectangle (l.panel.reduced (0.5f * s), 3.0f * s, 1.0f * s);
     g.setColour (juce::Colour (0x12ffffff));
