@@ -38,6 +38,26 @@ protected:
         auto& roll = *fixture.roll;
         return { (int) roll.beatToX (beat) + 2, (int) (RollCoordinateSteps { roll }.pitchToY (note) + RollCoordinateSteps { roll }.getKeyHeight() / 2.0f) };
     }
+
+    /** Drags the files over the row of note 62 at the beat and drops them there: the preview and
+        the drop both hold note 64 alone, placed at the beat and not moved by an octave. */
+    void expectOnlyNote64PreviewedAndDroppedAt (const juce::StringArray& files, double beat)
+    {
+        auto& roll = *fixture.roll;
+        const auto over62 = at (beat, 62);
+        roll.fileDragEnter (files, over62.x, over62.y);
+        ASSERT_EQ (roll.fileDrop->dropPreview.notes.size(), 1u) << "the preview shows what the drop places";
+        EXPECT_EQ (roll.fileDrop->dropPreview.notes[0].noteNumber, 64);
+        EXPECT_EQ (roll.fileDrop->dropPreview.notes[0].startBeat, 0.0);
+        EXPECT_EQ (roll.fileDrop->dropPreview.lowestNote, 64);
+        EXPECT_EQ (roll.fileDrop->dropPreview.transpose, 0) << "62 and 64 share octave 5";
+
+        roll.filesDropped (files, over62.x, over62.y);
+        const auto notes = fixture.sequence.getNotes();
+        ASSERT_EQ (notes.size(), 1u);
+        EXPECT_EQ (notes[0].noteNumber, 64);
+        EXPECT_DOUBLE_EQ (notes[0].startBeat, beat);
+    }
 };
 
 TEST_F (RollFileDropTest, AMidiFileLandsAtTheDropWithItsLowestNoteInTheRowsOctave)
@@ -271,22 +291,7 @@ TEST_F (RollFileDropTest, TheMpePreviewShowsOnlyTheNotesTheDropAddsAndTakesItsOc
     ASSERT_TRUE (file.replaceWithText (R"({"notes":[{"noteNumber":64,"startBeat":2,"lengthBeats":1},)"
                                        R"({"noteNumber":40,"startBeat":-1e999,"lengthBeats":1},)"
                                        R"({"noteNumber":41,"startBeat":1,"lengthBeats":1e308}]})"));
-    auto& roll = *fixture.roll;
-    const juce::StringArray files { file.getFullPathName() };
-    const auto over62 = at (8.0, 62);
-
-    roll.fileDragEnter (files, over62.x, over62.y);
-    ASSERT_EQ (roll.fileDrop->dropPreview.notes.size(), 1u);
-    EXPECT_EQ (roll.fileDrop->dropPreview.notes[0].noteNumber, 64);
-    EXPECT_EQ (roll.fileDrop->dropPreview.notes[0].startBeat, 0.0);
-    EXPECT_EQ (roll.fileDrop->dropPreview.lowestNote, 64);
-    EXPECT_EQ (roll.fileDrop->dropPreview.transpose, 0) << "62 and 64 share octave 5";
-
-    roll.filesDropped (files, over62.x, over62.y);
-    const auto notes = fixture.sequence.getNotes();
-    ASSERT_EQ (notes.size(), 1u);
-    EXPECT_EQ (notes[0].noteNumber, 64);
-    EXPECT_DOUBLE_EQ (notes[0].startBeat, 8.0);
+    expectOnlyNote64PreviewedAndDroppedAt ({ file.getFullPathName() }, 8.0);
 }
 
 TEST_F (RollFileDropTest, AStillPictureWhoseHeaderClaimsMoreThan4096Square4096IsNotLoadedAndTheToastSaysWhy)
@@ -467,23 +472,15 @@ TEST_F (RollFileDropTest, AMidiDropLeavesOutWhatImportLeavesOutBeforeItPlacesThe
                                         Mido::noteOff (1000000 * ticksPerBeat + ticksPerBeat / 2, 1, 40) } }));
     auto& roll = *fixture.roll;
     const juce::StringArray files { file.getFullPathName() };
-    const auto over62 = at (4.0, 62);
-
-    roll.fileDragEnter (files, over62.x, over62.y);
-    ASSERT_EQ (roll.fileDrop->dropPreview.notes.size(), 1u) << "the preview shows what the drop places";
-    EXPECT_EQ (roll.fileDrop->dropPreview.lowestNote, 64);
-    EXPECT_EQ (roll.fileDrop->dropPreview.transpose, 0) << "62 and 64 share octave 5";
-
-    roll.filesDropped (files, over62.x, over62.y);
-    const auto notes = fixture.sequence.getNotes();
-    ASSERT_EQ (notes.size(), 1u);
-    EXPECT_EQ (notes[0].noteNumber, 64);
-    EXPECT_DOUBLE_EQ (notes[0].startBeat, 4.0);
+    expectOnlyNote64PreviewedAndDroppedAt (files, 4.0);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ (roll.getToastTitle(), "1 note(s) of far.mid left out");
     EXPECT_EQ (roll.getToastMessage(), "1 end past beat 1000000");
 
     // Without a preview the drop places by the notes it keeps as well.
     fixture.sequence.undo();
+    const auto over62 = at (4.0, 62);
     roll.filesDropped (files, over62.x, over62.y);
     ASSERT_EQ (fixture.sequence.getNoteCount(), 1);
     EXPECT_EQ (fixture.sequence.getNotes()[0].noteNumber, 64);
