@@ -37,9 +37,15 @@ namespace NoteTimeline
         bool leavesOut (const NoteData& note) noexcept
         {
             if (! hasFiniteSpan (note))
-                return ++withoutFiniteSpan, true;
+            {
+                ++withoutFiniteSpan;
+                return true;
+            }
             if (! endsWithin (note))
-                return ++endingPast, true;
+            {
+                ++endingPast;
+                return true;
+            }
             return false;
         }
     };

@@ -362,6 +362,8 @@ TEST (BoundedDocuments, ADocumentTypeOrAByteOrderMarkBeforeTheRootElementIsNamed
         EXPECT_EQ (refusal, c.refusal) << c.name;
         EXPECT_EQ (notWellFormed, c.notWellFormed) << c.name;
         if (c.reads && document != nullptr)
+        {
             EXPECT_EQ (document->getTagName(), c.text.contains ("Glimmerode") ? "Glimmerode" : "a") << c.name;
+        }
     }
 }
