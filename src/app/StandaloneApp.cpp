@@ -1,6 +1,6 @@
 // The stand-alone application: the framework's stand-alone window around the plug-in, with the same
-// settings file ("~/.config/Glimmerode.settings"), window and device handling as the framework's
-// own application class, and four things more:
+// settings file ("~/.config/Glimmerode.settings"; read only when it is an ordinary file), window and
+// device handling as the framework's own application class, and four things more:
 // - the last state, which the window keeps in that settings file for the next start, is refreshed
 //   while the app runs (a few seconds after each change) and again on every way of quitting, so a
 //   crash or a kill loses at most those seconds of work instead of the whole session;
@@ -13,6 +13,7 @@
 #include "app/LayoutDump.h"
 #include "app/TerminationRequest.h"
 #include "editor/StandaloneDeviceChoice.h"
+#include "platform/RegularFileReader.h"
 #include "platform/WholeFileWriter.h"
 #include "platform/XEventBacklog.h"
 
@@ -34,18 +35,7 @@ class GlimmerodeStandaloneApp final : public juce::JUCEApplication,
                                       private juce::Timer
 {
 public:
-    GlimmerodeStandaloneApp()
-    {
-        // The file the framework's own application keeps; existing users' settings live there.
-        juce::PropertiesFile::Options options;
-        options.applicationName = getApplicationName();
-        options.filenameSuffix = ".settings";
-        options.osxLibrarySubFolder = "Application Support";
-       #if JUCE_LINUX || JUCE_BSD
-        options.folderName = "~/.config";
-       #endif
-        appProperties.setStorageParameters (options);
-    }
+    GlimmerodeStandaloneApp() : settingsFile (openSettingsFile()) {}
 
     const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
     const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
@@ -64,7 +54,7 @@ public:
 
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            appProperties.getUserSettings(), false);
+            settingsFile.get(), false);
         placeInNativeFrame();
         mainWindow->setVisible (true);
 
@@ -82,12 +72,12 @@ public:
         // The window's plug-in holder saves the framework's device setup as it closes. The editor
         // has saved every device change as it came, keeping a device that could not open this
         // time for the next start: its device stands, the holder's MIDI ports with it.
-        auto* settings = appProperties.getUserSettings();
+        auto* settings = settingsFile.get();
         const auto deviceSetup = settings->getXmlValue ("audioSetup");
         mainWindow = nullptr;
         const auto closingSetup = StandaloneDeviceChoice::withDeviceOf (settings->getXmlValue ("audioSetup"), deviceSetup.get());
         settings->setValue ("audioSetup", closingSetup.get());
-        appProperties.saveIfNeeded();
+        settingsFile->saveIfNeeded();
     }
 
     void systemRequestedQuit() override
@@ -108,6 +98,34 @@ public:
     }
 
 private:
+    /** The settings file the framework's own application keeps (existing users' settings live
+        there), opened only when it is an ordinary file that may be read. A pipe in its place would
+        hold the start for ever and a device never ends; such an entry, a folder, or a file that
+        may not be read is left as it stands: the app says why on its output and starts with its
+        defaults, which it keeps in memory and never writes over the entry. */
+    std::unique_ptr<juce::PropertiesFile> openSettingsFile() const
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = juce::CharPointer_UTF8 (JucePlugin_Name);
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+       #if JUCE_LINUX || JUCE_BSD
+        options.folderName = "~/.config";
+       #endif
+        const auto file = options.getDefaultFile();
+
+        juce::String refusal;
+        if ((file.exists() || RegularFileReader::describeNotAFile (file).isNotEmpty())
+            && RegularFileReader::open (file, refusal) == nullptr)
+        {
+            juce::Logger::writeToLog ("Settings not read from " + file.getFullPathName() + ": " + refusal
+                                      + ". Glimmerode starts with its default settings and leaves that entry as it is.");
+            options.doNotSave = true;
+            return std::make_unique<juce::PropertiesFile> (juce::File(), options);
+        }
+        return std::make_unique<juce::PropertiesFile> (file, options);
+    }
+
     void timerCallback() override
     {
         if (TerminationRequest::take())
@@ -234,7 +252,7 @@ private:
         lastKeptState = std::move (state);
         // Written now rather than after the settings file's own delay: the point is to be on
         // disk before anything can go wrong.
-        appProperties.saveIfNeeded();
+        settingsFile->saveIfNeeded();
     }
 
     void saveLastState()
@@ -258,7 +276,7 @@ private:
     }
 
     XEventBacklogDrain xEventBacklog;
-    juce::ApplicationProperties appProperties;
+    std::unique_ptr<juce::PropertiesFile> settingsFile;   // outlives the window, which writes to it
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     juce::MemoryBlock lastKeptState;
     juce::File layoutDumpFile;

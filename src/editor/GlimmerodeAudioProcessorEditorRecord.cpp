@@ -4,9 +4,11 @@
 // (one take per recording pass), and finishes a controller-lane learn.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "files/UserMessages.h"
 #include "midiio/ControllerTakeReduction.h"
 #include "midiio/panels/RecordDrainBreadcrumbs.h"
 #include "model/NoteSequence.h"
+#include "model/NoteTimeline.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/curves/RecordedTakeCleanup.h"
 #include "pianoroll/curves/TakeReduction.h"
@@ -208,12 +210,20 @@ void GlimmerodeAudioProcessorEditor::recordedNoteStage()
 
     NoteData note;
     int drained = 0, lfosCaptured = 0;
+    NoteTimeline::NotesLeftOut leftOut;
 
     // One publication for the tick's notes.
     sequence.beginBatch();
     while (drained < kMaxNotesDrainedPerTick && p.serviceEditorTick (note))
     {
-        if (drained++ == 0)
+        ++drained;
+
+        // The recorder places notes at the host's position, which a host may put anywhere: the
+        // sketch takes only notes that end within its timeline, as from every other source.
+        if (leftOut.leavesOut (note))
+            continue;
+
+        if (drained - leftOut.total() == 1)
             sequence.pushUndoSnapshot();
 
         std::optional<NoteData> raw;
@@ -238,6 +248,8 @@ void GlimmerodeAudioProcessorEditor::recordedNoteStage()
     }
     sequence.endBatch();
 
+    if (leftOut.total() > 0)
+        pianoRoll->showToast (juce::String (leftOut.total()) + " recorded note(s) left out", describeNotesLeftOut (leftOut) + ".");
     if (lfosCaptured > 0)
         pianoRoll->showStatusText (juce::String (lfosCaptured) + (lfosCaptured == 1 ? " LFO captured from the take" : " LFOs captured from the take"),
                                   kLfoStatusMs);

@@ -35,3 +35,15 @@ inline juce::String describeNotesEndingPastTimeline (int count)
     return juce::String (count) + " note(s) end past beat " + juce::String ((juce::int64) NoteTimeline::kLatestEndBeat)
            + ", the latest a note may end on";
 }
+
+/** What was left out of notes brought in, each cause on its own: "1 note(s) have a start or length
+    that is no finite number; 3 note(s) end past beat 1000000, the latest a note may end on". */
+inline juce::String describeNotesLeftOut (const NoteTimeline::NotesLeftOut& leftOut)
+{
+    juce::StringArray why;
+    if (leftOut.withoutFiniteSpan > 0)
+        why.add (juce::String (leftOut.withoutFiniteSpan) + " note(s) have a start or length that is no finite number");
+    if (leftOut.endingPast > 0)
+        why.add (describeNotesEndingPastTimeline (leftOut.endingPast));
+    return why.joinIntoString ("; ");
+}

@@ -11,6 +11,8 @@
 namespace
 {
     constexpr juce::uint32 kReplacementCharacter = 0xfffd;
+    constexpr juce::juce_wchar kByteOrderMark = 0xfeff;
+    constexpr int kUtf8ByteOrderMarkBytes = 3;
     constexpr juce::uint32 kLastCodePoint = 0x10ffff;
     constexpr juce::uint32 kFirstSurrogate = 0xd800;
     constexpr juce::uint32 kLastSurrogate = 0xdfff;
@@ -95,7 +97,8 @@ namespace
             }
 
             if (input.compareUpTo (juce::CharPointer_ASCII ("<!DOCTYPE"), 9) == 0)
-                return refuse ("The document declares a document type");
+                return refuse ("The document declares a document type, which is not read: its entities could name "
+                               "other files or expand without bound");
 
             if (readTag() != Tag::opened)
                 return finish (accepted);
@@ -470,8 +473,9 @@ namespace
 
     /** Why the parser found no root element where it gives no complaint of its own: it skips white
         space, comments and processing instructions as the parser does, then names what stands
-        where the first element should begin, with its line and byte (both counted from 1). */
-    juce::String describeMissingRootElement (const juce::String& text)
+        where the first element should begin, with its line and byte (both counted from 1, the
+        byte after the `bytesBefore` that were taken off the text's start). */
+    juce::String describeMissingRootElement (const juce::String& text, int bytesBefore)
     {
         constexpr int kQuotedChars = 24;
         const auto* start = text.toRawUTF8();
@@ -500,14 +504,18 @@ namespace
             return "The text holds no element, only white space, comments or processing instructions";
 
         const auto line = 1 + std::count (start, p, '\n');
+        const auto at = "at line " + juce::String ((juce::int64) line) + ", byte " + juce::String ((juce::int64) (p - start + 1 + bytesBefore));
+        // The mark is invisible: quoted, it would read as nothing standing there at all.
+        if (end - p >= kUtf8ByteOrderMarkBytes && juce::CharPointer_UTF8::isByteOrderMark (p))
+            return "The text is not well-formed XML (a byte-order mark stands before its first element, " + at + ")";
+
         juce::String quoted;
         for (auto c = juce::CharPointer_UTF8 (p); ! c.isEmpty() && quoted.length() < kQuotedChars;)
         {
             const auto character = c.getAndAdvance();
             quoted += juce::CharacterFunctions::isPrintable (character) || character > 0x7f ? character : (juce::juce_wchar) '?';
         }
-        const auto where = "at line " + juce::String ((juce::int64) line) + ", byte " + juce::String ((juce::int64) (p - start + 1))
-                           + ": \"" + quoted + "\")";
+        const auto where = at + ": \"" + quoted + "\")";
         if (*p == '<')
             return "The text is not well-formed XML (its first element cannot be read, " + where;
         return "The text is not well-formed XML (text stands before its first element, " + where;
@@ -977,7 +985,11 @@ namespace BoundedDocuments
     {
         refusal.clear();
         notWellFormed.clear();
-        const auto clean = textFromUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        auto clean = textFromUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        // A byte-order mark opening the text only marks its encoding, as it does opening a file.
+        const bool opensWithMark = clean[0] == kByteOrderMark;
+        if (opensWithMark)
+            clean = clean.substring (1);
         if (clean.isEmpty())
         {
             notWellFormed = "The document is empty";
@@ -993,7 +1005,7 @@ namespace BoundedDocuments
         else if (const auto complaint = parser.getLastParseError(); complaint.isNotEmpty())
             notWellFormed = "The text is not well-formed XML (" + complaint.substring (0, kMaxQuotedChars) + ")";
         else
-            notWellFormed = describeMissingRootElement (clean);
+            notWellFormed = describeMissingRootElement (clean, opensWithMark ? kUtf8ByteOrderMarkBytes : 0);
         return document;
     }
 

@@ -503,3 +503,35 @@ TEST_F (RecordPipeline, aControllerTakeIsReducedWithTheStrengthsToleranceInEvery
     settings.recordSimplifyStrengthExpr = savedStrength;
     settings.mpeHighSampleRecording = savedHighSample;
 }
+
+TEST_F (RecordPipeline, aNoteRecordedWhereItEndsPastTheLatestBeatIsLeftOutAndSaid)
+{
+    // The recorder places notes at the host's position, which a host may put anywhere: a note
+    // played from beat 999999.5 to 1000000.5 would end past the latest beat a sketch holds.
+    const auto play = [this] (double position, const juce::MidiMessage& message)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (message, 0);
+        MidiNoteRecorder::Block block;
+        block.midi = &midi;
+        block.playing = true;
+        block.numSamples = 64;
+        block.position = position;
+        processor->midiRecorder.processBlock (block);
+    };
+
+    processor->midiRecorder.midiRecordArmed.store (true);
+    play (999998.0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    play (999999.0, juce::MidiMessage::noteOff (1, 60));
+    play (999999.5, juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100));
+    play (1000000.5, juce::MidiMessage::noteOff (1, 62));
+    processor->midiRecorder.midiRecordArmed.store (false);
+
+    Access::tick (*editor);
+    const auto notes = sequence().getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].noteNumber, 60);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 999998.0);
+    EXPECT_EQ (editor->getPianoRoll()->getToastTitle(), "1 recorded note(s) left out");
+    EXPECT_EQ (editor->getPianoRoll()->getToastMessage(), "1 note(s) end past beat 1000000, the latest a note may end on.");
+}

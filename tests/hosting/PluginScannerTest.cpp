@@ -1,18 +1,27 @@
 // The plug-in scanner on real folders: the built-in table finding bundles by name, the deep scan's
 // walk and ratings, both caches as another program reads them, the process-wide reuse of a quick
-// scan, teardown in the middle of a deep scan, and the remote compatibility list from a loopback
-// server.
+// scan, teardown in the middle of a deep scan (held by a file system of the test's own), and the
+// remote compatibility list from a loopback server.
 #include "ScannerTestSupport.h"
 
 #include "hosting/BoundedTextFile.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
+#include <linux/fuse.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace scannertest;
 
@@ -22,6 +31,182 @@ ScannedPlugin entry (const char* name, int tier, int isAU, const char* note = ""
 {
     return { name, juce::String ("/p/") + name, tier, note, isAU };
 }
+
+/** A folder whose one file, `name`, is served by this object through the kernel's user-space file
+    system interface: an ordinary file to every reader, except that opening it waits until `release`
+    says so, as a file on a slow network share would. It holds a reader exactly there, where a named
+    pipe (which readers refuse) used to. Needs the right to mount (`failure` says why not). */
+class HeldFileSystem
+{
+public:
+    HeldFileSystem (const juce::File& folder, const juce::String& name, const juce::String& contents, std::function<bool()> release)
+        : mountPoint (folder.getFullPathName().toStdString()), fileName (name.toStdString()),
+          text (contents.toStdString()), mayOpen (std::move (release))
+    {
+        if (! folder.createDirectory().wasOk())
+        {
+            failure = "cannot make the folder";
+            return;
+        }
+        fd = ::open ("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+        {
+            failure = std::string ("no /dev/fuse: ") + std::strerror (errno);
+            return;
+        }
+        const auto options = "fd=" + std::to_string (fd) + ",rootmode=40000,user_id=" + std::to_string (::getuid())
+                             + ",group_id=" + std::to_string (::getgid());
+        if (::mount ("glimmerode-held", mountPoint.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+        {
+            failure = std::string ("cannot mount: ") + std::strerror (errno);
+            ::close (fd);
+            fd = -1;
+            return;
+        }
+        mounted = true;
+        server = std::thread ([this] { serve(); });
+    }
+
+    ~HeldFileSystem()
+    {
+        stopping = true;
+        if (mounted)
+            ::umount2 (mountPoint.c_str(), MNT_DETACH);
+        if (server.joinable())
+            server.join();
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    std::string failure;
+    std::atomic<bool> opening { false };   // a reader waits in the file's open
+    std::atomic<bool> opened { false };    // and was let through
+
+private:
+    static constexpr std::uint64_t kFileNode = 2;
+
+    void serve()
+    {
+        std::vector<char> buffer (FUSE_MIN_READ_BUFFER + (1 << 20));
+        for (;;)
+        {
+            const auto got = ::read (fd, buffer.data(), buffer.size());
+            if (got < 0 && (errno == EINTR || errno == ENOENT || errno == EAGAIN))
+                continue;
+            if (got < (ssize_t) sizeof (fuse_in_header))
+                return;   // unmounted
+
+            const auto& in = *reinterpret_cast<const fuse_in_header*> (buffer.data());
+            const char* body = buffer.data() + sizeof (fuse_in_header);
+            switch (in.opcode)
+            {
+                case FUSE_INIT:
+                {
+                    const auto& init = *reinterpret_cast<const fuse_init_in*> (body);
+                    fuse_init_out out {};
+                    out.major = FUSE_KERNEL_VERSION;
+                    out.minor = std::min<std::uint32_t> (init.minor, FUSE_KERNEL_MINOR_VERSION);
+                    out.max_readahead = init.max_readahead;
+                    out.max_write = 4096;
+                    reply (in, 0, &out, sizeof (out));
+                    break;
+                }
+                case FUSE_LOOKUP:
+                    if (in.nodeid == FUSE_ROOT_ID && fileName == body)
+                    {
+                        fuse_entry_out out {};
+                        out.nodeid = kFileNode;
+                        fillAttributes (out.attr, kFileNode);
+                        reply (in, 0, &out, sizeof (out));
+                    }
+                    else
+                    {
+                        reply (in, -ENOENT, nullptr, 0);
+                    }
+                    break;
+                case FUSE_GETATTR:
+                {
+                    fuse_attr_out out {};
+                    fillAttributes (out.attr, in.nodeid);
+                    reply (in, 0, &out, sizeof (out));
+                    break;
+                }
+                case FUSE_OPEN:
+                {
+                    opening = true;
+                    while (! mayOpen() && ! stopping)
+                        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                    opened = true;
+                    fuse_open_out out {};
+                    reply (in, 0, &out, sizeof (out));
+                    break;
+                }
+                case FUSE_OPENDIR:
+                {
+                    fuse_open_out out {};
+                    reply (in, 0, &out, sizeof (out));
+                    break;
+                }
+                case FUSE_READ:
+                {
+                    const auto& read = *reinterpret_cast<const fuse_read_in*> (body);
+                    const auto from = std::min<std::uint64_t> (read.offset, text.size());
+                    const auto count = std::min<std::uint64_t> (read.size, text.size() - from);
+                    reply (in, 0, text.data() + from, (size_t) count);
+                    break;
+                }
+                case FUSE_READDIR:
+                case FUSE_RELEASE:
+                case FUSE_RELEASEDIR:
+                case FUSE_FLUSH:
+                    reply (in, 0, nullptr, 0);
+                    break;
+                case FUSE_FORGET:
+                case FUSE_BATCH_FORGET:
+                case FUSE_INTERRUPT:
+                    break;   // these take no answer
+                default:
+                    reply (in, -ENOSYS, nullptr, 0);
+                    break;
+            }
+        }
+    }
+
+    void fillAttributes (fuse_attr& attr, std::uint64_t node) const
+    {
+        attr.ino = node;
+        attr.uid = ::getuid();
+        attr.gid = ::getgid();
+        if (node == kFileNode)
+        {
+            attr.mode = S_IFREG | 0644;
+            attr.nlink = 1;
+            attr.size = text.size();
+        }
+        else
+        {
+            attr.mode = S_IFDIR | 0755;
+            attr.nlink = 2;
+        }
+    }
+
+    void reply (const fuse_in_header& in, int error, const void* data, size_t size)
+    {
+        fuse_out_header header {};
+        header.len = (std::uint32_t) (sizeof (header) + size);
+        header.error = error;
+        header.unique = in.unique;
+        iovec parts[] = { { &header, sizeof (header) }, { const_cast<void*> (data), size } };
+        [[maybe_unused]] const auto written = ::writev (fd, parts, size > 0 ? 2 : 1);
+    }
+
+    std::string mountPoint, fileName, text;
+    std::function<bool()> mayOpen;
+    int fd = -1;
+    bool mounted = false;
+    std::atomic<bool> stopping { false };
+    std::thread server;
+};
 
 const ScannedPlugin* findByName (const juce::Array<ScannedPlugin>& list, const juce::String& name)
 {
@@ -352,36 +537,23 @@ TEST_F (PluginScannerScans, anUnforcedQuickScanTrustsOnlyACacheWithItsKeyAndAnEn
     }
 }
 
-// Off until the scan can be held another way: a module description that is a named pipe held the
-// scan inside its classification until it was fed, and readers now refuse a pipe without opening it.
-TEST_F (PluginScannerScans, DISABLED_deletingTheProcessorDuringADeepScanWaitsForItAndLeavesNoCache)
+TEST_F (PluginScannerScans, deletingTheProcessorDuringADeepScanWaitsForItAndLeavesNoCache)
 {
-    // A module description that is a pipe holds the scan inside the classification until it is fed.
-    const auto blocker = fakeBundle (scanFolder, "Blocker.vst3");
-    const auto pipe = blocker.getChildFile ("moduleinfo.json");
-    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
-
-    auto processor = std::make_unique<GlimmerodeAudioProcessor>();
+    // The module description lies on a file system that holds the scan inside the classification,
+    // in the description's open, until the scan is cancelled.
+    std::unique_ptr<GlimmerodeAudioProcessor> processor = std::make_unique<GlimmerodeAudioProcessor>();
     auto& scanner = processor->getPluginScanner();
-    std::atomic<bool> scanInside { false }, fed { false };
-
-    std::thread feeder ([&]
-    {
-        const int fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY);
-        scanInside = true;
-        while (! scanner.isCancelled())
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        ::close (fd);
-        fed = true;
-    });
+    HeldFileSystem blocker (scanFolder.getChildFile ("Blocker.vst3"), "moduleinfo.json", "{\"Category\": \"Instrument\"}",
+                            [&scanner] { return scanner.isCancelled(); });
+    if (! blocker.failure.empty())
+        GTEST_SKIP() << "no file system of our own to hold the scan with: " << blocker.failure;
 
     bool finishedPosted = false;
     scanner.startDeepScanThread (folders(), [&finishedPosted] { finishedPosted = true; });
-    ASSERT_TRUE (runUntil ([&] { return scanInside.load(); }));
+    ASSERT_TRUE (runUntil ([&] { return blocker.opening.load(); }));
 
     processor.reset();
-    EXPECT_TRUE (fed.load()) << "teardown returned before the scan had ended";
-    feeder.join();
+    EXPECT_TRUE (blocker.opened.load()) << "teardown returned before the scan had ended";
 
     EXPECT_FALSE (PluginScanner::getScanResultsCacheFile().exists());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);

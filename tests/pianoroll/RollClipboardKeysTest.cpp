@@ -10,6 +10,8 @@
 #include "pianoroll/core/RollClipboards.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include "pianoroll/core/RollNoteQueries.h"
 
 using namespace RollTestSupport;
@@ -384,4 +386,37 @@ TEST (RangeClipboard, LaneValuesAndRangeEdges)
     EXPECT_DOUBLE_EQ (edge.time, 1.0);
     EXPECT_DOUBLE_EQ (edge.handleOutX, 0.4);
     EXPECT_FALSE (boundaryPointAt ({ { 0.0, 0.0 }, { 1.0, 1.0 } }, 0.5, 0.0, 2.0).hasHandles());
+}
+
+TEST_F (RollClipboardKeys, APasteLeavesOutNotesEndingPastTheLatestBeatAndNotesWithoutAFiniteSpanAndSaysWhich)
+{
+    const int a = sequence().addNoteAt (60, 0.0, 1.0);
+    const int b = sequence().addNoteAt (64, 2.0, 1.0);
+    roll->tool = PianoRollTool::select;
+    roll->noteSelection.selectedNoteIds = { a, b };
+    EXPECT_TRUE (press ('c', ctrl));
+
+    // Pasted at beat 999997.5, note 64 would end at 1000000.5.
+    roll->playbackState.playheadMarkerBeat = 999997.5;
+    EXPECT_TRUE (press ('v', ctrl));
+    auto all = notes();
+    ASSERT_EQ (all.size(), 3u);
+    EXPECT_EQ (all.back().noteNumber, 60);
+    EXPECT_DOUBLE_EQ (all.back().startBeat, 999997.5);
+    EXPECT_EQ (roll->getToastTitle(), "1 pasted note(s) left out");
+    EXPECT_EQ (roll->getToastMessage(), "1 note(s) end past beat 1000000, the latest a note may end on.");
+
+    // A note whose length is no finite number has no end at all: it is not "late".
+    auto endless = roll->clipboards->noteClipboard.front();
+    auto unknown = endless;
+    endless.lengthBeats = std::numeric_limits<double>::infinity();
+    unknown.lengthBeats = std::numeric_limits<double>::quiet_NaN();
+    roll->clipboards->noteClipboard = { endless, unknown, roll->clipboards->noteClipboard.back() };
+    roll->playbackState.playheadMarkerBeat = 4.0;
+    EXPECT_TRUE (press ('v', ctrl));
+    all = notes();
+    ASSERT_EQ (all.size(), 4u);
+    EXPECT_EQ (all.back().noteNumber, 64);
+    EXPECT_EQ (roll->getToastTitle(), "2 pasted note(s) left out");
+    EXPECT_EQ (roll->getToastMessage(), "2 note(s) have a start or length that is no finite number.");
 }

@@ -38,6 +38,26 @@ protected:
         auto& roll = *fixture.roll;
         return { (int) roll.beatToX (beat) + 2, (int) (RollCoordinateSteps { roll }.pitchToY (note) + RollCoordinateSteps { roll }.getKeyHeight() / 2.0f) };
     }
+
+    /** Drags the files over the row of note 62 at the beat and drops them there: the preview and
+        the drop both hold note 64 alone, placed at the beat and not moved by an octave. */
+    void expectOnlyNote64PreviewedAndDroppedAt (const juce::StringArray& files, double beat)
+    {
+        auto& roll = *fixture.roll;
+        const auto over62 = at (beat, 62);
+        roll.fileDragEnter (files, over62.x, over62.y);
+        ASSERT_EQ (roll.fileDrop->dropPreview.notes.size(), 1u) << "the preview shows what the drop places";
+        EXPECT_EQ (roll.fileDrop->dropPreview.notes[0].noteNumber, 64);
+        EXPECT_EQ (roll.fileDrop->dropPreview.notes[0].startBeat, 0.0);
+        EXPECT_EQ (roll.fileDrop->dropPreview.lowestNote, 64);
+        EXPECT_EQ (roll.fileDrop->dropPreview.transpose, 0) << "62 and 64 share octave 5";
+
+        roll.filesDropped (files, over62.x, over62.y);
+        const auto notes = fixture.sequence.getNotes();
+        ASSERT_EQ (notes.size(), 1u);
+        EXPECT_EQ (notes[0].noteNumber, 64);
+        EXPECT_DOUBLE_EQ (notes[0].startBeat, beat);
+    }
 };
 
 TEST_F (RollFileDropTest, AMidiFileLandsAtTheDropWithItsLowestNoteInTheRowsOctave)
@@ -271,22 +291,7 @@ TEST_F (RollFileDropTest, TheMpePreviewShowsOnlyTheNotesTheDropAddsAndTakesItsOc
     ASSERT_TRUE (file.replaceWithText (R"({"notes":[{"noteNumber":64,"startBeat":2,"lengthBeats":1},)"
                                        R"({"noteNumber":40,"startBeat":-1e999,"lengthBeats":1},)"
                                        R"({"noteNumber":41,"startBeat":1,"lengthBeats":1e308}]})"));
-    auto& roll = *fixture.roll;
-    const juce::StringArray files { file.getFullPathName() };
-    const auto over62 = at (8.0, 62);
-
-    roll.fileDragEnter (files, over62.x, over62.y);
-    ASSERT_EQ (roll.fileDrop->dropPreview.notes.size(), 1u);
-    EXPECT_EQ (roll.fileDrop->dropPreview.notes[0].noteNumber, 64);
-    EXPECT_EQ (roll.fileDrop->dropPreview.notes[0].startBeat, 0.0);
-    EXPECT_EQ (roll.fileDrop->dropPreview.lowestNote, 64);
-    EXPECT_EQ (roll.fileDrop->dropPreview.transpose, 0) << "62 and 64 share octave 5";
-
-    roll.filesDropped (files, over62.x, over62.y);
-    const auto notes = fixture.sequence.getNotes();
-    ASSERT_EQ (notes.size(), 1u);
-    EXPECT_EQ (notes[0].noteNumber, 64);
-    EXPECT_DOUBLE_EQ (notes[0].startBeat, 8.0);
+    expectOnlyNote64PreviewedAndDroppedAt ({ file.getFullPathName() }, 8.0);
 }
 
 TEST_F (RollFileDropTest, AStillPictureWhoseHeaderClaimsMoreThan4096Square4096IsNotLoadedAndTheToastSaysWhy)
@@ -450,4 +455,72 @@ TEST_F (RollFileDropTest, AnMpeDropKeepsTheBoundsImportKeepsAndSaysWhatItLeavesO
     EXPECT_EQ (roll.getToastMessage(), "2 could not be read (a start, length or other value that is no number); "
                                        "2 start before beat 0; 1 end past beat 1000000; "
                                        "1 would end past beat 1000000 where the drop places them");
+}
+
+TEST_F (RollFileDropTest, AMidiDropLeavesOutWhatImportLeavesOutBeforeItPlacesTheRest)
+{
+    SKIP_WITHOUT_MIDO();
+
+    // Note 40 ends at beat 1000000.5 of the file, past the latest beat: Import leaves it out, and
+    // so does the drop, before it takes the octave from the lowest note. The controller events
+    // only keep every gap between two events within what a MIDI file can say at once.
+    constexpr int ticksPerBeat = 480;
+    const auto file = documents.getChildFile ("far.mid");
+    ASSERT_TRUE (Mido::write (file, { { Mido::noteOn (0, 1, 64), Mido::noteOff (ticksPerBeat, 1, 64),
+                                        Mido::cc (240000000, 1, 20, 0),
+                                        Mido::noteOn (999999 * ticksPerBeat + ticksPerBeat / 2, 1, 40),
+                                        Mido::noteOff (1000000 * ticksPerBeat + ticksPerBeat / 2, 1, 40) } }));
+    auto& roll = *fixture.roll;
+    const juce::StringArray files { file.getFullPathName() };
+    expectOnlyNote64PreviewedAndDroppedAt (files, 4.0);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ (roll.getToastTitle(), "1 note(s) of far.mid left out");
+    EXPECT_EQ (roll.getToastMessage(), "1 end past beat 1000000");
+
+    // Without a preview the drop places by the notes it keeps as well.
+    fixture.sequence.undo();
+    const auto over62 = at (4.0, 62);
+    roll.filesDropped (files, over62.x, over62.y);
+    ASSERT_EQ (fixture.sequence.getNoteCount(), 1);
+    EXPECT_EQ (fixture.sequence.getNotes()[0].noteNumber, 64);
+}
+
+TEST_F (RollFileDropTest, ThePreviewNeitherDrawsNorCountsANoteTheDropWouldPlacePastTheLatestBeat)
+{
+    // Note 65 ends at beat 999991 of the file; dropped with the earliest note at beat 16 it would
+    // end at 1000007, which the drop leaves out. The preview of both notes must look exactly like
+    // the preview of the one note the drop places (the count beside the mouse included).
+    const auto one = documents.getChildFile ("one.mpe");
+    const auto two = documents.getChildFile ("two.mpe");
+    ASSERT_TRUE (one.replaceWithText (R"({"notes":[{"noteNumber":64,"startBeat":0,"lengthBeats":1}]})"));
+    ASSERT_TRUE (two.replaceWithText (R"({"notes":[{"noteNumber":64,"startBeat":0,"lengthBeats":1},)"
+                                      R"({"noteNumber":65,"startBeat":999990,"lengthBeats":1}]})"));
+    auto& roll = *fixture.roll;
+    const auto there = at (16.0, 64);
+
+    const auto previewOf = [&] (const juce::File& file)
+    {
+        roll.fileDragEnter ({ file.getFullPathName() }, there.x, there.y);
+        EXPECT_EQ (roll.fileDrop->dropPreview.startBeat, 16.0);
+        auto frame = fixture.paintFrame();
+        roll.fileDragExit ({ file.getFullPathName() });
+        return frame;
+    };
+    EXPECT_EQ (largestDifference (previewOf (one), previewOf (two)), 0) << "the preview draws or counts note 65";
+
+    // Dragged to beat 8 instead, note 65 would end at 999999: now it lands, and the preview says so.
+    const auto near = at (8.0, 64);
+    roll.fileDragEnter ({ two.getFullPathName() }, near.x, near.y);
+    const auto withBoth = fixture.paintFrame();
+    roll.fileDragEnter ({ one.getFullPathName() }, near.x, near.y);
+    EXPECT_GT (largestDifference (withBoth, fixture.paintFrame()), 0) << "the count beside the mouse is the same";
+
+    roll.fileDragEnter ({ two.getFullPathName() }, there.x, there.y);
+    roll.filesDropped ({ two.getFullPathName() }, there.x, there.y);
+    const auto notes = fixture.sequence.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 16.0);
+    EXPECT_EQ (roll.getToastTitle(), "1 note(s) of two.mpe left out");
+    EXPECT_EQ (roll.getToastMessage(), "1 would end past beat 1000000 where the drop places them");
 }

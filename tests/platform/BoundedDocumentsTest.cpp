@@ -332,3 +332,38 @@ TEST (BoundedDocuments, TextThatGivesNoRootElementSaysWhereAndWhatInsteadOfEmpty
         EXPECT_FALSE (notWellFormed.contains ("()")) << c.text;
     }
 }
+
+TEST (BoundedDocuments, ADocumentTypeOrAByteOrderMarkBeforeTheRootElementIsNamedForWhatItIs)
+{
+    // A byte-order mark opening the text only marks its encoding, as it does at the start of a
+    // file: the document reads. Anywhere else before the root it is named, never quoted as an
+    // invisible "text". A document type is refused with the reason it is not read.
+    const auto utf8 = [] (const char* bytes) { return juce::String (juce::CharPointer_UTF8 (bytes)); };
+    const juce::String bom = utf8 ("\xef\xbb\xbf");
+    const juce::String doctypeReason = "The document declares a document type, which is not read: its entities could name "
+                                       "other files or expand without bound";
+    struct Case { const char* name; juce::String text, refusal, notWellFormed; bool reads; };
+    const Case cases[] = {
+        { "a mark opening the text", bom + "<Glimmerode><Notes/></Glimmerode>", {}, {}, true },
+        { "a mark before the header", bom + "<?xml version=\"1.0\"?>\n<Glimmerode/>", {}, {}, true },
+        { "a mark after the header", "<?xml version=\"1.0\"?>" + bom + "<a/>", {},
+          "The text is not well-formed XML (a byte-order mark stands before its first element, at line 1, byte 22)", false },
+        { "text after an opening mark", bom + "x<a/>", {},
+          "The text is not well-formed XML (text stands before its first element, at line 1, byte 4: \"x<a/>\")", false },
+        { "a document type with entities", "<!DOCTYPE r [<!ENTITY a \"b\">]><r>&a;</r>", doctypeReason, {}, false },
+        { "a document type after a comment", "<!-- c --><!DOCTYPE r SYSTEM \"/etc/passwd\"><r/>", doctypeReason, {}, false },
+        { "a document type after a mark", bom + "<!DOCTYPE r><r/>", doctypeReason, {}, false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::String refusal, notWellFormed;
+        const auto document = BoundedDocuments::parseXmlWithReason (c.text, refusal, notWellFormed);
+        EXPECT_EQ (document != nullptr, c.reads) << c.name;
+        EXPECT_EQ (refusal, c.refusal) << c.name;
+        EXPECT_EQ (notWellFormed, c.notWellFormed) << c.name;
+        if (c.reads && document != nullptr)
+        {
+            EXPECT_EQ (document->getTagName(), c.text.contains ("Glimmerode") ? "Glimmerode" : "a") << c.name;
+        }
+    }
+}

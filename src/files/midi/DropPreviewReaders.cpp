@@ -4,6 +4,7 @@
 #include "files/midi/MidiFileImport.h"
 #include "files/midi/MpeSketchFile.h"
 #include "model/NoteSequence.h"
+#include "model/NoteTimeline.h"
 
 #include <algorithm>
 #include <map>
@@ -76,6 +77,9 @@ std::vector<NoteData> readDropPreviewMidi (const juce::File& file)
         }
     }
 
+    // The drop leaves out what Import leaves out before it places the rest; the preview follows it,
+    // so a note past the latest beat neither shows nor moves the others.
+    NoteTimeline::removeNotesEndingPast (notes);
     moveEarliestToZero (notes);
     return notes;
 }

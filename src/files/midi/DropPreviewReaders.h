@@ -10,7 +10,8 @@
 #include <vector>
 
 /** Note bodies only (no bend, pressure or controller): each note-off closes the latest open note
-    of its channel and key, in any track. Empty when the file cannot be read. */
+    of its channel and key, in any track; a note ending past NoteTimeline::kLatestEndBeat in the
+    file is left out, as the drop leaves it out. Empty when the file cannot be read. */
 std::vector<NoteData> readDropPreviewMidi (const juce::File& file);
 
 /** Note number, start, length, velocity and pitch curve of each note that a drop of the file would

@@ -440,8 +440,10 @@ MpeFileReadResult readNotesFile (const juce::File& file)
     if (const auto read = readMidiFileInBeats (file, result.refusal))
     {
         result.notes = midiEventsToNotes (read->file).notes;
-        result.notesEndingTooLate = NoteTimeline::removeNotesEndingPast (result.notes);
-        result.skippedNotes = result.notesEndingTooLate;
+        // A note without a finite place counts among those that could not be read, not as late.
+        const auto leftOut = NoteTimeline::removeNotesEndingPast (result.notes);
+        result.notesEndingTooLate = leftOut.endingPast;
+        result.skippedNotes = leftOut.total();
         if (result.notes.empty() && result.skippedNotes == 0)
             result.refusal = describeWhyNoNotes (file, read->file);
     }

@@ -330,8 +330,8 @@ void RollNoteEditSteps::pasteNotes (bool keepStackGroups)
         note.stackGroup = keepStackGroups && roll.sequence->findNote (sourceId) != nullptr ? roll.sequence->ensureStackGroup (sourceId) : 0;
     }
 
-    if (const auto tooLate = NoteTimeline::removeNotesEndingPast (copies); tooLate > 0)
-        roll.showToast (juce::String (tooLate) + " pasted note(s) left out", describeNotesEndingPastTimeline (tooLate) + ".");
+    if (const auto leftOut = NoteTimeline::removeNotesEndingPast (copies); leftOut.total() > 0)
+        roll.showToast (juce::String (leftOut.total()) + " pasted note(s) left out", describeNotesLeftOut (leftOut) + ".");
 
     addAsSelection (*roll.sequence, std::move (copies), roll.noteSelection.selectedNoteIds, roll.noteSelection.primaryNoteId, roll.noteSelection.selectedPoints, roll.noteSelection.selectedSegments);
     roll.keyboardState->pointsSelectedByAll = false;

@@ -10,6 +10,7 @@
 #include "files/midi/MidiFileImport.h"
 #include "files/midi/MpeSketchFile.h"
 #include "model/NoteSequence.h"
+#include "model/NoteTimeline.h"
 #include "pianoroll/core/GifFileReader.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "pianoroll/view/RollImageOverlay.h"
@@ -131,6 +132,17 @@ std::pair<double, int> RollDropPreview::placeDroppedNotes (int x, int y, int low
     return { std::max (beat, 0.0), (row / kOctave - lowestNote / kOctave) * kOctave };
 }
 
+bool RollDropPreview::landsWithinTimeline (const NoteData& note) const noexcept
+{
+    return dropPreview.startBeat + note.endBeat() <= NoteTimeline::kLatestEndBeat;
+}
+
+int RollDropPreview::notesThatLand() const noexcept
+{
+    return (int) std::count_if (dropPreview.notes.begin(), dropPreview.notes.end(),
+                                [this] (const NoteData& note) { return landsWithinTimeline (note); });
+}
+
 void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y)
 {
     const bool placedByPreview = fileDrop->dropPreview.hasNotes;
@@ -171,8 +183,10 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
 
     MidiImportResult imported;
     // What the file holds and the drop leaves out is said in one toast, never dropped silently.
-    int leftOut = 0;
-    juce::StringArray whyLeftOut;
+    // Both kinds of file go through one order: what Import would leave out of the file goes first
+    // (the rest is placed by its own earliest and lowest note), then what would land past the
+    // latest beat where the drop puts it.
+    int leftOut = 0, unread = 0, tooEarly = 0, tooLate = 0;
     if (isMpePath (file.getFullPathName()))
     {
         if (file.getSize() > BoundedDocuments::kMaxSmallFileBytes)
@@ -187,33 +201,37 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
         // starts, the latest end and point times are validated there.
         auto read = readMpeSketchFile (file);
         imported.notes = std::move (read.notes);
-
-        const auto tooLate = read.notesEndingTooLate;
-        const auto tooEarly = read.notesStartingTooEarly;
-        const auto unread = read.notesUnreadable();
-        if (read.skippedNotes > 0)
-        {
-            leftOut = read.skippedNotes;
-            if (unread > 0)
-                whyLeftOut.add (juce::String (unread) + " could not be read (a start, length or other value that is no number)");
-            if (tooEarly > 0)
-                whyLeftOut.add (juce::String (tooEarly) + " start before beat 0");
-            if (tooLate > 0)
-                whyLeftOut.add (juce::String (tooLate) + " end past beat " + juce::String ((juce::int64) MpeSketchFormat::kLatestNoteEndBeats));
-        }
-        else if (read.refusal.isNotEmpty())
-        {
+        leftOut = read.skippedNotes;
+        unread = read.notesUnreadable();
+        tooEarly = read.notesStartingTooEarly;
+        tooLate = read.notesEndingTooLate;
+        if (read.skippedNotes == 0 && read.refusal.isNotEmpty())
             showToast ("File not imported: " + file.getFileName(), read.refusal + ".");
-        }
     }
     else
     {
         juce::String refusal;
         if (const auto read = readMidiFileInBeats (file, refusal))
+        {
             imported = midiEventsToNotes (read->file);
+            const auto inFile = NoteTimeline::removeNotesEndingPast (imported.notes);
+            leftOut = inFile.total();
+            unread = inFile.withoutFiniteSpan;
+            tooLate = inFile.endingPast;
+        }
         else
+        {
             showToast ("File not imported: " + file.getFileName(), refusal + ".");
+        }
     }
+
+    juce::StringArray whyLeftOut;
+    if (unread > 0)
+        whyLeftOut.add (juce::String (unread) + " could not be read (a start, length or other value that is no number)");
+    if (tooEarly > 0)
+        whyLeftOut.add (juce::String (tooEarly) + " start before beat 0");
+    if (tooLate > 0)
+        whyLeftOut.add (juce::String (tooLate) + " end past beat " + juce::String ((juce::int64) NoteTimeline::kLatestEndBeat));
 
     auto& notes = imported.notes;
     if (! notes.empty())
@@ -231,15 +249,22 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
 
         // The bound holds where the notes land, which the drop decides: a sketch never holds a note
         // that its own reader would leave out at the next load.
-        if (const auto tooLate = NoteTimeline::removeNotesEndingPast (notes); tooLate > 0)
+        if (const auto landing = NoteTimeline::removeNotesEndingPast (notes); landing.total() > 0)
         {
-            leftOut += tooLate;
-            whyLeftOut.add (juce::String (tooLate) + " would end past beat "
-                            + juce::String ((juce::int64) NoteTimeline::kLatestEndBeat) + " where the drop places them");
+            leftOut += landing.total();
+            if (landing.withoutFiniteSpan > 0)
+                whyLeftOut.add (juce::String (landing.withoutFiniteSpan) + " would have no finite start where the drop places them");
+            if (landing.endingPast > 0)
+                whyLeftOut.add (juce::String (landing.endingPast) + " would end past beat "
+                                + juce::String ((juce::int64) NoteTimeline::kLatestEndBeat) + " where the drop places them");
         }
     }
+    if (leftOut > 0 && imported.notesWithPitchCurve > 0)
+        imported.notesWithPitchCurve = (int) std::count_if (notes.begin(), notes.end(), [] (const NoteData& note)
+                                                            { return ! note.pitchPoints.empty(); });
+    const auto leftOutTitle = juce::String (leftOut) + " note(s) of " + file.getFileName() + " left out";
     if (leftOut > 0)
-        showToast (juce::String (leftOut) + " note(s) of " + file.getFileName() + " left out", whyLeftOut.joinIntoString ("; "));
+        showToast (leftOutTitle, whyLeftOut.joinIntoString ("; "));
     if (! notes.empty())
     {
         sequence->pushUndoSnapshot();
@@ -255,7 +280,9 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
         if (imported.notesWithPitchCurve > 0)
             showToast (juce::String ((int) notes.size()) + " notes imported, " + juce::String (imported.notesWithPitchCurve)
                            + " with MPE expression",
-                       "Pitch bend read at +/-" + juce::String ((int) std::round (imported.pitchBendRange)) + " st");
+                       "Pitch bend read at +/-" + juce::String ((int) std::round (imported.pitchBendRange)) + " st"
+                           // One toast shows at a time: what was left out must not vanish under it.
+                           + (leftOut > 0 ? "; " + leftOutTitle + ": " + whyLeftOut.joinIntoString ("; ") : juce::String()));
     }
     repaint();
 }

@@ -28,4 +28,11 @@ struct RollDropPreview
     /** Where dropped notes land for a drop at (x, y): the snapped beat (not before 0) of the
         earliest note, and the whole octaves that bring the lowest note into the row's octave. */
     std::pair<double, int> placeDroppedNotes (int x, int y, int lowestNote) const;
+
+    /** True when the preview note, placed at the preview's start beat, ends within the timeline:
+        the drop places it there. One that would end past it is left out by the drop and so is
+        neither drawn nor counted. */
+    bool landsWithinTimeline (const NoteData& note) const noexcept;
+    /** How many preview notes the drop would place where the preview stands now. */
+    int notesThatLand() const noexcept;
 };

@@ -30,6 +30,8 @@ void PianoRollEditor::paintDropPreview (juce::Graphics& g)
 
             for (const auto& note : fileDrop->dropPreview.notes)
             {
+                if (! fileDrop->landsWithinTimeline (note))
+                    continue;
                 const int pitch = juce::jlimit (0, kNumKeys - 1, note.noteNumber + fileDrop->dropPreview.transpose);
                 const float x = beatToX (note.startBeat + fileDrop->dropPreview.startBeat), y = RollCoordinateSteps { *this }.pitchToY (pitch);
                 const juce::Rectangle<float> r (x + 2.0f, y + 2.0f, ppb * static_cast<float> (note.lengthBeats) - 4.0f, keyHeight - 4.0f);
@@ -55,7 +57,7 @@ void PianoRollEditor::paintDropPreview (juce::Graphics& g)
         g.fillRoundedRectangle (pill, 4.0f);
         g.setColour (cyan.withAlpha (0.7f));
         g.drawRoundedRectangle (pill, 4.0f, 1.0f);
-        drawCardText (g, juce::String ((int) fileDrop->dropPreview.notes.size()) + " notes", makeUiFontSemiBold (11.0f),
+        drawCardText (g, juce::String (fileDrop->notesThatLand()) + " notes", makeUiFontSemiBold (11.0f),
                       juce::Colours::white.withAlpha (0.9f), pill);
         return;
     }
