@@ -27,6 +27,18 @@ PitchTracker::Frame sung (float pitch, float level = 0.2f, float peak = 0.3f)
     return f;
 }
 
+/** A loud unvoiced frame: breath or a hiss that may start a note of its own. */
+PitchTracker::Frame hissed()
+{
+    PitchTracker::Frame f;
+    f.level = 0.4f;
+    f.peak = 0.6f;
+    f.confidence = 0.05f;
+    f.noise = 1.0f;
+    f.peakIndex = 512;
+    return f;
+}
+
 struct ScriptedEngine
 {
     VoiceEngine engine;
@@ -447,12 +459,7 @@ TEST (VoiceEngineFrames, aNoiseStartedNoteTurnsVoicedOnlyOnFramesThatCouldSustai
     ScriptedEngine s;
     s.engine.noiseStartsNotes = true;
     s.engine.offOnGateOffOnly = true;   // a note holds on its level alone
-    PitchTracker::Frame hiss;
-    hiss.level = 0.4f;
-    hiss.peak = 0.6f;
-    hiss.confidence = 0.05f;
-    hiss.noise = 1.0f;
-    hiss.peakIndex = 512;
+    const auto hiss = hissed();
     ASSERT_GT (s.feed (hiss, 4), 0) << "the hiss starts a note";
     const int note = s.engine.getHeldNote();
     ASSERT_GE (note, 0);
@@ -514,12 +521,7 @@ TEST (VoiceEngineFrames, aNoiseNoteWhoseStartTheMuteSwallowedSoundsOnceTheMuteLi
 {
     ScriptedEngine s;
     s.engine.noiseStartsNotes = true;
-    PitchTracker::Frame hiss;
-    hiss.level = 0.4f;
-    hiss.peak = 0.6f;
-    hiss.confidence = 0.05f;
-    hiss.noise = 1.0f;
-    hiss.peakIndex = 512;
+    const auto hiss = hissed();
     s.engine.muteNotes = true;
     EXPECT_EQ (s.feed (hiss, 4), 0) << "no note-on while notes are muted";
     const int note = s.engine.getHeldNote();

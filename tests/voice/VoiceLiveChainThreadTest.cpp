@@ -13,6 +13,19 @@
 #include <thread>
 #include <vector>
 
+namespace
+{
+/** The frame callback the editor installs: every frame runs through the engine on its time base. */
+void playFramesThroughEngine (InputRecorder& recorder, VoiceEngine& engine)
+{
+    recorder.setFrameCallback ([&engine, &recorder] (const PitchTracker::Frame& frame)
+    {
+        engine.timeBase.exchange (recorder.lastFrameCaptureEnd.load (std::memory_order_acquire));
+        engine.processFrame (frame);
+    });
+}
+} // namespace
+
 TEST (VoiceLiveChainThreads, audioAnalysisAndMessageThreadsShareTheChainWithoutRaces)
 {
     constexpr double rate = 48000.0;
@@ -22,14 +35,7 @@ TEST (VoiceLiveChainThreads, audioAnalysisAndMessageThreadsShareTheChainWithoutR
     MultiProducerRing<juce::MidiMessage, 256> ring;
     recorder.hopSamples = 128;
 
-    const auto installCallback = [&]
-    {
-        recorder.setFrameCallback ([&engine, &recorder] (const PitchTracker::Frame& frame)
-        {
-            engine.timeBase.exchange (recorder.lastFrameCaptureEnd.load (std::memory_order_acquire));
-            engine.processFrame (frame);
-        });
-    };
+    const auto installCallback = [&] { playFramesThroughEngine (recorder, engine); };
     engine.prepare (rate, 128, 48.0, [&ring] (const juce::MidiMessage& m) { ring.push (m); });
     installCallback();
     ASSERT_TRUE (recorder.prepare (rate, true));
@@ -95,11 +101,7 @@ TEST (VoiceLiveChainThreads, theMessageThreadEndsTheVoiceNoteBetweenFramesWhileT
     MultiProducerRing<juce::MidiMessage, 256> ring;
     recorder.hopSamples = 128;
     engine.prepare (rate, 128, 48.0, [&ring] (const juce::MidiMessage& m) { ring.push (m); });
-    recorder.setFrameCallback ([&engine, &recorder] (const PitchTracker::Frame& frame)
-    {
-        engine.timeBase.exchange (recorder.lastFrameCaptureEnd.load (std::memory_order_acquire));
-        engine.processFrame (frame);
-    });
+    playFramesThroughEngine (recorder, engine);
     ASSERT_TRUE (recorder.prepare (rate, true));
 
     testsignals::Tone tone;
