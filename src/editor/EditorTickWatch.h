@@ -57,6 +57,7 @@ struct EditorTickWatch
     double inputPitchSum = 0.0;
     int themeIndex = -1;
     bool transportMoving = false;
+    bool quickStartCardOpen = false;
     int externalEdits = 0;
     std::array<std::uint64_t, 2> synthKeyMasks {};
     int chordCountdown = 0;

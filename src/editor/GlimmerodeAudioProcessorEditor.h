@@ -580,6 +580,10 @@ private:
     void newsStage();
     void whatsNewStage();
     void quickStartStage();
+    /** While the roll's Quick Start card is open, the card stands above a mixer panel that would
+        cover its tabs or scale buttons; the mixer stays open and comes above the roll again when
+        the card closes. */
+    void quickStartCardAboveMixerStage();
     void transportAndTempoStages();
     void voiceCountStages();
     void builtInSynthKeysStage();

@@ -274,8 +274,9 @@ void GlimmerodeAudioProcessorEditor::finishVoiceTake()
         rec.filePlaying.store (false);
     const auto dropped = rec.droppedSamples.load();
     const auto result = rec.finishTakeFile();
-    voiceEngine->releaseHeldNote (kReleaseLookBack);
+    // The note belongs to the analysis thread while frames run through the engine: they stop first.
     rec.setFrameCallback ({});
+    voiceEngine->releaseHeldNote (kReleaseLookBack);
 
     if (result.file == juce::File() || ! result.file.existsAsFile())
     {

@@ -15,6 +15,8 @@
 #include "midiio/panels/RoutingDialog.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/paint/SpectrogramOverlayRefresh.h"
+#include "pianoroll/core/RollPanelFlags.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
 #include "platform/PlatformFolders.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/StageTimer.h"
@@ -114,6 +116,7 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     newsStage();
     whatsNewStage();
     quickStartStage();
+    quickStartCardAboveMixerStage();
     transportAndTempoStages();
     pianoRoll->advanceToast();
     voiceCountStages();
@@ -425,6 +428,34 @@ void GlimmerodeAudioProcessorEditor::quickStartStage()
 {
     if (millisecondCounter() - timerStartMs >= kQuickStartDelayMs)
         pianoRoll->showQuickStartIfPending();
+}
+
+void GlimmerodeAudioProcessorEditor::quickStartCardAboveMixerStage()
+{
+    // At the window's smallest sizes the card spans the roll, and the mixer at the place a first
+    // start gives it lies over the card's tabs and UI scale buttons. The card, the musician's way
+    // in, stays usable; the mixer stays open behind it (its button closes it as ever, and opening
+    // it from there brings it to the front).
+    const bool cardOpen = pianoRoll->panelFlags.helpPanelOpen;
+    if (cardOpen == watch.quickStartCardOpen)
+        return;
+    watch.quickStartCardOpen = cardOpen;
+
+    const int mixerIndex = getIndexOfChildComponent (&mixerPanel), rollIndex = getIndexOfChildComponent (pianoRoll.get());
+    if (! cardOpen)
+    {
+        if (mixerIndex < rollIndex)
+            pianoRoll->toBehind (&mixerPanel);
+        return;
+    }
+    if (! mixerPanel.isVisible() || mixerIndex < rollIndex)
+        return;
+    for (const auto& control : RollSettingsPanels::quickStartCardControls (*pianoRoll))
+        if ((control + pianoRoll->getPosition().toFloat()).intersects (mixerPanel.getBounds().toFloat()))
+        {
+            mixerPanel.toBehind (pianoRoll.get());
+            return;
+        }
 }
 
 void GlimmerodeAudioProcessorEditor::transportAndTempoStages()

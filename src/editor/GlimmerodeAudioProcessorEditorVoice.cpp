@@ -267,7 +267,10 @@ void GlimmerodeAudioProcessorEditor::setVoiceRecordArmed (bool armed)
 
 void GlimmerodeAudioProcessorEditor::sendVoiceAllNotesOff()
 {
-    const int held = voiceEngine->heldNote.exchange (-1);
+    // The note belongs to the analysis thread: the engine lets go of it between two frames, and
+    // forgets that it sounds, so that nothing ends it a second time.
+    int held = -1;
+    recorder->runBetweenFrames ([this, &held] { held = voiceEngine->takeHeldNote (kReleaseLookBack); });
     if (held < 0)
         return;
     // Each message is dropped on its own when the preview ring is full.

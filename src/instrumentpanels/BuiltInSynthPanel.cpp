@@ -5,6 +5,7 @@
 #include "instrumentpanels/BuiltInPanelPainting.h"
 #include "instruments/BuiltInSynth.h"
 #include "theme/UiFonts.h"
+#include "tuning/PitchText.h"
 
 #include <cmath>
 
@@ -795,7 +796,8 @@ juce::PopupMenu BuiltInSynthPanel::buildPatchMenu() const
     tunings.addSeparator();
     tunings.addItem (patchNudgeDown, "Nudge -0.5 Hz");
     tunings.addItem (patchNudgeUp, "Nudge +0.5 Hz");
-    menu.addSubMenu ("Master tuning  (A4 = " + juce::String (tuning, 1) + " Hz)", tunings);
+    // The tuning's reference is note 69, named as the key column names it.
+    menu.addSubMenu ("Master tuning  (" + noteNameForPitch (69) + " = " + juce::String (tuning, 1) + " Hz)", tunings);
     return menu;
 }
 

@@ -388,7 +388,7 @@ InputRecorder::TakeFileResult InputRecorder::finishTakeFile()
     return result;
 }
 
-void InputRecorder::setFrameCallback (FrameCallback callback)
+void InputRecorder::holdFrameCallback()
 {
     callbackSwapping.store (true);
     for (int step = 0; step < kCallbackSwapSteps && callbackRunning.load(); ++step)
@@ -396,7 +396,11 @@ void InputRecorder::setFrameCallback (FrameCallback callback)
     // A call still running after the bounded wait must not have its callable destroyed under it.
     while (callbackRunning.load())
         juce::Thread::sleep (kCallbackSwapStepMs);
+}
 
+void InputRecorder::setFrameCallback (FrameCallback callback)
+{
+    holdFrameCallback();
     frameCallback = std::move (callback);
     callbackSwapping.store (false);
 }

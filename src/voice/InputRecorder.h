@@ -139,6 +139,16 @@ public:
 
     /** Replaces the frame callback; waits until a running call has returned before destroying it. */
     void setFrameCallback (FrameCallback callback);
+    /** Runs job on the calling thread once no call of the frame callback runs, and keeps frames
+        from reaching the callback until it returns (those frames are not handed to it). What the
+        callback owns may be touched inside job. */
+    template <typename Job>
+    void runBetweenFrames (Job&& job)
+    {
+        holdFrameCallback();
+        job();
+        callbackSwapping.store (false);
+    }
     void setLevelWindowMs (float ms);
     /** Copies the analysis settings and, when there are any, the vowel templates into a tracker. */
     void applyAnalysisSettings (PitchTracker& t);
@@ -260,6 +270,8 @@ private:
     int readFileBlock (float* dest, int n) noexcept;
     void conditionBlock (float* x, int n, double rate) noexcept;
     void deliverFrame (PitchTracker::Frame& frame, std::int64_t captured, std::int64_t queued, std::int64_t drained);
+    /** Stops frames reaching the callback and waits until a running call has returned. */
+    void holdFrameCallback();
     const float* acquireActiveSlot (int& slot, std::int64_t& length) const noexcept;
 
     //==============================================================================

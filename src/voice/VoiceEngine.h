@@ -270,7 +270,8 @@ public:
     std::atomic<double> hostBeat { 0.0 };
     std::atomic<bool> hostPlaying { false };
 
-    /** The note the voice holds, -1 when none. */
+    /** The note the voice holds, -1 when none. Any thread reads it; it is written as the note
+        itself is (see releaseHeldNote). */
     std::atomic<int> heldNote { -1 };
 
     // ---------------------------------------------------------------- live values (analysis thread)
@@ -392,8 +393,14 @@ public:
     /** Analysis thread: one frame. The caller stores `timeBase` before each call. */
     void processFrame (const PitchTracker::Frame& frame) noexcept;
 
-    /** Ends the held note now; its note-off is logged samplesBack before the time base. */
+    /** Ends the held note now; its note-off is logged samplesBack before the time base. The note
+        belongs to the thread that runs the frames: any other thread calls this only while no frame
+        can run (the recorder's frame callback cleared, or inside InputRecorder::runBetweenFrames). */
     void releaseHeldNote (std::int64_t samplesBack) noexcept;
+    /** Forgets the held note without sending anything, for a caller that ends it with the synth
+        itself, and returns it (-1 when none); its end is logged samplesBack before the time base.
+        Called as releaseHeldNote is. */
+    int takeHeldNote (std::int64_t samplesBack) noexcept;
 
     int getHeldNote() const noexcept { return heldNote.load (std::memory_order_acquire); }
     /** Frames an onset waits in the current note entry mode. */
@@ -480,7 +487,7 @@ private:
     void sendNoteOff (int note) noexcept;
     /** A mute set while a note sounds ends it; lifting the mute while the voice holds a note it
         swallowed starts that note. */
-    void followNoteMute (bool voiceSustains) noexcept;
+    void followNoteMute (const PitchTracker::Frame& frame, bool voiceSustains) noexcept;
     void sendPitchBend (double semitones) noexcept;
     void sendPitchBendLimited (double target) noexcept;
     void logNoteEvent (std::int64_t time, int kind) noexcept;
@@ -529,7 +536,8 @@ private:
     int medianIndex = 0, medianCount = 0;
     int lastVelocity = 100;
     // The note whose note-on reached the MIDI callback and whose note-off has not, -1 none. The
-    // held note differs from it while a mute swallowed the held note's note-on.
+    // held note differs from it while a mute swallowed the held note's note-on. Like the rest of
+    // this state it is touched only by the thread that runs the frames, or while none can run.
     int soundingNote = -1;
     bool reOnset = false;
     int renoteCount = 0;

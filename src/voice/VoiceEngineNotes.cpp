@@ -153,7 +153,7 @@ void VoiceEngine::sendNoteOff (int note) noexcept
     sendMidi (juce::MidiMessage::noteOff (kVoiceChannel, note));
 }
 
-void VoiceEngine::followNoteMute (bool voiceSustains) noexcept
+void VoiceEngine::followNoteMute (const PitchTracker::Frame& frame, bool voiceSustains) noexcept
 {
     // The engine keeps following the voice under the mute (the key detection counts its notes),
     // so the held note and what the synth plays can part; each frame brings them together again.
@@ -174,6 +174,9 @@ void VoiceEngine::followNoteMute (bool voiceSustains) noexcept
         return;
     sendPitchBend (currentBend);
     sendNoteOn (held, lastVelocity);
+    // The panel marks where the synth's note began, as it does for every other start.
+    if (soundingNote == held)
+        logNoteEvent (timeBase.load (std::memory_order_relaxed) - (kWindowSamples - frame.peakIndex), kNoteOn);
 }
 
 void VoiceEngine::sendPitchBend (double semitones) noexcept
@@ -300,7 +303,8 @@ void VoiceEngine::processFrame (const PitchTracker::Frame& frame) noexcept
     const bool sustain = frame.confidence > kSustainConfidenceShare * sens && frame.peak > off && frame.pitch > kLowestVoicePitch;
     const int held = getHeldNote();
     const bool hold = sustain || (offOnGateOffOnly.load (std::memory_order_relaxed) && held >= 0 && frame.peak > off);
-    followNoteMute (sustain);
+    // A note the voice's noise started never turns voiced by itself: its noise keeps it going.
+    followNoteMute (frame, sustain || (noiseNote && hold));
 
     if (held < 0)
         onsetPath (frame, voiced, transpose);
@@ -543,6 +547,19 @@ void VoiceEngine::releaseHeldNote (std::int64_t samplesBack) noexcept
         routeReleaseCountdown[(size_t) route] = ms > 0 ? juce::jmax (1, (int) (ms / period)) : 0;
     }
     releaseCount = 0;
+}
+
+int VoiceEngine::takeHeldNote (std::int64_t samplesBack) noexcept
+{
+    const int old = heldNote.exchange (-1, std::memory_order_acq_rel);
+    // What sounds is the caller's to end now: a mute set later must not end it a second time.
+    soundingNote = -1;
+    onsetWait = 0;
+    noiseNote = false;
+    noiseNoteVoiced = 0;
+    if (old >= 0)
+        logNoteEvent (timeBase.load (std::memory_order_relaxed) - samplesBack, kNoteOff);
+    return old;
 }
 
 void VoiceEngine::endNoteForNewOnset (const PitchTracker::Frame& frame, bool logOff) noexcept

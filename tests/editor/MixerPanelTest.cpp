@@ -7,7 +7,10 @@
 #include "fx/panels/FxEditorWindows.h"
 #include "hosting/HostingTestSupport.h"
 #include "hosting/PluginScanner.h"
+#include "editor/HeaderPanelButtons.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollPanelFlags.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
 #include "support/BufferedScreen.h"
 #include "support/VirtualDisplay.h"
 
@@ -484,4 +487,80 @@ TEST_F (MixerPanel, aSlotsRemoveCrossTurnsRedUnderThePointerAndGreyAgainWithinTh
     EXPECT_GT (redPixels(), 2) << "red under the pointer";
     BufferedScreen::movePointer (*panel, { strip.getX() + 6.0f, strip.getCentreY() });
     EXPECT_EQ (redPixels(), 0) << "grey again once the pointer left it for the strip's body";
+}
+
+// The window's smallest size at a first start: the Quick Start card spans the roll and the mixer
+// is open at its first place. What the musician sees and presses of the card's tabs and UI scale
+// buttons is the card's; the mixer stays open, its button closes it as ever, and it shows again
+// above the roll once the card is closed.
+class MixerAndQuickStart : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        UserSettings::instance().mixerPanelOpen = true;
+    }
+
+    /** The editor's visible children drawn above the roll that reach into the rectangle. */
+    std::vector<juce::Component*> drawnOver (const juce::Component& roll, juce::Rectangle<int> r) const
+    {
+        std::vector<juce::Component*> over;
+        for (int i = editor->getIndexOfChildComponent (&roll) + 1; i < editor->getNumChildComponents(); ++i)
+            if (auto* c = editor->getChildComponent (i); c->isVisible() && c->getBounds().intersects (r))
+                over.push_back (c);
+        return over;
+    }
+};
+
+TEST_F (MixerAndQuickStart, AtTheSmallestSizeTheCardsTabsAndScaleButtonsAreTheCardsWhileTheMixerStaysOpen)
+{
+    openEditor().setSize (600, 400);
+    editor->setVisible (true);
+    GlimmerodeAudioProcessorEditorTestAccess::tick (*editor, 2);
+    auto& roll = child<PianoRollEditor>();
+    auto& mixer = child<FxMixerPanel>();
+    ASSERT_TRUE (mixer.isVisible()) << "a first start shows the mixer";
+    roll.openHelpPanel();
+    GlimmerodeAudioProcessorEditorTestAccess::tick (*editor, 3);
+    ASSERT_TRUE (roll.panelFlags.helpPanelOpen);
+
+    const auto controls = RollSettingsPanels::quickStartCardControls (roll);
+    ASSERT_EQ (controls.size(), 12u);
+    bool someUnderTheMixer = false;
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        const auto r = (controls[i] + roll.getPosition().toFloat()).getSmallestIntegerContainer();
+        const std::string what = (i < 7 ? "tab " + std::to_string (i) : "scale button " + std::to_string (i - 7)) + " at " + r.toString().toStdString();
+        ASSERT_TRUE (editor->getLocalBounds().contains (r)) << what;
+        someUnderTheMixer = someUnderTheMixer || r.intersects (mixer.getBounds());
+        for (auto* c : drawnOver (roll, r))
+            ADD_FAILURE() << what << " is covered by " << typeid (*c).name() << " at " << c->getBounds().toString();
+        auto* pressed = editor->getComponentAt (r.getCentre());
+        EXPECT_TRUE (pressed == &roll || roll.isParentOf (pressed))
+            << what << " is pressed on " << (pressed != nullptr ? juce::String (typeid (*pressed).name()) : juce::String ("nothing"));
+    }
+    EXPECT_TRUE (someUnderTheMixer) << "at this size the mixer's place lies over the card";
+    EXPECT_TRUE (mixer.isVisible());
+    EXPECT_TRUE (UserSettings::instance().mixerPanelOpen);
+
+    // The card closes: the mixer shows above the roll again.
+    roll.panelFlags.helpPanelOpen = false;
+    GlimmerodeAudioProcessorEditorTestAccess::tick (*editor, 1);
+    const auto mixerMiddle = mixer.getBounds().getCentre();
+    auto* atMixer = editor->getComponentAt (mixerMiddle);
+    EXPECT_TRUE (atMixer == &mixer || mixer.isParentOf (atMixer)) << "the mixer stays under the roll once the card is gone";
+
+    // With the card open again, the mixer's button closes the mixer, not the card.
+    roll.openHelpPanel();
+    GlimmerodeAudioProcessorEditorTestAccess::tick (*editor, 1);
+    auto& mixerButton = child<MixerNavButton>();
+    click (mixerButton, mixerButton.getLocalBounds().getCentre().toFloat());
+    EXPECT_FALSE (mixer.isVisible());
+    EXPECT_FALSE (UserSettings::instance().mixerPanelOpen);
+    EXPECT_TRUE (roll.panelFlags.helpPanelOpen);
+    click (mixerButton, mixerButton.getLocalBounds().getCentre().toFloat());
+    EXPECT_TRUE (mixer.isVisible());
+    EXPECT_EQ (editor->getComponentAt (mixerMiddle) == &mixer || mixer.isParentOf (editor->getComponentAt (mixerMiddle)), true)
+        << "opened from its button, the mixer comes to the front";
 }

@@ -2,13 +2,19 @@
 // pitch card, the computer-keyboard dialog, the trigger dialog, the sampler's root key, the chord
 // ghost and the pitch-with-cents text all give note 60 as "C5", and a typed name reads back to the
 // note it names.
+#include "EditorTestSupport.h"
+
 #include "instrumentpanels/BuiltInSamplerPanel.h"
+#include "instrumentpanels/BuiltInSynthPanel.h"
+#include "instruments/BuiltInSynth.h"
 #include "midiio/panels/KeyboardMidiDialog.h"
 #include "modulation/panels/MidiTriggerDialog.h"
 #include "pianoroll/core/NoteNames.h"
 #include "pianoroll/stamps/ChordNaming.h"
 #include "tuning/PitchText.h"
+#include "voice/VoiceEngine.h"
 #include "voice/panel/VoiceSettingsComponent.h"
+#include "voice/panel/VoiceSettingsWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -66,4 +72,44 @@ TEST (NoteNamesShown, ATypedNameReadsBackToTheNoteItNames)
 
     for (const auto& c : kNamedNotes)
         EXPECT_EQ (parseNoteName (c.name), (double) c.note) << c.name;
+}
+
+// Sentences that name a note: the PITCH route's register runs from note 36 to note 84, and the
+// synth's master tuning is the frequency of note 69.
+class NoteNamesInSentences : public editortest::EditorFixture
+{
+};
+
+TEST_F (NoteNamesInSentences, TheyNameTheirNotesAsTheKeyColumnDoes)
+{
+    openEditor();
+    editor->showVoiceSettingsDialog();
+    auto* panel = editor->getVoiceSettingsWindow()->getPanel();
+    ASSERT_NE (panel, nullptr);
+
+    BuiltInSynth synth;
+    BuiltInSynthPanel synthPanel;
+    synthPanel.setEngine (&synth);
+    juce::String tuningItem;
+    const auto patchMenu = synthPanel.buildPatchMenu();
+    for (juce::PopupMenu::MenuItemIterator it (patchMenu); it.next();)
+        if (it.getItem().text.startsWith ("Master tuning"))
+            tuningItem = it.getItem().text;
+
+    const struct
+    {
+        const char* where;
+        juce::String text;
+        const char* names;
+        const char* namesNot;
+    } sentences[] = {
+        { "PITCH route switch tip", panel->routeSwitches[(size_t) VoiceEngine::routePitch].getTooltip(), "between C3 and C7", "C2" },
+        { "synth master tuning menu", tuningItem, "Master tuning  (A5 = 440.0 Hz)", "A4" },
+    };
+    for (const auto& sentence : sentences)
+    {
+        EXPECT_TRUE (sentence.text.contains (sentence.names)) << sentence.where << ": " << sentence.text;
+        EXPECT_FALSE (sentence.text.contains (sentence.namesNot)) << sentence.where << ": " << sentence.text;
+    }
+    editor->closeVoiceSettingsWindow();
 }

@@ -8,6 +8,7 @@
 #include "voice/VoiceEngine.h"
 #include "pianoroll/core/RollCoreSteps.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace editortest;
@@ -63,6 +64,37 @@ TEST_F (VoiceLiveWiring, allNotesOffEndsOnlyAHeldVoiceNote)
     }
     editor->sendVoiceAllNotesOff();
     EXPECT_TRUE (previewBytes (*processor).empty()) << "a second call finds nothing held";
+}
+
+// The file's pause ends the voice note for the engine: a mute set afterwards must not end it again,
+// nor may the engine believe a note still sounds.
+TEST_F (VoiceLiveWiring, allNotesOffLeavesTheEngineNoSoundingNoteToEndAgain)
+{
+    auto& engine = editor->getVoiceEngine();
+    std::vector<juce::MidiMessage> sent;
+    engine.noteEntryMode = 1;
+    engine.muteNotes = false;
+    engine.prepare (44100.0, 128, 48.0, [&sent] (const juce::MidiMessage& m) { sent.push_back (m); });
+    PitchTracker::Frame tone;
+    tone.pitch = 60.0f;
+    tone.confidence = 0.9f;
+    tone.level = 0.2f;
+    tone.peak = 0.3f;
+    tone.peakIndex = 512;
+    for (int i = 0; i < 40 && engine.getHeldNote() < 0; ++i)
+        engine.processFrame (tone);
+    ASSERT_EQ (engine.getHeldNote(), 60);
+    ASSERT_EQ (std::count_if (sent.begin(), sent.end(), [] (auto& m) { return m.isNoteOn(); }), 1);
+
+    editor->sendVoiceAllNotesOff();
+    EXPECT_EQ (previewBytes (*processor), (Bytes { { 0x8F, 60, 0 }, { 0xEF, 0x00, 0x40 }, { 0xDF, 0x00 } }));
+
+    engine.muteNotes = true;
+    for (int i = 0; i < 3; ++i)
+        engine.processFrame (tone);
+    EXPECT_EQ (std::count_if (sent.begin(), sent.end(), [] (auto& m) { return m.isNoteOff(); }), 0)
+        << "the note the synth already ended is ended a second time";
+    engine.prepare (44100.0, 128, 48.0, {});
 }
 
 TEST_F (VoiceLiveWiring, theRoundTripProbeIsNote81OnChannel16AfterABendCentre)

@@ -27,6 +27,18 @@ PitchTracker::Frame sung (float pitch, float level = 0.2f, float peak = 0.3f)
     return f;
 }
 
+/** A loud unvoiced frame: breath or a hiss that may start a note of its own. */
+PitchTracker::Frame hissed()
+{
+    PitchTracker::Frame f;
+    f.level = 0.4f;
+    f.peak = 0.6f;
+    f.confidence = 0.05f;
+    f.noise = 1.0f;
+    f.peakIndex = 512;
+    return f;
+}
+
 struct ScriptedEngine
 {
     VoiceEngine engine;
@@ -447,12 +459,7 @@ TEST (VoiceEngineFrames, aNoiseStartedNoteTurnsVoicedOnlyOnFramesThatCouldSustai
     ScriptedEngine s;
     s.engine.noiseStartsNotes = true;
     s.engine.offOnGateOffOnly = true;   // a note holds on its level alone
-    PitchTracker::Frame hiss;
-    hiss.level = 0.4f;
-    hiss.peak = 0.6f;
-    hiss.confidence = 0.05f;
-    hiss.noise = 1.0f;
-    hiss.peakIndex = 512;
+    const auto hiss = hissed();
     ASSERT_GT (s.feed (hiss, 4), 0) << "the hiss starts a note";
     const int note = s.engine.getHeldNote();
     ASSERT_GE (note, 0);
@@ -508,6 +515,47 @@ TEST (VoiceEngineFrames, aMuteSetWhileANoteSoundsEndsItAtTheNextFrameAndLeavesNo
     s.feed (sung (0.0f, 0.0f, 0.0f), 40);
     EXPECT_EQ (s.count ([] (auto& m) { return m.isNoteOn(); }), 1);
     EXPECT_EQ (s.count ([] (auto& m) { return m.isNoteOff(); }), 1);
+}
+
+TEST (VoiceEngineFrames, aNoiseNoteWhoseStartTheMuteSwallowedSoundsOnceTheMuteLiftsWhileTheNoiseGoesOn)
+{
+    ScriptedEngine s;
+    s.engine.noiseStartsNotes = true;
+    const auto hiss = hissed();
+    s.engine.muteNotes = true;
+    EXPECT_EQ (s.feed (hiss, 4), 0) << "no note-on while notes are muted";
+    const int note = s.engine.getHeldNote();
+    ASSERT_GE (note, 0) << "the engine follows the noise under the mute";
+
+    s.engine.muteNotes = false;
+    const int frame = s.feed (hiss, 6);
+    EXPECT_GE (frame, 1) << "the noise's note never reached the synth";
+    EXPECT_LE (frame, 2);
+    EXPECT_EQ (s.count ([note] (const juce::MidiMessage& m) { return isNoteOn (m, note); }), 1);
+
+    s.feed (sung (0.0f, 0.0f, 0.0f), 40);
+    EXPECT_EQ (s.engine.getHeldNote(), -1);
+    EXPECT_EQ (s.count ([note] (const juce::MidiMessage& m) { return isNoteOff (m, note); }), 1);
+}
+
+// The panel draws the gate from the note events: a note the mute held back starts where the synth
+// heard it start, marked as every note start is, at the peak of the frame that sent it.
+TEST (VoiceEngineFrames, theNoteOnAMuteHeldBackIsLoggedWhereItReachedTheSynth)
+{
+    ScriptedEngine s;
+    s.engine.timeBase = 100000;
+    s.engine.muteNotes = true;
+    s.feed (sung (60.3f), 12);
+    ASSERT_EQ (s.engine.getHeldNote(), 60);
+    const int logged = s.engine.noteEventCount.load();
+
+    s.engine.muteNotes = false;
+    s.engine.timeBase = 200000;
+    ASSERT_EQ (s.feed (sung (60.3f), 1), 1);
+    ASSERT_EQ (s.engine.noteEventCount.load(), logged + 1) << "the note-on sent when the mute lifted is not logged";
+    const auto& event = s.engine.noteEvents[(size_t) (logged % VoiceEngine::kNoteEventCapacity)];
+    EXPECT_EQ (event.kind, 1);
+    EXPECT_EQ (event.time, 200000 - (1024 - 512));
 }
 
 // "Triggers active" switched off while a hit sounds, and on again later: the next hit is one of

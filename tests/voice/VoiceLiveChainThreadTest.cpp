@@ -9,7 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
+
+namespace
+{
+/** The frame callback the editor installs: every frame runs through the engine on its time base. */
+void playFramesThroughEngine (InputRecorder& recorder, VoiceEngine& engine)
+{
+    recorder.setFrameCallback ([&engine, &recorder] (const PitchTracker::Frame& frame)
+    {
+        engine.timeBase.exchange (recorder.lastFrameCaptureEnd.load (std::memory_order_acquire));
+        engine.processFrame (frame);
+    });
+}
+} // namespace
 
 TEST (VoiceLiveChainThreads, audioAnalysisAndMessageThreadsShareTheChainWithoutRaces)
 {
@@ -20,14 +35,7 @@ TEST (VoiceLiveChainThreads, audioAnalysisAndMessageThreadsShareTheChainWithoutR
     MultiProducerRing<juce::MidiMessage, 256> ring;
     recorder.hopSamples = 128;
 
-    const auto installCallback = [&]
-    {
-        recorder.setFrameCallback ([&engine, &recorder] (const PitchTracker::Frame& frame)
-        {
-            engine.timeBase.exchange (recorder.lastFrameCaptureEnd.load (std::memory_order_acquire));
-            engine.processFrame (frame);
-        });
-    };
+    const auto installCallback = [&] { playFramesThroughEngine (recorder, engine); };
     engine.prepare (rate, 128, 48.0, [&ring] (const juce::MidiMessage& m) { ring.push (m); });
     installCallback();
     ASSERT_TRUE (recorder.prepare (rate, true));
@@ -78,4 +86,82 @@ TEST (VoiceLiveChainThreads, audioAnalysisAndMessageThreadsShareTheChainWithoutR
     ring.drain ([&noteOns] (const juce::MidiMessage& m) { noteOns += m.isNoteOn() ? 1 : 0; });
 
     EXPECT_GT (noteOns.load(), 0);
+}
+
+// The message thread ends the voice's note (a take that finishes, a file that pauses) while the
+// analysis thread runs frames through the engine and the monitor's notes mute comes and goes. The
+// note is the analysis thread's: it ends between two frames, and the synth is left with nothing
+// sounding once the voice has stopped.
+TEST (VoiceLiveChainThreads, theMessageThreadEndsTheVoiceNoteBetweenFramesWhileTheVoiceGoesOn)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    InputRecorder recorder;
+    VoiceEngine engine;
+    MultiProducerRing<juce::MidiMessage, 256> ring;
+    recorder.hopSamples = 128;
+    engine.prepare (rate, 128, 48.0, [&ring] (const juce::MidiMessage& m) { ring.push (m); });
+    playFramesThroughEngine (recorder, engine);
+    ASSERT_TRUE (recorder.prepare (rate, true));
+
+    testsignals::Tone tone;
+    tone.harmonics = 6;
+    std::vector<float> song;
+    for (double midi : { 57.0, 62.0, 65.0, 60.0, 57.0, 64.0 })
+    {
+        tone.f0 = 440.0 * std::pow (2.0, (midi - 69.0) / 12.0);
+        const auto note = testsignals::render (tone, rate, (int) (0.2 * rate));
+        song.insert (song.end(), note.begin(), note.end());
+    }
+
+    // Notes the synth was told to start and not yet to end.
+    std::vector<int> sounding;
+    int noteOns = 0;
+    const auto drain = [&]
+    {
+        ring.drain ([&] (const juce::MidiMessage& m)
+        {
+            if (m.isNoteOn())
+            {
+                ++noteOns;
+                sounding.push_back (m.getNoteNumber());
+            }
+            else if (m.isNoteOff())
+            {
+                if (const auto it = std::find (sounding.begin(), sounding.end(), m.getNoteNumber()); it != sounding.end())
+                    sounding.erase (it);
+            }
+        });
+    };
+
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+    {
+        for (size_t start = 0; start + block <= song.size(); start += block)
+        {
+            const float* channels[] = { song.data() + start };
+            recorder.pushHostInput (channels, 1, block);
+            std::this_thread::sleep_for (std::chrono::microseconds (1500));
+        }
+        done = true;
+    });
+
+    for (int round = 0; ! done; ++round)
+    {
+        // A note ends now and then, as takes and file pauses end it; the mute comes and goes.
+        if (round % 20 == 10 && engine.getHeldNote() >= 0)
+            recorder.runBetweenFrames ([&engine] { engine.releaseHeldNote (1024); });
+        if (round % 10 == 5)
+            engine.muteNotes.store ((round / 10) % 4 == 1);
+        std::this_thread::sleep_for (std::chrono::milliseconds (4));
+        drain();
+    }
+    audio.join();
+    recorder.stop();
+    recorder.setFrameCallback ({});
+    engine.releaseHeldNote (1024);
+    drain();
+
+    EXPECT_GT (noteOns, 0);
+    EXPECT_TRUE (sounding.empty()) << sounding.size() << " notes left sounding, the first " << sounding.front();
 }

@@ -50,6 +50,16 @@ int RollSettingsPanels::HelpPanelLayout::selectedTab() noexcept
     return std::clamp (RollSettingsPanels::helpTabIndex, 0, HelpHints::numTabs - 1);
 }
 
+std::vector<juce::Rectangle<float>> RollSettingsPanels::quickStartCardControls (const PianoRollEditor& roll)
+{
+    if (! roll.panelFlags.helpPanelOpen || roll.settingsPanels == nullptr)
+        return {};
+    const auto l = roll.settingsPanels->layoutHelpPanel();
+    std::vector<juce::Rectangle<float>> controls (l.tabs.begin(), l.tabs.end());
+    controls.insert (controls.end(), l.scales.begin(), l.scales.end());
+    return controls;
+}
+
 RollSettingsPanels::HelpPanelLayout RollSettingsPanels::layoutHelpPanel() const
 {
     HelpPanelLayout l;

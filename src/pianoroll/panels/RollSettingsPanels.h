@@ -54,6 +54,9 @@ struct RollSettingsPanels
     /** Flips the software renderer setting and gives the window the renderer it had before. */
     void switchRenderer();
     static int helpTabIndex;                      // the Help panel's tab, one for every roll
+    /** The open Help / Quick Start card's tab buttons and UI scale buttons in the roll; empty while
+        the card is closed. */
+    static std::vector<juce::Rectangle<float>> quickStartCardControls (const PianoRollEditor& roll);
     bool helpRendererRowOpen = false;
     bool rendererPopupOpen = false;               // like the Set Pitch panel: while it is open a drag edits nothing
     // The Preferences panel: its scroll, its scroll bar's drag (the press's offset inside the thumb)

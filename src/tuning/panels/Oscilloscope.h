@@ -64,7 +64,7 @@ public:
 
     /** The ring oldest first into destination; destination[kRingSize - 1] is the newest sample. */
     static int copyScopeRingBuffer (const VisualizerRing& ring, float* destination) noexcept;
-    /** Equal-tempered frequency of a (possibly fractional) MIDI note number, A4 = 440 Hz. */
+    /** Equal-tempered frequency of a (possibly fractional) MIDI note number, note 69 (A5) = 440 Hz. */
     static float noteFrequency (double noteNumber) noexcept;
     float getTriggerFrequency() const noexcept;
     float computeWindowRms (float start, float length) const noexcept;

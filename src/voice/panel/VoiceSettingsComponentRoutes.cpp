@@ -7,6 +7,7 @@
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "tuning/PitchText.h"
 
 #include <algorithm>
 
@@ -38,8 +39,7 @@ const char* const kSwitchTips[] = {
     "to a bandpass sweeping that range, KEYTRACK OFF. With JAW on F1 (250-900 Hz) the two recreate the vowel space.",
     "Voicelessness - breath, /s/ /sh/ /f/, anything loud but unpitched - drives CC2. Map CC2 to your synth's noise oscillator level; "
     "map it INVERTED to osc A/B level for a pitched<->noise crossfade.",
-    "Absolute register: where the performance sits between C2 and C6 (transpose applied). Map to anything that should follow how "
-    "HIGH you are - brightness, width, sample morph.",
+    nullptr,   // PITCH: its register's ends are named as the key column names them (pitchRouteTip)
     "Period-doubling depth - vocal fry / false-fold growl. The tracker already measures it (it's what octave-error logic fights); map "
     "to ring-mod amount, FM depth or drive and SNARL.",
     "Formant prominence: pressed/twangy phonation = sharp resonances (high), breathy/relaxed = wide (low). Map to your formant filter "
@@ -93,6 +93,13 @@ bool isListed (const std::vector<int>& list, int value)
 {
     return std::find (list.begin(), list.end(), value) != list.end();
 }
+
+/** The PITCH switch's tip: the register it reads runs from note 36 to note 84. */
+juce::String pitchRouteTip()
+{
+    return "Absolute register: where the performance sits between " + noteNameForPitch (36) + " and " + noteNameForPitch (84)
+           + " (transpose applied). Map to anything that should follow how HIGH you are - brightness, width, sample morph.";
+}
 } // namespace
 
 juce::String routeDisplayName (int route)
@@ -115,7 +122,7 @@ void VoiceSettingsComponent::buildRouteControls()
     {
         auto& toggle = routeSwitches[(size_t) r];
         toggle.setButtonText ({});
-        toggle.setTooltip (kSwitchTips[r]);
+        toggle.setTooltip (r == VoiceEngine::routePitch ? pitchRouteTip() : juce::String (kSwitchTips[r]));
         toggle.setToggleState (eng.routeOnFlag (r).load(), juce::dontSendNotification);
         toggle.onClick = [this, r]
         {

@@ -52,6 +52,9 @@ public:
             followWindow();
     }
 
+    /** Sizes itself to the panel again within the height the display holds now. */
+    void fitToDisplay() { fitToPanel(); }
+
 private:
     struct PanelWatch final : juce::ComponentListener
     {
@@ -124,11 +127,11 @@ void VoiceSettingsWindow::placeBesideTheEditor()
     const auto editorOnScreen = owner->getScreenBounds();
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editorOnScreen))
     {
-        // The window's bounds are its content area; a native frame adds its title bar above it,
-        // which stays on the display too.
-        const int frameTop = frameOf (*this).getTop();
-        const auto place = placeBesideEditor (editorOnScreen, owner->getHeaderHeight() + frameTop, { getWidth(), getHeight() },
-                                              display->userArea.withTrimmedTop (frameTop));
+        // The window's bounds are its content area; a native frame adds its title bar above it and
+        // its borders around it, which stay on the display too.
+        const auto frame = frameOf (*this);
+        const auto place = placeBesideEditor (editorOnScreen, owner->getHeaderHeight() + frame.getTop(), { getWidth(), getHeight() },
+                                              frame.subtractedFrom (display->userArea));
         setTopLeftPosition (place.getPosition());
     }
 }
@@ -162,7 +165,10 @@ void VoiceSettingsWindow::timerCallback()
     auto* peer = getPeer();
     if (peer != nullptr && peer->getFrameSizeIfPresent())
     {
+        // The real frame may be taller than the allowance the window was sized with: the window
+        // takes the height the display holds with this frame, then its place again.
         stopTimer();
+        scroller->fitToDisplay();
         placeBesideTheEditor();
         return;
     }
@@ -188,8 +194,10 @@ juce::Rectangle<int> VoiceSettingsWindow::placeBesideEditor (juce::Rectangle<int
         return window.withPosition (x, y);
     }
 
+    // Below the header as far as the display lets the whole window show; a window taller than the
+    // room under the header covers it rather than lose its bottom under the display's edge.
     const int x = roomRight >= roomLeft ? area.getRight() - size.x : area.getX();
-    const int y = juce::jmax (area.getY(), editor.getY() + headerHeight);
+    const int y = juce::jmax (area.getY(), juce::jmin (editor.getY() + headerHeight, area.getBottom() - size.y));
     return window.withPosition (juce::jmax (area.getX(), x), y);
 }
 

@@ -34,7 +34,9 @@ public:
         user area has room there, else left of it, top aligned with the editor's and kept on the
         screen. Without room on either side it goes to the user area's edge on the roomier side,
         its top below the editor's header, so that it covers the roll rather than the header's
-        controls. An empty user area keeps the window centred on the editor. */
+        controls, as far as the user area holds the whole window; a window taller than the room
+        below the header moves up as far as the user area needs. An empty user area keeps the
+        window centred on the editor. */
     static juce::Rectangle<int> placeBesideEditor (juce::Rectangle<int> editorOnScreen, int headerHeight,
                                                    juce::Point<int> size, juce::Rectangle<int> userArea);
 

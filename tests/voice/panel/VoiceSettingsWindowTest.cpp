@@ -315,6 +315,62 @@ TEST_F (VoiceWindowOnADisplay, atTwoHundredPercentTheWindowFitsTheDisplayAndAPan
     EXPECT_TRUE (someTabScrolls) << "at 200 % the panel (850 px at 100 %) is taller than a 1200 px display";
 }
 
+// Under a window manager, which frames the window after it shows and may place it itself: the
+// window is placed again once framed, and with its frame it stays on the display, also beside an
+// editor too wide to leave room on either side, at 200 % on a 1920 x 1200 display.
+TEST_F (VoiceWindowOnADisplay, underAWindowManagerTheFramedWindowStaysOnTheDisplayAtTwoHundredPercent)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+    const auto openbox = glimmerode::testing::findOnPath ("openbox");
+    if (! openbox.has_value())
+        GTEST_SKIP() << "openbox is not installed (Debian package openbox): no window manager to frame the window";
+
+    const auto* home = std::getenv ("HOME");
+    const auto log = std::filesystem::temp_directory_path() / ("glimmerode-openbox-" + std::to_string (::getpid()) + ".log");
+    glimmerode::testing::ChildProcess windowManager;
+    ASSERT_TRUE (windowManager.start ({ openbox->string(), "--sm-disable" },
+                                      { "DISPLAY=" + std::string (std::getenv ("DISPLAY")), "HOME=" + std::string (home != nullptr ? home : "/tmp"),
+                                        "PATH=/usr/bin:/bin" },
+                                      log));
+
+    UserSettings::instance().uiScale = 200;
+    auto& shell = openEditor();
+    shell.setBounds (200, 300, 1600, 850);
+    shell.addToDesktop (0);
+    shell.setVisible (true);
+    openPanel();
+    auto* window = editor->getVoiceSettingsWindow();
+    ASSERT_NE (window, nullptr);
+
+    // Framed, placed again, and no longer moving.
+    juce::Rectangle<int> last;
+    int still = 0;
+    for (int look = 0; look < 100 && still < 5; ++look)
+    {
+        pumpMessages (100);
+        const auto* peer = window->getPeer();
+        const bool framed = peer != nullptr && static_cast<bool> (peer->getFrameSizeIfPresent());
+        const auto now = window->getScreenBounds();
+        still = framed && now == last ? still + 1 : 0;
+        last = now;
+    }
+    ASSERT_GE (still, 5) << "the window manager never framed the window, or it kept moving";
+
+    const auto* screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (shell.getScreenBounds());
+    ASSERT_NE (screen, nullptr);
+    const auto frame = *window->getPeer()->getFrameSizeIfPresent();
+    const auto framed = frame.addedTo (window->getScreenBounds());
+    EXPECT_TRUE (screen->userArea.contains (framed)) << "the framed window " << framed.toString() << " leaves the display's "
+                                                     << screen->userArea.toString();
+    EXPECT_GT (window->getHeight(), 800) << "the window keeps as much of the panel as the display shows";
+
+    editor->closeVoiceSettingsWindow();
+    windowManager.terminate();
+    std::error_code ignored;
+    std::filesystem::remove (log, ignored);
+}
+
 TEST (VoiceWindowPlacement, opensBesideTheEditorAndNeverOverItsHeader)
 {
     // Editor bounds, header height, window size, user area -> window bounds.
@@ -335,6 +391,7 @@ TEST (VoiceWindowPlacement, opensBesideTheEditorAndNeverOverItsHeader)
         { "taller than the screen: its top at the screen's", { 0, 100, 600, 400 }, 48, { 480, 1200 }, { 0, 0, 1280, 1024 }, { 600, 0, 480, 1200 } },
         { "no room beside: right edge, below the header", { 260, 115, 1400, 850 }, 48, { 480, 850 }, { 0, 0, 1920, 1080 }, { 1440, 163, 480, 850 } },
         { "no room beside, more on the left: left edge", { 150, 20, 1400, 850 }, 88, { 480, 700 }, { 0, 0, 1600, 1000 }, { 0, 108, 480, 700 } },
+        { "no room beside and too tall below the header: kept on the screen", { 200, 300, 1600, 850 }, 96, { 960, 1130 }, { 0, 0, 1920, 1200 }, { 0, 70, 960, 1130 } },
         { "a second screen's user area", { 2000, 100, 1400, 850 }, 48, { 480, 850 }, { 1920, 0, 1920, 1080 }, { 3360, 148, 480, 850 } },
         { "no display: centred on the editor", { 100, 100, 600, 400 }, 48, { 480, 850 }, {}, { 160, -125, 480, 850 } },
     };
