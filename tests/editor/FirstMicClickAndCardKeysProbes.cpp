@@ -100,6 +100,14 @@ protected:
                 notes.push_back (m);
     }
 
+    juce::String described() const
+    {
+        juce::StringArray out;
+        for (const auto& m : notes)
+            out.add (m.getDescription());
+        return out.joinIntoString (", ");
+    }
+
     int count (int note, bool on) const
     {
         return (int) std::count_if (notes.begin(), notes.end(), [note, on] (const auto& m) { return m.getNoteNumber() == note && m.isNoteOn() == on; });
@@ -146,9 +154,12 @@ TEST_F (FirstMicClick, theVoiceAlreadySoundingReachesTheSynthBeforeAnyTick)
     EXPECT_NE (shell.getVoiceSettingsWindow(), nullptr) << "the first click opens the voice window";
     EXPECT_TRUE (shell.getRecorder().isRunning());
 
-    EXPECT_TRUE (waitUntil ([&] { drain(); return count (kA3, true) == 1; }, 3000))
-        << "the sung A3 never sounded; the engine holds " << shell.getVoiceEngine().getHeldNote();
-    EXPECT_EQ (sounding(), std::vector<int> { kA3 });
+    EXPECT_TRUE (waitUntil ([&] { drain(); return count (kA3, true) >= 1; }, 3000))
+        << "the sung A3 never sounded; the engine holds " << shell.getVoiceEngine().getHeldNote() << "; sent: " << described();
+    juce::Thread::sleep (300);
+    drain();
+    EXPECT_EQ (count (kA3, true), 1) << described();
+    EXPECT_EQ (sounding(), std::vector<int> { kA3 }) << described();
 }
 
 // Off and on again while the voice goes on: the off ends the note, the second on sounds it again,
@@ -294,10 +305,11 @@ TEST (NoteNamesProbes, theComputerKeyboardDialogLabelsItsKeysAsTheRollNamesTheir
     struct Case
     {
         int octave;
-        const char* lowest;    // Z, semitone 0
-        const char* highest;   // P, semitone 28
+        const char* lowestRow;    // Z X C: semitones 0, 2, 4
+        const char* highestRow;   // O P of the upper row: semitones 26, 28
+        const char* octaveLow;    // what a key named an octave low would read
     };
-    for (const auto& c : { Case { 3, "C3", "E5" }, Case { 8, "C8", "E10" } })
+    for (const auto& c : { Case { 3, "C3D3E3", "D5E5", "C2" }, Case { 8, "C8D8E8", "D10E10", "C7" } })
     {
         SCOPED_TRACE (c.octave);
         KeyboardMidiDialog dialog;
@@ -312,10 +324,18 @@ TEST (NoteNamesProbes, theComputerKeyboardDialogLabelsItsKeysAsTheRollNamesTheir
             juce::Graphics g (recorder);
             dialog.paint (g);
         }
+        // Each row of keys reads as one text: its names run together (whitespace draws no glyph).
         const auto texts = recorder.textsIn ({ 0.0f, 0.0f, 380.0f, 420.0f });
-        EXPECT_TRUE (texts.contains (c.lowest)) << texts.joinIntoString (" | ");
-        EXPECT_TRUE (texts.contains (c.highest)) << texts.joinIntoString (" | ");
-        EXPECT_FALSE (texts.contains ("C" + juce::String (c.octave - 1))) << "a key named an octave low: " << texts.joinIntoString (" | ");
+        bool lowest = false, highest = false, low = false;
+        for (const auto& t : texts)
+        {
+            lowest = lowest || t.startsWith (c.lowestRow);
+            highest = highest || (t.endsWith (c.highestRow) && t.startsWith ("C"));
+            low = low || (t.startsWith ("C") && t.contains (c.octaveLow) && ! t.contains (juce::String (c.octaveLow) + "0"));
+        }
+        EXPECT_TRUE (lowest) << texts.joinIntoString (" | ");
+        EXPECT_TRUE (highest) << texts.joinIntoString (" | ");
+        EXPECT_FALSE (low) << "a key named an octave low: " << texts.joinIntoString (" | ");
     }
 }
 

@@ -219,9 +219,26 @@ TEST (VoiceMuteProbes, aFlushOfANoteTheMuteSwallowedSendsNoNoteOffAndTheNextVoic
 //==================================================================================================
 namespace
 {
+// One display for every window of this file, there before the framework first looks for one: a
+// window opened earlier in the program without it leaves the framework with no display to fit.
+glimmerode::testing::ProcessDisplay& laptopDisplay()
+{
+    static glimmerode::testing::ProcessDisplay server ("1920x1200x24");
+    return server;
+}
+
 class VoiceWindowNoteNames : public PanelFixture
 {
 protected:
+    void SetUp() override
+    {
+        if (laptopDisplay().ok())
+        {
+            ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
+        }
+        PanelFixture::SetUp();
+    }
+
     void TearDown() override
     {
         engine().smoothedPitch = -1.0f;
@@ -230,13 +247,14 @@ protected:
         PanelFixture::TearDown();
     }
 
+    /** The texts the panel paints itself (its buttons, drawn over it, left out) inside the area. */
     juce::StringArray textsPainted (VoiceSettingsComponent& p, juce::Rectangle<float> area)
     {
         juce::Image image (juce::Image::ARGB, p.getWidth(), p.getHeight(), true);
         GlyphRecorder recorder (image);
         {
             juce::Graphics g (recorder);
-            p.paintEntireComponent (g, true);
+            p.paint (g);
         }
         return recorder.textsIn (area);
     }
@@ -264,7 +282,8 @@ TEST_F (VoiceWindowNoteNames, thePitchCardNamesTheSungPitchAsTheRollDoes)
         const auto card = p.cardAreas[3].toFloat();
         ASSERT_FALSE (card.isEmpty());
         const auto texts = textsPainted (p, card.withHeight (20.0f));
-        EXPECT_TRUE (texts.contains (c.shown)) << texts.joinIntoString (" | ");
+        // The heading's title and value stand on one baseline (whitespace draws no glyph).
+        EXPECT_TRUE (texts.contains ("Pitch" + juce::String (c.shown))) << texts.joinIntoString (" | ");
     }
 }
 
@@ -279,7 +298,8 @@ TEST_F (VoiceWindowNoteNames, theTuneTargetAndTheLearnCaptionNameNotesAsTheRollD
     const auto box = p.tuneRollBox.toFloat();
     ASSERT_FALSE (box.isEmpty());
     const auto texts = textsPainted (p, box.withTrimmedTop (box.getHeight() - 20.0f).withTrimmedLeft (box.getWidth() - 80.0f));
-    EXPECT_TRUE (texts.contains ("A4")) << texts.joinIntoString (" | ");
+    // The arrow before the name is no glyph the recorder spells.
+    EXPECT_TRUE (texts.size() == 1 && texts[0].endsWith ("A4")) << texts.joinIntoString (" | ");
 
     editor->tuneBindSource = 0;
     auto& gate = processor->getVoiceGateKey();
@@ -300,7 +320,7 @@ class VoiceWindowAtTwoHundredPercent : public PanelFixture
 protected:
     void SetUp() override
     {
-        if (display().ok())
+        if (laptopDisplay().ok())
         {
             ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
         }
@@ -314,12 +334,6 @@ protected:
         UserSettings::instance().uiScale = 100;
         PanelFixture::TearDown();
     }
-
-    static glimmerode::testing::ProcessDisplay& display()
-    {
-        static glimmerode::testing::ProcessDisplay server ("1920x1200x24");
-        return server;
-    }
 };
 } // namespace
 
@@ -327,8 +341,8 @@ protected:
 // and opened by the microphone's click: every time it lies on the display with its title bar.
 TEST_F (VoiceWindowAtTwoHundredPercent, everyOpeningLiesOnTheDisplayWhereverTheEditorStands)
 {
-    if (! display().ok())
-        GTEST_SKIP() << display().failure;
+    if (! laptopDisplay().ok())
+        GTEST_SKIP() << laptopDisplay().failure;
 
     UserSettings::instance().uiScale = 200;
     auto& shell = openEditor();
