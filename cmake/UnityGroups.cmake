@@ -768,13 +768,13 @@ glimmerode_unity_group(tests editor_03
 )
 glimmerode_unity_group(tests editor_04
     tests/editor/FileMenuOverlaysTest.cpp
-    tests/editor/MixerPanelTest.cpp
+    tests/editor/FirstMicClickAndCardKeysProbes.cpp
     tests/editor/VoiceLiveWiringTest.cpp
     tests/editor/WhatsNewDialogTest.cpp
 )
 glimmerode_unity_group(tests editor_05
     tests/editor/FloatingSynthWindowsTest.cpp
-    tests/editor/PadFeatureTickTest.cpp
+    tests/editor/MixerPanelTest.cpp
 )
 glimmerode_unity_group(tests editor_06
     tests/editor/GlimmerodeAudioProcessorEditorTest.cpp
@@ -782,7 +782,7 @@ glimmerode_unity_group(tests editor_06
     tests/editor/NoteNamesShownTest.cpp
 )
 glimmerode_unity_group(tests editor_08
-    tests/editor/RecordPipelineTest.cpp
+    tests/editor/PadFeatureTickTest.cpp
     tests/editor/SynthMenuTest.cpp
 )
 glimmerode_unity_group(tests engine_01
@@ -1141,7 +1141,8 @@ glimmerode_unity_group(tests voice_02
     tests/voice/VoicePresetEngineEdgesTest.cpp
     tests/voice/VoiceProfileEdgesTest.cpp
 )
-glimmerode_unity_group(tests voice_14
+glimmerode_unity_group(tests voice_11
+    tests/voice/VoiceAuditProbes.cpp
     tests/voice/panel/CalPageProfileTest.cpp
     tests/voice/panel/FileInputTest.cpp
     tests/voice/panel/GuidedSetupAdvanceTest.cpp
@@ -1149,15 +1150,14 @@ glimmerode_unity_group(tests voice_14
     tests/voice/panel/PadsAcrossPanelsTest.cpp
     tests/voice/panel/PageControlsTest.cpp
     tests/voice/panel/PanelCardLabelsTest.cpp
-    tests/voice/panel/PanelCardViewsTest.cpp
 )
 glimmerode_unity_group(tests voice_15
     tests/voice/panel/GuidedSetupTest.cpp
+    tests/voice/panel/PanelCardViewsTest.cpp
     tests/voice/panel/PanelGroupCaptionsTest.cpp
     tests/voice/panel/PanelScreenshotsTest.cpp
     tests/voice/panel/PanelSurfaceTest.cpp
     tests/voice/panel/PanelTimerWatchTest.cpp
-    tests/voice/panel/QuickCalibrationTest.cpp
     tests/voice/panel/TrigPageMouseTest.cpp
     tests/voice/panel/TriggerFeedbackTest.cpp
 )
