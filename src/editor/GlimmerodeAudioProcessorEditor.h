@@ -456,6 +456,7 @@ public:
     bool monNotes = true, monExpr = true, monTrigs = true;
     bool scan = false, flatNotes = false;
     bool previewMonitor = false;    // voice input is on
+    bool panelReleasesHeldVoiceNote = true;   // a voice panel that opens ends the note held before it
     bool previewPlayback = true;
     bool voiceTrace = true;         // the roll's "Live trace", mirrored on every voice step
     bool voiceRecordArmed = false;   // voice takes record while the transport runs

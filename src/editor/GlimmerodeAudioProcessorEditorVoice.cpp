@@ -228,6 +228,9 @@ void GlimmerodeAudioProcessorEditor::requestVoiceInput (bool enable, bool openPa
 
     voiceInputOn = true;
     refreshMicButton();
+    // Input that goes on with this request holds no note from before: a note held by the time the
+    // window's panel opens is the voice already sounding, which a release would cut and re-attack.
+    const juce::ScopedValueSetter<bool> keepTheSungNote (panelReleasesHeldVoiceNote, previewMonitor);
     if (! isRunningAsPlugin())
     {
         voiceInputWaitsForInput = ! ensureStandaloneInputChannels();

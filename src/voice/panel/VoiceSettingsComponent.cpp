@@ -81,7 +81,8 @@ VoiceSettingsComponent::VoiceSettingsComponent (GlimmerodeAudioProcessorEditor& 
 
     // A voice note or trigger note held when the panel opens would hang while the settings change
     // under it: the next analysed frame releases it.
-    engine().releaseRequested.store (true);
+    if (editor.panelReleasesHeldVoiceNote)
+        engine().releaseRequested.store (true);
     pads.reserve ((size_t) TriggerPad::kMaxPads);
     syncGuidedSetupFromProfile();
     buildCalPageHandlers();
