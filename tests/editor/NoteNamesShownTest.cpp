@@ -75,7 +75,7 @@ TEST (NoteNamesShown, ATypedNameReadsBackToTheNoteItNames)
 }
 
 // Sentences that name a note: the PITCH route's register runs from note 36 to note 84, and the
-// synth's master tuning is the frequency of note 69.
+// synth's master tuning and the Set Pitch panel's reference are the frequency of note 69.
 class NoteNamesInSentences : public editortest::EditorFixture
 {
 };
@@ -105,6 +105,7 @@ TEST_F (NoteNamesInSentences, TheyNameTheirNotesAsTheKeyColumnDoes)
     } sentences[] = {
         { "PITCH route switch tip", panel->routeSwitches[(size_t) VoiceEngine::routePitch].getTooltip(), "between C3 and C7", "C2" },
         { "synth master tuning menu", tuningItem, "Master tuning  (A5 = 440.0 Hz)", "A4" },
+        { "Set Pitch reference caption", referencePitchCaption(), "REFERENCE PITCH (A5)", "A4" },
     };
     for (const auto& sentence : sentences)
     {

@@ -77,3 +77,9 @@ double parseNoteName (const juce::String& input)
 
     return pc + 12.0 * octave + cents / 100.0;
 }
+
+juce::String referencePitchCaption()
+{
+    constexpr int kReferenceNote = 69;   // the A of the reference frequency
+    return "REFERENCE PITCH (" + noteNameForPitch (kReferenceNote) + ")";
+}

@@ -13,3 +13,7 @@ double parseNoteName (const juce::String& text);
 /** The name of the just-intonation ratio nearest to an interval folded into one octave; empty
     when the nearest lies more than 15 cents away. */
 juce::String justIntonationRatioName (double cents);
+
+/** The Set Pitch panel's caption over its reference frequency: the A that frequency tunes, named as
+    the roll names it ("REFERENCE PITCH (A5)" for note 69). */
+juce::String referencePitchCaption();

@@ -307,7 +307,7 @@ void PianoRollEditor::paintSetPitchPanel (juce::Graphics& g)
     const bool noteMode = settingsPanels->setPitchInputMode == RollSettingsPanels::noteCentsMode;
     text (noteMode ? "TARGET PITCH" : "TARGET FREQUENCY", at (p, s, 20.0f, 172.0f, 300.0f, 14.0f), makeUiFont (10.0f), 0xff94a3b8);
     text (noteMode ? "e.g. G#5, C4 +40, Eb3 -20" : "e.g. 440.0, 261.63", at (p, s, 20.0f, 218.0f, 300.0f, 12.0f), makeUiFont (9.0f), 0xff475569);
-    text ("REFERENCE PITCH (A4)", at (p, s, 20.0f, 238.0f, 300.0f, 14.0f), makeUiFont (10.0f), 0xff94a3b8);
+    text (referencePitchCaption(), at (p, s, 20.0f, 238.0f, 300.0f, 14.0f), makeUiFont (10.0f), 0xff94a3b8);
     text ("Hz", at (p, s, 106.0f, 254.0f, 30.0f, 24.0f), makeUiFont (12.0f), 0xff64748b);
 
     // Cancel and Apply.
