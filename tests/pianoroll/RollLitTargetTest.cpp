@@ -493,3 +493,20 @@ TEST_F (RollLitTarget, aPressOnTheExportPanelOverTheDockedNavigationStripIsThePa
     roll->mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), both.getCentre(), {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                      roll.get(), roll.get(), juce::Time::getCurrentTime(), both.getCentre(), juce::Time::getCurrentTime(), 1, false));
 }
+
+
+TEST_F (RollLitTarget, aPressOnTheRecordingPanelOverTheNoteToolStripIsThePanels)
+{
+    screen = show ([] (LitRoll& r)
+    {
+        r.setSize (700, 420);   // the panel reaches over the strip's column
+        r.panelFlags.recordingPanelOpen = true;
+    });
+    const auto chevron = roll->toolbarState->actionToolbarToggleBounds;
+    ASSERT_TRUE (roll->recordingPanels->recordingPanelBounds.contains (chevron)) << "the panel lies over the strip's chevron in this layout";
+    const bool collapsed = roll->toolbarState->actionToolbarCollapsed;
+
+    pressRollAt (*roll, chevron.getCentre());
+    EXPECT_EQ (roll->toolbarState->actionToolbarCollapsed, collapsed) << "the strip under the panel keeps its state";
+    EXPECT_TRUE (roll->panelFlags.recordingPanelOpen) << "a press inside the panel leaves it open";
+}
