@@ -401,7 +401,10 @@ TEST_F (RollExportDragFocus, AfterTheMidiDragOutTheRollsWindowTakesTheKeyboardFo
         GTEST_SKIP() << "this process has no display connection (run the test on its own)";
 
     // The keys were typing into another control of the window.
-    ASSERT_TRUE (runUntil ([&] { field.grabKeyboardFocus(); return field.hasKeyboardFocus (false); }));
+    // Should this ever give up, say which step of the focus hand-over did not happen.
+    ASSERT_TRUE (runUntil ([&] { field.grabKeyboardFocus(); return field.hasKeyboardFocus (false); }))
+        << "window showing: " << window.isShowing() << ", its X window has the focus: " << window.getPeer()->isFocused()
+        << ", focused component: " << (juce::Component::getCurrentlyFocusedComponent() != nullptr);
 
     RollExportSteps { roll }.exportPanelKeyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
     roll.exportPanelState->exportTab = PianoRollEditor::kExportTabMidi;

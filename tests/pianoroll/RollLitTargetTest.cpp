@@ -510,3 +510,20 @@ TEST_F (RollLitTarget, aPressOnTheRecordingPanelOverTheNoteToolStripIsThePanels)
     EXPECT_EQ (roll->toolbarState->actionToolbarCollapsed, collapsed) << "the strip under the panel keeps its state";
     EXPECT_TRUE (roll->panelFlags.recordingPanelOpen) << "a press inside the panel leaves it open";
 }
+
+TEST_F (RollLitTarget, aPressOnTheFloatingNavigationPanelOverTheGridIsThePanelsWhileAnLfoSpanIsOpen)
+{
+    screen = show ([] (LitRoll& r)
+    {
+        r.viewModel.navigationFloating = true;
+        addNoteWithAnOpenLfoSpan (r, 60, 14.0);   // right of the panel
+    });
+    const auto panel = roll->navigation->navigationPanelBounds;
+    const juce::Point<float> title (panel.getCentreX(), panel.getY() + 4.0f);
+    ASSERT_TRUE (RollCoordinateSteps { *roll }.getGridArea().toFloat().contains (title)) << "the panel lies over the grid";
+
+    pressRollAt (*roll, title);
+    EXPECT_TRUE (roll->navigation->navMovingPanel) << "the press on the panel's title moves the panel";
+    EXPECT_GE (roll->gesture->activeLfoSpan.first, 0) << "the span under the panel stays open";
+    roll->navigation->navMovingPanel = false;
+}

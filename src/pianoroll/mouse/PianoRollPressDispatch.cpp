@@ -20,6 +20,7 @@
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "pianoroll/view/RollExportSteps.h"
 #include "pianoroll/mouse/RollHitTestSteps.h"
+#include "pianoroll/paint/RollNavigationView.h"
 
 namespace
 {
@@ -79,7 +80,8 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
 
     // The curves' own presses and the note-tool strip come first, but they are painted under every
     // panel: where an open panel lies over them, the press is the panel's.
-    const bool underAPanel = RollMouseHandlers { *this }.topPanelAt (p.position()) != RollPanel::none;
+    const bool underAPanel = RollMouseHandlers { *this }.topPanelAt (p.position()) != RollPanel::none
+                             || (viewModel.navigationShown && viewModel.navigationFloating && navigation->navigationPanelBounds.contains (p.position()));
 
     if (! underAPanel)
     {
