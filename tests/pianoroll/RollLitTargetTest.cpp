@@ -466,7 +466,9 @@ TEST_F (RollLitTarget, aPressOnTheExportPanelOverTheCurvesOwnControlsIsThePanels
         pressRollAt (*roll, at, c.mods);
         EXPECT_EQ (c.underneathActed (*roll), "") << "the press reached what is drawn under the panel";
         if (c.mods.isLeftButtonDown())
+        {
             EXPECT_EQ (exported, 0) << "the press exports Standard MIDI";
+        }
         UserSettings::instance().pointTimeRail = false;
     }
 }
