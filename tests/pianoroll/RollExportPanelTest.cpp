@@ -376,6 +376,12 @@ TEST_F (RollExportDragFocus, AfterTheMidiDragOutTheRollsWindowTakesTheKeyboardFo
     if (! display().ok())
         GTEST_SKIP() << "no X server for this test: " << display().failure;
     ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
+    // The framework looks for an X server once per process. When another test of this process made
+    // it look before this test's server ran, it has no display here, yet it still makes a window
+    // peer that reports itself showing and can never take the focus.
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "the framework has no display in this process: another test made it look for one before this "
+                        "test's X server ran (run the test on its own, as ctest does)";
     redirectTempFolder();
 
     GlimmerodeAudioProcessor processor;
@@ -401,7 +407,10 @@ TEST_F (RollExportDragFocus, AfterTheMidiDragOutTheRollsWindowTakesTheKeyboardFo
         GTEST_SKIP() << "this process has no display connection (run the test on its own)";
 
     // The keys were typing into another control of the window.
-    ASSERT_TRUE (runUntil ([&] { field.grabKeyboardFocus(); return field.hasKeyboardFocus (false); }));
+    // Should this ever give up, say which step of the focus hand-over did not happen.
+    ASSERT_TRUE (runUntil ([&] { field.grabKeyboardFocus(); return field.hasKeyboardFocus (false); }))
+        << "window showing: " << window.isShowing() << ", its X window has the focus: " << window.getPeer()->isFocused()
+        << ", focused component: " << (juce::Component::getCurrentlyFocusedComponent() != nullptr);
 
     RollExportSteps { roll }.exportPanelKeyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
     roll.exportPanelState->exportTab = PianoRollEditor::kExportTabMidi;

@@ -15,6 +15,9 @@
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/panels/RollCardBounds.h"
 #include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/panels/RollDesignPanel.h"
+#include "pianoroll/panels/RollLinkPanel.h"
+#include "pianoroll/paint/RollNavigationView.h"
 #include "pianoroll/panels/RollPanelCommands.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
@@ -42,6 +45,8 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::settingsPanels;
     using PianoRollEditor::noteDesignPanel;
+    using PianoRollEditor::designPanel;
+    using PianoRollEditor::linkPanelState;
 };
 
 /** A fresh paint of the whole roll, as a window shows it after its first exposure. */
@@ -217,9 +222,9 @@ struct LitElement
     std::function<juce::Point<float> (LitRoll&)> at;
 };
 
-int addNoteWithAnOpenLfoSpan (LitRoll& r)
+int addNoteWithAnOpenLfoSpan (LitRoll& r, int pitch = 60, double start = 2.0)
 {
-    NoteData note = makeNote (60, 2.0, 8.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.0), PitchPoint (1.0, 0.0) });
+    NoteData note = makeNote (pitch, start, 8.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.0), PitchPoint (1.0, 0.0) });
     LfoSpan span;
     span.t0 = 0.5;
     span.t1 = 1.0;
@@ -351,4 +356,176 @@ TEST_F (RollLitTarget, everyElementLitUnderThePointerLooksAsAFreshPaintAfterEver
         }
     }
     std::cout << "[ lit elements ] " << elements << " elements, " << failing << " with a stale window" << std::endl;
+}
+
+
+//==================================================================================================
+// The curves' own presses, the note-tool strip and the docked navigation strip are drawn under the
+// panels; a press on a panel that lies over one of them is the panel's.
+namespace
+{
+/** "Export to File..." of the Export panel (Standard MIDI): 130 x 32 at (panel x + 310, panel y + 390). */
+juce::Rectangle<float> exportToFileButton (LitRoll& r)
+{
+    const auto panel = RollViewSteps { r }.getExportPanelBounds().toFloat();
+    return { panel.getX() + 310.0f, panel.getY() + 390.0f, 130.0f, 32.0f };
+}
+
+void openTheExportPanel (LitRoll& r, int& exported)
+{
+    r.panelFlags.exportPanelOpen = true;
+    r.exportPanelState->exportTab = 0;
+    r.exportPanelState->exportFormat = 0;   // Standard MIDI
+    r.onExportMidi = [&exported] (int format) { exported = format; };
+}
+
+/** Whole beats and rows that carry `from` nearest to `to` on the default view. */
+std::pair<double, int> beatsAndRowsBetween (juce::Point<float> from, juce::Point<float> to)
+{
+    return { std::round ((to.x - from.x) / kPixelsPerBeat * 2.0f) / 2.0, static_cast<int> (std::round ((to.y - from.y) / kRowHeight)) };
+}
+} // namespace
+
+TEST_F (RollLitTarget, aPressOnTheExportPanelOverTheCurvesOwnControlsIsThePanels)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (LitRoll&)> place;   // puts the thing under "Export to File..."
+        std::function<juce::Point<float> (LitRoll&)> at;
+        juce::ModifierKeys mods;
+        std::function<std::string (LitRoll&)> underneathActed;   // empty when it did not
+    };
+
+    const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
+    const Case cases[] = {
+        { "the open LFO span's phase button",
+          [] (LitRoll& r)
+          {
+              addNoteWithAnOpenLfoSpan (r);
+              freshPaint (r);
+              const auto [beats, rows] = beatsAndRowsBetween (r.lfoOverlay->lfoPhaseButtonBounds.getCentre(), exportToFileButton (r).getCentre());
+              r.processor->getNoteSequence().clearNotes();
+              addNoteWithAnOpenLfoSpan (r, 60 - rows, 2.0 + beats);
+          },
+          [] (LitRoll& r) { return r.lfoOverlay->lfoPhaseButtonBounds.getCentre(); }, leftButton,
+          [] (LitRoll& r)
+          {
+              const auto& spans = r.processor->getNoteSequence().getNotes().front().lfoSpans;
+              if (r.gesture->activeLfoSpan.first < 0)
+                  return std::string ("the span's edit closed");
+              return spans.empty() || spans.front().shape.empty() ? std::string() : std::string ("the waveform flipped");
+          } },
+        { "the open LFO span's empty surroundings",
+          [] (LitRoll& r) { addNoteWithAnOpenLfoSpan (r, 72, 0.0); },
+          [] (LitRoll& r) { return exportToFileButton (r).getCentre(); }, leftButton,
+          [] (LitRoll& r) { return r.gesture->activeLfoSpan.first < 0 ? std::string ("the span's edit closed") : std::string(); } },
+        { "a pitch point's time rail",
+          [] (LitRoll& r)
+          {
+              UserSettings::instance().pointTimeRail = true;
+              // The middle point on the button's row, left of its centre: the rail runs to its right.
+              const auto button = exportToFileButton (r);
+              const double pitch = 127.0 - 55.0 - std::floor ((button.getCentreY() - 100.0f) / kRowHeight);
+              const double beat = std::round ((button.getX() + 30.0f - kGridLeft) / kPixelsPerBeat);
+              r.processor->getNoteSequence().addNote (makeNote (static_cast<int> (pitch), beat - 4.0, 8.0, { { 0.0, 0.0 }, { 0.5, 0.0 }, { 1.0, 0.0 } }));
+              r.syncNotesFromModel();
+          },
+          [] (LitRoll& r)
+          {
+              const auto button = exportToFileButton (r);
+              for (float x = button.getX() + 1.0f; x < button.getRight(); x += 1.0f)
+                  for (float y = button.getY() + 1.0f; y < button.getBottom(); y += 1.0f)
+                      if (RollMouseHandlers { r }.hitTestPointTimeRail (x, y).first >= 0)
+                          return juce::Point<float> (x, y);
+              return juce::Point<float>();
+          },
+          leftButton,
+          [] (LitRoll& r) { return r.gesture->pointRailDrag ? std::string ("a time-rail drag started") : std::string(); } },
+        { "the grid, pressed with Ctrl and the right button",
+          [] (LitRoll&) {},
+          [] (LitRoll& r) { return exportToFileButton (r).getCentre(); },
+          juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::ctrlModifier),
+          [] (LitRoll& r) { return r.gesture->boxSelectActive ? std::string ("a point marquee started") : std::string(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        sequence().clearNotes();
+        int exported = -1;
+        screen = show ([&] (LitRoll& r)
+        {
+            openTheExportPanel (r, exported);
+            c.place (r);
+        });
+        freshPaint (*roll);
+        const auto at = c.at (*roll);
+        ASSERT_TRUE (exportToFileButton (*roll).contains (at)) << c.what << " lies under the button in this layout";
+
+        pressRollAt (*roll, at, c.mods);
+        EXPECT_EQ (c.underneathActed (*roll), "") << "the press reached what is drawn under the panel";
+        if (c.mods.isLeftButtonDown())
+        {
+            EXPECT_EQ (exported, 0) << "the press exports Standard MIDI";
+        }
+        UserSettings::instance().pointTimeRail = false;
+    }
+}
+
+TEST_F (RollLitTarget, aPressOnTheExportPanelOverTheDockedNavigationStripIsThePanels)
+{
+    int exported = -1;
+    screen = show ([&exported] (LitRoll& r)
+    {
+        r.setSize (700, 420);   // the panel reaches over the strip
+        openTheExportPanel (r, exported);
+    });
+    const auto panel = RollViewSteps { *roll }.getExportPanelBounds().toFloat();
+    const juce::Rectangle<float> secondTab (panel.getX() + 16.0f + 106.0f, panel.getY() + 44.0f, 100.0f, 28.0f);
+    const auto strip = roll->navigation->navigationStripBounds;
+    const auto both = secondTab.getIntersection (strip);
+    ASSERT_FALSE (both.isEmpty()) << "the panel's second tab lies over the strip in this layout";
+    const float scrollBefore = roll->viewModel.scrollBeat;
+
+    pressRollAt (*roll, both.getCentre());
+    EXPECT_EQ (roll->exportPanelState->exportTab, 1) << "the tab drawn on top takes the press";
+    EXPECT_EQ (roll->viewModel.scrollBeat, scrollBefore) << "the strip under the panel does not move the view";
+    EXPECT_FALSE (roll->navigation->navDraggingViewport);
+    roll->mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), both.getCentre(), {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     roll.get(), roll.get(), juce::Time::getCurrentTime(), both.getCentre(), juce::Time::getCurrentTime(), 1, false));
+}
+
+
+TEST_F (RollLitTarget, aPressOnTheRecordingPanelOverTheNoteToolStripIsThePanels)
+{
+    screen = show ([] (LitRoll& r)
+    {
+        r.setSize (700, 420);   // the panel reaches over the strip's column
+        r.panelFlags.recordingPanelOpen = true;
+    });
+    const auto chevron = roll->toolbarState->actionToolbarToggleBounds;
+    ASSERT_TRUE (roll->recordingPanels->recordingPanelBounds.contains (chevron)) << "the panel lies over the strip's chevron in this layout";
+    const bool collapsed = roll->toolbarState->actionToolbarCollapsed;
+
+    pressRollAt (*roll, chevron.getCentre());
+    EXPECT_EQ (roll->toolbarState->actionToolbarCollapsed, collapsed) << "the strip under the panel keeps its state";
+    EXPECT_TRUE (roll->panelFlags.recordingPanelOpen) << "a press inside the panel leaves it open";
+}
+
+TEST_F (RollLitTarget, aPressOnTheFloatingNavigationPanelOverTheGridIsThePanelsWhileAnLfoSpanIsOpen)
+{
+    screen = show ([] (LitRoll& r)
+    {
+        r.viewModel.navigationFloating = true;
+        addNoteWithAnOpenLfoSpan (r, 60, 14.0);   // right of the panel
+    });
+    const auto panel = roll->navigation->navigationPanelBounds;
+    const juce::Point<float> title (panel.getCentreX(), panel.getY() + 4.0f);
+    ASSERT_TRUE (RollCoordinateSteps { *roll }.getGridArea().toFloat().contains (title)) << "the panel lies over the grid";
+
+    pressRollAt (*roll, title);
+    EXPECT_TRUE (roll->navigation->navMovingPanel) << "the press on the panel's title moves the panel";
+    EXPECT_GE (roll->gesture->activeLfoSpan.first, 0) << "the span under the panel stays open";
+    roll->navigation->navMovingPanel = false;
 }

@@ -596,6 +596,43 @@ TEST_F (RollNoteAuditionPitch, EveryDragThatFollowsANoteBendsToItsFinePitchPlusI
     }
 }
 
+// A Pencil press on a selected segment drags the selected points together (more than two selected
+// points show the transform box, which takes presses inside it). The audition follows the grabbed
+// point over the note's fine pitch, as the drag of one point does.
+TEST_F (RollNoteAuditionPitch, PointsDraggedTogetherFromASelectedSegmentBendToTheGrabbedPointOverTheFinePitch)
+{
+    ASSERT_EQ (processor->mpePitchBendRange.load(), 48);
+    roll->tool = PianoRollTool::pencil;
+    const int id = onlyNote (0.25, { { 0.0, 1.0 }, { 0.5, 1.0 }, { 1.0, 1.0 } });
+
+    // The first press selects the segment between the first two points, the second grabs them.
+    const juce::Point<float> onSegment { xOfBeat (2.0), yOfPitch (61.25) };
+    press (onSegment);
+    release (onSegment, onSegment);
+    ASSERT_EQ (roll->noteSelection.selectedPoints, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 } }));
+    press (onSegment);
+    ASSERT_TRUE (roll->gesture->pointDragActive && roll->gesture->pointGroupDrag) << "the press on the selected segment grabs its points";
+    queuedAuditions();
+
+    // Pitch snap lands the grabbed point on 62, +1.75 over the fine pitch +0.25: the note sounds 2
+    // semitones up, 8192 / 48 x 2 = 341.33.
+    drag ({ onSegment.x, yOfPitch (62.25) }, onSegment);
+    Lines wheels;
+    for (const auto& m : queuedAuditions())
+        if (m.isPitchWheel())
+            wheels.push_back (describe (m));
+    ASSERT_FALSE (wheels.empty());
+    for (const auto& wheel : wheels)
+        EXPECT_EQ (wheel, "ch16 wheel 8533") << "no step of the drag sounds another pitch";
+    EXPECT_EQ (roll->gesture->lastAuditionPitch, 62);
+    const auto points = stored (id).pitchPoints;
+    ASSERT_EQ (points.size(), 3u);
+    EXPECT_EQ (points[0].value, 2.0) << "both selected points moved a semitone";
+    EXPECT_EQ (points[1].value, 2.0);
+    EXPECT_EQ (points[2].value, 1.0) << "the third stayed";
+    release ({ onSegment.x, yOfPitch (62.25) }, onSegment);
+}
+
 //==================================================================================================
 /** Tuning snap on with every key 25 cents flat: a new note gets a flat curve of -0.25. */
 static void tuneEveryKeyAQuarterFlat (ProbeRoll& roll)

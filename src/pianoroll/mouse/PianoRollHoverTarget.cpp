@@ -48,3 +48,9 @@ bool RollMouseHandlers::panelCoveredAt (RollPanel panel, juce::Point<float> at) 
     // The panels are listed in the order they are painted.
     return static_cast<int> (topPanelAt (at)) > static_cast<int> (panel);
 }
+
+bool RollMouseHandlers::navigationCoveredAt (juce::Point<float> at) const
+{
+    // The floating panel is painted right after the Scan Audio panel.
+    return roll.viewModel.navigationFloating ? panelCoveredAt (RollPanel::scanAudio, at) : topPanelAt (at) != RollPanel::none;
+}

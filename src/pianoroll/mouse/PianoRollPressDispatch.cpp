@@ -20,6 +20,7 @@
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "pianoroll/view/RollExportSteps.h"
 #include "pianoroll/mouse/RollHitTestSteps.h"
+#include "pianoroll/paint/RollNavigationView.h"
 
 namespace
 {
@@ -77,17 +78,25 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (RollMouseHandlers { *this }.pressPointTimeRail (p))
-        return;
+    // The curves' own presses and the note-tool strip come first, but they are painted under every
+    // panel: where an open panel lies over them, the press is the panel's.
+    const bool underAPanel = RollMouseHandlers { *this }.topPanelAt (p.position()) != RollPanel::none
+                             || (viewModel.navigationShown && viewModel.navigationFloating && navigation->navigationPanelBounds.contains (p.position()));
 
-    RollMouseHandlers { *this }.recordPressedSegment (p);
+    if (! underAPanel)
+    {
+        if (RollMouseHandlers { *this }.pressPointTimeRail (p))
+            return;
 
-    if (RollMouseHandlers { *this }.pressPointMarquee (p) || RollMouseHandlers { *this }.pressLfoRegionEdit (e))
-        return;
+        RollMouseHandlers { *this }.recordPressedSegment (p);
+
+        if (RollMouseHandlers { *this }.pressPointMarquee (p) || RollMouseHandlers { *this }.pressLfoRegionEdit (e))
+            return;
+    }
 
     RollMouseHandlers { *this }.clearStaleGestureFlags();
 
-    if (p.left() && RollMouseHandlers { *this }.pressNoteToolStrip (e))
+    if (! underAPanel && p.left() && RollMouseHandlers { *this }.pressNoteToolStrip (e))
         return;
 
     if (panelFlags.saveAsPatternOpen)
@@ -99,12 +108,11 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     const bool settingsPanelShown = panelFlags.preferencesOpen || panelFlags.cameraPanelOpen || panelFlags.mpeDefaultsOpen || panelFlags.recordingPanelOpen
                                     || panelFlags.tuningSnapPanelOpen || panelFlags.setPitchPanelOpen || panelFlags.playbackSettingsPanelOpen;
 
-    // At the window's smallest sizes the open Help card reaches over the navigation strip; it is
-    // painted over the strip, so a press on the card is the card's, not the strip's under it.
-    const bool onHelpCard = panelFlags.helpPanelOpen && settingsPanels->layoutHelpPanel().panel.contains (p.x, p.y);
-
-    if (! settingsPanelShown && ! panelFlags.designPanelOpen && ! onHelpCard
-        && (RollMouseHandlers { *this }.handleNavigationPanelPress (e) || RollMouseHandlers { *this }.pressSnappingButton (p)))
+    // At small window sizes the Help card or the Export panel reaches over the docked navigation
+    // strip; a press on a panel painted over the strip, or over the snapping button, is the panel's.
+    if (! settingsPanelShown && ! panelFlags.designPanelOpen
+        && ((! RollMouseHandlers { *this }.navigationCoveredAt (p.position()) && RollMouseHandlers { *this }.handleNavigationPanelPress (e))
+            || (! underAPanel && RollMouseHandlers { *this }.pressSnappingButton (p))))
         return;
 
     if (RollMouseHandlers { *this }.pressCustomChordRow (e) || RollMouseHandlers { *this }.pressSettingsPanel (e) || RollMouseHandlers { *this }.pressLinkPanels (e))

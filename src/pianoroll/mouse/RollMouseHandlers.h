@@ -18,6 +18,9 @@ struct RollMouseHandlers
     RollPanel topPanelAt (juce::Point<float> at) const;
     /** True when an open panel painted after `panel` lies at `at`: a press or a move there is not `panel`'s. */
     bool panelCoveredAt (RollPanel panel, juce::Point<float> at) const;
+    /** True when an open panel lies over the navigation at `at`: the docked strip is painted under
+        every panel, the floating navigation panel under the ones painted after it. */
+    bool navigationCoveredAt (juce::Point<float> at) const;
 
     using DragPoint = PianoRollEditor::DragPoint;
     using PressPoint = PianoRollEditor::PressPoint;
