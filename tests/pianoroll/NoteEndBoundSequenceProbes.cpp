@@ -216,6 +216,8 @@ TEST_F (NoteEndBoundPaste, ADuplicateThatWouldEndPastTheLatestBeatIsLeftOutSoThe
 
     for (const auto& note : sequence().getNotes())
         EXPECT_LE (note.startBeat + note.lengthBeats, 1000000.0) << "a note of the sketch ends at " << note.startBeat + note.lengthBeats;
+    EXPECT_EQ (roll->getToastTitle(), "1 duplicated note(s) left out");
+    EXPECT_EQ (roll->getToastMessage(), "1 note(s) end past beat 1000000, the latest a note may end on.");
 
     juce::MemoryBlock state;
     processor->getStateInformation (state);
