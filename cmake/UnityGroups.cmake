@@ -717,6 +717,10 @@ glimmerode_unity_group(library lib_103
     src/voice/profiles/VoiceProfileApply.cpp
     src/voice/profiles/VoiceProfileFiles.cpp
 )
+glimmerode_unity_group(tests app_01
+    tests/app/StandaloneAppTest.cpp
+    tests/app/StandaloneSettingsEntryProbes.cpp
+)
 glimmerode_unity_group(tests dialogs_01
     tests/dialogs/ChopDialogTest.cpp
     tests/dialogs/CustomNoteSettingsDialogTest.cpp
@@ -796,10 +800,10 @@ glimmerode_unity_group(tests files_01
     tests/files/DamagedFilesTest.cpp
     tests/files/DamagedInputCorpusTest.cpp
     tests/files/FileAuditProbes.cpp
+    tests/files/FileAuditProbes2.cpp
     tests/files/FileChoosersTest.cpp
     tests/files/MidiExportCommandsTest.cpp
     tests/files/MpeExportOptionsTest.cpp
-    tests/files/MpeMidiExportTest.cpp
 )
 glimmerode_unity_group(tests files_03
     tests/files/DropPreviewReadersTest.cpp
@@ -807,15 +811,16 @@ glimmerode_unity_group(tests files_03
 )
 glimmerode_unity_group(tests files_04
     tests/files/FailedSavesTest.cpp
+    tests/files/MpeMidiExportTest.cpp
     tests/files/MpeSketchFileTest.cpp
     tests/files/ReadersRefuseWhatIsNoFileTest.cpp
     tests/files/RenderResultDragTest.cpp
     tests/files/SaveFileViaTemporaryTest.cpp
     tests/files/SketchFilesTest.cpp
     tests/files/SketchOpenDialogTest.cpp
-    tests/files/StandardMidiExportTest.cpp
 )
 glimmerode_unity_group(tests files_05
+    tests/files/StandardMidiExportTest.cpp
     tests/files/StillImageFileReaderTest.cpp
     tests/files/TemplateFilesTest.cpp
 )
@@ -889,11 +894,11 @@ glimmerode_unity_group(tests pianoroll_01
     tests/pianoroll/BrushStrokeTest.cpp
     tests/pianoroll/FloatingDialogsTest.cpp
     tests/pianoroll/GamepadLimitsTest.cpp
+    tests/pianoroll/NoteEndBoundSequenceProbes.cpp
     tests/pianoroll/NoteMenuCommandsTest.cpp
     tests/pianoroll/RollActionColumnImageTest.cpp
     tests/pianoroll/RollArpTest.cpp
     tests/pianoroll/RollBackgroundTest.cpp
-    tests/pianoroll/RollBoundedDrawingTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_02
     tests/pianoroll/CurveReductionTest.cpp
@@ -906,6 +911,7 @@ glimmerode_unity_group(tests pianoroll_02
     tests/pianoroll/RollEngineLinksTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_03
+    tests/pianoroll/RollBoundedDrawingTest.cpp
     tests/pianoroll/RollBrushAndTraceTest.cpp
     tests/pianoroll/RollCameraPathLookTest.cpp
     tests/pianoroll/RollCardsTest.cpp
@@ -913,9 +919,9 @@ glimmerode_unity_group(tests pianoroll_03
     tests/pianoroll/RollClipboardKeysTest.cpp
     tests/pianoroll/RollCoordinatesTest.cpp
     tests/pianoroll/RollCutBrushCameraStampPressTest.cpp
-    tests/pianoroll/RollDesignPanelsTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_04
+    tests/pianoroll/RollDesignPanelsTest.cpp
     tests/pianoroll/RollDialogGlueTest.cpp
     tests/pianoroll/RollDragReleaseOrderTest.cpp
     tests/pianoroll/RollExportPanelTest.cpp
@@ -923,9 +929,9 @@ glimmerode_unity_group(tests pianoroll_04
     tests/pianoroll/RollExpressionEditorTest.cpp
     tests/pianoroll/RollExpressionLanePressTest.cpp
     tests/pianoroll/RollFileDropTest.cpp
-    tests/pianoroll/RollFrameRepaintTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_05
+    tests/pianoroll/RollFrameRepaintTest.cpp
     tests/pianoroll/RollGamepadTest.cpp
     tests/pianoroll/RollGestureSequencesTest.cpp
     tests/pianoroll/RollGestureServicesTest.cpp
@@ -933,9 +939,9 @@ glimmerode_unity_group(tests pianoroll_05
     tests/pianoroll/RollGridCompositeTest.cpp
     tests/pianoroll/RollGrooveTest.cpp
     tests/pianoroll/RollHeaderAndKeyPressTest.cpp
-    tests/pianoroll/RollHelpOverlayTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_06
+    tests/pianoroll/RollHelpOverlayTest.cpp
     tests/pianoroll/RollHelpPracticeTest.cpp
     tests/pianoroll/RollHelpPrefsCameraTest.cpp
     tests/pianoroll/RollHelpersTest.cpp
@@ -943,9 +949,9 @@ glimmerode_unity_group(tests pianoroll_06
     tests/pianoroll/RollHoverChainTest.cpp
     tests/pianoroll/RollHoverStagesTest.cpp
     tests/pianoroll/RollHoverTest.cpp
-    tests/pianoroll/RollKeyColumnTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_07
+    tests/pianoroll/RollKeyColumnTest.cpp
     tests/pianoroll/RollKeyNoteSettingsTest.cpp
     tests/pianoroll/RollKeyOrderTest.cpp
     tests/pianoroll/RollLabelsAndRunnerTest.cpp
@@ -953,19 +959,19 @@ glimmerode_unity_group(tests pianoroll_07
     tests/pianoroll/RollLfoOverlayTest.cpp
     tests/pianoroll/RollLfoRegionEditorTest.cpp
     tests/pianoroll/RollLfoRegionsTest.cpp
-    tests/pianoroll/RollLinkPanelTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_08
     tests/pianoroll/RollKeysTest.cpp
+    tests/pianoroll/RollLinkPanelTest.cpp
     tests/pianoroll/RollLitTargetTest.cpp
     tests/pianoroll/RollLiveTraceTest.cpp
     tests/pianoroll/RollMarkersTest.cpp
     tests/pianoroll/RollMenuResultsTest.cpp
     tests/pianoroll/RollMenusAndOverlaysTest.cpp
     tests/pianoroll/RollMiddleAndGhostPressTest.cpp
-    tests/pianoroll/RollModelCopyTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_09
+    tests/pianoroll/RollModelCopyTest.cpp
     tests/pianoroll/RollNavigationTest.cpp
     tests/pianoroll/RollNoteAreaPressTest.cpp
     tests/pianoroll/RollNoteDragsTest.cpp
@@ -973,19 +979,19 @@ glimmerode_unity_group(tests pianoroll_09
     tests/pianoroll/RollNoteHelpersTest.cpp
     tests/pianoroll/RollNoteHitTestsTest.cpp
     tests/pianoroll/RollNoteLayerCacheTest.cpp
-    tests/pianoroll/RollNoteLayerRegionTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_10
     tests/pianoroll/RollNoteAuditionPitchTest.cpp
+    tests/pianoroll/RollNoteLayerRegionTest.cpp
     tests/pianoroll/RollNoteLayerTest.cpp
     tests/pianoroll/RollNoteMenuTest.cpp
     tests/pianoroll/RollNoteRenderTest.cpp
     tests/pianoroll/RollNoteToolStripTest.cpp
     tests/pianoroll/RollNoteToolsTest.cpp
     tests/pianoroll/RollOverlayLinkDesignPressTest.cpp
-    tests/pianoroll/RollPaintOrderTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_11
+    tests/pianoroll/RollPaintOrderTest.cpp
     tests/pianoroll/RollPanelHoverRepaintTest.cpp
     tests/pianoroll/RollPicturesTest.cpp
     tests/pianoroll/RollPitchDragsTest.cpp
@@ -993,17 +999,16 @@ glimmerode_unity_group(tests pianoroll_11
     tests/pianoroll/RollPlacedNoteLookTest.cpp
     tests/pianoroll/RollPressDispatchTest.cpp
     tests/pianoroll/RollQuickLfoTest.cpp
-    tests/pianoroll/RollReleaseGesturesTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_12
     tests/pianoroll/RollRecordingPanelsTest.cpp
+    tests/pianoroll/RollReleaseGesturesTest.cpp
     tests/pianoroll/RollReleaseTest.cpp
     tests/pianoroll/RollRibbonAndChopTest.cpp
     tests/pianoroll/RollRightButtonPressTest.cpp
     tests/pianoroll/RollScanPanelsTest.cpp
     tests/pianoroll/RollScrollShiftTest.cpp
     tests/pianoroll/RollSettingsPanelsTest.cpp
-    tests/pianoroll/RollSidePanelFrameTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_13
     tests/pianoroll/RollSelectionBoxesTest.cpp
@@ -1015,6 +1020,7 @@ glimmerode_unity_group(tests pianoroll_13
     tests/pianoroll/WholePixelImageTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_14
+    tests/pianoroll/RollSidePanelFrameTest.cpp
     tests/pianoroll/RollSlicingTest.cpp
     tests/pianoroll/RollSmallWindowRowsTest.cpp
     tests/pianoroll/RollSnappingTest.cpp
@@ -1022,9 +1028,9 @@ glimmerode_unity_group(tests pianoroll_14
     tests/pianoroll/RollTickTest.cpp
     tests/pianoroll/RollToolPressTest.cpp
     tests/pianoroll/RollToolbarBandTest.cpp
-    tests/pianoroll/RollToolbarMenusTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_15
+    tests/pianoroll/RollToolbarMenusTest.cpp
     tests/pianoroll/RollToolbarsTest.cpp
     tests/pianoroll/RollTriggerDialogHostTest.cpp
     tests/pianoroll/RollTuneTest.cpp
@@ -1032,12 +1038,11 @@ glimmerode_unity_group(tests pianoroll_15
     tests/pianoroll/RollTuningPanelsTest.cpp
     tests/pianoroll/RollUiScaleTest.cpp
     tests/pianoroll/RollUndoStepsTest.cpp
-    tests/pianoroll/RollViewDialogsTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_16
+    tests/pianoroll/RollViewDialogsTest.cpp
     tests/pianoroll/RollViewStateTest.cpp
     tests/pianoroll/RollVisualizerTest.cpp
-    tests/pianoroll/RollWheelAndDoubleClickTest.cpp
     tests/pianoroll/SimplifyCommandsTest.cpp
     tests/pianoroll/StampToolTest.cpp
     tests/pianoroll/TraceMergeTest.cpp

@@ -249,7 +249,7 @@ void GlimmerodeAudioProcessorEditor::recordedNoteStage()
     sequence.endBatch();
 
     if (leftOut.total() > 0)
-        pianoRoll->showToast (juce::String (leftOut.total()) + " recorded note(s) left out", describeNotesLeftOut (leftOut) + ".");
+        pianoRoll->showToast (notesLeftOutTitle (leftOut, "recorded"), describeNotesLeftOut (leftOut) + ".");
     if (lfosCaptured > 0)
         pianoRoll->showStatusText (juce::String (lfosCaptured) + (lfosCaptured == 1 ? " LFO captured from the take" : " LFOs captured from the take"),
                                   kLfoStatusMs);

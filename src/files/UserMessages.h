@@ -47,3 +47,9 @@ inline juce::String describeNotesLeftOut (const NoteTimeline::NotesLeftOut& left
         why.add (describeNotesEndingPastTimeline (leftOut.endingPast));
     return why.joinIntoString ("; ");
 }
+
+/** The title over that text, naming what brought the notes in: "2 pasted note(s) left out". */
+inline juce::String notesLeftOutTitle (const NoteTimeline::NotesLeftOut& leftOut, const juce::String& broughtInAs)
+{
+    return juce::String (leftOut.total()) + " " + broughtInAs + " note(s) left out";
+}

@@ -325,13 +325,15 @@ void RollNoteEditSteps::pasteNotes (bool keepStackGroups)
     {
         const int sourceId = note.id;
         // The store does not clamp: a note copied from before a ruler range, pasted near beat 0,
-        // would otherwise start before the sketch does.
-        note.startBeat = std::max (0.0, note.startBeat + roll.playbackState.playheadMarkerBeat);
+        // would otherwise start before the sketch does. A start that is no number stays as it is,
+        // for the bound below to leave out and name, rather than become beat 0.
+        if (std::isfinite (note.startBeat))
+            note.startBeat = std::max (0.0, note.startBeat + roll.playbackState.playheadMarkerBeat);
         note.stackGroup = keepStackGroups && roll.sequence->findNote (sourceId) != nullptr ? roll.sequence->ensureStackGroup (sourceId) : 0;
     }
 
     if (const auto leftOut = NoteTimeline::removeNotesEndingPast (copies); leftOut.total() > 0)
-        roll.showToast (juce::String (leftOut.total()) + " pasted note(s) left out", describeNotesLeftOut (leftOut) + ".");
+        roll.showToast (notesLeftOutTitle (leftOut, "pasted"), describeNotesLeftOut (leftOut) + ".");
 
     addAsSelection (*roll.sequence, std::move (copies), roll.noteSelection.selectedNoteIds, roll.noteSelection.primaryNoteId, roll.noteSelection.selectedPoints, roll.noteSelection.selectedSegments);
     roll.keyboardState->pointsSelectedByAll = false;
@@ -361,7 +363,6 @@ void RollCoreSteps::duplicateAfterSelection()
         return;
 
     roll.syncNotesFromModel();
-    roll.sequence->pushUndoSnapshot();
 
     std::vector<NoteData> copies;
     double first = 0.0, last = 0.0;
@@ -379,6 +380,13 @@ void RollCoreSteps::duplicateAfterSelection()
     for (auto& copy : copies)
         copy.startBeat += length;
 
+    // A copy placed past the latest beat a note may end on would be lost at the next load.
+    if (const auto leftOut = NoteTimeline::removeNotesEndingPast (copies); leftOut.total() > 0)
+        roll.showToast (notesLeftOutTitle (leftOut, "duplicated"), describeNotesLeftOut (leftOut) + ".");
+    if (copies.empty())
+        return;
+
+    roll.sequence->pushUndoSnapshot();
     addAsSelection (*roll.sequence, std::move (copies), roll.noteSelection.selectedNoteIds, roll.noteSelection.primaryNoteId, roll.noteSelection.selectedPoints, roll.noteSelection.selectedSegments);
     roll.keyboardState->pointsSelectedByAll = false;
     roll.syncNotesFromModel();
