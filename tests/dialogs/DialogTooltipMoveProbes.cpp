@@ -129,6 +129,7 @@ TEST_F (DialogTooltipMoves, eachControlShowsItsOwnTipAtThePointerAfterTheLastOne
         stage.setBounds (20, 20, w + 80, h + 80);
         stage.addToDesktop (0);
         stage.setVisible (true);
+        stage.toFront (true);
         juce::Desktop::setMousePosition ({ 1270, 1015 });
 
         auto dialog = c.make();

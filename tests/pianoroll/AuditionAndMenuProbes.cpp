@@ -81,81 +81,109 @@ protected:
     }
 };
 
-// A second drag of the same note, after the first was released, bends from where the note now is.
-TEST_F (AuditionProbes, aSecondBodyDragBendsFromTheNotesNewPlace)
+// A second drag of the same note, after the first was released, bends from where the note now is:
+// a body move of a note with fine pitch, one with fine pitch over a one-point curve, and a held
+// segment of a two-point curve.
+TEST_F (AuditionProbes, aSecondDragBendsFromWhereTheFirstLeftTheNote)
 {
-    roll->tool = PianoRollTool::pencil;
-    onlyNote (60, 0.5, { { 0.0, 1.0 }, { 1.0, 1.0 } });   // sounds at 61.5
+    const struct
+    {
+        const char* what;
+        std::vector<PitchPoint> curve;
+        double firstPress, firstDrag, secondDrag;
+        int rowAfterFirst;
+        double secondPressWheel, secondDragWheel;
+    } cases[] = {
+        // Second press on 61 (+0.5); two rows down is row 59 + 0.5, 1.5 below 61.
+        { "body, fine pitch +0.5", {}, 60.5, 61.5, 59.5, 61, 0.5, -1.5 },
+        // A one-point curve rising from the start to +1 at the end: the press at the middle sounds
+        // 61 + 0.5 + 0.5; a drag sounds the row, the fine pitch and the first point's +1: two rows
+        // down is 59 + 1.5, 0.5 below 61.
+        { "body, fine pitch +0.5 under a one-point +1 curve", { { 1.0, 1.0 } }, 61.0, 62.0, 60.0, 61, 1.0, -0.5 },
+        // The segment went to +2 and comes back to 0, over the fine pitch, on row 60.
+        { "held segment, fine pitch +0.5 over +1", { { 0.0, 1.0 }, { 1.0, 1.0 } }, 61.5, 62.5, 60.5, 60, 2.5, 0.5 },
+    };
 
-    const juce::Point<float> first { xOfBeat (3.0), yOfPitch (61.5) };
-    press (first);
-    drag ({ first.x, yOfPitch (62.5) }, first);
-    release ({ first.x, yOfPitch (62.5) }, first);
-    paintOnce();
-    queuedAuditions();
-    ASSERT_EQ (stored (roll->noteSelection.primaryNoteId).noteNumber, 61);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        roll->tool = PianoRollTool::pencil;
+        const int id = onlyNote (60, 0.5, c.curve);
 
-    const juce::Point<float> second { xOfBeat (3.0), yOfPitch (62.5) };
-    press (second);
-    auto sent = queuedAuditions();
-    EXPECT_EQ (lastWheelOn (sent, 16), wheelFor (1.5)) << "the second press sounds the note at its pitch";
-    EXPECT_EQ (roll->gesture->auditionNote, 61);
+        const juce::Point<float> first { xOfBeat (3.0), yOfPitch (c.firstPress) };
+        press (first);
+        drag ({ first.x, yOfPitch (c.firstDrag) }, first);
+        release ({ first.x, yOfPitch (c.firstDrag) }, first);
+        paintOnce();
+        queuedAuditions();
+        ASSERT_EQ (stored (id).noteNumber, c.rowAfterFirst);
 
-    // Two rows down: row 59 with its +1.5 is 0.5 below the auditioned 61.
-    drag ({ second.x, yOfPitch (60.5) }, second);
-    sent = queuedAuditions();
-    EXPECT_EQ (lastWheelOn (sent, 16), wheelFor (-0.5));
-    release ({ second.x, yOfPitch (60.5) }, second);
+        const juce::Point<float> second { xOfBeat (3.0), yOfPitch (c.firstDrag) };
+        press (second);
+        EXPECT_EQ (lastWheelOn (queuedAuditions(), 16), wheelFor (c.secondPressWheel)) << "the second press sounds the note at its pitch";
+
+        drag ({ second.x, yOfPitch (c.secondDrag) }, second);
+        if (c.curve.size() != 1)
+            EXPECT_NEAR (soundingAtStart (id), c.secondDrag, 1.0e-6) << "where the note now plays";
+        EXPECT_EQ (lastWheelOn (queuedAuditions(), 16), wheelFor (c.secondDragWheel));
+        release ({ second.x, yOfPitch (c.secondDrag) }, second);
+    }
 }
 
-// A Ctrl move by 0.3 semitone offsets the curve; the audition follows the note with its fine
-// pitch, its curve and the offset; letting go of Ctrl takes the offset back and the bend with it.
+// A Ctrl move by 0.3 semitone offsets the curve (a one-point +1 curve over fine pitch +0.5); the
+// drag sounds the row, the fine pitch and the first point's value; letting go of Ctrl takes the
+// offset back and the bend with it.
 TEST_F (AuditionProbes, aFineCtrlMoveBendsByTheOffsetOverFinePitchAndCurveAndBackWithoutCtrl)
 {
     roll->tool = PianoRollTool::pencil;
-    const int id = onlyNote (60, 0.5, { { 0.0, 1.0 }, { 1.0, 1.0 } });
+    const int id = onlyNote (60, 0.5, { { 1.0, 1.0 } });
 
-    const juce::Point<float> at { xOfBeat (3.0), yOfPitch (61.5) };
+    const juce::Point<float> at { xOfBeat (3.0), yOfPitch (61.0) };
     press (at);
     ASSERT_TRUE (roll->gesture->noteMoveActive);
+    ASSERT_FALSE (roll->gesture->segmentMoveActive);
     queuedAuditions();
 
     drag ({ at.x, at.y - 0.3f * kRowHeight }, at, ctrlKey);
     EXPECT_EQ (stored (id).noteNumber, 60);
-    EXPECT_NEAR (soundingAtStart (id), 61.8, 1.0e-6);
+    EXPECT_NEAR (stored (id).pitchPoints.front().value, 1.3, 1.0e-6);
     EXPECT_EQ (lastWheelOn (queuedAuditions(), 16), wheelFor (1.8));
 
     drag ({ at.x, at.y - 0.3f * kRowHeight }, at);
-    EXPECT_NEAR (soundingAtStart (id), 61.5, 1.0e-6);
+    EXPECT_NEAR (stored (id).pitchPoints.front().value, 1.0, 1.0e-6);
     EXPECT_EQ (lastWheelOn (queuedAuditions(), 16), wheelFor (1.5));
     release ({ at.x, at.y - 0.3f * kRowHeight }, at);
 }
 
-// The group point move: three selected points of a note with fine pitch +0.5, the middle one
-// grabbed and moved a semitone up with Ctrl (no pitch snap). The note sounds at 60 + 2 + 0.5.
+// The group point move: the first two points of a three-point +1 curve selected with their
+// segment, over fine pitch +0.5; a Pencil press on the selected segment grabs point 0 and a Ctrl
+// drag (no pitch snap) moves both a semitone up: the note there sounds 60 + 2 + 0.5.
 TEST_F (AuditionProbes, aGroupPointMoveBendsToThePointOverTheFinePitch)
 {
-    roll->tool = PianoRollTool::point;
+    roll->tool = PianoRollTool::pencil;
     const int id = onlyNote (60, 0.5, { { 0.0, 1.0 }, { 0.5, 1.0 }, { 1.0, 1.0 } });
-    roll->noteSelection.selectedPoints = { { id, 0 }, { id, 1 }, { id, 2 } };
+    roll->noteSelection.selectedPoints = { { id, 0 }, { id, 1 } };
+    roll->noteSelection.selectedSegments = { { id, 0 } };
     paintOnce();
     queuedAuditions();
 
-    const juce::Point<float> at { xOfBeat (3.0), yOfPitch (61.5) };
+    const juce::Point<float> at { xOfBeat (2.0), yOfPitch (61.5) };
     press (at);
     ASSERT_TRUE (roll->gesture->pointDragActive);
-    ASSERT_EQ (roll->noteSelection.selectedPoints.size(), 3u);
-    EXPECT_EQ (lastWheelOn (queuedAuditions(), 16), wheelFor (1.5));
+    ASSERT_TRUE (roll->gesture->pointGroupDrag);
+    queuedAuditions();
 
     drag ({ at.x, yOfPitch (62.5) }, at, ctrlKey);
     const auto moved = stored (id);
-    for (const auto& point : moved.pitchPoints)
-        EXPECT_NEAR (point.value, 2.0, 1.0e-6) << "every selected point moved a semitone";
+    ASSERT_EQ (moved.pitchPoints.size(), 3u);
+    EXPECT_NEAR (moved.pitchPoints[0].value, 2.0, 1.0e-6);
+    EXPECT_NEAR (moved.pitchPoints[1].value, 2.0, 1.0e-6);
+    EXPECT_NEAR (moved.pitchPoints[2].value, 1.0, 1.0e-6);
     EXPECT_EQ (lastWheelOn (queuedAuditions(), 16), wheelFor (2.5));
-    EXPECT_EQ (roll->gesture->lastAuditionPitch, 62);
 
     // A second step measures from the press again.
     drag ({ at.x, yOfPitch (60.5) }, at, ctrlKey);
+    EXPECT_NEAR (stored (id).pitchPoints[0].value, 0.0, 1.0e-6);
     EXPECT_EQ (lastWheelOn (queuedAuditions(), 16), wheelFor (0.5));
     release ({ at.x, yOfPitch (60.5) }, at, ctrlKey);
 }
@@ -220,24 +248,26 @@ TEST_F (AuditionProbes, aGroupDragUnderTuningSnapBendsTheHeldNotesToTheirNewTuni
     tuneKeysApart (*roll);
     const int c = add (makeNote (60, 1.0, 2.0, { { 0.0, -0.25 }, { 1.0, -0.25 } }));
     const int e = add (makeNote (64, 1.0, 2.0, { { 0.0, -0.14 }, { 1.0, -0.14 } }));
-    roll->noteSelection.selectedNoteIds = { c, e };
+    const int g = add (makeNote (67, 1.0, 2.0));   // G and G# are in tune
+    roll->noteSelection.selectedNoteIds = { c, e, g };
     paintOnce();
     queuedAuditions();
 
-    const juce::Point<float> at { xOfBeat (2.0), yOfPitch (62) };
+    const juce::Point<float> at { xOfBeat (2.0), yOfPitch (67) };
     press (at);
     ASSERT_TRUE (roll->gesture->groupDragActive);
-    ASSERT_EQ (roll->gesture->heldAuditionNotes.size(), 2u);
+    ASSERT_EQ (roll->gesture->heldAuditionNotes.size(), 3u);
     queuedAuditions();
 
-    drag ({ at.x, yOfPitch (63) }, at);
+    drag ({ at.x, yOfPitch (68) }, at);
     const auto sent = queuedAuditions();
     EXPECT_NEAR (soundingAtStart (c), 61.10, 1.0e-6);
     EXPECT_NEAR (soundingAtStart (e), 64.98, 1.0e-6);
     // Each held note sounds on its channel relative to the key it was struck on.
     EXPECT_EQ (lastWheelOn (sent, 2), wheelFor (1.10));
     EXPECT_EQ (lastWheelOn (sent, 3), wheelFor (0.98));
-    release ({ at.x, yOfPitch (63) }, at);
+    EXPECT_EQ (lastWheelOn (sent, 4), wheelFor (1.0));
+    release ({ at.x, yOfPitch (68) }, at);
 }
 
 // A transposition while a group drag holds its notes: the held notes end on their channels, the
@@ -253,10 +283,11 @@ TEST_F (AuditionProbes, aTranspositionDuringAHeldGroupDragThenMoreDragAndTheRele
     paintOnce();
     queuedAuditions();
 
-    const juce::Point<float> at { xOfBeat (2.0), yOfPitch (62) };
+    const juce::Point<float> at { xOfBeat (2.0), yOfPitch (64) };
     press (at);
     ASSERT_EQ (roll->gesture->heldAuditionNotes.size(), 2u);
-    drag ({ at.x, yOfPitch (63) }, at);
+    queuedAuditions();
+    drag ({ at.x, yOfPitch (65) }, at);
     EXPECT_EQ (describe (queuedAuditions()), (Lines { "ch2 wheel 8363", "ch3 wheel 8363" }));
 
     roll->keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0));
@@ -266,12 +297,12 @@ TEST_F (AuditionProbes, aTranspositionDuringAHeldGroupDragThenMoreDragAndTheRele
         << "the held notes end before the transposition sounds";
     EXPECT_TRUE (roll->gesture->heldAuditionNotes.empty());
 
-    drag ({ at.x, yOfPitch (64) }, at);
+    drag ({ at.x, yOfPitch (66) }, at);
     for (const auto& line : describe (queuedAuditions()))
         EXPECT_TRUE (line.rfind ("ch2 ", 0) != 0 && line.rfind ("ch3 ", 0) != 0)
             << "the drag bends the transposition's notes: " << line;
 
-    release ({ at.x, yOfPitch (64) }, at);
+    release ({ at.x, yOfPitch (66) }, at);
     for (const auto& line : describe (queuedAuditions()))
         EXPECT_TRUE (line.find ("note-on") == std::string::npos) << line;
 }
