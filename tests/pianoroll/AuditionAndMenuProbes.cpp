@@ -124,7 +124,9 @@ TEST_F (AuditionProbes, aSecondDragBendsFromWhereTheFirstLeftTheNote)
 
         drag ({ second.x, yOfPitch (c.secondDrag) }, second);
         if (c.curve.size() != 1)
+        {
             EXPECT_NEAR (soundingAtStart (id), c.secondDrag, 1.0e-6) << "where the note now plays";
+        }
         EXPECT_EQ (lastWheelOn (queuedAuditions(), 16), wheelFor (c.secondDragWheel));
         release ({ second.x, yOfPitch (c.secondDrag) }, second);
     }
