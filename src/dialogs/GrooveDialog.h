@@ -15,7 +15,7 @@
 #include <array>
 #include <functional>
 
-class GrooveDialog : public juce::Component, public juce::TooltipClient
+class GrooveDialog : public juce::Component, public juce::TooltipClient, public PaintedTipControls
 {
 public:
     static constexpr int kBaseWidth = 520;
@@ -62,6 +62,7 @@ public:
     void mouseExit (const juce::MouseEvent& event) override;
     bool keyPressed (const juce::KeyPress& key) override;
     juce::String getTooltip() override;
+    int tipControlUnderPointer() const override { return hover.control; }
     /** The tooltip of the control under p (dialog pixels), empty for none. */
     juce::String tooltipAt (juce::Point<float> p) const;
 

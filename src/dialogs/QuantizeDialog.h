@@ -16,7 +16,7 @@
 #include <array>
 #include <functional>
 
-class QuantizeDialog : public juce::Component, public juce::TooltipClient
+class QuantizeDialog : public juce::Component, public juce::TooltipClient, public PaintedTipControls
 {
 public:
     static constexpr int kBaseWidth = 568;
@@ -58,6 +58,7 @@ public:
     void mouseExit (const juce::MouseEvent& event) override;
     bool keyPressed (const juce::KeyPress& key) override;
     juce::String getTooltip() override;
+    int tipControlUnderPointer() const override { return hover.control; }
 
 private:
     juce::Point<float> logical (juce::Point<float> p) const;

@@ -13,7 +13,21 @@ juce::String ScopedTooltipWindow::getTipFor (juce::Component& component)
         if (hasTooltipWindowOfItsOwn (*level))
             return {};
 
+    hideOnPaintedControlChange (component);
     return juce::TooltipWindow::getTipFor (component);
+}
+
+void ScopedTooltipWindow::hideOnPaintedControlChange (juce::Component& component)
+{
+    const auto* painted = dynamic_cast<const PaintedTipControls*> (&component);
+    const int control = painted != nullptr ? painted->tipControlUnderPointer() : -1;
+    const bool sameComponent = lastComponent.getComponent() == &component;
+
+    if (sameComponent && control != lastControl && isVisible())
+        hideTip();
+
+    lastComponent = &component;
+    lastControl = control;
 }
 
 bool ScopedTooltipWindow::hasTooltipWindowOfItsOwn (const juce::Component& component) const

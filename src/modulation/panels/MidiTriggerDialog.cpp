@@ -755,6 +755,26 @@ juce::String MidiTriggerDialog::getTooltip()
     return {};
 }
 
+int MidiTriggerDialog::tipControlUnderPointer() const
+{
+    const auto p = getMouseXYRelative().toFloat();
+
+    for (size_t i = 0; i < areas.cues.size(); ++i)
+        if (areas.cues[i].row.contains (p))
+            return static_cast<int> (i);
+
+    for (size_t i = 0; i < areas.routes.size(); ++i)
+    {
+        const auto& r = areas.routes[i];
+
+        for (const auto& part : { r.source, r.target, r.curve, r.mode, r.anchor, r.remove })
+            if (part.contains (p))
+                return static_cast<int> (areas.cues.size() + i);
+    }
+
+    return -1;
+}
+
 //==================================================================================================
 void MidiTriggerDialog::tick()
 {

@@ -28,7 +28,7 @@ int triggerDialogHeight();
 /** "C5" for note 60, as the roll's key column names it; only the pitch class ("C") without the octave. */
 juce::String triggerNoteName (int note, bool withOctave = true);
 
-class MidiTriggerDialog : public juce::Component, public juce::TooltipClient, private juce::Timer
+class MidiTriggerDialog : public juce::Component, public juce::TooltipClient, public PaintedTipControls, private juce::Timer
 {
 public:
     static constexpr int kMaxCues = 8;
@@ -161,6 +161,8 @@ public:
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     bool keyPressed (const juce::KeyPress& key) override;
     juce::String getTooltip() override;
+    /** Every cue and route row repeats the same tips: the row under the pointer tells them apart. */
+    int tipControlUnderPointer() const override;
 
 private:
     void timerCallback() override { tick(); }

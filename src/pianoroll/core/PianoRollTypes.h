@@ -62,12 +62,18 @@ struct PendingPointMenu
     float x = 0.0f, y = 0.0f;
 };
 
-/** A note auditioned on its own channel that still sounds; baseBend is the wheel it started with. */
+/** A note auditioned on its own channel that still sounds; baseBend is the wheel it started with.
+    noteId, fraction and semitonesAboveRow name the sketch's note, the point of it that sounds and
+    its pitch there above its row when it was struck, so a drag can follow what retuning changes
+    in that pitch (noteId -1: not a note of the sketch). */
 struct HeldAuditionNote
 {
     int note = 0;
     int channel = 1;
     int baseBend = 8192;
+    int noteId = -1;
+    double fraction = 0.0;
+    double semitonesAboveRow = 0.0;
 };
 
 /** The transform box around the selected notes, with every boxed note as it was at the press. */

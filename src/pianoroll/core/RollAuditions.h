@@ -21,6 +21,9 @@ struct RollAuditions : RollSteps
     /** The pitch wheel that sounds the note's own pitch at note time t (0..1): its fine pitch plus its
         pitch curve there. Every audition of a note bends by it. */
     int pitchWheelValueForNoteAt (const NoteData& note, double t) const noexcept;
+    /** The same pitch sounded on a preview note that was struck on `key`: the wheel also spans the
+        rows between that key and the note's row. */
+    int pitchWheelValueForNoteOnKey (const NoteData& note, double t, int key) const noexcept;
     /** The semitones the note sounds above its row at note time t (0..1): its fine pitch plus its
         pitch curve there. */
     static double semitonesAboveRowAt (const NoteData& note, double t) noexcept;

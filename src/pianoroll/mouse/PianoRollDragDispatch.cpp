@@ -664,6 +664,16 @@ void RollMouseHandlers::followAudition (double pitch)
     roll.gesture->lastAuditionPitch = static_cast<int> (std::lround (pitch));
 }
 
+void RollMouseHandlers::followNoteAt (const NoteData& note, double t)
+{
+    if (roll.processor == nullptr || roll.gesture->auditionNote < 0)
+        return;
+
+    RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel,
+                                                                        RollAuditions { roll }.pitchWheelValueForNoteOnKey (note, t, roll.gesture->auditionNote)));
+    roll.gesture->lastAuditionPitch = static_cast<int> (std::lround (note.noteNumber + RollAuditions::semitonesAboveRowAt (note, t)));
+}
+
 void RollMouseHandlers::autoScrollKeepingAnchor (float x, float y, juce::Point<float>& anchor)
 {
     const float beatBefore = roll.viewModel.scrollBeat, keyBefore = roll.viewModel.scrollKey;

@@ -90,6 +90,10 @@ void RollMouseHandlers::dragPencilNote (const DragPoint& p)
     if (division)
         roll.sequence->setNoteMicroPitch (roll.gesture->pencilNoteId, pitch - row);
 
+    // The tuning the press gave the note belongs to the row it was drawn on.
+    if (roll.tuningState.tuneSnapOn)
+        RollNoteEditSteps { roll }.retuneNote (roll.gesture->pencilNoteId);
+
     if (roll.processor != nullptr)
     {
         // The note as it now stands: its fine pitch and whatever curve the tuning gave it.
@@ -339,11 +343,12 @@ void RollMouseHandlers::followLanePoints (double deltaBeats, const std::vector<s
     RollNoteEditSteps { roll }.refreshLocalCCLanes();
 }
 
-/** The bend sounds the moved note as it now stands, from the start of its curve and with its fine
-    pitch; the key column lights its row plus the rounded start of its curve. */
+/** The bend sounds the moved note as it now stands, at its first pitch point (where a one-point
+    curve has its only value) and with its fine pitch; the key column lights its row plus the
+    rounded value of that point. */
 void RollMouseHandlers::followMovedNote (const NoteData& note)
 {
-    followAudition (note.noteNumber + RollAuditions::semitonesAboveRowAt (note, 0.0));
+    followNoteAt (note, note.pitchPoints.empty() ? 0.0 : note.pitchPoints.front().time);
     roll.gesture->lastAuditionPitch = soundingPitch (note.noteNumber, &note);
 }
 
@@ -414,9 +419,17 @@ void RollMouseHandlers::dragGroup (const DragPoint& p)
     followLanePoints (deltaBeats, ranges, minStart);
     roll.syncNotesFromModel();
 
+    // Each held note bends from the wheel it started with by the rows, and by what retuning for its
+    // new row changed in the dragged note's own pitch at the point that sounds.
     for (const auto& held : roll.gesture->heldAuditionNotes)
     {
-        RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (held.channel, RollAuditions { roll }.previewBendFor (deltaRows, held.baseBend)));
+        const auto& copies = roll.gesture->groupDragCopyIds;
+        const auto copy = roll.gesture->groupDragCopied ? copies.find (held.noteId) : copies.end();
+        const int dragged = copy != copies.end() ? copy->second : held.noteId;
+        const NoteData* note = roll.gesture->groupDragOrigins.count (dragged) != 0 ? RollNoteQueries { roll }.findLocalNote (dragged) : nullptr;
+        const double retuned = note != nullptr ? RollAuditions::semitonesAboveRowAt (*note, held.fraction) - held.semitonesAboveRow : 0.0;
+        const auto base = held.baseBend + std::lround (RollSnapSteps { roll }.getBendUnitsPerSemitone() * retuned);
+        RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (held.channel, RollAuditions { roll }.previewBendFor (deltaRows, static_cast<int> (base))));
     }
 
     roll.setMouseCursor (roll.cursors->moveCursor);

@@ -380,8 +380,10 @@ void RollMouseHandlers::dragSegmentMove (const DragPoint& p)
 
     if (roll.processor != nullptr && roll.gesture->auditionNote >= 0)
     {
-        const double finePitch = local != nullptr ? local->microPitch : 0.0;
-        RollAuditions { roll }.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, RollAuditions { roll }.previewBendFor (valueA + finePitch)));
+        // The segment's first point sounds where the move left it, over the note's fine pitch.
+        if (const NoteData* now = RollNoteQueries { roll }.findLocalNote (id))
+            followNoteAt (*now, juce::jlimit (0.0, 1.0, (beatA - start) / length));
+
         roll.gesture->lastAuditionPitch = noteNumber + static_cast<int> (std::lround (valueA));
     }
 
@@ -572,8 +574,15 @@ void RollMouseHandlers::dragPitchPoint (const DragPoint& p)
 
     if (roll.processor != nullptr && roll.gesture->auditionNote >= 0)
     {
-        // The point sounds over the note's fine pitch; the key column lights the point's semitone.
-        followAudition (noteNumber + v + note.microPitch);
+        // The grabbed point sounds as the note now plays it there: after the snap, the group's
+        // step, the tuning and a rebase, over the note's fine pitch. The key column lights the
+        // point's semitone.
+        if (const NoteData* now = RollNoteQueries { roll }.findLocalNote (id))
+        {
+            const int grabbed = juce::jlimit (0, std::max (0, static_cast<int> (now->pitchPoints.size()) - 1), roll.gesture->pointDragIndex);
+            followNoteAt (*now, now->pitchPoints.empty() ? 0.0 : now->pitchPoints[(size_t) grabbed].time);
+        }
+
         RollAuditions { roll }.previewNoteExpressionAt (id, t);
         roll.gesture->lastAuditionPitch = static_cast<int> (std::lround (noteNumber + v));
     }
@@ -607,9 +616,6 @@ void RollMouseHandlers::dragPitchPointGroup (const DragPoint& p, const NoteData&
         if (step > kStepEpsilon)
             dv = std::round (RollCoordinateSteps { roll }.pixelsToSemitones (p.y - roll.gesture->pointDragPressPos.y) / step) * step;
     }
-
-    followAudition (grabbed.noteNumber + v + grabbed.microPitch);
-    roll.gesture->lastAuditionPitch = static_cast<int> (std::lround (grabbed.noteNumber + v));
 
     std::map<int, std::vector<int>> indicesByNote;
 

@@ -61,6 +61,8 @@ struct RollMouseHandlers
     void showBendRangeHint (bool clamped);
     /** While an audition sounds: a pitch wheel that sounds `pitch`, remembered as the last pitch. */
     void followAudition (double pitch);
+    /** While an audition sounds: the bend sounds the note as it plays at note time t (0..1). */
+    void followNoteAt (const NoteData& note, double t);
     /** While an audition sounds: the bend follows a moved note to its own pitch. */
     void followMovedNote (const NoteData& note);
     /** Auto-scroll, then the press position moves with the view so the drag keeps its anchor. */

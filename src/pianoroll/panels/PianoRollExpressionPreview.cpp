@@ -63,7 +63,12 @@ void RollAuditions::previewExpressionDefaults (int channel)
 
 int RollAuditions::pitchWheelValueForNoteAt (const NoteData& note, double t) const noexcept
 {
-    return previewBendFor (semitonesAboveRowAt (note, t));
+    return pitchWheelValueForNoteOnKey (note, t, note.noteNumber);
+}
+
+int RollAuditions::pitchWheelValueForNoteOnKey (const NoteData& note, double t, int key) const noexcept
+{
+    return previewBendFor (note.noteNumber - key + semitonesAboveRowAt (note, t));
 }
 
 double RollAuditions::semitonesAboveRowAt (const NoteData& note, double t) noexcept
@@ -99,12 +104,13 @@ void RollAuditions::previewSelectedNotesAt (float x)
         if (roll.noteSelection.selectedNoteIds.count (note.id) == 0 || beat < note.startBeat || beat >= note.endBeat())
             continue;
 
-        const int bend = pitchWheelValueForNoteAt (note, (beat - note.startBeat) / std::max (note.lengthBeats, 1.0e-9));
+        const double fraction = (beat - note.startBeat) / std::max (note.lengthBeats, 1.0e-9);
+        const int bend = pitchWheelValueForNoteAt (note, fraction);
         roll.processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, bend));
         // The chord sounds in the colour a new note would take; each note's own curves play with the sketch.
         previewExpressionDefaults (channel);
         roll.processor->queuePreviewMidi (juce::MidiMessage::noteOn (channel, note.noteNumber, kAuditionVelocity));
-        roll.gesture->heldAuditionNotes.push_back ({ note.noteNumber, channel, bend });
+        roll.gesture->heldAuditionNotes.push_back ({ note.noteNumber, channel, bend, note.id, fraction, semitonesAboveRowAt (note, fraction) });
         ++channel;
     }
 }

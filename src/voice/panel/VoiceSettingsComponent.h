@@ -23,6 +23,7 @@
 #include "voice/panel/VoiceLnF.h"
 #include "voice/panel/VowelMap.h"
 #include "theme/LinkLnF.h"
+#include "theme/ScopedTooltipWindow.h"
 #include "theme/ModalBtnLF.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -574,7 +575,7 @@ public:
     // 11
     VoiceLnF lookAndFeel;
     // A child of the panel: it shows the panel's tips only, the editor's window has its own.
-    juce::TooltipWindow tooltipWindow { this, VoiceLnF::kTooltipDelayMs };
+    ScopedTooltipWindow tooltipWindow { this, VoiceLnF::kTooltipDelayMs };
 
     // 12
     int activeTab = tabInput;
