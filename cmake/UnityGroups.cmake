@@ -725,14 +725,15 @@ glimmerode_unity_group(tests dialogs_01
     tests/dialogs/ChopDialogTest.cpp
     tests/dialogs/CustomNoteSettingsDialogTest.cpp
     tests/dialogs/DialogHoverRepaintTest.cpp
+    tests/dialogs/DialogTooltipMoveProbes.cpp
     tests/dialogs/GeneratorDialogCallbacksTest.cpp
     tests/dialogs/GrooveNotesTest.cpp
     tests/dialogs/GrooveQuantizeDialogTest.cpp
     tests/dialogs/GrooveSettingsTest.cpp
-    tests/dialogs/JoinSettingsDialogTest.cpp
 )
 glimmerode_unity_group(tests dialogs_02
     tests/dialogs/DialogWindowHoverTest.cpp
+    tests/dialogs/JoinSettingsDialogTest.cpp
     tests/dialogs/PitchDivisionDialogTest.cpp
     tests/dialogs/QuantizeEngineTest.cpp
     tests/dialogs/RampStrumDialogTest.cpp
@@ -891,9 +892,9 @@ glimmerode_unity_group(tests modulation_01
     tests/modulation/VibratoDetectionTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_01
+    tests/pianoroll/AuditionAndMenuProbes.cpp
     tests/pianoroll/BrushStrokeTest.cpp
     tests/pianoroll/FloatingDialogsTest.cpp
-    tests/pianoroll/GamepadLimitsTest.cpp
     tests/pianoroll/NoteEndBoundSequenceProbes.cpp
     tests/pianoroll/NoteMenuCommandsTest.cpp
     tests/pianoroll/RollActionColumnImageTest.cpp
@@ -911,6 +912,7 @@ glimmerode_unity_group(tests pianoroll_02
     tests/pianoroll/RollEngineLinksTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_03
+    tests/pianoroll/GamepadLimitsTest.cpp
     tests/pianoroll/RollBoundedDrawingTest.cpp
     tests/pianoroll/RollBrushAndTraceTest.cpp
     tests/pianoroll/RollCameraPathLookTest.cpp
@@ -918,19 +920,19 @@ glimmerode_unity_group(tests pianoroll_03
     tests/pianoroll/RollChopAndJoinPointsTest.cpp
     tests/pianoroll/RollClipboardKeysTest.cpp
     tests/pianoroll/RollCoordinatesTest.cpp
-    tests/pianoroll/RollCutBrushCameraStampPressTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_04
+    tests/pianoroll/RollCutBrushCameraStampPressTest.cpp
     tests/pianoroll/RollDesignPanelsTest.cpp
     tests/pianoroll/RollDialogGlueTest.cpp
     tests/pianoroll/RollDragReleaseOrderTest.cpp
     tests/pianoroll/RollExportPanelTest.cpp
     tests/pianoroll/RollExpressionEditorPressTest.cpp
     tests/pianoroll/RollExpressionEditorTest.cpp
-    tests/pianoroll/RollExpressionLanePressTest.cpp
     tests/pianoroll/RollFileDropTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_05
+    tests/pianoroll/RollExpressionLanePressTest.cpp
     tests/pianoroll/RollFrameRepaintTest.cpp
     tests/pianoroll/RollGamepadTest.cpp
     tests/pianoroll/RollGestureSequencesTest.cpp
@@ -938,9 +940,9 @@ glimmerode_unity_group(tests pianoroll_05
     tests/pianoroll/RollGridAndRulerTest.cpp
     tests/pianoroll/RollGridCompositeTest.cpp
     tests/pianoroll/RollGrooveTest.cpp
-    tests/pianoroll/RollHeaderAndKeyPressTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_06
+    tests/pianoroll/RollHeaderAndKeyPressTest.cpp
     tests/pianoroll/RollHelpOverlayTest.cpp
     tests/pianoroll/RollHelpPracticeTest.cpp
     tests/pianoroll/RollHelpPrefsCameraTest.cpp
@@ -948,9 +950,9 @@ glimmerode_unity_group(tests pianoroll_06
     tests/pianoroll/RollHoverAfterPartialPaintTest.cpp
     tests/pianoroll/RollHoverChainTest.cpp
     tests/pianoroll/RollHoverStagesTest.cpp
-    tests/pianoroll/RollHoverTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_07
+    tests/pianoroll/RollHoverTest.cpp
     tests/pianoroll/RollKeyColumnTest.cpp
     tests/pianoroll/RollKeyNoteSettingsTest.cpp
     tests/pianoroll/RollKeyOrderTest.cpp
@@ -958,41 +960,40 @@ glimmerode_unity_group(tests pianoroll_07
     tests/pianoroll/RollLaneDragsTest.cpp
     tests/pianoroll/RollLfoOverlayTest.cpp
     tests/pianoroll/RollLfoRegionEditorTest.cpp
-    tests/pianoroll/RollLfoRegionsTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_08
     tests/pianoroll/RollKeysTest.cpp
+    tests/pianoroll/RollLfoRegionsTest.cpp
     tests/pianoroll/RollLinkPanelTest.cpp
     tests/pianoroll/RollLitTargetTest.cpp
     tests/pianoroll/RollLiveTraceTest.cpp
     tests/pianoroll/RollMarkersTest.cpp
     tests/pianoroll/RollMenuResultsTest.cpp
     tests/pianoroll/RollMenusAndOverlaysTest.cpp
-    tests/pianoroll/RollMiddleAndGhostPressTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_09
+    tests/pianoroll/RollMiddleAndGhostPressTest.cpp
     tests/pianoroll/RollModelCopyTest.cpp
     tests/pianoroll/RollNavigationTest.cpp
-    tests/pianoroll/RollNoteAreaPressTest.cpp
+    tests/pianoroll/RollNoteAuditionPitchTest.cpp
     tests/pianoroll/RollNoteDragsTest.cpp
     tests/pianoroll/RollNoteEditsTest.cpp
     tests/pianoroll/RollNoteHelpersTest.cpp
     tests/pianoroll/RollNoteHitTestsTest.cpp
-    tests/pianoroll/RollNoteLayerCacheTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_10
-    tests/pianoroll/RollNoteAuditionPitchTest.cpp
+    tests/pianoroll/RollNoteAreaPressTest.cpp
+    tests/pianoroll/RollNoteLayerCacheTest.cpp
     tests/pianoroll/RollNoteLayerRegionTest.cpp
     tests/pianoroll/RollNoteLayerTest.cpp
     tests/pianoroll/RollNoteMenuTest.cpp
     tests/pianoroll/RollNoteRenderTest.cpp
     tests/pianoroll/RollNoteToolStripTest.cpp
     tests/pianoroll/RollNoteToolsTest.cpp
-    tests/pianoroll/RollOverlayLinkDesignPressTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_11
+    tests/pianoroll/RollOverlayLinkDesignPressTest.cpp
     tests/pianoroll/RollPaintOrderTest.cpp
-    tests/pianoroll/RollPanelHoverRepaintTest.cpp
     tests/pianoroll/RollPicturesTest.cpp
     tests/pianoroll/RollPitchDragsTest.cpp
     tests/pianoroll/RollPitchPointMenuTest.cpp
@@ -1001,7 +1002,7 @@ glimmerode_unity_group(tests pianoroll_11
     tests/pianoroll/RollQuickLfoTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_12
-    tests/pianoroll/RollRecordingPanelsTest.cpp
+    tests/pianoroll/RollPanelHoverRepaintTest.cpp
     tests/pianoroll/RollReleaseGesturesTest.cpp
     tests/pianoroll/RollReleaseTest.cpp
     tests/pianoroll/RollRibbonAndChopTest.cpp
@@ -1011,6 +1012,16 @@ glimmerode_unity_group(tests pianoroll_12
     tests/pianoroll/RollSettingsPanelsTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_13
+    tests/pianoroll/RollRecordingPanelsTest.cpp
+    tests/pianoroll/RollSidePanelFrameTest.cpp
+    tests/pianoroll/RollSlicingTest.cpp
+    tests/pianoroll/RollSmallWindowRowsTest.cpp
+    tests/pianoroll/RollSnappingTest.cpp
+    tests/pianoroll/RollTickLiveTakeTest.cpp
+    tests/pianoroll/RollTickTest.cpp
+    tests/pianoroll/RollToolPressTest.cpp
+)
+glimmerode_unity_group(tests pianoroll_14
     tests/pianoroll/RollSelectionBoxesTest.cpp
     tests/pianoroll/RollStepsConstnessTest.cpp
     tests/pianoroll/StampChordsTest.cpp
@@ -1019,17 +1030,8 @@ glimmerode_unity_group(tests pianoroll_13
     tests/pianoroll/VoiceTakeNotesTest.cpp
     tests/pianoroll/WholePixelImageTest.cpp
 )
-glimmerode_unity_group(tests pianoroll_14
-    tests/pianoroll/RollSidePanelFrameTest.cpp
-    tests/pianoroll/RollSlicingTest.cpp
-    tests/pianoroll/RollSmallWindowRowsTest.cpp
-    tests/pianoroll/RollSnappingTest.cpp
-    tests/pianoroll/RollTickLiveTakeTest.cpp
-    tests/pianoroll/RollTickTest.cpp
-    tests/pianoroll/RollToolPressTest.cpp
-    tests/pianoroll/RollToolbarBandTest.cpp
-)
 glimmerode_unity_group(tests pianoroll_15
+    tests/pianoroll/RollToolbarBandTest.cpp
     tests/pianoroll/RollToolbarMenusTest.cpp
     tests/pianoroll/RollToolbarsTest.cpp
     tests/pianoroll/RollTriggerDialogHostTest.cpp
@@ -1037,9 +1039,9 @@ glimmerode_unity_group(tests pianoroll_15
     tests/pianoroll/RollTuningGridTest.cpp
     tests/pianoroll/RollTuningPanelsTest.cpp
     tests/pianoroll/RollUiScaleTest.cpp
-    tests/pianoroll/RollUndoStepsTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_16
+    tests/pianoroll/RollUndoStepsTest.cpp
     tests/pianoroll/RollViewDialogsTest.cpp
     tests/pianoroll/RollViewStateTest.cpp
     tests/pianoroll/RollVisualizerTest.cpp
