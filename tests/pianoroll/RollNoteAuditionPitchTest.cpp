@@ -614,8 +614,8 @@ TEST_F (RollNoteAuditionPitch, PointsDraggedTogetherFromASelectedSegmentBendToTh
     ASSERT_TRUE (roll->gesture->pointDragActive && roll->gesture->pointGroupDrag) << "the press on the selected segment grabs its points";
     queuedAuditions();
 
-    // Pitch snap lands the grabbed point on 62, +1.75 over the fine pitch +0.25: the note sounds 2
-    // semitones up, 8192 / 48 x 2 = 341.33.
+    // Pitch snap moves the grabbed points a whole semitone, from 1 to 2 over the fine pitch +0.25:
+    // the note plays 2.25 semitones up, and sounds so, 8192 / 48 x 2.25 = 384.
     drag ({ onSegment.x, yOfPitch (62.25) }, onSegment);
     Lines wheels;
     for (const auto& m : queuedAuditions())
@@ -623,7 +623,7 @@ TEST_F (RollNoteAuditionPitch, PointsDraggedTogetherFromASelectedSegmentBendToTh
             wheels.push_back (describe (m));
     ASSERT_FALSE (wheels.empty());
     for (const auto& wheel : wheels)
-        EXPECT_EQ (wheel, "ch16 wheel 8533") << "no step of the drag sounds another pitch";
+        EXPECT_EQ (wheel, "ch16 wheel 8576") << "no step of the drag sounds another pitch";
     EXPECT_EQ (roll->gesture->lastAuditionPitch, 62);
     const auto points = stored (id).pitchPoints;
     ASSERT_EQ (points.size(), 3u);
