@@ -90,6 +90,13 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     RollMouseHandlers { *this }.endHoldByDrag();
 
+    // While pitch is painted the row band follows the pointer of the drag.
+    if (tool == PianoRollTool::perform && performTake->pitchPainting)
+    {
+        RollMouseHandlers { *this }.followPerformRowAt (e.getPosition());
+        hoverHints->commitLit();
+    }
+
     // The chain below is one fixed order, first match wins; a few rows act and let the drag go on.
     // Panels that float over the grid come first, so a drag begun on them never edits what lies below.
     if (gesture->panelScrollDragging)

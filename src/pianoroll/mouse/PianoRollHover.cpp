@@ -136,6 +136,17 @@ void followPerformRow (PianoRollEditor& roll, RollHoverHints& hints, int keyColu
 }
 } // namespace
 
+void RollMouseHandlers::followPerformRowAt (juce::Point<int> at)
+{
+    // The band marks the row under the pointer wherever it is on the grid, right of the keys, over
+    // the buttons that lie in the grid's corner as much as over the rows themselves.
+    if (roll.tool != PianoRollTool::perform || at.x < roll.viewModel.keyColumnWidth
+        || at.y < RollCoordinateSteps { roll }.getGridArea().getY())
+        return;
+    followPerformRow (roll, *roll.hoverHints, roll.viewModel.keyColumnWidth, roll.performTake->performHoverRow, roll.performTake->performHoverPos,
+                      RollCoordinateSteps { roll }.yToPitch (static_cast<float> (at.y)), at);
+}
+
 void RollHoverHints::light (Lit what, juce::Point<float> at, juce::Rectangle<float> area, int control)
 {
     // Two pixels more for the antialiased edges of what is drawn there.
@@ -285,6 +296,23 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     hoverHints->itemHint.clear();
 
+    // The panels below stand in the chain in a fixed order, but where two lie over each other the
+    // one drawn on top takes the move, as it takes the press.
+    const auto hoverButtonPanelOnTop = [this, &e] (RollPanel panel)
+    {
+        if (panel == RollPanel::playbackSettings)
+            settingsPanels->hoverButtonPanel (settingsPanels->layoutPlaybackSettingsPanel(), RollHoverHints::Lit::playbackSettingsPanel, e.position);
+        else
+            settingsPanels->hoverButtonPanel (settingsPanels->layoutStretchPanel(), RollHoverHints::Lit::stretchPanel, e.position);
+    };
+    if (const auto top = panels.topPanelAt (mouse); top == RollPanel::playbackSettings || top == RollPanel::stretch)
+    {
+        hoverButtonPanelOnTop (top);
+        return;
+    }
+    if (panels.topPanelAt (mouse) == RollPanel::preferences && settingsPanels->hoverSettingsPanel (e))
+        return;
+
     if (panelFlags.setPitchPanelOpen)
     {
         hoverHints->light (RollHoverHints::Lit::setPitchPanel, mouse, settingsPanels->layoutSetPitchPanel().panel);
@@ -295,7 +323,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     // The modal MPE Expression Defaults and Tuning Snap panels cover the whole roll: nothing behind
     // them gets hover. Their painters light the control under the pointer.
-    if (panelFlags.mpeDefaultsOpen)
+    if (panelFlags.mpeDefaultsOpen && ! panels.panelCoveredAt (RollPanel::mpeDefaults, mouse))
     {
         const auto l = recordingPanels->layoutMpeDefaultsPanel();
         const bool overClose = l.close.contains (mouse);
@@ -360,9 +388,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         if (panelFlags.playbackSettingsPanelOpen || panelFlags.stretchPanelOpen)
         {
-            settingsPanels->hoverButtonPanel (panelFlags.playbackSettingsPanelOpen ? settingsPanels->layoutPlaybackSettingsPanel()
-                                                                                   : settingsPanels->layoutStretchPanel(),
-                                              e.position);
+            hoverButtonPanelOnTop (panelFlags.playbackSettingsPanelOpen ? RollPanel::playbackSettings : RollPanel::stretch);
             return true;
         }
 
@@ -558,8 +584,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             return true;
         }
 
-        const auto hand = [this]
+        const auto hand = [this, &e]
         {
+            RollMouseHandlers { *this }.followPerformRowAt (e.getPosition());
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
             return true;
         };
@@ -1166,7 +1193,6 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
 void PianoRollEditor::mouseExit (const juce::MouseEvent&)
 {
-    settingsPanels->leaveButtonPanel();
     hoverHints->putOut();
 
     // The Perform tool's row highlight and its label follow the mouse; they go with it.

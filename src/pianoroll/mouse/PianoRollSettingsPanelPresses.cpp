@@ -46,12 +46,32 @@ bool RollMouseHandlers::pressSettingsPanel (const juce::MouseEvent& e)
         && (roll.settingsPanels->pressPracticeArea (e) || roll.settingsPanels->pressHelpPanel (at)))
         return true;
 
+    // The panels are asked in a fixed order below; where two lie over each other, the one drawn on
+    // top is what the musician sees and presses.
+    const auto top = RollMouseHandlers { roll }.topPanelAt (at);
+    if (top == RollPanel::setPitch)
+        roll.settingsPanels->pressSetPitchPanel (at);
+    else if (top == RollPanel::stretch)
+        pressStretchPanel (at);
+    else if (top == RollPanel::playbackSettings)
+        pressPlaybackSettingsPanel (at);
+    else if (top == RollPanel::tuningSnap)
+        roll.settingsPanels->pressTuningSnapPanel (at);
+    else if (! (top == RollPanel::recording && roll.recordingPanels->pressRecordingPanel (e))
+             && ! (top == RollPanel::mpeDefaults && roll.recordingPanels->pressMpeDefaultsPanel (e)))
+        return pressSettingsPanelsInOrder (e);
+    return true;
+}
+
+bool RollMouseHandlers::pressSettingsPanelsInOrder (const juce::MouseEvent& e)
+{
+    const auto at = e.position;
     if (roll.panelFlags.setPitchPanelOpen)
         roll.settingsPanels->pressSetPitchPanel (at);
     else if (roll.panelFlags.stretchPanelOpen)
-        roll.settingsPanels->pressButtonPanel (roll.settingsPanels->layoutStretchPanel(), at, [this] (int button) { RollPanelCommands { roll }.applyStretchPanel (button < 0 ? 0 : button); });
+        pressStretchPanel (at);
     else if (roll.panelFlags.playbackSettingsPanelOpen)
-        roll.settingsPanels->pressButtonPanel (roll.settingsPanels->layoutPlaybackSettingsPanel(), at, [this] (int button) { RollPanelCommands { roll }.applyPlaybackSettings (button < 0 ? 0 : button); });
+        pressPlaybackSettingsPanel (at);
     else if (roll.panelFlags.tuningSnapPanelOpen)
         roll.settingsPanels->pressTuningSnapPanel (at);
     else if (roll.recordingPanels->pressMpeDefaultsPanel (e) || roll.recordingPanels->pressRecordingPanel (e))
@@ -64,6 +84,16 @@ bool RollMouseHandlers::pressSettingsPanel (const juce::MouseEvent& e)
         return false;
 
     return true;
+}
+
+void RollMouseHandlers::pressStretchPanel (juce::Point<float> at)
+{
+    roll.settingsPanels->pressButtonPanel (roll.settingsPanels->layoutStretchPanel(), at, [this] (int button) { RollPanelCommands { roll }.applyStretchPanel (button < 0 ? 0 : button); });
+}
+
+void RollMouseHandlers::pressPlaybackSettingsPanel (juce::Point<float> at)
+{
+    roll.settingsPanels->pressButtonPanel (roll.settingsPanels->layoutPlaybackSettingsPanel(), at, [this] (int button) { RollPanelCommands { roll }.applyPlaybackSettings (button < 0 ? 0 : button); });
 }
 
 //==================================================================================================

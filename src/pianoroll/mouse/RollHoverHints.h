@@ -48,6 +48,8 @@ struct RollHoverHints
         recordingPanel,
         mpeDefaultsPanel,
         tuningSnapPanel,
+        playbackSettingsPanel,
+        stretchPanel,
         preferencesPanel,
         expressionBar,
         lfoButtons,            // the open LFO span's phase and shape buttons

@@ -130,6 +130,12 @@ struct RollMouseHandlers
     void pressSaveAsPatternPanel (const juce::MouseEvent& e);
     bool pressCustomChordRow (const juce::MouseEvent& e);
     bool pressSettingsPanel (const juce::MouseEvent& e);
+    /** The Perform tool lights the row under `at` when `at` lies on the grid, right of the keys. */
+    void followPerformRowAt (juce::Point<int> at);
+    bool pressSettingsPanelsInOrder (const juce::MouseEvent& e);
+    /** The Stretch and Playback Settings panels take a press at `at` (outside the panel or on its close: Cancel). */
+    void pressStretchPanel (juce::Point<float> at);
+    void pressPlaybackSettingsPanel (juce::Point<float> at);
     bool pressLinkPanels (const juce::MouseEvent& e);
     void pressDesignPanels (const juce::MouseEvent& e);
     bool pressHelpOverlayButtons (const juce::MouseEvent& e);

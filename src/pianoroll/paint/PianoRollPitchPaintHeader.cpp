@@ -64,8 +64,8 @@ void PianoRollEditor::paintPitchPaintHeader (juce::Graphics& g)
         return rowCentre (q) - static_cast<float> (p - q) * k;
     };
 
-    // The row under the pointer shows only while the Perform stage of the hover has it lit: over a
-    // toolbar, a corner button or a panel the pointer lights that instead.
+    // The row under the pointer shows only while the hover has it lit: over the grid and the buttons
+    // in its corner, and under a pitch-painting drag; over a toolbar or a panel the pointer lights that instead.
     const auto mouse = hoverHints->pointerOver (RollHoverHints::Lit::performRow);
     const bool mouseOverRows = mouse.y >= grid.getY() && mouse.x >= static_cast<float> (viewModel.keyColumnWidth);
     const int mouseRow = juce::jlimit (0, kNumKeys - 1,

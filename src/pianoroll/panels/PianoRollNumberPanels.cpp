@@ -118,31 +118,21 @@ RollSettingsPanels::ButtonPanelLayout RollSettingsPanels::layoutPlaybackSettings
     return l;
 }
 
-void RollSettingsPanels::hoverButtonPanel (const ButtonPanelLayout& l, juce::Point<float> at)
+void RollSettingsPanels::hoverButtonPanel (const ButtonPanelLayout& l, RollHoverHints::Lit what, juce::Point<float> at)
 {
-    buttonPanelPointer = at;
     int lit = l.close.contains (at) ? 0 : -1;
     for (size_t i = 0; i < l.buttons.size() && lit < 0; ++i)
         if (l.buttons[i].contains (at))
             lit = 1 + static_cast<int> (i);
     const bool overField = std::any_of (l.fields.begin(), l.fields.end(), [at] (const auto& r) { return r.contains (at); });
     roll.setMouseCursor (lit >= 0 || overField ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
-
-    if (std::exchange (buttonPanelLit, lit) != lit)
-        roll.repaint (l.panel.getSmallestIntegerContainer().expanded (2));
-}
-
-void RollSettingsPanels::leaveButtonPanel()
-{
-    buttonPanelPointer = { -1.0f, -1.0f };
-    if (std::exchange (buttonPanelLit, -1) != -1)
-        roll.repaint();
+    roll.hoverHints->light (what, at, l.panel, lit);
 }
 
 void PianoRollEditor::paintPlaybackSettingsPanel (juce::Graphics& g)
 {
     const auto l = settingsPanels->layoutPlaybackSettingsPanel();
-    const auto mouse = settingsPanels->buttonPanelPointer;
+    const auto mouse = hoverHints->pointerOver (RollHoverHints::Lit::playbackSettingsPanel);
     PanelLook::paintFrame (g, getLocalBounds().toFloat(), l.panel, "Playback Settings", PanelLook::veilSettings,
                            l.close.contains (mouse), { 0xf20e1220, 0xf2060a12, PanelLook::controlBorder, kBodyRadius });
 
@@ -216,7 +206,7 @@ RollSettingsPanels::ButtonPanelLayout RollSettingsPanels::layoutStretchPanel() c
 void PianoRollEditor::paintStretchPanel (juce::Graphics& g)
 {
     const auto l = settingsPanels->layoutStretchPanel();
-    const auto mouse = settingsPanels->buttonPanelPointer;
+    const auto mouse = hoverHints->pointerOver (RollHoverHints::Lit::stretchPanel);
     PanelLook::paintFrame (g, getLocalBounds().toFloat(), l.panel, "Stretch MIDI to BPM", PanelLook::veilSettings,
                            l.close.contains (mouse),
                            { 0xf20e1220, 0xf2060a12, PanelLook::controlBorder, kBodyRadius });

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/panels/HelpPractice.h"
 
 #include <functional>
@@ -44,13 +45,9 @@ struct RollSettingsPanels
     void pressSetPitchPanel (juce::Point<float> at);
     void pressButtonPanel (const ButtonPanelLayout& layout, juce::Point<float> at, const std::function<void (int)>& act);
     /** The pointer over an open button panel (Stretch, Playback Settings): the pointing hand over
-        its close box, buttons and fields, and a repaint of the panel when the pointer moves onto
-        or off the close box or a button, which its painter lights. */
-    void hoverButtonPanel (const ButtonPanelLayout& layout, juce::Point<float> at);
-    /** The pointer left the roll: nothing of a button panel is lit. */
-    void leaveButtonPanel();
-    juce::Point<float> buttonPanelPointer { -1.0f, -1.0f };
-    int buttonPanelLit = -1;                      // 0 the close box, 1 + i button i, -1 none
+        its close box, buttons and fields; the close box or button under the pointer is lit as
+        `lit`, which its painter reads. */
+    void hoverButtonPanel (const ButtonPanelLayout& layout, RollHoverHints::Lit lit, juce::Point<float> at);
     /** Flips the software renderer setting and gives the window the renderer it had before. */
     void switchRenderer();
     static int helpTabIndex;                      // the Help panel's tab, one for every roll
