@@ -895,11 +895,11 @@ glimmerode_unity_group(tests pianoroll_01
     tests/pianoroll/AuditionAndMenuProbes.cpp
     tests/pianoroll/BrushStrokeTest.cpp
     tests/pianoroll/FloatingDialogsTest.cpp
+    tests/pianoroll/HoverPressAuditProbes.cpp
     tests/pianoroll/NoteEndBoundSequenceProbes.cpp
     tests/pianoroll/NoteMenuCommandsTest.cpp
     tests/pianoroll/RollActionColumnImageTest.cpp
     tests/pianoroll/RollArpTest.cpp
-    tests/pianoroll/RollBackgroundTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_02
     tests/pianoroll/CurveReductionTest.cpp
@@ -913,15 +913,16 @@ glimmerode_unity_group(tests pianoroll_02
 )
 glimmerode_unity_group(tests pianoroll_03
     tests/pianoroll/GamepadLimitsTest.cpp
+    tests/pianoroll/RollBackgroundTest.cpp
     tests/pianoroll/RollBoundedDrawingTest.cpp
     tests/pianoroll/RollBrushAndTraceTest.cpp
     tests/pianoroll/RollCameraPathLookTest.cpp
     tests/pianoroll/RollCardsTest.cpp
     tests/pianoroll/RollChopAndJoinPointsTest.cpp
     tests/pianoroll/RollClipboardKeysTest.cpp
-    tests/pianoroll/RollCoordinatesTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_04
+    tests/pianoroll/RollCoordinatesTest.cpp
     tests/pianoroll/RollCutBrushCameraStampPressTest.cpp
     tests/pianoroll/RollDesignPanelsTest.cpp
     tests/pianoroll/RollDialogGlueTest.cpp
@@ -929,19 +930,19 @@ glimmerode_unity_group(tests pianoroll_04
     tests/pianoroll/RollExportPanelTest.cpp
     tests/pianoroll/RollExpressionEditorPressTest.cpp
     tests/pianoroll/RollExpressionEditorTest.cpp
-    tests/pianoroll/RollFileDropTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_05
     tests/pianoroll/RollExpressionLanePressTest.cpp
+    tests/pianoroll/RollFileDropTest.cpp
     tests/pianoroll/RollFrameRepaintTest.cpp
     tests/pianoroll/RollGamepadTest.cpp
     tests/pianoroll/RollGestureSequencesTest.cpp
     tests/pianoroll/RollGestureServicesTest.cpp
     tests/pianoroll/RollGridAndRulerTest.cpp
     tests/pianoroll/RollGridCompositeTest.cpp
-    tests/pianoroll/RollGrooveTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_06
+    tests/pianoroll/RollGrooveTest.cpp
     tests/pianoroll/RollHeaderAndKeyPressTest.cpp
     tests/pianoroll/RollHelpOverlayTest.cpp
     tests/pianoroll/RollHelpPracticeTest.cpp
@@ -949,9 +950,9 @@ glimmerode_unity_group(tests pianoroll_06
     tests/pianoroll/RollHelpersTest.cpp
     tests/pianoroll/RollHoverAfterPartialPaintTest.cpp
     tests/pianoroll/RollHoverChainTest.cpp
-    tests/pianoroll/RollHoverStagesTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_07
+    tests/pianoroll/RollHoverStagesTest.cpp
     tests/pianoroll/RollHoverTest.cpp
     tests/pianoroll/RollKeyColumnTest.cpp
     tests/pianoroll/RollKeyNoteSettingsTest.cpp
@@ -959,19 +960,19 @@ glimmerode_unity_group(tests pianoroll_07
     tests/pianoroll/RollLabelsAndRunnerTest.cpp
     tests/pianoroll/RollLaneDragsTest.cpp
     tests/pianoroll/RollLfoOverlayTest.cpp
-    tests/pianoroll/RollLfoRegionEditorTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_08
     tests/pianoroll/RollKeysTest.cpp
+    tests/pianoroll/RollLfoRegionEditorTest.cpp
     tests/pianoroll/RollLfoRegionsTest.cpp
     tests/pianoroll/RollLinkPanelTest.cpp
     tests/pianoroll/RollLitTargetTest.cpp
     tests/pianoroll/RollLiveTraceTest.cpp
     tests/pianoroll/RollMarkersTest.cpp
     tests/pianoroll/RollMenuResultsTest.cpp
-    tests/pianoroll/RollMenusAndOverlaysTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_09
+    tests/pianoroll/RollMenusAndOverlaysTest.cpp
     tests/pianoroll/RollMiddleAndGhostPressTest.cpp
     tests/pianoroll/RollModelCopyTest.cpp
     tests/pianoroll/RollNavigationTest.cpp
@@ -979,19 +980,19 @@ glimmerode_unity_group(tests pianoroll_09
     tests/pianoroll/RollNoteDragsTest.cpp
     tests/pianoroll/RollNoteEditsTest.cpp
     tests/pianoroll/RollNoteHelpersTest.cpp
-    tests/pianoroll/RollNoteHitTestsTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_10
     tests/pianoroll/RollNoteAreaPressTest.cpp
+    tests/pianoroll/RollNoteHitTestsTest.cpp
     tests/pianoroll/RollNoteLayerCacheTest.cpp
     tests/pianoroll/RollNoteLayerRegionTest.cpp
     tests/pianoroll/RollNoteLayerTest.cpp
     tests/pianoroll/RollNoteMenuTest.cpp
     tests/pianoroll/RollNoteRenderTest.cpp
     tests/pianoroll/RollNoteToolStripTest.cpp
-    tests/pianoroll/RollNoteToolsTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_11
+    tests/pianoroll/RollNoteToolsTest.cpp
     tests/pianoroll/RollOverlayLinkDesignPressTest.cpp
     tests/pianoroll/RollPaintOrderTest.cpp
     tests/pianoroll/RollPicturesTest.cpp
@@ -999,27 +1000,26 @@ glimmerode_unity_group(tests pianoroll_11
     tests/pianoroll/RollPitchPointMenuTest.cpp
     tests/pianoroll/RollPlacedNoteLookTest.cpp
     tests/pianoroll/RollPressDispatchTest.cpp
-    tests/pianoroll/RollQuickLfoTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_12
     tests/pianoroll/RollPanelHoverRepaintTest.cpp
+    tests/pianoroll/RollQuickLfoTest.cpp
     tests/pianoroll/RollReleaseGesturesTest.cpp
     tests/pianoroll/RollReleaseTest.cpp
     tests/pianoroll/RollRibbonAndChopTest.cpp
     tests/pianoroll/RollRightButtonPressTest.cpp
     tests/pianoroll/RollScanPanelsTest.cpp
     tests/pianoroll/RollScrollShiftTest.cpp
-    tests/pianoroll/RollSettingsPanelsTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_13
     tests/pianoroll/RollRecordingPanelsTest.cpp
+    tests/pianoroll/RollSettingsPanelsTest.cpp
     tests/pianoroll/RollSidePanelFrameTest.cpp
     tests/pianoroll/RollSlicingTest.cpp
     tests/pianoroll/RollSmallWindowRowsTest.cpp
     tests/pianoroll/RollSnappingTest.cpp
     tests/pianoroll/RollTickLiveTakeTest.cpp
     tests/pianoroll/RollTickTest.cpp
-    tests/pianoroll/RollToolPressTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_14
     tests/pianoroll/RollSelectionBoxesTest.cpp
@@ -1031,6 +1031,7 @@ glimmerode_unity_group(tests pianoroll_14
     tests/pianoroll/WholePixelImageTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_15
+    tests/pianoroll/RollToolPressTest.cpp
     tests/pianoroll/RollToolbarBandTest.cpp
     tests/pianoroll/RollToolbarMenusTest.cpp
     tests/pianoroll/RollToolbarsTest.cpp
@@ -1038,9 +1039,9 @@ glimmerode_unity_group(tests pianoroll_15
     tests/pianoroll/RollTuneTest.cpp
     tests/pianoroll/RollTuningGridTest.cpp
     tests/pianoroll/RollTuningPanelsTest.cpp
-    tests/pianoroll/RollUiScaleTest.cpp
 )
 glimmerode_unity_group(tests pianoroll_16
+    tests/pianoroll/RollUiScaleTest.cpp
     tests/pianoroll/RollUndoStepsTest.cpp
     tests/pianoroll/RollViewDialogsTest.cpp
     tests/pianoroll/RollViewStateTest.cpp
