@@ -147,6 +147,31 @@ inline std::vector<PitchTracker::Frame> analyseAll (PitchTracker& tracker, const
 
 inline double centsBetween (double midiA, double midiB) { return 100.0 * (midiA - midiB); }
 
+/** An analysed frame of a steady sung pitch, as the tracker hands it to the voice engine. */
+inline PitchTracker::Frame sungFrame (float pitch, float level = 0.2f, float peak = 0.3f)
+{
+    PitchTracker::Frame f;
+    f.pitch = pitch;
+    f.confidence = 0.9f;
+    f.level = level;
+    f.peak = peak;
+    f.peakIndex = 512;
+    f.brightness = 0.5f;
+    return f;
+}
+
+/** A loud unvoiced frame: breath or a hiss that may start a note of its own. */
+inline PitchTracker::Frame hissFrame()
+{
+    PitchTracker::Frame f;
+    f.level = 0.4f;
+    f.peak = 0.6f;
+    f.confidence = 0.05f;
+    f.noise = 1.0f;
+    f.peakIndex = 512;
+    return f;
+}
+
 //==================================================================================================
 // Generated singing: phrases of sung notes with their true notes and onsets.
 

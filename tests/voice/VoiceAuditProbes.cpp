@@ -7,6 +7,7 @@
 
 #include "support/VirtualDisplay.h"
 #include "voice/VoiceEngine.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -21,30 +22,11 @@ constexpr double kFramePeriodMs = 5.8;
 constexpr int kHop = 128;
 constexpr double kRate = kHop * 1000.0 / kFramePeriodMs;
 
-PitchTracker::Frame voiced (float pitch, float level = 0.2f, float peak = 0.3f)
-{
-    PitchTracker::Frame f;
-    f.pitch = pitch;
-    f.confidence = 0.9f;
-    f.level = level;
-    f.peak = peak;
-    f.peakIndex = 512;
-    f.brightness = 0.5f;
-    return f;
-}
+PitchTracker::Frame voiced (float pitch, float level = 0.2f, float peak = 0.3f) { return testsignals::sungFrame (pitch, level, peak); }
 
 PitchTracker::Frame quiet() { return voiced (0.0f, 0.0f, 0.0f); }
 
-PitchTracker::Frame hiss()
-{
-    PitchTracker::Frame f;
-    f.level = 0.4f;
-    f.peak = 0.6f;
-    f.confidence = 0.05f;
-    f.noise = 1.0f;
-    f.peakIndex = 512;
-    return f;
-}
+PitchTracker::Frame hiss() { return testsignals::hissFrame(); }
 
 /** An engine on the live hop whose MIDI callback keeps every message, and what a synth holds. */
 struct Singer

@@ -4,6 +4,7 @@
 
 #include "voice/VoiceCalibration.h"
 #include "voice/VoiceEngine.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -15,29 +16,9 @@ constexpr double kFramePeriodMs = 5.8;
 constexpr int kHop = 128;
 constexpr double kRate = kHop * 1000.0 / kFramePeriodMs;
 
-PitchTracker::Frame sung (float pitch, float level = 0.2f, float peak = 0.3f)
-{
-    PitchTracker::Frame f;
-    f.pitch = pitch;
-    f.confidence = 0.9f;
-    f.level = level;
-    f.peak = peak;
-    f.peakIndex = 512;
-    f.brightness = 0.5f;
-    return f;
-}
+PitchTracker::Frame sung (float pitch, float level = 0.2f, float peak = 0.3f) { return testsignals::sungFrame (pitch, level, peak); }
 
-/** A loud unvoiced frame: breath or a hiss that may start a note of its own. */
-PitchTracker::Frame hissed()
-{
-    PitchTracker::Frame f;
-    f.level = 0.4f;
-    f.peak = 0.6f;
-    f.confidence = 0.05f;
-    f.noise = 1.0f;
-    f.peakIndex = 512;
-    return f;
-}
+PitchTracker::Frame hissed() { return testsignals::hissFrame(); }
 
 struct ScriptedEngine
 {
