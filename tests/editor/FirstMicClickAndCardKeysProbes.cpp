@@ -261,6 +261,9 @@ TEST_F (CardKeysOnADisplay, theFirstEscapeOrEnterAnswersTheNewWorkspaceCardWhere
         { "Enter", juce::KeyPress (juce::KeyPress::returnKey), true, true },
         { "Shift+Enter", juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0), false, false },
     };
+    // The first-start question, which comes up 600 ms after the window opens, is answered: the keys
+    // here are for the New Workspace card alone, however slow the machine.
+    processor->outputModeChosen.store (true);
     auto& shell = openEditor();
     shell.setBounds (40, 30, 1000, 700);
     shell.addToDesktop (0);

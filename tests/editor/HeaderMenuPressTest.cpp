@@ -77,6 +77,9 @@ TEST_F (HeaderMenuPress, onePressOnFileOpensTheFileMenuAlsoWhenThePressClosesACo
     if (! display().ok())
         GTEST_SKIP() << display().failure;
 
+    // The first-start question comes up over the whole window 600 ms after it opens, sooner than
+    // this test's press on a loaded machine: it is answered, as in a fresh window a user has met.
+    processor->outputModeChosen.store (true);
     auto& shell = openEditor();
     shell.setSize (1000, 700);
     shell.addToDesktop (0);
