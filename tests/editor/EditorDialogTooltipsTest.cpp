@@ -105,28 +105,14 @@ const DialogCase kDialogCases[] = {
 };
 } // namespace
 
-class EditorDialogTooltips : public EditorFixture
+class EditorDialogTooltips : public EditorOnDisplayFixture
 {
 protected:
     void SetUp() override
     {
-        if (! display().ok())
-            GTEST_SKIP() << display().failure;
-        ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
-        EditorFixture::SetUp();
-    }
-
-    void TearDown() override
-    {
-        if (editor != nullptr)
-            editor->removeFromDesktop();
-        EditorFixture::TearDown();
-    }
-
-    static glimmerode::testing::ProcessDisplay& display()
-    {
-        static glimmerode::testing::ProcessDisplay server;
-        return server;
+        if (! privateDisplay().ok())
+            GTEST_SKIP() << privateDisplay().failure;
+        EditorOnDisplayFixture::SetUp();
     }
 };
 

@@ -6,6 +6,7 @@
 #include "editor/NewsStore.h"
 #include "fx/panels/ParamMappingStrip.h"
 #include "hosting/PluginScanner.h"
+#include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/RedirectedFolders.h"
 #include "settings/UserSettings.h"
@@ -22,10 +23,17 @@ namespace editortest
 {
 /** The private X server of this program's tests that open windows, started by the first of them
     and kept for the program (the framework keeps its connection to the first server it met, and the
-    server outlives those connections); why there is none, or nothing when it runs. */
-inline std::optional<std::string> privateDisplayMissing()
+    server outlives those connections). */
+inline glimmerode::testing::ProcessDisplay& privateDisplay()
 {
     static glimmerode::testing::ProcessDisplay display;
+    return display;
+}
+
+/** Why there is no private X server, or nothing when it runs. */
+inline std::optional<std::string> privateDisplayMissing()
+{
+    auto& display = privateDisplay();
     return display.ok() ? std::nullopt : std::optional<std::string> (display.failure);
 }
 
@@ -155,6 +163,29 @@ protected:
     std::unique_ptr<GlimmerodeAudioProcessor> processor;
     std::unique_ptr<GlimmerodeAudioProcessorEditor> editor;
 };
+
+/** An editor whose windows go to the private X server: the server is there, and Xlib set up as a
+    host sets it up, before the framework first looks for a display; the editor leaves the desktop
+    before it goes. */
+class EditorOnDisplayFixture : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (privateDisplay().ok())
+        {
+            ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
+        }
+        EditorFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+        EditorFixture::TearDown();
+    }
+};
 } // namespace editortest
 
 /** Reaches the editor's tick and what it keeps between ticks. */
@@ -177,3 +208,25 @@ public:
     /** When the editor's timer started, on the clock it read then. */
     static juce::uint32 timerStart (const GlimmerodeAudioProcessorEditor& e) { return e.timerStartMs; }
 };
+
+namespace editortest
+{
+/** An editor that records: raw copies off, and its tick on a clock that only the test moves, the
+    first tick done (it only installs the hosted synth's editor). */
+class RecordingEditorFixture : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        UserSettings::instance().recordRawAndSimplified = false;
+        auto& shell = openEditor();
+        GlimmerodeAudioProcessorEditorTestAccess::useClock (shell, now);
+        GlimmerodeAudioProcessorEditorTestAccess::tick (shell);
+    }
+
+    NoteSequence& sequence() { return processor->getNoteSequence(); }
+
+    juce::uint32 now = 100000;
+};
+} // namespace editortest

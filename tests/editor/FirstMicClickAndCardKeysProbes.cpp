@@ -3,7 +3,7 @@
 // note sounds, all seen from what reaches the synth; the New Workspace card answering Escape and
 // Enter whichever component the window handed the focus back to; and the note names the computer
 // keyboard dialog and the trigger menu show, against the roll's naming (note 60 reads "C5").
-#include "EditorTestSupport.h"
+#include "StandaloneSingerFixture.h"
 
 #include "editor/ConfirmDialog.h"
 #include "editor/TransportButtons.h"
@@ -11,14 +11,9 @@
 #include "model/NoteSequence.h"
 #include "modulation/panels/MidiTriggerDialog.h"
 #include "pianoroll/core/PianoRollEditor.h"
-#include "support/SingingAudioDevice.h"
-#include "support/StandaloneWrapper.h"
-#include "support/VirtualDisplay.h"
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"
 #include "voice/panel/GlyphRecorder.h"
-
-#include "voice/TestSignals.h"
 
 #include <algorithm>
 
@@ -27,97 +22,25 @@ using Access = GlimmerodeAudioProcessorEditorTestAccess;
 
 namespace
 {
-constexpr double kRate = 44100.0;
 constexpr int kA3 = 57;   // 220 Hz
-
-bool waitUntil (const std::function<bool()>& condition, int ms = 10000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::Thread::sleep (5);
-    }
-    return true;
-}
-
-glimmerode::testing::ProcessDisplay& processDisplay()
-{
-    // The server outlives the framework's connections, which close when the program ends.
-    static glimmerode::testing::ProcessDisplay server;
-    return server;
-}
 } // namespace
 
-class FirstMicClick : public EditorFixture
+class FirstMicClick : public StandaloneSingerFixture
 {
 protected:
-    void SetUp() override
-    {
-        if (processDisplay().ok())
-        {
-            ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
-        }
-        type = std::make_unique<glimmerode::testing::StandaloneWrapper>();
-        EditorFixture::SetUp();
-    }
-
-    void TearDown() override
-    {
-        if (editor != nullptr)
-        {
-            editor->requestVoiceInput (false, false);
-            editor->useStandaloneDeviceManager (nullptr);
-            if (auto* dialog = editor->getAudioSettingsDialog())
-                delete dialog;
-        }
-        EditorFixture::TearDown();
-        manager.closeAudioDevice();
-        type.reset();
-    }
-
-    /** The editor on a device whose input already sings A3 for this long. */
-    GlimmerodeAudioProcessorEditor& openWhileSinging (double seconds)
-    {
-        song->inputChannels = 1;
-        song->sing (testsignals::sine (220.0, kRate, (int) (kRate * seconds), 0.4));
-        EXPECT_EQ (singing::openSinger (manager, song, kRate), juce::String());
-        auto& shell = openEditor();
-        shell.useStandaloneDeviceManager (&manager);
-        Access::tick (shell);
-        return shell;
-    }
-
-    /** Takes what the audio thread would play now; keeps the note messages. */
-    void drain()
-    {
-        auto& out = processor->getBlockMidiOut();
-        out.clear();
-        processor->drainTimedRing ({});
-        for (const auto metadata : out)
-            if (const auto m = metadata.getMessage(); m.isNoteOnOrOff())
-                notes.push_back (m);
-    }
-
     juce::String described() const
     {
         juce::StringArray out;
-        for (const auto& m : notes)
+        for (const auto& m : sent)
             out.add (m.getDescription());
         return out.joinIntoString (", ");
-    }
-
-    int count (int note, bool on) const
-    {
-        return (int) std::count_if (notes.begin(), notes.end(), [note, on] (const auto& m) { return m.getNoteNumber() == note && m.isNoteOn() == on; });
     }
 
     /** The notes a synth fed every drained message still plays. */
     std::vector<int> sounding() const
     {
         std::vector<int> playing;
-        for (const auto& m : notes)
+        for (const auto& m : sent)
         {
             auto at = std::find (playing.begin(), playing.end(), m.getNoteNumber());
             if (m.isNoteOn() && at == playing.end())
@@ -134,27 +57,22 @@ protected:
         ASSERT_NE (mic, nullptr);
         click (*mic, mic->getLocalBounds().getCentre().toFloat());
     }
-
-    std::unique_ptr<glimmerode::testing::StandaloneWrapper> type;
-    std::shared_ptr<singing::Song> song = std::make_shared<singing::Song>();
-    juce::AudioDeviceManager manager;
-    std::vector<juce::MidiMessage> notes;
 };
 
 // The first click with the voice already sounding: no tick of the editor or of the window's panel
 // runs meanwhile (the message loop is not turned), yet the sung note reaches the synth.
 TEST_F (FirstMicClick, theVoiceAlreadySoundingReachesTheSynthBeforeAnyTick)
 {
-    if (! processDisplay().ok())
-        GTEST_SKIP() << processDisplay().failure;
+    if (! privateDisplay().ok())
+        GTEST_SKIP() << privateDisplay().failure;
 
-    auto& shell = openWhileSinging (20.0);
+    auto& shell = openSinging (1, 20.0);
     clickMic (shell);
     ASSERT_FALSE (HasFatalFailure());
     EXPECT_NE (shell.getVoiceSettingsWindow(), nullptr) << "the first click opens the voice window";
     EXPECT_TRUE (shell.getRecorder().isRunning());
 
-    EXPECT_TRUE (waitUntil ([&] { drain(); return count (kA3, true) >= 1; }, 3000))
+    EXPECT_TRUE (waitFor ([&] { drain(); return count (kA3, true) >= 1; }, 3000))
         << "the sung A3 never sounded; the engine holds " << shell.getVoiceEngine().getHeldNote() << "; sent: " << described();
     juce::Thread::sleep (300);
     drain();
@@ -166,12 +84,12 @@ TEST_F (FirstMicClick, theVoiceAlreadySoundingReachesTheSynthBeforeAnyTick)
 // with the window's panel ticking in between as it does on screen.
 TEST_F (FirstMicClick, aSecondAndAThirdClickEndAndRestartTheSoundingNote)
 {
-    if (! processDisplay().ok())
-        GTEST_SKIP() << processDisplay().failure;
+    if (! privateDisplay().ok())
+        GTEST_SKIP() << privateDisplay().failure;
 
-    auto& shell = openWhileSinging (30.0);
+    auto& shell = openSinging (1, 30.0);
     clickMic (shell);
-    ASSERT_TRUE (waitUntil ([&] { drain(); return count (kA3, true) == 1; }, 3000)) << "first click";
+    ASSERT_TRUE (waitFor ([&] { drain(); return count (kA3, true) == 1; }, 3000)) << "first click";
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
     clickMic (shell);
@@ -182,7 +100,7 @@ TEST_F (FirstMicClick, aSecondAndAThirdClickEndAndRestartTheSoundingNote)
     EXPECT_TRUE (sounding().empty()) << "the second click leaves a note sounding";
 
     clickMic (shell);
-    EXPECT_TRUE (waitUntil ([&] { drain(); return count (kA3, true) == 2; }, 3000))
+    EXPECT_TRUE (waitFor ([&] { drain(); return count (kA3, true) == 2; }, 3000))
         << "the third click never sounded the voice; the engine holds " << shell.getVoiceEngine().getHeldNote();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     drain();
@@ -193,18 +111,18 @@ TEST_F (FirstMicClick, aSecondAndAThirdClickEndAndRestartTheSoundingNote)
 // ticking: after input goes off, the synth holds nothing.
 TEST_F (FirstMicClick, aTakeStartedWhileTheNoteSoundsLeavesNothingHangingOnceInputGoesOff)
 {
-    if (! processDisplay().ok())
-        GTEST_SKIP() << processDisplay().failure;
+    if (! privateDisplay().ok())
+        GTEST_SKIP() << privateDisplay().failure;
 
-    auto& shell = openWhileSinging (30.0);
+    auto& shell = openSinging (1, 30.0);
     clickMic (shell);
-    ASSERT_TRUE (waitUntil ([&] { drain(); return count (kA3, true) == 1; }, 3000));
+    ASSERT_TRUE (waitFor ([&] { drain(); return count (kA3, true) == 1; }, 3000));
 
     shell.voiceRecordArmed = true;
     processor->internalPlaying = true;
     Access::tick (shell);
     ASSERT_TRUE (shell.getRecorder().isWritingTakeFile()) << shell.getRecorder().lastError;
-    EXPECT_TRUE (waitUntil ([&] { drain(); return count (kA3, true) >= 2; }, 3000)) << "the take plays the voice";
+    EXPECT_TRUE (waitFor ([&] { drain(); return count (kA3, true) >= 2; }, 3000)) << "the take plays the voice";
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
 
     processor->internalPlaying = false;
@@ -223,32 +141,16 @@ TEST_F (FirstMicClick, aTakeStartedWhileTheNoteSoundsLeavesNothingHangingOnceInp
 //==================================================================================================
 // The New Workspace card on a window of the display, the focus handed back to the roll under it,
 // as the window does when the File menu closes: one key answers it.
-class CardKeysOnADisplay : public EditorFixture
+class CardKeysOnADisplay : public EditorOnDisplayFixture
 {
 protected:
-    void SetUp() override
-    {
-        if (processDisplay().ok())
-        {
-            ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
-        }
-        EditorFixture::SetUp();
-    }
-
-    void TearDown() override
-    {
-        if (editor != nullptr)
-            editor->removeFromDesktop();
-        EditorFixture::TearDown();
-    }
-
     static void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 };
 
 TEST_F (CardKeysOnADisplay, theFirstEscapeOrEnterAnswersTheNewWorkspaceCardWhereverTheFocusWent)
 {
-    if (! processDisplay().ok())
-        GTEST_SKIP() << processDisplay().failure;
+    if (! privateDisplay().ok())
+        GTEST_SKIP() << privateDisplay().failure;
 
     struct Case
     {

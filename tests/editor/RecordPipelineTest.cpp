@@ -32,25 +32,15 @@ PitchPoint at (double time, double value)
 }
 } // namespace
 
-class RecordPipeline : public EditorFixture
+class RecordPipeline : public RecordingEditorFixture
 {
 protected:
-    void SetUp() override
-    {
-        EditorFixture::SetUp();
-        UserSettings::instance().recordRawAndSimplified = false;
-        auto& shell = openEditor();
-        Access::useClock (shell, now);
-        Access::tick (shell);   // the first tick only installs the hosted synth's editor
-    }
-
     void TearDown() override
     {
         UserSettings::instance().recordRawAndSimplified = false;
-        EditorFixture::TearDown();
+        RecordingEditorFixture::TearDown();
     }
 
-    NoteSequence& sequence() { return processor->getNoteSequence(); }
     juce::String statusText()
     {
         const juce::Image* icon = nullptr;
@@ -95,8 +85,6 @@ protected:
         EXPECT_DOUBLE_EQ (points[0].time, 2.0);
         EXPECT_NEAR (points[0].value, 100.0 / 127.0, 1e-9);
     }
-
-    juce::uint32 now = 100000;
 };
 
 TEST_F (RecordPipeline, fortyNineWaitingNotesDrainFortyEightInOneTickAndOneInTheNextEachTickOneUndoStep)

@@ -10,20 +10,9 @@
 using namespace editortest;
 using Access = GlimmerodeAudioProcessorEditorTestAccess;
 
-class RecordedNoteEndBound : public EditorFixture
+class RecordedNoteEndBound : public RecordingEditorFixture
 {
 protected:
-    void SetUp() override
-    {
-        EditorFixture::SetUp();
-        UserSettings::instance().recordRawAndSimplified = false;
-        auto& shell = openEditor();
-        Access::useClock (shell, now);
-        Access::tick (shell);
-    }
-
-    NoteSequence& sequence() { return processor->getNoteSequence(); }
-
     /** One block of a playing host at `position`, a quarter beat long, with `messages` at its start. */
     void block (double position, std::initializer_list<juce::MidiMessage> messages, bool playing = true)
     {
@@ -40,8 +29,6 @@ protected:
     }
 
     void arm (bool on) { processor->midiRecorder.midiRecordArmed.store (on); }
-
-    juce::uint32 now = 100000;
 };
 
 TEST_F (RecordedNoteEndBound, ANoteEndingOnTheLatestBeatStaysAndOneEndingPastItIsLeftOutWithTheReason)

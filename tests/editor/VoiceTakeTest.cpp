@@ -1,22 +1,17 @@
 // Voice takes through the editor: a stand-alone take started and ended by the transport on a
 // device that sings (its file, and the notes, pad hits and lanes it prints), the failure without an
 // input channel, the print rates, and voice routes printed into controller lanes.
-#include "EditorTestSupport.h"
+#include "StandaloneSingerFixture.h"
 
 #include "editor/TransportButtons.h"
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "platform/PlatformFolders.h"
-#include "support/SingingAudioDevice.h"
-#include "support/StandaloneWrapper.h"
-#include "support/VirtualDisplay.h"
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"
 #include "voice/VoiceFrameIn.h"
 #include "voice/pads/TriggerKitSync.h"
 #include "voice/pads/TriggerPad.h"
-
-#include "voice/TestSignals.h"
 
 #include <algorithm>
 
@@ -25,7 +20,7 @@ using Access = GlimmerodeAudioProcessorEditorTestAccess;
 
 namespace
 {
-constexpr double kRate = 44100.0;
+constexpr double kRate = singerRate;
 
 juce::String describeWithPython (const juce::File& file)
 {
@@ -67,75 +62,17 @@ std::vector<float> join (std::initializer_list<std::vector<float>> parts)
         out.insert (out.end(), part.begin(), part.end());
     return out;
 }
-
-bool waitFor (const std::function<bool()>& condition, int ms = 10000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::Thread::sleep (5);
-    }
-    return true;
-}
 } // namespace
 
-class StandaloneVoiceTake : public EditorFixture
+class StandaloneVoiceTake : public StandaloneSingerFixture
 {
 protected:
-    void SetUp() override
-    {
-        // The audio settings dialog is a window: the display is there before the framework first
-        // looks for one.
-        if (display().ok())
-        {
-            ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
-        }
-        type = std::make_unique<glimmerode::testing::StandaloneWrapper>();
-        EditorFixture::SetUp();
-    }
-
-    static glimmerode::testing::ProcessDisplay& display()
-    {
-        // The server outlives the framework's connections, which close when the program ends.
-        static glimmerode::testing::ProcessDisplay server;
-        return server;
-    }
-
-    void TearDown() override
-    {
-        if (editor != nullptr)
-        {
-            editor->requestVoiceInput (false, false);
-            editor->useStandaloneDeviceManager (nullptr);
-            if (auto* dialog = editor->getAudioSettingsDialog())
-                delete dialog;
-        }
-        EditorFixture::TearDown();
-        manager.closeAudioDevice();
-        type.reset();
-    }
-
-    GlimmerodeAudioProcessorEditor& openWithSinger (int inputChannels)
-    {
-        song->inputChannels = inputChannels;
-        song->sing (testsignals::sine (220.0, kRate, (int) kRate * 6, 0.4));
-        EXPECT_EQ (singing::openSinger (manager, song, kRate), juce::String());
-        auto& shell = openEditor();
-        shell.useStandaloneDeviceManager (&manager);
-        Access::tick (shell);
-        return shell;
-    }
-
     juce::File recordings() const { return documents.getChildFile ("Glimmerode Recordings"); }
 
     /** The editor on a device that sings into two inputs but was opened for output only. */
     GlimmerodeAudioProcessorEditor& openWithSingerForOutputOnly (double seconds)
     {
-        song->inputChannels = 2;
-        song->sing (testsignals::sine (220.0, kRate, (int) (kRate * seconds), 0.4));
-        EXPECT_EQ (singing::openSinger (manager, song, kRate), juce::String());
+        openSingingDevice (2, seconds);
         auto setup = manager.getAudioDeviceSetup();
         setup.inputDeviceName = {};
         setup.inputChannels.clear();
@@ -145,10 +82,7 @@ protected:
         {
             EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 0) << "opened for output only";
         }
-        auto& shell = openEditor();
-        shell.useStandaloneDeviceManager (&manager);
-        Access::tick (shell);
-        return shell;
+        return openOnDevice();
     }
 
     /** An armed take recorded while the transport plays for at least this long, then ended by Stop. */
@@ -164,15 +98,11 @@ protected:
         Access::tick (shell);
         EXPECT_FALSE (rec.isWritingTakeFile());
     }
-
-    std::unique_ptr<glimmerode::testing::StandaloneWrapper> type;
-    std::shared_ptr<singing::Song> song = std::make_shared<singing::Song>();
-    juce::AudioDeviceManager manager;
 };
 
 TEST_F (StandaloneVoiceTake, anArmedTakeRecordsWhileTheTransportPlaysIntoATwentyFourBitMonoFile)
 {
-    auto& shell = openWithSinger (1);
+    auto& shell = openSinging (1, 6.0);
     auto& rec = shell.getRecorder();
 
     // Armed without playing: nothing opens.
@@ -196,7 +126,7 @@ TEST_F (StandaloneVoiceTake, anArmedTakeRecordsWhileTheTransportPlaysIntoATwenty
 
 TEST_F (StandaloneVoiceTake, aTakeOfATuneAndBeatboxedHitsPrintsItsNoteThePadHitsAndTheLoudnessLane)
 {
-    auto& shell = openWithSinger (1);
+    auto& shell = openSinging (1, 6.0);
     auto& engine = shell.getVoiceEngine();
     auto& rec = shell.getRecorder();
 
@@ -275,7 +205,7 @@ TEST_F (StandaloneVoiceTake, aTakeOfATuneAndBeatboxedHitsPrintsItsNoteThePadHits
 
 TEST_F (StandaloneVoiceTake, eachTakeTimesItsNotesAtTheTempoOfItsOwnStartAndFollowsTheLoop)
 {
-    auto& shell = openWithSinger (1);
+    auto& shell = openSinging (1, 6.0);
     auto& rec = shell.getRecorder();
     auto& sequence = processor->getNoteSequence();
     shell.requestVoiceInput (true, false);
@@ -331,10 +261,10 @@ TEST_F (StandaloneVoiceTake, eachTakeTimesItsNotesAtTheTempoOfItsOwnStartAndFoll
 
 TEST_F (StandaloneVoiceTake, withoutAnInputChannelTheTakeFailsWithItsCauseAndTheAudioSettingsOpen)
 {
-    if (! display().ok())
-        GTEST_SKIP() << display().failure;
+    if (! privateDisplay().ok())
+        GTEST_SKIP() << privateDisplay().failure;
 
-    auto& shell = openWithSinger (0);
+    auto& shell = openSinging (0, 6.0);
     auto* roll = shell.getPianoRoll();
 
     shell.requestVoiceInput (true, false);
@@ -457,7 +387,7 @@ TEST_F (VoicePrinting, aGrowlRouteOnControllerSixteenMakesItsLaneAndReplacesOnly
 
 TEST_F (StandaloneVoiceTake, ensuringInputChannelsSwitchesOnTheFirstTwoAndOnADeviceWithoutInputsReportsNone)
 {
-    auto& shell = openWithSinger (4);
+    auto& shell = openSinging (4, 6.0);
     auto switchInputsOff = [this]
     {
         auto setup = manager.getAudioDeviceSetup();
@@ -489,7 +419,7 @@ TEST_F (StandaloneVoiceTake, ensuringInputChannelsSwitchesOnTheFirstTwoAndOnADev
 // ran before the take run again after it, without a click on the microphone.
 TEST_F (StandaloneVoiceTake, liveVoiceGoesOnAfterATakeEndsAsBeforeIt)
 {
-    auto& shell = openWithSinger (1);
+    auto& shell = openSinging (1, 6.0);
     auto& rec = shell.getRecorder();
     auto& engine = shell.getVoiceEngine();
     song->sing (testsignals::sine (220.0, kRate, (int) kRate * 20, 0.4));
@@ -525,32 +455,17 @@ TEST_F (StandaloneVoiceTake, liveVoiceGoesOnAfterATakeEndsAsBeforeIt)
 // left holding it.
 TEST_F (StandaloneVoiceTake, aNoteSoundingWhenATakeStartsEndsBeforeTheTakeStartsItsOwn)
 {
-    auto& shell = openWithSinger (1);
+    auto& shell = openSinging (1, 6.0);
     song->sing (testsignals::sine (220.0, kRate, (int) kRate * 20, 0.4));
 
-    std::vector<juce::MidiMessage> sent;
-    const auto drain = [&]
-    {
-        auto& out = processor->getBlockMidiOut();
-        out.clear();
-        processor->drainTimedRing ({});
-        for (const auto metadata : out)
-            if (const auto m = metadata.getMessage(); m.isNoteOnOrOff())
-                sent.push_back (m);
-    };
-    const auto count = [&sent] (bool on)
-    {
-        return std::count_if (sent.begin(), sent.end(), [on] (const auto& m) { return m.getNoteNumber() == 57 && m.isNoteOn() == on; });
-    };
-
     shell.requestVoiceInput (true, false);
-    ASSERT_TRUE (waitFor ([&] { drain(); return count (true) == 1; })) << "the sung A3 sounds before the take";
+    ASSERT_TRUE (waitFor ([&] { drain(); return count (57, true) == 1; })) << "the sung A3 sounds before the take";
 
     shell.voiceRecordArmed = true;
     processor->internalPlaying = true;
     Access::tick (shell);
     ASSERT_TRUE (shell.getRecorder().isWritingTakeFile()) << shell.getRecorder().lastError;
-    ASSERT_TRUE (waitFor ([&] { drain(); return count (true) == 2; })) << "the take plays the voice";
+    ASSERT_TRUE (waitFor ([&] { drain(); return count (57, true) == 2; })) << "the take plays the voice";
 
     processor->internalPlaying = false;
     Access::tick (shell);
@@ -565,8 +480,8 @@ TEST_F (StandaloneVoiceTake, aNoteSoundingWhenATakeStartsEndsBeforeTheTakeStarts
 // default input, as a start takes its default output.
 TEST_F (StandaloneVoiceTake, theFirstMicClickWithNoInputChosenTakesTheDefaultInput)
 {
-    if (! display().ok())
-        GTEST_SKIP() << display().failure;
+    if (! privateDisplay().ok())
+        GTEST_SKIP() << privateDisplay().failure;
 
     auto& shell = openWithSingerForOutputOnly (6.0);
     ASSERT_FALSE (HasFailure());
@@ -583,10 +498,10 @@ TEST_F (StandaloneVoiceTake, theFirstMicClickWithNoInputChosenTakesTheDefaultInp
 // microphone is enough) and the audio settings stop saying that there is no input.
 TEST_F (StandaloneVoiceTake, anInputPickedAfterTheNoInputNoticeSwitchesVoiceInputOnAndTheNoticeGoes)
 {
-    if (! display().ok())
-        GTEST_SKIP() << display().failure;
+    if (! privateDisplay().ok())
+        GTEST_SKIP() << privateDisplay().failure;
 
-    auto& shell = openWithSinger (0);
+    auto& shell = openSinging (0, 6.0);
     shell.requestVoiceInput (true, false);
     ASSERT_EQ (shell.getPianoRoll()->getToastTitle(), "No audio inputs available on this device");
     ASSERT_NE (shell.getAudioSettingsDialog(), nullptr);
@@ -634,7 +549,7 @@ TEST (StandaloneAudioDeviceTypes, jackIsOfferedBesideAlsa)
 // engine run again as before the take, and the microphone still shows voice input on.
 TEST_F (StandaloneVoiceTake, liveVoiceGoesOnAfterEveryTakeWhetherStopOrTheDisarmEndsIt)
 {
-    auto& shell = openWithSinger (1);
+    auto& shell = openSinging (1, 6.0);
     auto& rec = shell.getRecorder();
     auto& engine = shell.getVoiceEngine();
     song->sing (testsignals::sine (220.0, kRate, (int) kRate * 30, 0.4));
@@ -682,8 +597,8 @@ TEST_F (StandaloneVoiceTake, liveVoiceGoesOnAfterEveryTakeWhetherStopOrTheDisarm
 // on during a take that started without it goes on after the take.
 TEST_F (StandaloneVoiceTake, whatTheMusicianSwitchesDuringATakeHoldsAfterIt)
 {
-    if (! display().ok())
-        GTEST_SKIP() << display().failure;
+    if (! privateDisplay().ok())
+        GTEST_SKIP() << privateDisplay().failure;
 
     struct Case
     {
@@ -697,7 +612,7 @@ TEST_F (StandaloneVoiceTake, whatTheMusicianSwitchesDuringATakeHoldsAfterIt)
         { "monitor off", true, [] (GlimmerodeAudioProcessorEditor& e) { e.setVoiceInputEnabled (false); }, false, true },
         { "monitor on", false, [] (GlimmerodeAudioProcessorEditor& e) { e.setVoiceInputEnabled (true); }, true, true },
     };
-    auto& shell = openWithSinger (1);
+    auto& shell = openSinging (1, 6.0);
     auto& rec = shell.getRecorder();
     song->sing (testsignals::sine (220.0, kRate, (int) kRate * 30, 0.4));
     for (const auto& c : cases)
@@ -730,8 +645,8 @@ TEST_F (StandaloneVoiceTake, whatTheMusicianSwitchesDuringATakeHoldsAfterIt)
 // same input, and none says that the device has no input.
 TEST_F (StandaloneVoiceTake, theMicrophoneClickedOnOffAndOnAgainListensEachTimeItIsOn)
 {
-    if (! display().ok())
-        GTEST_SKIP() << display().failure;
+    if (! privateDisplay().ok())
+        GTEST_SKIP() << privateDisplay().failure;
 
     auto& shell = openWithSingerForOutputOnly (20.0);
     ASSERT_FALSE (HasFailure());

@@ -209,7 +209,8 @@ glimmerode::testing::ProcessDisplay& laptopDisplay()
     return server;
 }
 
-class VoiceWindowNoteNames : public PanelFixture
+/** The panel's fixture with the laptop's display there, and Xlib set up as a host sets it up. */
+class PanelOnLaptopDisplay : public PanelFixture
 {
 protected:
     void SetUp() override
@@ -220,13 +221,17 @@ protected:
         }
         PanelFixture::SetUp();
     }
+};
 
+class VoiceWindowNoteNames : public PanelOnLaptopDisplay
+{
+protected:
     void TearDown() override
     {
         engine().smoothedPitch = -1.0f;
         engine().rawPitch = -1.0f;
         engine().displayTunedNote = -1;
-        PanelFixture::TearDown();
+        PanelOnLaptopDisplay::TearDown();
     }
 
     /** The texts the panel paints itself (its buttons, drawn over it, left out) inside the area. */
@@ -297,24 +302,15 @@ TEST_F (VoiceWindowNoteNames, theTuneTargetAndTheLearnCaptionNameNotesAsTheRollD
 //==================================================================================================
 namespace
 {
-class VoiceWindowAtTwoHundredPercent : public PanelFixture
+class VoiceWindowAtTwoHundredPercent : public PanelOnLaptopDisplay
 {
 protected:
-    void SetUp() override
-    {
-        if (laptopDisplay().ok())
-        {
-            ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
-        }
-        PanelFixture::SetUp();
-    }
-
     void TearDown() override
     {
         if (editor != nullptr)
             editor->removeFromDesktop();
         UserSettings::instance().uiScale = 100;
-        PanelFixture::TearDown();
+        PanelOnLaptopDisplay::TearDown();
     }
 };
 } // namespace

@@ -24,20 +24,34 @@ void playFramesThroughEngine (InputRecorder& recorder, VoiceEngine& engine)
         engine.processFrame (frame);
     });
 }
+
+/** The live chain as the stand-alone app wires it: the recorder's frames run through the engine,
+    whose MIDI goes into the ring the audio thread drains. */
+struct LiveVoiceChain
+{
+    explicit LiveVoiceChain (double rate)
+    {
+        recorder.hopSamples = 128;
+        engine.prepare (rate, 128, 48.0, [this] (const juce::MidiMessage& m) { ring.push (m); });
+        playFramesThroughEngine (recorder, engine);
+    }
+
+    InputRecorder recorder;
+    VoiceEngine engine;
+    MultiProducerRing<juce::MidiMessage, 256> ring;
+};
 } // namespace
 
 TEST (VoiceLiveChainThreads, audioAnalysisAndMessageThreadsShareTheChainWithoutRaces)
 {
     constexpr double rate = 48000.0;
     constexpr int block = 256;
-    InputRecorder recorder;
-    VoiceEngine engine;
-    MultiProducerRing<juce::MidiMessage, 256> ring;
-    recorder.hopSamples = 128;
+    LiveVoiceChain chain (rate);
+    auto& recorder = chain.recorder;
+    auto& engine = chain.engine;
+    auto& ring = chain.ring;
 
     const auto installCallback = [&] { playFramesThroughEngine (recorder, engine); };
-    engine.prepare (rate, 128, 48.0, [&ring] (const juce::MidiMessage& m) { ring.push (m); });
-    installCallback();
     ASSERT_TRUE (recorder.prepare (rate, true));
 
     testsignals::Tone tone;
@@ -96,12 +110,10 @@ TEST (VoiceLiveChainThreads, theMessageThreadEndsTheVoiceNoteBetweenFramesWhileT
 {
     constexpr double rate = 48000.0;
     constexpr int block = 256;
-    InputRecorder recorder;
-    VoiceEngine engine;
-    MultiProducerRing<juce::MidiMessage, 256> ring;
-    recorder.hopSamples = 128;
-    engine.prepare (rate, 128, 48.0, [&ring] (const juce::MidiMessage& m) { ring.push (m); });
-    playFramesThroughEngine (recorder, engine);
+    LiveVoiceChain chain (rate);
+    auto& recorder = chain.recorder;
+    auto& engine = chain.engine;
+    auto& ring = chain.ring;
     ASSERT_TRUE (recorder.prepare (rate, true));
 
     testsignals::Tone tone;
