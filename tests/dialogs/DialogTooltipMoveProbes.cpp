@@ -2,13 +2,13 @@
 // from one control to the next: one tip shows at a time, and it is the tip of the control under the
 // pointer, shown where the pointer is, even when two controls share one text (the close box and
 // Cancel).
+#include "DialogWindowTestSupport.h"
 #include "ToolDialogTestSupport.h"
 
 #include "dialogs/GrooveDialog.h"
 #include "dialogs/QuantizeDialog.h"
 #include "dialogs/ToolDialogFrame.h"
 #include "support/RealPointer.h"
-#include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -98,21 +98,8 @@ const TipCase kTipCases[] = {
 };
 } // namespace
 
-class DialogTooltipMoves : public ::testing::Test
+class DialogTooltipMoves : public DialogInARealWindow
 {
-protected:
-    void SetUp() override
-    {
-        if (! display().ok())
-            GTEST_SKIP() << display().failure;
-        ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
-    }
-
-    static glimmerode::testing::ProcessDisplay& display()
-    {
-        static glimmerode::testing::ProcessDisplay server;
-        return server;
-    }
 };
 
 // After each move: one tip, of the size its text takes, placed where the framework places a fresh

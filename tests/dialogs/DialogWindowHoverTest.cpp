@@ -2,6 +2,7 @@
 // them: after each move the window must hold what a fresh paint of the whole dialog shows. A window
 // redraws only what the dialog asked for, so a hover that changed without a repaint request shows up
 // here as a difference between the screen and the fresh paint.
+#include "DialogWindowTestSupport.h"
 #include "ToolDialogTestSupport.h"
 
 #include "dialogs/GrooveDialog.h"
@@ -9,7 +10,6 @@
 #include "dialogs/ToolDialogFrame.h"
 #include "plugin/ScreenGrab.h"
 #include "support/RealPointer.h"
-#include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -129,21 +129,8 @@ void pointerTo (juce::Component& c, juce::Point<float> p)
 }
 } // namespace
 
-class DialogWindowHover : public ::testing::Test
+class DialogWindowHover : public DialogInARealWindow
 {
-protected:
-    void SetUp() override
-    {
-        if (! display().ok())
-            GTEST_SKIP() << display().failure;
-        ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
-    }
-
-    static glimmerode::testing::ProcessDisplay& display()
-    {
-        static glimmerode::testing::ProcessDisplay server;
-        return server;
-    }
 };
 
 // In from away, onto the close box, Cancel and Apply (Keep live), off the dialog, and out of the

@@ -134,6 +134,15 @@ namespace
         ASSERT_TRUE (out.openedOk());
         midi.writeTo (out, 1);
     }
+
+    /** Import and Merge on a store of their own, with a scripted chooser and the messages they show. */
+    struct ImportDesk
+    {
+        NoteSequence notes;
+        ScriptedChooser chooser;
+        RecordedMessages messages;
+        MidiImportCommands commands { notes, chooser, messages };
+    };
 }
 
 class FileAuditProbes : public FilesTest
@@ -159,63 +168,54 @@ TEST_F (FileAuditProbes, ImportAndMergeOfWhatIsNoFileSayNoNotesWhyAndChangeNothi
             for (const char* name : { "hostile.mid", "hostile.mpe" })
             {
                 SCOPED_TRACE (juce::String (merge ? "Merge, " : "Import, ") + nameOf (thing) + ", " + name);
-                NoteSequence notes;
-                notes.addNote (makeNote (50, 0.0, 1.0));
-                ScriptedChooser chooser;
-                RecordedMessages messages;
-                MidiImportCommands commands (notes, chooser, messages);
+                ImportDesk desk;
+                desk.notes.addNote (makeNote (50, 0.0, 1.0));
 
                 const auto at = scratch.getChildFile (name);
                 ASSERT_TRUE (place (thing, at));
                 bool brought = true;
-                EXPECT_TRUE (finishesInTime ([&] { brought = merge ? commands.mergeFile (at) : commands.importFile (at); },
+                EXPECT_TRUE (finishesInTime ([&] { brought = merge ? desk.commands.mergeFile (at) : desk.commands.importFile (at); },
                                              at, thing == Thing::unreadable));
                 removeThing (at);
 
                 EXPECT_FALSE (brought);
-                ASSERT_EQ (messages.all.size(), 1u);
-                EXPECT_EQ (messages.all[0].title, merge ? "Merge" : "Import");
-                EXPECT_TRUE (messages.all[0].text.startsWith (juce::String ("No notes found in: ") + name)) << messages.all[0].text;
-                EXPECT_TRUE (messages.all[0].text.fromFirstOccurrenceOf ("\n", false, false).containsIgnoreCase (reasonFor (thing)))
-                    << "said: " << messages.all[0].text;
-                EXPECT_EQ (notes.getNotes().size(), 1u);
-                EXPECT_FALSE (notes.canUndo());
+                ASSERT_EQ (desk.messages.all.size(), 1u);
+                EXPECT_EQ (desk.messages.all[0].title, merge ? "Merge" : "Import");
+                EXPECT_TRUE (desk.messages.all[0].text.startsWith (juce::String ("No notes found in: ") + name)) << desk.messages.all[0].text;
+                EXPECT_TRUE (desk.messages.all[0].text.fromFirstOccurrenceOf ("\n", false, false).containsIgnoreCase (reasonFor (thing)))
+                    << "said: " << desk.messages.all[0].text;
+                EXPECT_EQ (desk.notes.getNotes().size(), 1u);
+                EXPECT_FALSE (desk.notes.canUndo());
 
                 // A second use of the command after the refusal.
                 const auto good = scratch.getChildFile ("good.mid");
                 writeMidi (good, { { 0.0, 1.0 }, { 1.0, 2.0 } });
-                EXPECT_TRUE (merge ? commands.mergeFile (good) : commands.importFile (good));
-                EXPECT_EQ (notes.getNotes().size(), merge ? 3u : 2u);
+                EXPECT_TRUE (merge ? desk.commands.mergeFile (good) : desk.commands.importFile (good));
+                EXPECT_EQ (desk.notes.getNotes().size(), merge ? 3u : 2u);
             }
 }
 
 TEST_F (FileAuditProbes, ImportOfAFolderOrAMissingPathDoesNothingAndSaysNothing)
 {
-    NoteSequence notes;
-    ScriptedChooser chooser;
-    RecordedMessages messages;
-    MidiImportCommands commands (notes, chooser, messages);
+    ImportDesk desk;
     const auto folder = scratch.getChildFile ("folder.mid");
     ASSERT_TRUE (place (Thing::folder, folder));
-    EXPECT_FALSE (commands.importFile (folder));
-    EXPECT_FALSE (commands.importFile (scratch.getChildFile ("missing.mid")));
-    EXPECT_TRUE (messages.all.empty());
+    EXPECT_FALSE (desk.commands.importFile (folder));
+    EXPECT_FALSE (desk.commands.importFile (scratch.getChildFile ("missing.mid")));
+    EXPECT_TRUE (desk.messages.all.empty());
 }
 
 // A note that ends past beat 1,000,000 is left out of an Import, and the musician is told.
 TEST_F (FileAuditProbes, ImportLeavesOutOnlyTheNoteEndingPastTheLatestBeatAndSaysSo)
 {
-    NoteSequence notes;
-    ScriptedChooser chooser;
-    RecordedMessages messages;
-    MidiImportCommands commands (notes, chooser, messages);
+    ImportDesk desk;
     const auto file = scratch.getChildFile ("far.mid");
     writeMidi (file, { { 0.0, 1.0 }, { 999999.0, 1000000.0 }, { 999999.5, 1000001.0 } });
-    EXPECT_TRUE (commands.importFile (file));
-    EXPECT_EQ (notes.getNotes().size(), 2u) << "the note ending exactly on the bound stays, the later one is left out";
-    ASSERT_FALSE (messages.all.empty());
-    EXPECT_TRUE (messages.all.back().text.contains ("1,000,000") || messages.all.back().text.contains ("1000000"))
-        << "names the bound: " << messages.all.back().text;
+    EXPECT_TRUE (desk.commands.importFile (file));
+    EXPECT_EQ (desk.notes.getNotes().size(), 2u) << "the note ending exactly on the bound stays, the later one is left out";
+    ASSERT_FALSE (desk.messages.all.empty());
+    EXPECT_TRUE (desk.messages.all.back().text.contains ("1,000,000") || desk.messages.all.back().text.contains ("1000000"))
+        << "names the bound: " << desk.messages.all.back().text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -259,35 +259,31 @@ TEST_F (FileAuditProbes, OpenSketchOfWhatIsNoFileSaysFailedToReadWithThePathAndW
     for (const auto thing : { Thing::pipe, Thing::zero, Thing::urandom, Thing::unreadable, Thing::folder })
     {
         SCOPED_TRACE (nameOf (thing));
-        ScriptedChooser chooser;
-        RecordedMessages messages;
-        SketchFileCommands sketch (processor, chooser, messages);
-        int offered = 0;
-        sketch.showSketchOpenDialog = [&offered] (auto) { ++offered; };
+        OpenSketchDesk desk (processor);
 
         const auto at = scratch.getChildFile ("hostile.gl");
         ASSERT_TRUE (place (thing, at));
-        EXPECT_TRUE (finishesInTime ([&] { sketch.openSketchFile (at); }, at, thing == Thing::unreadable));
+        EXPECT_TRUE (finishesInTime ([&] { desk.sketch.openSketchFile (at); }, at, thing == Thing::unreadable));
         removeThing (at);
 
-        EXPECT_EQ (offered, 0);
+        EXPECT_EQ (desk.offered, 0);
         if (thing == Thing::folder)
         {
-            EXPECT_TRUE (messages.all.empty()) << "a folder chosen in Open Sketch does nothing";
+            EXPECT_TRUE (desk.messages.all.empty()) << "a folder chosen in Open Sketch does nothing";
         }
         else
         {
-            ASSERT_EQ (messages.all.size(), 1u);
-            EXPECT_EQ (messages.all[0].kind, "warn");
-            EXPECT_EQ (messages.all[0].title, "Open Sketch");
-            EXPECT_TRUE (messages.all[0].text.startsWith ("Failed to read file:\n" + at.getFullPathName())) << messages.all[0].text;
-            EXPECT_TRUE (messages.all[0].text.containsIgnoreCase (reasonFor (thing))) << messages.all[0].text;
+            ASSERT_EQ (desk.messages.all.size(), 1u);
+            EXPECT_EQ (desk.messages.all[0].kind, "warn");
+            EXPECT_EQ (desk.messages.all[0].title, "Open Sketch");
+            EXPECT_TRUE (desk.messages.all[0].text.startsWith ("Failed to read file:\n" + at.getFullPathName())) << desk.messages.all[0].text;
+            EXPECT_TRUE (desk.messages.all[0].text.containsIgnoreCase (reasonFor (thing))) << desk.messages.all[0].text;
         }
         EXPECT_EQ (processor.getNoteSequence().getNotes().size(), 1u);
         EXPECT_EQ (processor.getNoteSequence().getNotes()[0].noteNumber, 61);
 
-        sketch.openSketchFile (good);
-        EXPECT_EQ (offered, 1) << "the next open after the refusal offers the card";
+        desk.sketch.openSketchFile (good);
+        EXPECT_EQ (desk.offered, 1) << "the next open after the refusal offers the card";
     }
 }
 

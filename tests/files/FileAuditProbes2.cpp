@@ -113,28 +113,24 @@ TEST_F (StateTextMarks, OpenSketchNamesTheMarkOrTheDocumentTypeItRefusesWithWher
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
-        ScriptedChooser chooser;
-        RecordedMessages messages;
-        SketchFileCommands sketch (processor, chooser, messages);
-        int offered = 0;
-        sketch.showSketchOpenDialog = [&offered] (auto) { ++offered; };
+        OpenSketchDesk desk (processor);
 
         const auto file = documents.getChildFile ("marked.gl");
         const auto bytes = framed (row.text);
         ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-        sketch.openSketchFile (file);
+        desk.sketch.openSketchFile (file);
 
         if (juce::String (row.reason).isEmpty())
         {
-            EXPECT_EQ (offered, 1);
-            EXPECT_TRUE (messages.all.empty()) << messages.all[0].text;
+            EXPECT_EQ (desk.offered, 1);
+            EXPECT_TRUE (desk.messages.all.empty()) << desk.messages.all[0].text;
         }
         else
         {
-            EXPECT_EQ (offered, 0);
-            ASSERT_EQ (messages.all.size(), 1u);
-            EXPECT_EQ (messages.all[0].title, "Open Sketch");
-            EXPECT_TRUE (messages.all[0].text.contains (row.reason)) << messages.all[0].text;
+            EXPECT_EQ (desk.offered, 0);
+            ASSERT_EQ (desk.messages.all.size(), 1u);
+            EXPECT_EQ (desk.messages.all[0].title, "Open Sketch");
+            EXPECT_TRUE (desk.messages.all[0].text.contains (row.reason)) << desk.messages.all[0].text;
         }
         EXPECT_EQ (processor.getNoteSequence().getNotes()[0].noteNumber, 61);
     }

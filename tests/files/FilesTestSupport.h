@@ -1,9 +1,11 @@
 // Shared pieces of the file tests: folders redirected (temporary folder included), a chooser that
-// answers as a test script says, messages kept for inspection, and small note builders.
+// answers as a test script says, messages kept for inspection, Open Sketch with both, and small note
+// builders.
 #pragma once
 
 #include "files/FileChooserLauncher.h"
 #include "files/UserMessages.h"
+#include "files/sketch/SketchFileCommands.h"
 #include "model/NoteData.h"
 #include "settings/RedirectedFolders.h"
 
@@ -50,6 +52,24 @@ public:
     void toast (const juce::String& title, const juce::String& text) override { all.push_back ({ "toast", title, text }); }
 
     std::vector<Message> all;
+};
+
+/** Open Sketch on an instance as the musician meets it: a scripted chooser, the messages it shows,
+    and how many times it offered a sketch for opening. */
+struct OpenSketchDesk
+{
+    explicit OpenSketchDesk (GlimmerodeAudioProcessor& processor) : sketch (processor, chooser, messages)
+    {
+        sketch.showSketchOpenDialog = [this] (auto) { ++offered; };
+    }
+
+    OpenSketchDesk (const OpenSketchDesk&) = delete;
+    OpenSketchDesk& operator= (const OpenSketchDesk&) = delete;
+
+    ScriptedChooser chooser;
+    RecordedMessages messages;
+    SketchFileCommands sketch;
+    int offered = 0;
 };
 
 /** Redirected roaming, Documents, Desktop and temporary folders. */

@@ -312,23 +312,12 @@ TEST_F (AuditionProbes, aTranspositionDuringAHeldGroupDragThenMoreDragAndTheRele
 //==================================================================================================
 namespace
 {
-class MenuRoll : public ProbeRoll
+class MenuRoll : public HeldMenuRoll
 {
 public:
-    using ProbeRoll::ProbeRoll;
+    using HeldMenuRoll::HeldMenuRoll;
     using PianoRollEditor::expressionPanel;
     using PianoRollEditor::expressionEditor;
-
-    void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
-    {
-        shown = std::move (menu);
-        answer = std::move (onResult);
-        ++opened;
-    }
-
-    juce::PopupMenu shown;
-    int opened = 0;
-    std::function<void (int)> answer;
 };
 
 /** The menu as it shows, separators as "-", each item with its id. */

@@ -33,31 +33,6 @@ public:
     using PianoRollEditor::cursors;
 };
 
-juce::Image paintedNow (PianoRollEditor& roll)
-{
-    juce::Image image (juce::Image::ARGB, roll.getWidth(), roll.getHeight(), true);
-    juce::Graphics g (image);
-    roll.paint (g);
-    for (auto* child : roll.getChildren())
-        if (child->isVisible())
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (child->getBounds());
-            g.setOrigin (child->getPosition());
-            child->paintEntireComponent (g, false);
-        }
-    return image;
-}
-
-int pixelsThatDiffer (const juce::Image& a, const juce::Image& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return count;
-}
-
 bool cursorIs (PianoRollEditor& roll, const juce::MouseCursor& expected) { return roll.getMouseCursor() == expected; }
 
 class HoverPressAudit : public ProcessorRollTest<AuditedRoll>
@@ -77,16 +52,16 @@ protected:
         roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
         roll->setProcessor (processor.get());
         open (*roll);
-        paintedNow (*roll);
+        freshRollPaint (*roll);
         std::this_thread::sleep_for (std::chrono::milliseconds (200));
-        paintedNow (*roll);
+        freshRollPaint (*roll);
         roll->repaint();
         screen = std::make_unique<BufferedScreen> (*roll, roll->getWidth(), roll->getHeight());
     }
 
     void moveTo (juce::Point<float> at) { BufferedScreen::movePointer (*roll, at); }
     void leave() { BufferedScreen::pointerLeaves (*roll); }
-    int stale() { return pixelsThatDiffer (screen->image(), paintedNow (*roll)); }
+    int stale() { return pixelsThatDiffer (screen->image(), freshRollPaint (*roll)); }
 
     juce::MouseEvent dragEvent (juce::Point<float> at, juce::Point<float> pressedAt)
     {
@@ -116,22 +91,22 @@ TEST_F (HoverPressAudit, thePerformRowFollowsTheMoveToTheToolbarAnotherRowAndOut
 {
     show ([] (AuditedRoll& r) { r.tool = PianoRollTool::perform; });
     leave();
-    const auto noRow = paintedNow (*roll);
+    const auto noRow = freshRollPaint (*roll);
 
     moveTo ({ 400.0f, yOfPitch (72.0) });
     EXPECT_EQ (stale(), 0);
-    EXPECT_TRUE (bandDrawnAt (paintedNow (*roll), noRow, 72.0)) << "the row under the pointer is banded";
+    EXPECT_TRUE (bandDrawnAt (freshRollPaint (*roll), noRow, 72.0)) << "the row under the pointer is banded";
     EXPECT_TRUE (cursorIs (*roll, roll->cursors->performCursor));
     EXPECT_TRUE (roll->hoverHints->hoverHint.isEmpty());
 
     moveTo ({ 200.0f, static_cast<float> (roll->viewModel.toolbarHeight) / 2.0f });
     EXPECT_EQ (stale(), 0) << "the band and the pill go with the move onto the toolbar";
-    EXPECT_FALSE (bandDrawnAt (paintedNow (*roll), noRow, 72.0)) << "above the grid top no row is banded";
+    EXPECT_FALSE (bandDrawnAt (freshRollPaint (*roll), noRow, 72.0)) << "above the grid top no row is banded";
     EXPECT_FALSE (cursorIs (*roll, roll->cursors->performCursor)) << "the toolbar sets its own cursor";
 
     moveTo ({ 400.0f, yOfPitch (60.0) });
     EXPECT_EQ (stale(), 0);
-    const auto onSecondRow = paintedNow (*roll);
+    const auto onSecondRow = freshRollPaint (*roll);
     EXPECT_TRUE (bandDrawnAt (onSecondRow, noRow, 60.0)) << "the second row is banded";
     EXPECT_FALSE (bandDrawnAt (onSecondRow, noRow, 72.0)) << "and the first no more";
     EXPECT_TRUE (cursorIs (*roll, roll->cursors->performCursor)) << "the cursor comes back with the tool";
@@ -148,7 +123,7 @@ TEST_F (HoverPressAudit, thePerformRowUnderACornerButtonIsBandedAsAnyRowOfTheGri
     // the keys; the corner buttons lie inside the grid.
     show ([] (AuditedRoll& r) { r.tool = PianoRollTool::perform; });
     leave();
-    const auto noRow = paintedNow (*roll);
+    const auto noRow = freshRollPaint (*roll);
 
     const auto help = roll->cardBounds->helpButtonBounds.getCentre();
     ASSERT_TRUE (RollCoordinateSteps { *roll }.getGridArea().toFloat().contains (help));
@@ -157,8 +132,8 @@ TEST_F (HoverPressAudit, thePerformRowUnderACornerButtonIsBandedAsAnyRowOfTheGri
     moveTo ({ 400.0f, yOfPitch (60.0) });
     moveTo (help);
     EXPECT_EQ (stale(), 0);
-    EXPECT_TRUE (bandDrawnAt (paintedNow (*roll), noRow, row)) << "the row under the Help button is banded";
-    EXPECT_FALSE (bandDrawnAt (paintedNow (*roll), noRow, 60.0));
+    EXPECT_TRUE (bandDrawnAt (freshRollPaint (*roll), noRow, row)) << "the row under the Help button is banded";
+    EXPECT_FALSE (bandDrawnAt (freshRollPaint (*roll), noRow, 60.0));
 }
 
 TEST_F (HoverPressAudit, whilePaintingPitchTheBandFollowsThePointerOfTheDrag)
@@ -167,7 +142,7 @@ TEST_F (HoverPressAudit, whilePaintingPitchTheBandFollowsThePointerOfTheDrag)
     leave();
     roll->isPlaying.store (true);
     roll->playheadBeat.store (4.0);
-    const auto noRow = paintedNow (*roll);
+    const auto noRow = freshRollPaint (*roll);
 
     const juce::Point<float> pressed (400.0f, yOfPitch (72.0)), dragged (400.0f, yOfPitch (60.0));
     moveTo (pressed);
@@ -176,7 +151,7 @@ TEST_F (HoverPressAudit, whilePaintingPitchTheBandFollowsThePointerOfTheDrag)
     roll->performMouseSource = [dragged] { return dragged; };
     roll->mouseDrag (dragEvent (dragged, pressed));
 
-    const auto painted = paintedNow (*roll);
+    const auto painted = freshRollPaint (*roll);
     EXPECT_TRUE (bandDrawnAt (painted, noRow, 60.0)) << "the row under the pointer is banded while painting";
     EXPECT_FALSE (bandDrawnAt (painted, noRow, 72.0)) << "the row of the press is not";
     EXPECT_EQ (stale(), 0);
@@ -379,7 +354,7 @@ TEST_F (HoverPressAudit, aPressOnTheCloseOfThePanelDrawnOnTopClosesItThenASecond
         EXPECT_FALSE (c.topOpen (*roll)) << "the press closes the panel drawn on top";
         EXPECT_TRUE (c.lowerOpen (*roll)) << "and leaves the one under it open";
 
-        paintedNow (*roll);
+        freshRollPaint (*roll);
         const auto lowerClose = c.lowerClose (*roll).getCentre();
         moveTo (lowerClose);
         pressRollAt (*roll, lowerClose);

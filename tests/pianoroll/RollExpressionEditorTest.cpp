@@ -20,24 +20,13 @@ using namespace RollTestSupport;
 
 namespace
 {
-class EditorRoll : public ProbeRoll
+class EditorRoll : public HeldMenuRoll
 {
 public:
-    using ProbeRoll::ProbeRoll;
+    using HeldMenuRoll::HeldMenuRoll;
     using PianoRollEditor::expressionPanel;
     using PianoRollEditor::expressionEditor;
     using PianoRollEditor::gesture;
-
-    void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
-    {
-        shown = std::move (menu);
-        answer = std::move (onResult);
-        ++opened;
-    }
-
-    juce::PopupMenu shown;
-    int opened = 0;
-    std::function<void (int)> answer;
 };
 
 /** Every item of a menu and its submenus, in order, by id. */

@@ -15,22 +15,11 @@ using namespace RollTestSupport;
 
 namespace
 {
-class PadRoll : public ProbeRoll
+class PadRoll : public HeldMenuRoll
 {
 public:
-    using ProbeRoll::ProbeRoll;
+    using HeldMenuRoll::HeldMenuRoll;
     using PianoRollEditor::gamepad;
-
-    void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
-    {
-        shown = std::move (menu);
-        answer = std::move (onResult);
-        ++opened;
-    }
-
-    juce::PopupMenu shown;
-    int opened = 0;
-    std::function<void (int)> answer;
 };
 
 class Gamepad : public ProcessorRollTest<PadRoll>

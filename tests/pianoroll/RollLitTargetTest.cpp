@@ -49,32 +49,6 @@ public:
     using PianoRollEditor::linkPanelState;
 };
 
-/** A fresh paint of the whole roll, as a window shows it after its first exposure. */
-juce::Image freshPaint (PianoRollEditor& roll)
-{
-    juce::Image image (juce::Image::ARGB, roll.getWidth(), roll.getHeight(), true);
-    juce::Graphics g (image);
-    roll.paint (g);
-    for (auto* child : roll.getChildren())   // the number fields a panel shows
-        if (child->isVisible())
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (child->getBounds());   // as a window clips it: a field fills only itself
-            g.setOrigin (child->getPosition());
-            child->paintEntireComponent (g, false);   // a field faded out is not shown
-        }
-    return image;
-}
-
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return count;
-}
-
 class RollLitTarget : public ProcessorRollTest<LitRoll>
 {
 protected:
@@ -94,9 +68,9 @@ protected:
         roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
         roll->setProcessor (processor.get());
         open (*roll);
-        freshPaint (*roll);
+        freshRollPaint (*roll);
         std::this_thread::sleep_for (std::chrono::milliseconds (200));   // past the Help card's fade-in
-        freshPaint (*roll);
+        freshRollPaint (*roll);
         roll->repaint();
         return std::make_unique<BufferedScreen> (*roll, roll->getWidth(), roll->getHeight());
     }
@@ -107,7 +81,7 @@ protected:
     int staleAfterMove()
     {
         const auto shown = screen->image();
-        return differingPixels (shown, freshPaint (*roll));
+        return pixelsThatDiffer (shown, freshRollPaint (*roll));
     }
 
     std::unique_ptr<BufferedScreen> screen;
@@ -403,7 +377,7 @@ TEST_F (RollLitTarget, aPressOnTheExportPanelOverTheCurvesOwnControlsIsThePanels
           [] (LitRoll& r)
           {
               addNoteWithAnOpenLfoSpan (r);
-              freshPaint (r);
+              freshRollPaint (r);
               const auto [beats, rows] = beatsAndRowsBetween (r.lfoOverlay->lfoPhaseButtonBounds.getCentre(), exportToFileButton (r).getCentre());
               r.processor->getNoteSequence().clearNotes();
               addNoteWithAnOpenLfoSpan (r, 60 - rows, 2.0 + beats);
@@ -459,7 +433,7 @@ TEST_F (RollLitTarget, aPressOnTheExportPanelOverTheCurvesOwnControlsIsThePanels
             openTheExportPanel (r, exported);
             c.place (r);
         });
-        freshPaint (*roll);
+        freshRollPaint (*roll);
         const auto at = c.at (*roll);
         ASSERT_TRUE (exportToFileButton (*roll).contains (at)) << c.what << " lies under the button in this layout";
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include "pianoroll/paint/RollPaintSteps.h"
@@ -78,6 +79,25 @@ public:
     using PianoRollEditor::expressionEditor;
     using PianoRollEditor::menuRequests;
     using PianoRollEditor::performTake;
+};
+
+/** A probe roll whose menus are held for the test instead of opening a window: the last menu, its
+    answer, and how many have opened. */
+class HeldMenuRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+
+    void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
+    {
+        shown = std::move (menu);
+        answer = std::move (onResult);
+        ++opened;
+    }
+
+    juce::PopupMenu shown;
+    int opened = 0;
+    std::function<void (int)> answer;
 };
 
 /** Pins the settings that the roll reads and puts them back afterwards. */
@@ -229,6 +249,33 @@ inline std::string firstDifference (const juce::Image& a, const juce::Image& b)
             if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
                 return "differs at " + std::to_string (x) + "," + std::to_string (y);
     return {};
+}
+
+/** A fresh paint of the whole roll, as a window shows it after its first exposure. */
+inline juce::Image freshRollPaint (PianoRollEditor& roll)
+{
+    juce::Image image (juce::Image::ARGB, roll.getWidth(), roll.getHeight(), true);
+    juce::Graphics g (image);
+    roll.paint (g);
+    for (auto* child : roll.getChildren())   // the number fields a panel shows
+        if (child->isVisible())
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (child->getBounds());   // as a window clips it: a field fills only itself
+            g.setOrigin (child->getPosition());
+            child->paintEntireComponent (g, false);   // a field faded out is not shown
+        }
+    return image;
+}
+
+/** How many pixels of two images of one size differ. */
+inline int pixelsThatDiffer (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return count;
 }
 
 /** Paints the whole roll once into an image, as a frame would, so the painters store their rectangles. */
