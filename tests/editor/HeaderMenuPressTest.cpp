@@ -44,38 +44,21 @@ void pressThroughWindow (juce::Component& target, std::optional<juce::Point<floa
 }
 } // namespace
 
-class HeaderMenuPress : public EditorFixture
+class HeaderMenuPress : public EditorOnDisplayFixture
 {
 protected:
-    void SetUp() override
-    {
-        if (display().ok())
-        {
-            ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
-        }
-        EditorFixture::SetUp();
-    }
-
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
         runMessages (50);
-        if (editor != nullptr)
-            editor->removeFromDesktop();
-        EditorFixture::TearDown();
-    }
-
-    static glimmerode::testing::ProcessDisplay& display()
-    {
-        static glimmerode::testing::ProcessDisplay server;
-        return server;
+        EditorOnDisplayFixture::TearDown();
     }
 };
 
 TEST_F (HeaderMenuPress, onePressOnFileOpensTheFileMenuAlsoWhenThePressClosesAComboBoxListOfAnotherWindow)
 {
-    if (! display().ok())
-        GTEST_SKIP() << display().failure;
+    if (const auto missing = privateDisplayMissing())
+        GTEST_SKIP() << *missing;
 
     // The first-start question comes up over the whole window 600 ms after it opens, sooner than
     // this test's press on a loaded machine: it is answered, as in a fresh window a user has met.
@@ -163,8 +146,8 @@ void chooseNewWorkspaceFromTheFileMenu (juce::Component& window, juce::Component
 // closes: the card shown meanwhile takes them back, so Enter answers it without a click first.
 TEST_F (HeaderMenuPress, enterAnswersTheNewWorkspaceCardOpenedFromTheFileMenuWithoutAClickFirst)
 {
-    if (! display().ok())
-        GTEST_SKIP() << display().failure;
+    if (const auto missing = privateDisplayMissing())
+        GTEST_SKIP() << *missing;
 
     auto& shell = showInWindow (*processor, openEditor());
     processor->getNoteSequence().addNoteAt (60, 0.0, 1.0);
@@ -193,8 +176,8 @@ TEST_F (HeaderMenuPress, enterAnswersTheNewWorkspaceCardOpenedFromTheFileMenuWit
 // says what else cancels.
 TEST_F (HeaderMenuPress, escapeFromTheWindowCancelsTheCardAndItsHintSaysAClickOutsideCancelsToo)
 {
-    if (! display().ok())
-        GTEST_SKIP() << display().failure;
+    if (const auto missing = privateDisplayMissing())
+        GTEST_SKIP() << *missing;
 
     auto& shell = showInWindow (*processor, openEditor());
     processor->getNoteSequence().addNoteAt (60, 0.0, 1.0);
@@ -223,8 +206,8 @@ TEST_F (HeaderMenuPress, escapeFromTheWindowCancelsTheCardAndItsHintSaysAClickOu
 // keys typed next go to the menu, not to the roll.
 TEST_F (HeaderMenuPress, onePressOnFileOpensTheMenuWhileATakesToastShows)
 {
-    if (! display().ok())
-        GTEST_SKIP() << display().failure;
+    if (const auto missing = privateDisplayMissing())
+        GTEST_SKIP() << *missing;
 
     auto& shell = showInWindow (*processor, openEditor());
     shell.getPianoRoll()->grabKeyboardFocus();
@@ -267,8 +250,8 @@ struct FocusChanges : juce::FocusChangeListener
 // given, and a tempo typed into the header's box goes there, not to the question.
 TEST_F (HeaderMenuPress, aTempoTypedInTheHeaderWhileTheRollAsksAboutItsGridGoesIntoTheTempoBox)
 {
-    if (! display().ok())
-        GTEST_SKIP() << display().failure;
+    if (const auto missing = privateDisplayMissing())
+        GTEST_SKIP() << *missing;
 
     auto& shell = showInWindow (*processor, openEditor());
     auto& roll = *shell.getPianoRoll();
@@ -293,8 +276,8 @@ TEST_F (HeaderMenuPress, aTempoTypedInTheHeaderWhileTheRollAsksAboutItsGridGoesI
 // cards do not hand the focus to and fro, and Return answers the card in front.
 TEST_F (HeaderMenuPress, theNewWorkspaceCardOverTheRollsGridQuestionKeepsTheKeys)
 {
-    if (! display().ok())
-        GTEST_SKIP() << display().failure;
+    if (const auto missing = privateDisplayMissing())
+        GTEST_SKIP() << *missing;
 
     auto& shell = showInWindow (*processor, openEditor());
     auto& roll = *shell.getPianoRoll();
@@ -320,8 +303,8 @@ TEST_F (HeaderMenuPress, theNewWorkspaceCardOverTheRollsGridQuestionKeepsTheKeys
 // and one press on FILE opens the menu after it.
 TEST_F (HeaderMenuPress, theNewWorkspaceCardAskedForTwiceAnswersOneReturnOnceAndFileOpensOnOnePressAfter)
 {
-    if (! display().ok())
-        GTEST_SKIP() << display().failure;
+    if (const auto missing = privateDisplayMissing())
+        GTEST_SKIP() << *missing;
 
     auto& shell = showInWindow (*processor, openEditor());
     processor->getNoteSequence().addNoteAt (60, 0.0, 1.0);
@@ -348,8 +331,8 @@ TEST_F (HeaderMenuPress, theNewWorkspaceCardAskedForTwiceAnswersOneReturnOnceAnd
 // then opens the menu.
 TEST_F (HeaderMenuPress, aPressOutsideTheNewWorkspaceCardCancelsItAndFileOpensOnOnePressAfter)
 {
-    if (! display().ok())
-        GTEST_SKIP() << display().failure;
+    if (const auto missing = privateDisplayMissing())
+        GTEST_SKIP() << *missing;
 
     auto& shell = showInWindow (*processor, openEditor());
     processor->getNoteSequence().addNoteAt (60, 0.0, 1.0);
