@@ -366,12 +366,32 @@ protected:
 
     std::optional<DumpedWindow> voiceWindow() const { return windowNamed (kVoiceWindowTitle); }
 
-    /** A right-click on the microphone button opens the voice settings window. */
+    /** A right-click on the microphone button opens the voice settings window. A window manager
+        frames and places a new window after it shows, and a click aimed at it before then lands
+        where the window was (on a loaded machine, on the panel's input line, whose Audio Settings
+        dialog then holds every other click): the window is handed back once it is viewable and
+        stands where the app's dump says, still there 300 ms later. */
     void openVoiceWindow()
     {
         clickHeaderButton ("MicButton", 3);
         ASSERT_TRUE (waitFor ([this] { return voiceWindow().has_value() && x->windowTitled (app->pid, kVoiceWindowTitle).has_value(); },
                               stepTimeout, "voice settings window"));
+        const auto placedAsDumped = [this]
+        {
+            const auto w = x->windowTitled (app->pid, kVoiceWindowTitle);
+            const auto dumped = voiceWindow();
+            const auto at = w.has_value() ? x->screenPosition (*w) : std::nullopt;
+            return at.has_value() && dumped.has_value() && x->isViewable (*w)
+                   && juce::Point<int> (at->first, at->second) == dumped->screenBounds.getPosition();
+        };
+        ASSERT_TRUE (waitFor ([&]
+                              {
+                                  if (! placedAsDumped())
+                                      return false;
+                                  std::this_thread::sleep_for (std::chrono::milliseconds (300));
+                                  return placedAsDumped();
+                              },
+                              stepTimeout, "voice settings window placed where the app shows it"));
     }
 
     /** The header's controls: the editor's children above the roll (screen coordinates). */

@@ -228,6 +228,19 @@ public:
         return { attributes.width, attributes.height };
     }
 
+    /** Where the window's top-left corner stands on the screen as the X server has it now (a
+        window manager may still move it after the app has placed it). */
+    std::optional<std::pair<int, int>> screenPosition (Window w)
+    {
+        int x = 0, y = 0;
+        Window child = 0;
+
+        if (XTranslateCoordinates (display, w, DefaultRootWindow (display), 0, 0, &x, &y, &child) == 0)
+            return std::nullopt;
+
+        return std::make_pair (x, y);
+    }
+
     /** The pixels the screen shows in a rectangle (0xRRGGBB, rows top to bottom): what the
         user sees there, whichever window draws it. Empty when the rectangle leaves the screen. */
     std::vector<unsigned long> pixels (int x, int y, int width, int height)
