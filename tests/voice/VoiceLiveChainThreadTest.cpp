@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -40,6 +42,19 @@ struct LiveVoiceChain
     VoiceEngine engine;
     MultiProducerRing<juce::MidiMessage, 256> ring;
 };
+/** The tone sung on each note in turn, each for noteSeconds and followed by gapSeconds of silence. */
+std::vector<float> sungPhrase (testsignals::Tone tone, double rate, std::initializer_list<double> notes, double noteSeconds, double gapSeconds)
+{
+    std::vector<float> song;
+    for (double midi : notes)
+    {
+        tone.f0 = 440.0 * std::pow (2.0, (midi - 69.0) / 12.0);
+        const auto note = testsignals::render (tone, rate, (int) (noteSeconds * rate));
+        song.insert (song.end(), note.begin(), note.end());
+        song.insert (song.end(), (size_t) (gapSeconds * rate), 0.0f);
+    }
+    return song;
+}
 } // namespace
 
 TEST (VoiceLiveChainThreads, audioAnalysisAndMessageThreadsShareTheChainWithoutRaces)
@@ -58,14 +73,7 @@ TEST (VoiceLiveChainThreads, audioAnalysisAndMessageThreadsShareTheChainWithoutR
     tone.harmonics = 6;
     tone.vibratoHz = 5.0;
     tone.vibratoCents = 30.0;
-    std::vector<float> song;
-    for (double midi : { 57.0, 62.0, 65.0, 60.0 })
-    {
-        tone.f0 = 440.0 * std::pow (2.0, (midi - 69.0) / 12.0);
-        const auto note = testsignals::render (tone, rate, (int) (0.25 * rate));
-        song.insert (song.end(), note.begin(), note.end());
-        song.insert (song.end(), (size_t) (0.08 * rate), 0.0f);
-    }
+    const auto song = sungPhrase (tone, rate, { 57.0, 62.0, 65.0, 60.0 }, 0.25, 0.08);
 
     std::atomic<bool> done { false };
     std::atomic<int> noteOns { 0 };
@@ -118,13 +126,7 @@ TEST (VoiceLiveChainThreads, theMessageThreadEndsTheVoiceNoteBetweenFramesWhileT
 
     testsignals::Tone tone;
     tone.harmonics = 6;
-    std::vector<float> song;
-    for (double midi : { 57.0, 62.0, 65.0, 60.0, 57.0, 64.0 })
-    {
-        tone.f0 = 440.0 * std::pow (2.0, (midi - 69.0) / 12.0);
-        const auto note = testsignals::render (tone, rate, (int) (0.2 * rate));
-        song.insert (song.end(), note.begin(), note.end());
-    }
+    const auto song = sungPhrase (tone, rate, { 57.0, 62.0, 65.0, 60.0, 57.0, 64.0 }, 0.2, 0.0);
 
     // Notes the synth was told to start and not yet to end.
     std::vector<int> sounding;
