@@ -2,11 +2,13 @@
 // closes the note before it) brought into an empty sketch through the Import command. The peak is
 // the process's largest resident size, so a figure holds only for the first case a process runs:
 // run one case a process (--benchmark_filter=<name>) and read its counters, "peak_bytes" (above
-// what the process held before the case) and "peak_bytes_per_note".
+// what the process held before the case), "peak_bytes_per_note" and "held_bytes_per_note" (what
+// the imported notes keep in the sketch afterwards).
 #include "files/midi/MidiFileImport.h"
 #include "files/midi/MidiImportCommands.h"
 #include "model/NoteSequence.h"
 #include "support/HostileReaders.h"
+#include "support/MidiFileBytes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,40 +35,14 @@ namespace
         return (long long) usage.ru_maxrss * 1024;
     }
 
-    /** A one-track file of that many note-ons of one key (running status, 3 bytes each). */
-    juce::MemoryBlock repeatedNoteOns (int count)
-    {
-        juce::MemoryOutputStream track;
-        const juce::uint8 first[] = { 0x00, 0x90, 0x3c, 0x40 };
-        track.write (first, sizeof (first));
-        for (int i = 1; i < count; ++i)
-        {
-            const juce::uint8 next[] = { 0x01, 0x3c, 0x40 };
-            track.write (next, sizeof (next));
-        }
-        const juce::uint8 end[] = { 0x00, 0xff, 0x2f, 0x00 };
-        track.write (end, sizeof (end));
-
-        juce::MemoryOutputStream file;
-        file.write ("MThd", 4);
-        file.writeIntBigEndian (6);
-        file.writeShortBigEndian (0);
-        file.writeShortBigEndian (1);
-        file.writeShortBigEndian (480);
-        file.write ("MTrk", 4);
-        file.writeIntBigEndian ((int) track.getDataSize());
-        file << track.getMemoryBlock();
-        return file.getMemoryBlock();
-    }
-
     void importRepeatedNoteOns (benchmark::State& state)
     {
         static HostileReaders::Context context;
         const auto count = (int) state.range (0);
-        const auto bytes = repeatedNoteOns (count);
+        const auto bytes = MidiFileBytes::midiBytes ({ MidiFileBytes::repeatedNoteOns (count, 1) }, 0);
         const auto file = context.place (bytes.getData(), bytes.getSize(), "repeated_" + juce::String (count) + ".mid");
 
-        long long peak = 0;
+        long long peak = 0, held = 0;
         int notes = 0;
         for (auto _ : state)
         {
@@ -77,12 +53,15 @@ namespace
                 MidiImportCommands commands (sequence, context.chooser, context.messages);
                 commands.importFile (file);
                 notes = sequence.getNoteCount();
+                ::malloc_trim (0);
+                held = std::max (held, residentBytes() - before);
             }
             peak = std::max (peak, peakResidentBytes() - before);
         }
         state.counters["notes"] = notes;
         state.counters["peak_bytes"] = (double) peak;
         state.counters["peak_bytes_per_note"] = (double) peak / std::max (1, std::max (notes, count - 1));
+        state.counters["held_bytes_per_note"] = (double) held / std::max (1, notes);
     }
 
     const bool registered = []

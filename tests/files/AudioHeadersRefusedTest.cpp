@@ -33,47 +33,52 @@ namespace
 
         juce::File folder;
     };
-}
 
-TEST_F (AudioHeadersRefused, EveryAudioReaderRefusesAHeaderOutOfBoundsAndSaysWhatItClaims)
-{
-    for (const auto& hostile : HostileAudioHeaders::cases())
+    /** One hostile header a test: on a reader that loops or crashes, the others still report. */
+    class EachHostileHeader : public AudioHeadersRefused, public ::testing::WithParamInterface<int>
     {
-        SCOPED_TRACE (hostile.what);
-        const auto file = place (hostile.bytes, hostile.name);
-
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        juce::String refusal;
-        EXPECT_EQ (openAudioFileReader (formats, file, refusal), nullptr);
-        EXPECT_TRUE (refusal.contains (hostile.refusalHolds)) << "said: " << refusal;
-
-        juce::AudioBuffer<float> padSample;
-        std::array<float, TriggerPad::kPeakBins> peaks {};
-        EXPECT_FALSE (readPadSampleFile (file, 48000.0, padSample, peaks));
-
-        BuiltInSampler sampler;
-        const auto loaded = sampler.loadSampleFile (file.getFullPathName());
-        EXPECT_TRUE (loaded.failed());
-        EXPECT_TRUE (loaded.getErrorMessage().contains (hostile.refusalHolds)) << "said: " << loaded.getErrorMessage();
-
-        // A host state naming the file restores without it, and a save keeps its path.
-        juce::XmlElement state ("Glimmerode");
-        state.setAttribute ("bisSmpLevel", 0.0);
-        state.setAttribute ("bisSmpFile", file.getFullPathName());
-        BuiltInSampler restored;
-        EXPECT_TRUE (restored.restoreSample (restored.readState (state)).failed());
-        EXPECT_FALSE (restored.sampleLoaded.load());
-        juce::XmlElement saved ("Glimmerode");
-        restored.writeState (saved);
-        EXPECT_EQ (saved.getStringAttribute ("bisSmpFile"), file.getFullPathName());
-
-        InputRecorder recorder;
-        juce::String message;
-        EXPECT_FALSE (decodeAudioFileWorker (recorder, file, 48000.0, message));
-        EXPECT_TRUE (message.startsWith ("Unreadable audio file. ") && message.contains (hostile.refusalHolds)) << "said: " << message;
-    }
+    };
 }
+
+TEST_P (EachHostileHeader, EveryAudioReaderRefusesItAndSaysWhatItClaims)
+{
+    const auto hostile = HostileAudioHeaders::cases()[(size_t) GetParam()];
+    SCOPED_TRACE (hostile.what);
+    const auto file = place (hostile.bytes, hostile.name);
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    juce::String refusal;
+    EXPECT_EQ (openAudioFileReader (formats, file, refusal), nullptr);
+    EXPECT_TRUE (refusal.contains (hostile.refusalHolds)) << "said: " << refusal;
+
+    juce::AudioBuffer<float> padSample;
+    std::array<float, TriggerPad::kPeakBins> peaks {};
+    EXPECT_FALSE (readPadSampleFile (file, 48000.0, padSample, peaks));
+
+    BuiltInSampler sampler;
+    const auto loaded = sampler.loadSampleFile (file.getFullPathName());
+    EXPECT_TRUE (loaded.failed());
+    EXPECT_TRUE (loaded.getErrorMessage().contains (hostile.refusalHolds)) << "said: " << loaded.getErrorMessage();
+
+    // A host state naming the file restores without it, and a save keeps its path.
+    juce::XmlElement state ("Glimmerode");
+    state.setAttribute ("bisSmpLevel", 0.0);
+    state.setAttribute ("bisSmpFile", file.getFullPathName());
+    BuiltInSampler restored;
+    EXPECT_TRUE (restored.restoreSample (restored.readState (state)).failed());
+    EXPECT_FALSE (restored.sampleLoaded.load());
+    juce::XmlElement saved ("Glimmerode");
+    restored.writeState (saved);
+    EXPECT_EQ (saved.getStringAttribute ("bisSmpFile"), file.getFullPathName());
+
+    InputRecorder recorder;
+    juce::String message;
+    EXPECT_FALSE (decodeAudioFileWorker (recorder, file, 48000.0, message));
+    EXPECT_TRUE (message.startsWith ("Unreadable audio file. ") && message.contains (hostile.refusalHolds)) << "said: " << message;
+}
+
+INSTANTIATE_TEST_SUITE_P (Headers, EachHostileHeader, ::testing::Range (0, (int) HostileAudioHeaders::cases().size()));
 
 TEST_F (AudioHeadersRefused, AWavCutShortInsideItsDataKeepsTheFramesItHolds)
 {

@@ -2,6 +2,7 @@
 // notes with their pitch, pressure and slide curves.
 #include "FilesTestSupport.h"
 #include "support/IndependentMidiReader.h"
+#include "support/MidiFileBytes.h"
 #include "support/ScopedDiskConditions.h"
 #include "MidoMidiWriter.h"
 
@@ -417,23 +418,8 @@ TEST_F (MidiImportTest, AnMpeNoteWithoutLengthComesInAtTheShortestLengthAndRefus
 
 namespace
 {
-    /** A Standard MIDI File byte by byte: the header, then each track's chunk with its length. */
-    juce::MemoryBlock midiBytes (const std::vector<juce::MemoryBlock>& tracks, int fileType = 1)
-    {
-        juce::MemoryOutputStream out;
-        out.write ("MThd", 4);
-        out.writeIntBigEndian (6);
-        out.writeShortBigEndian ((short) fileType);
-        out.writeShortBigEndian ((short) tracks.size());
-        out.writeShortBigEndian (96);
-        for (const auto& track : tracks)
-        {
-            out.write ("MTrk", 4);
-            out.writeIntBigEndian ((int) track.getSize());
-            out << track;
-        }
-        return out.getMemoryBlock();
-    }
+    using MidiFileBytes::midiBytes;
+    using MidiFileBytes::repeatedNoteOns;
 
     /** `count` notes of a quarter each (96 ticks), ended by the end-of-track event. */
     juce::MemoryBlock quarterNotes (int count)
@@ -455,21 +441,6 @@ TEST_F (MidiImportTest, AMidiFileRefusedForAReasonSaysWhyOnTheLineAfterTheName)
     // Each gave only "No notes found in: <name>"; the reader knew why and now says it.
     const auto cutAt = [] (const juce::MemoryBlock& bytes, size_t size) { return juce::MemoryBlock (bytes.getData(), size); };
 
-    // A track of that many note-ons of one key (running status, 3 bytes each).
-    const auto repeatedNoteOns = [] (int count)
-    {
-        juce::MemoryOutputStream track;
-        const juce::uint8 first[] = { 0x00, 0x90, 0x3c, 0x40 };
-        track.write (first, sizeof (first));
-        for (int i = 1; i < count; ++i)
-        {
-            const juce::uint8 next[] = { 0x00, 0x3c, 0x40 };
-            track.write (next, sizeof (next));
-        }
-        const juce::uint8 end[] = { 0x00, 0xff, 0x2f, 0x00 };
-        track.write (end, sizeof (end));
-        return track.getMemoryBlock();
-    };
     // Over the event budget: a 3 MB track of 1,000,001 note-ons.
     const auto dense = repeatedNoteOns (MidiImportFormat::kMaxEvents + 1);
 
