@@ -98,6 +98,16 @@ TEST_F (AudioHeadersRefused, AWavCutShortInsideItsDataKeepsTheFramesItHolds)
     EXPECT_EQ (sampler.getSampleName(), "cut");
 }
 
+TEST_F (AudioHeadersRefused, TheSamplerRefusesALengthItCouldNotHoldBeforeSettingMemoryAsideForIt)
+{
+    // 2^31 - 1 stereo frames claimed by 262 KB: what a compressed file could hold, 17 GB as floats.
+    const auto file = place (HostileAudioHeaders::flac (0x7fffffffull, 2, 44100, 16, 262200), "claims.flac");
+    BuiltInSampler sampler;
+    const auto loaded = sampler.loadSampleFile (file.getFullPathName());
+    EXPECT_EQ (loaded.getErrorMessage(), "\"claims.flac\" is too long to load as a sample.");
+    EXPECT_FALSE (sampler.sampleLoaded.load());
+}
+
 TEST_F (AudioHeadersRefused, TheBoundsThemselvesAreRead)
 {
     using namespace AudioHeaderBounds;

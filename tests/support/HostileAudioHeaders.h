@@ -81,11 +81,12 @@ namespace HostileAudioHeaders
         return b.block();
     }
 
-    /** A FLAC stream of nothing but its STREAMINFO block, claiming `totalSamples` frames. */
-    inline juce::MemoryBlock flac (std::uint64_t totalSamples, int channels = 2, int rate = 44100, int bits = 16)
+    /** A FLAC stream of nothing but its STREAMINFO block, claiming `totalSamples` frames, and a
+        padding block of `padding` bytes (up to 16 MB) when that is not 0. */
+    inline juce::MemoryBlock flac (std::uint64_t totalSamples, int channels = 2, int rate = 44100, int bits = 16, int padding = 0)
     {
         Bytes b;
-        b.text ("fLaC").byte (0x80).byte (0).byte (0).byte (34);   // last block, STREAMINFO, 34 bytes
+        b.text ("fLaC").byte (padding > 0 ? 0 : 0x80).byte (0).byte (0).byte (34);   // STREAMINFO, 34 bytes
         b.be16 (4096).be16 (4096).byte (0).byte (0).byte (0).byte (0).byte (0).byte (0);
         // 20 bits rate, 3 bits channels - 1, 5 bits bits - 1, 36 bits total samples
         const std::uint64_t packed = ((std::uint64_t) rate << 44) | ((std::uint64_t) (channels - 1) << 41)
@@ -93,6 +94,8 @@ namespace HostileAudioHeaders
         for (int shift = 56; shift >= 0; shift -= 8)
             b.byte ((int) ((packed >> shift) & 0xff));
         b.zeros (16);   // MD5 unknown
+        if (padding > 0)
+            b.byte (0x81).byte ((padding >> 16) & 0xff).byte ((padding >> 8) & 0xff).byte (padding & 0xff).zeros (padding);
         return b.block();
     }
 
