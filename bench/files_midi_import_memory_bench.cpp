@@ -61,7 +61,8 @@ namespace
         state.counters["notes"] = notes;
         state.counters["peak_bytes"] = (double) peak;
         state.counters["peak_bytes_per_note"] = (double) peak / std::max (1, std::max (notes, count - 1));
-        state.counters["held_bytes_per_note"] = (double) held / std::max (1, notes);
+        if (notes > 0)
+            state.counters["held_bytes_per_note"] = (double) held / notes;
     }
 
     const bool registered = []
