@@ -1,37 +1,29 @@
 // Every audio reader refuses a file whose header claims what no sound holds (channels, sample size,
 // sample rate, length, chunks past the end), says what it claims, and returns: the framework's
 // readers loop for ever, crash or allocate by such claims once they decode a sample.
+#include "FilesTestSupport.h"
+
 #include "instruments/BuiltInSampler.h"
 #include "platform/AudioFileOpening.h"
 #include "voice/AudioFileJobs.h"
 #include "voice/InputRecorder.h"
 #include "voice/pads/PadSampleFile.h"
 
-#include "../support/HostileAudioHeaders.h"
+#include "support/HostileAudioHeaders.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    class AudioHeadersRefused : public ::testing::Test
+    class AudioHeadersRefused : public FilesTest
     {
     protected:
-        void SetUp() override
-        {
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode_headers_" + juce::Uuid().toString());
-            ASSERT_TRUE (folder.createDirectory().wasOk());
-        }
-
-        void TearDown() override { folder.deleteRecursively(); }
-
         juce::File place (const juce::MemoryBlock& bytes, const juce::String& name) const
         {
-            const auto file = folder.getChildFile (name);
+            const auto file = documents.getChildFile (name);
             EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
             return file;
         }
-
-        juce::File folder;
     };
 
     /** One hostile header a test: on a reader that loops or crashes, the others still report. */
