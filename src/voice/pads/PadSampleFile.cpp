@@ -15,12 +15,20 @@ constexpr int kMaxChannels = 2;
 bool readPadSampleFile (const juce::File& file, double targetRate, juce::AudioBuffer<float>& sample,
                         std::array<float, TriggerPad::kPeakBins>& peaks)
 {
+    juce::String refusal;
+    return readPadSampleFile (file, targetRate, sample, peaks, refusal);
+}
+
+bool readPadSampleFile (const juce::File& file, double targetRate, juce::AudioBuffer<float>& sample,
+                        std::array<float, TriggerPad::kPeakBins>& peaks, juce::String& refusal)
+{
+    refusal.clear();
     if (! file.existsAsFile())
         return false;
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    const auto reader = openAudioFileReader (formats, file);
+    const auto reader = openAudioFileReader (formats, file, refusal);
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0)
         return false;
 
