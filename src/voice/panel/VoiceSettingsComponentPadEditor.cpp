@@ -96,8 +96,13 @@ void VoiceSettingsComponent::buildPadEditorHandlers()
                                         if (safe == nullptr || ! file.existsAsFile())
                                             return;
                                         if (auto* pad = safe->getSelectedPad())
+                                        {
+                                            // As for a drop: a refused file leaves the pad naming its sound.
+                                            const auto previous = pad->sample;
                                             pad->sample = file;
-                                        safe->loadPadSampleFile (safe->selectedPad);
+                                            if (! safe->loadPadSampleFile (safe->selectedPad))
+                                                pad->sample = previous;
+                                        }
                                         safe->refreshPadEditor();
                                     });
     };

@@ -80,6 +80,8 @@ TEST_F (PadRefusedSample, aDroppedHeaderThatClaimsTooMuchKeepsThePadsSoundAndSay
         EXPECT_TRUE (toastMessage().startsWith (juce::String (c.name) + " could not be read as audio.")) << toastMessage();
         EXPECT_TRUE (toastMessage().contains (c.claim)) << "says what the file claims: " << toastMessage();
         EXPECT_TRUE (toastMessage().endsWith ("The pad keeps its sound.")) << toastMessage();
+        EXPECT_EQ (p.getSelectedPad()->sample.getFileName(), "first.wav") << "the pad keeps the file of its sound";
+        EXPECT_EQ (p.padSampleButton.getButtonText(), "first.wav");
     }
 
     // A second use after the refusals: a good file still becomes the pad's sound.
