@@ -163,3 +163,18 @@ TEST_F (SamplerRefusedHeader, ordinaryFilesAndFilesAtTheBoundsStillLoad)
         EXPECT_EQ (sampler.getCurrentSample()->getNumChannels(), b.channels);
     }
 }
+
+TEST_F (SamplerRefusedHeader, longSilencesThatCompressTightlyStillLoad)
+{
+    // Silence packs the most frames into each byte a compressed file holds.
+    for (const auto format : { Format::flac, Format::ogg })
+    {
+        SCOPED_TRACE (SampleFiles::extensionOf (format));
+        juce::AudioBuffer<float> silence (2, (int) (60 * kFileRate));
+        silence.clear();
+        const auto file = SampleFiles::write (scratch.folder, "silence", format, silence, kFileRate);
+        const auto loaded = sampler.loadSampleFile (file.getFullPathName());
+        ASSERT_TRUE (loaded.wasOk()) << loaded.getErrorMessage() << " (" << file.getSize() << " bytes)";
+        EXPECT_NEAR (sampler.getCurrentSample()->getLength(), 60 * kFileRate, 2048);
+    }
+}
