@@ -201,7 +201,11 @@ juce::Result BuiltInSampler::loadSampleFile (const juce::String& path)
         return juce::Result::fail ("\"" + file.getFileName() + "\" could not be read as audio."
                                    + (unread.isEmpty() ? juce::String() : " " + unread + "."));
 
-    if (reader->lengthInSamples > INT_MAX || reader->numChannels > (unsigned int) INT_MAX)
+    // A compressed file's length is what its header claims until it is decoded: the whole sample is
+    // held in memory, so more than 2 GB of it is refused before anything is set aside for it.
+    constexpr juce::int64 kMostValues = juce::int64 { 1 } << 29;
+    if (reader->lengthInSamples > INT_MAX || reader->numChannels > (unsigned int) INT_MAX
+        || (juce::int64) reader->numChannels * reader->lengthInSamples > kMostValues)
         return juce::Result::fail ("\"" + file.getFileName() + "\" is too long to load as a sample.");
 
     const auto length = (int) reader->lengthInSamples;

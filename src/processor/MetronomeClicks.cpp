@@ -3,6 +3,7 @@
 #include "processor/MetronomeClicks.h"
 
 #include "GlimmerodeBinaryData.h"
+#include "platform/AudioFileOpening.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -24,9 +25,9 @@ void MetronomeClicks::loadMetronomeClicks()
 void MetronomeClicks::decodeEmbedded (juce::AudioBuffer<float>& buffer, const void* data, int size)
 {
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        wav.createReaderFor (new juce::MemoryInputStream (data, (size_t) size, false), true));
-    if (reader == nullptr)
+    juce::String refusal;
+    const auto reader = openAudioStreamReader (wav, std::make_unique<juce::MemoryInputStream> (data, (size_t) size, false), refusal);
+    if (reader == nullptr || reader->lengthInSamples > std::numeric_limits<int>::max())
         return;
 
     buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);

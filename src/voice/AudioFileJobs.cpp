@@ -31,9 +31,12 @@ bool decodeAudioFileWorker (InputRecorder& recorder, const juce::File& file, dou
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0)
     {
         // A file that is missing or holds no audio keeps the plain message; a pipe, a device or a
-        // folder in a file's place says what it is, since nothing about it looks wrong in a chooser.
-        const auto notAFile = RegularFileReader::describeNotAFile (file);
-        message = notAFile.isEmpty() ? juce::String (kUnreadableMessage) : juce::String (kUnreadableMessage) + ". " + notAFile;
+        // folder in a file's place says what it is, since nothing about it looks wrong in a chooser,
+        // and so does a header that claims what is not read.
+        auto reason = RegularFileReader::describeNotAFile (file);
+        if (reason.isEmpty() && file.existsAsFile())
+            reason = unread;
+        message = reason.isEmpty() ? juce::String (kUnreadableMessage) : juce::String (kUnreadableMessage) + ". " + reason;
         return false;
     }
 

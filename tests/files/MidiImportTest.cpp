@@ -2,6 +2,7 @@
 // notes with their pitch, pressure and slide curves.
 #include "FilesTestSupport.h"
 #include "support/IndependentMidiReader.h"
+#include "support/MidiFileBytes.h"
 #include "support/ScopedDiskConditions.h"
 #include "MidoMidiWriter.h"
 
@@ -417,23 +418,8 @@ TEST_F (MidiImportTest, AnMpeNoteWithoutLengthComesInAtTheShortestLengthAndRefus
 
 namespace
 {
-    /** A Standard MIDI File byte by byte: the header, then each track's chunk with its length. */
-    juce::MemoryBlock midiBytes (const std::vector<juce::MemoryBlock>& tracks, int fileType = 1)
-    {
-        juce::MemoryOutputStream out;
-        out.write ("MThd", 4);
-        out.writeIntBigEndian (6);
-        out.writeShortBigEndian ((short) fileType);
-        out.writeShortBigEndian ((short) tracks.size());
-        out.writeShortBigEndian (96);
-        for (const auto& track : tracks)
-        {
-            out.write ("MTrk", 4);
-            out.writeIntBigEndian ((int) track.getSize());
-            out << track;
-        }
-        return out.getMemoryBlock();
-    }
+    using MidiFileBytes::midiBytes;
+    using MidiFileBytes::repeatedNoteOns;
 
     /** `count` notes of a quarter each (96 ticks), ended by the end-of-track event. */
     juce::MemoryBlock quarterNotes (int count)
@@ -455,17 +441,8 @@ TEST_F (MidiImportTest, AMidiFileRefusedForAReasonSaysWhyOnTheLineAfterTheName)
     // Each gave only "No notes found in: <name>"; the reader knew why and now says it.
     const auto cutAt = [] (const juce::MemoryBlock& bytes, size_t size) { return juce::MemoryBlock (bytes.getData(), size); };
 
-    // Over the event budget: a 3 MB track of 1,000,001 note-ons (running status, 3 bytes each).
-    juce::MemoryOutputStream dense;
-    const juce::uint8 first[] = { 0x00, 0x90, 0x3c, 0x40 };
-    dense.write (first, sizeof (first));
-    for (int i = 1; i < MidiImportFormat::kMaxEvents + 1; ++i)
-    {
-        const juce::uint8 next[] = { 0x00, 0x3c, 0x40 };
-        dense.write (next, sizeof (next));
-    }
-    const juce::uint8 end[] = { 0x00, 0xff, 0x2f, 0x00 };
-    dense.write (end, sizeof (end));
+    // Over the event budget: a 3 MB track of 1,000,001 note-ons.
+    const auto dense = repeatedNoteOns (MidiImportFormat::kMaxEvents + 1);
 
     const auto whole = midiBytes ({ quarterNotes (20), quarterNotes (20) });   // 14 + 2 x (8 + 164) bytes
     ASSERT_EQ (whole.getSize(), 358u);
@@ -479,7 +456,10 @@ TEST_F (MidiImportTest, AMidiFileRefusedForAReasonSaysWhyOnTheLineAfterTheName)
 
     struct Case { const char* name; juce::MemoryBlock bytes; juce::String reason; };
     const Case cases[] = {
-        { "dense.mid", midiBytes ({ dense.getMemoryBlock() }, 0), "The file holds 1000002 events, more than the 1000000 the reader takes" },
+        { "dense.mid", midiBytes ({ dense }, 0), "The file holds 1000002 events, more than the 1000000 the reader takes" },
+        // Within the event budget, but its notes would take gigabytes in the sketch.
+        { "many.mid", midiBytes ({ repeatedNoteOns (MidiImportFormat::kMaxNotes + 1) }, 0),
+          "The file holds 250001 notes, more than the 250000 the reader takes" },
         { "cut.mid", cutShort, "The file is cut short at byte 322, inside track 2 of 2 (36 bytes of it are missing)" },
         { "long.mid", overstated, "The length of track 1 of 1 runs 1000 bytes past the end of the file" },
         { "bare.mid", cutAt (whole, 10), "The file is cut short at byte 10, inside its header" },
@@ -510,6 +490,14 @@ TEST_F (MidiImportTest, AMidiFileRefusedForAReasonSaysWhyOnTheLineAfterTheName)
     const auto file = temp.getChildFile ("whole.mid");
     ASSERT_TRUE (file.replaceWithData (whole.getData(), whole.getSize()));
     EXPECT_EQ (readMpeOrMidiFile (file).size(), 40u);
+
+    // As many notes as the reader takes are read.
+    const auto most = temp.getChildFile ("most.mid");
+    const auto mostBytes = midiBytes ({ repeatedNoteOns (MidiImportFormat::kMaxNotes) }, 0);
+    ASSERT_TRUE (most.replaceWithData (mostBytes.getData(), mostBytes.getSize()));
+    juce::MidiFile read;
+    juce::String refusal;
+    EXPECT_TRUE (readMidiFileWithinBudget (most, read, refusal)) << refusal;
 }
 
 TEST_F (MidiImportTest, MpeNumbersMustBeNumbersAndImportMergeAndTheDropApplyTheSameBounds)

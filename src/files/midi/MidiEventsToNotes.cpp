@@ -84,6 +84,9 @@ namespace
             std::stable_sort (events.begin(), events.end(), [] (const juce::MidiMessage* a, const juce::MidiMessage* b)
                               { return a->getTimeStamp() < b->getTimeStamp(); });
 
+            // One place for every note the file can give, not a list regrown to twice its size.
+            finished.reserve ((size_t) std::count_if (events.begin(), events.end(),
+                                                      [] (const juce::MidiMessage* m) { return m->isNoteOn(); }));
             for (const auto* message : events)
             {
                 handle (*message);
@@ -231,11 +234,31 @@ void addClampedCurvePoint (std::vector<PitchPoint>& curve, double time, double v
     curve.emplace_back (juce::jlimit (0.0, 1.0, time), juce::jlimit (0.0, 1.0, value));
 }
 
+namespace
+{
+    MidiImportResult notesOfWalk (const EventWalk& walk);
+}
+
 MidiImportResult midiEventsToNotes (const juce::MidiFile& fileInBeats)
 {
     EventWalk walk;
     walk.run (fileInBeats);
+    return notesOfWalk (walk);
+}
 
+MidiImportResult midiEventsToNotes (juce::MidiFile&& fileInBeats)
+{
+    EventWalk walk;
+    walk.run (fileInBeats);
+    if (! walk.finished.empty())
+        fileInBeats.clear();
+    return notesOfWalk (walk);
+}
+
+namespace
+{
+MidiImportResult notesOfWalk (const EventWalk& walk)
+{
     MidiImportResult result;
     // A file of a few hundred thousand short notes would otherwise spend most of its time
     // regrowing the list.
@@ -290,3 +313,4 @@ MidiImportResult midiEventsToNotes (const juce::MidiFile& fileInBeats)
     }
     return result;
 }
+} // namespace

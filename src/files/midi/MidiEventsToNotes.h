@@ -43,5 +43,9 @@ struct MidiImportResult
     channel 1, the manager channel of the lower zone) and over the General MIDI 2 otherwise. */
 MidiImportResult midiEventsToNotes (const juce::MidiFile& fileInBeats);
 
+/** The same for a file the caller no longer needs: once its events are paired it is cleared (when
+    they gave a note), so that its events and the notes are never held at once. */
+MidiImportResult midiEventsToNotes (juce::MidiFile&& fileInBeats);
+
 /** Appends (time, value), each clamped to 0..1, without handles. */
 void addClampedCurvePoint (std::vector<PitchPoint>& curve, double time, double value);

@@ -363,6 +363,17 @@ bool readMidiFileWithinBudget (const juce::File& file, juce::MidiFile& into, juc
         return refuse ("The file holds " + juce::String (events) + " events, more than the "
                        + juce::String (MidiImportFormat::kMaxEvents) + " the reader takes");
     }
+
+    juce::int64 noteOns = 0;
+    for (int t = 0; t < into.getNumTracks(); ++t)
+        for (const auto* holder : *into.getTrack (t))
+            noteOns += holder->message.isNoteOn() ? 1 : 0;
+    if (noteOns > MidiImportFormat::kMaxNotes)
+    {
+        into.clear();
+        return refuse ("The file holds " + juce::String (noteOns) + " notes, more than the "
+                       + juce::String (MidiImportFormat::kMaxNotes) + " the reader takes");
+    }
     return true;
 }
 
@@ -437,9 +448,9 @@ MpeFileReadResult readNotesFile (const juce::File& file)
     }
 
     MpeFileReadResult result;
-    if (const auto read = readMidiFileInBeats (file, result.refusal))
+    if (auto read = readMidiFileInBeats (file, result.refusal))
     {
-        result.notes = midiEventsToNotes (read->file).notes;
+        result.notes = midiEventsToNotes (std::move (read->file)).notes;
         // A note without a finite place counts among those that could not be read, not as late.
         const auto leftOut = NoteTimeline::removeNotesEndingPast (result.notes);
         result.notesEndingTooLate = leftOut.endingPast;

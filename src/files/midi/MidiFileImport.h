@@ -18,11 +18,16 @@ namespace MidiImportFormat
         controllers' full rate) stays below both; beyond them a file is refused unread. */
     constexpr juce::int64 kMaxFileBytes = 8 * 1024 * 1024;
     constexpr int kMaxEvents = 1000000;
+
+    /** Each note brought in takes about a kilobyte in the sketch with its curves, and the import
+        holds it twice for a moment; a file of more note-ons is refused before its notes are made. */
+    constexpr int kMaxNotes = 250000;
 }
 
 /** Reads a Standard MIDI File as the framework reads it, without made-up note-offs (every note-on
     stays as the file has it), within the budgets above. False when the file cannot be opened, is
-    larger than kMaxFileBytes, is no Standard MIDI File or holds more than kMaxEvents events. */
+    larger than kMaxFileBytes, is no Standard MIDI File, holds more than kMaxEvents events or more
+    than kMaxNotes note-ons. */
 bool readMidiFileWithinBudget (const juce::File& file, juce::MidiFile& into);
 
 /** The same, with why the file was refused in `refusal`: over a budget (its size or event count),

@@ -49,8 +49,8 @@ bool MidiImportCommands::bringIn (const juce::File& chosen, bool replace)
         return false;
 
     UserSettings::instance().setMidiDirectory (chosen);
-    const auto read = readNotesFile (chosen);
-    const auto& notes = read.notes;
+    auto read = readNotesFile (chosen);
+    auto& notes = read.notes;
     const auto title = replace ? kImportTitle : kMergeTitle;
 
     // Notes the file holds but that could not be read are never left out silently, and a file
@@ -71,15 +71,16 @@ bool MidiImportCommands::bringIn (const juce::File& chosen, bool replace)
     sequence.beginBatch();
     if (replace)
         sequence.clearNotes();
-    for (const auto& note : notes)
-        sequence.addNote (note);
+    const auto brought = (int) notes.size();
+    for (auto& note : notes)
+        sequence.addNote (std::move (note));
     sequence.endBatch();
 
     if (repaintEditor)
         repaintEditor();
 
     if (read.skippedNotes > 0)
-        messages.warn (title, juce::String ((int) notes.size()) + " note(s) of " + chosen.getFileName() + " were brought in; "
+        messages.warn (title, juce::String (brought) + " note(s) of " + chosen.getFileName() + " were brought in; "
                                   + skippedText + ".");
     return true;
 }

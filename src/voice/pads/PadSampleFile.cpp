@@ -15,12 +15,20 @@ constexpr int kMaxChannels = 2;
 bool readPadSampleFile (const juce::File& file, double targetRate, juce::AudioBuffer<float>& sample,
                         std::array<float, TriggerPad::kPeakBins>& peaks)
 {
+    juce::String refusal;
+    return readPadSampleFile (file, targetRate, sample, peaks, refusal);
+}
+
+bool readPadSampleFile (const juce::File& file, double targetRate, juce::AudioBuffer<float>& sample,
+                        std::array<float, TriggerPad::kPeakBins>& peaks, juce::String& refusal)
+{
+    refusal.clear();
     if (! file.existsAsFile())
         return false;
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    const auto reader = openAudioFileReader (formats, file);
+    const auto reader = openAudioFileReader (formats, file, refusal);
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0)
         return false;
 
@@ -31,11 +39,12 @@ bool readPadSampleFile (const juce::File& file, double targetRate, juce::AudioBu
     if (m <= 0)
         return false;
 
-    juce::AudioBuffer<float> source (fileChannels, m);
+    // Only the first two of the file's channels are ever heard.
+    const int channels = fileChannels < 2 ? 1 : kMaxChannels;
+    juce::AudioBuffer<float> source (channels, m);
     if (! reader->read (&source, 0, m, 0, true, true))
         return false;
 
-    const int channels = fileChannels < 2 ? 1 : kMaxChannels;
     const double step = r / R;
     // m * R / r rather than m / step: the quotient by a rounded step loses the last sample of a
     // whole number of seconds.
@@ -43,7 +52,7 @@ bool readPadSampleFile (const juce::File& file, double targetRate, juce::AudioBu
     juce::AudioBuffer<float> result (channels, length);
     for (int c = 0; c < channels; ++c)
     {
-        const float* x = source.getReadPointer (c % fileChannels);
+        const float* x = source.getReadPointer (c);
         float* y = result.getWritePointer (c);
         if (step == 1.0)
         {

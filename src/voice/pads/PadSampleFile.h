@@ -10,3 +10,8 @@
 /** False, leaving both outputs untouched, when the file is missing, unreadable or empty. */
 bool readPadSampleFile (const juce::File& file, double targetRate, juce::AudioBuffer<float>& sample,
                         std::array<float, TriggerPad::kPeakBins>& peaks);
+
+/** The same, with why the file was refused in `refusal` when the opener knows it (a header that
+    claims what is not read, no ordinary file); empty otherwise. */
+bool readPadSampleFile (const juce::File& file, double targetRate, juce::AudioBuffer<float>& sample,
+                        std::array<float, TriggerPad::kPeakBins>& peaks, juce::String& refusal);

@@ -96,8 +96,13 @@ void VoiceSettingsComponent::buildPadEditorHandlers()
                                         if (safe == nullptr || ! file.existsAsFile())
                                             return;
                                         if (auto* pad = safe->getSelectedPad())
+                                        {
+                                            // As for a drop: a refused file leaves the pad naming its sound.
+                                            const auto previous = pad->sample;
                                             pad->sample = file;
-                                        safe->loadPadSampleFile (safe->selectedPad);
+                                            if (! safe->loadPadSampleFile (safe->selectedPad))
+                                                pad->sample = previous;
+                                        }
                                         safe->refreshPadEditor();
                                     });
     };
@@ -142,9 +147,12 @@ bool VoiceSettingsComponent::loadPadSampleFile (int index)
 
     const double rate = editor.getProcessor().getSampleRate();
     juce::AudioBuffer<float> sample;
-    if (! readPadSampleFile (pad.sample, rate > 0.0 ? rate : kFallbackRate, sample, pad.samplePeaks))
+    juce::String refusal;
+    if (! readPadSampleFile (pad.sample, rate > 0.0 ? rate : kFallbackRate, sample, pad.samplePeaks, refusal))
     {
-        toast ("Sample not loaded", pad.sample.getFileName() + " could not be read as audio. The pad keeps its sound.");
+        // What the header claims is the one thing the musician can act on, so it is said.
+        toast ("Sample not loaded", pad.sample.getFileName() + " could not be read as audio."
+                                        + (refusal.isEmpty() ? juce::String() : " " + refusal + ".") + " The pad keeps its sound.");
         return false;
     }
     pad.hasSamplePeaks = true;

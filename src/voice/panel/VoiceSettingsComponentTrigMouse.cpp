@@ -214,8 +214,12 @@ bool VoiceSettingsComponent::dropSampleOnPad (const juce::File& file, juce::Poin
         if (! padCellBounds[(size_t) i].contains (position))
             continue;
         selectPad (i);
+        // A file that is refused leaves the pad naming the file it still plays, so that neither
+        // its button nor a saved kit claims a sound the pad does not have.
+        const auto previous = pads[(size_t) i].sample;
         pads[(size_t) i].sample = file;
-        loadPadSampleFile (i);
+        if (! loadPadSampleFile (i))
+            pads[(size_t) i].sample = previous;
         refreshPadEditor();
         return true;
     }
