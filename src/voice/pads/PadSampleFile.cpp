@@ -15,25 +15,44 @@ constexpr int kMaxChannels = 2;
 bool readPadSampleFile (const juce::File& file, double targetRate, juce::AudioBuffer<float>& sample,
                         std::array<float, TriggerPad::kPeakBins>& peaks)
 {
-    if (! file.existsAsFile())
-        return false;
+    juce::String refusal;
+    return readPadSampleFile (file, targetRate, sample, peaks, refusal);
+}
 
+bool readPadSampleFile (const juce::File& file, double targetRate, juce::AudioBuffer<float>& sample,
+                        std::array<float, TriggerPad::kPeakBins>& peaks, juce::String& refusal)
+{
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    const auto reader = openAudioFileReader (formats, file);
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0)
+    const auto reader = openAudioFileReader (formats, file, refusal);
+    if (reader == nullptr)
+    {
+        if (refusal.isEmpty())
+            refusal = "No audio format the program reads takes it";
         return false;
+    }
+    if (reader->lengthInSamples <= 0 || reader->numChannels <= 0)
+    {
+        refusal = "It holds no audio";
+        return false;
+    }
 
     const double r = reader->sampleRate > 0.0 ? reader->sampleRate : kFallbackRate;
     const double R = targetRate > 0.0 ? targetRate : kFallbackRate;
     const auto m = (int) juce::jmin ((double) reader->lengthInSamples, r * kMaxSeconds);
     const int fileChannels = (int) reader->numChannels;
     if (m <= 0)
+    {
+        refusal = "It holds no audio";
         return false;
+    }
 
     juce::AudioBuffer<float> source (fileChannels, m);
     if (! reader->read (&source, 0, m, 0, true, true))
+    {
+        refusal = "Its audio could not be decoded";
         return false;
+    }
 
     const int channels = fileChannels < 2 ? 1 : kMaxChannels;
     const double step = r / R;

@@ -10,3 +10,9 @@
 /** False, leaving both outputs untouched, when the file is missing, unreadable or empty. */
 bool readPadSampleFile (const juce::File& file, double targetRate, juce::AudioBuffer<float>& sample,
                         std::array<float, TriggerPad::kPeakBins>& peaks);
+
+/** As above, with why nothing was read in `refusal`: the opener's reason ("The file does not
+    exist", "It is a folder"...), "No audio format the program reads takes it", "It holds no
+    audio" or "Its audio could not be decoded". */
+bool readPadSampleFile (const juce::File& file, double targetRate, juce::AudioBuffer<float>& sample,
+                        std::array<float, TriggerPad::kPeakBins>& peaks, juce::String& refusal);

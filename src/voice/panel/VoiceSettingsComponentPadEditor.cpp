@@ -142,9 +142,9 @@ bool VoiceSettingsComponent::loadPadSampleFile (int index)
 
     const double rate = editor.getProcessor().getSampleRate();
     juce::AudioBuffer<float> sample;
-    if (! readPadSampleFile (pad.sample, rate > 0.0 ? rate : kFallbackRate, sample, pad.samplePeaks))
+    if (juce::String refusal; ! readPadSampleFile (pad.sample, rate > 0.0 ? rate : kFallbackRate, sample, pad.samplePeaks, refusal))
     {
-        toast ("Sample not loaded", pad.sample.getFileName() + " could not be read as audio. The pad keeps its sound.");
+        toast ("Sample not loaded", pad.sample.getFileName() + " could not be read as audio. " + refusal + ". The pad keeps its sound.");
         return false;
     }
     pad.hasSamplePeaks = true;

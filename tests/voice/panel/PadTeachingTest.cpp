@@ -170,6 +170,7 @@ TEST_F (PadTeaching, thePadEditorWritesThePadAndASampleReachesTheProcessor)
     p.getSelectedPad()->sample = notAudio;
     EXPECT_FALSE (p.loadPadSampleFile (0));
     EXPECT_EQ (toastTitle(), "Sample not loaded");
+    EXPECT_EQ (toastMessage(), "notes.wav could not be read as audio. No audio format the program reads takes it. The pad keeps its sound.");
 }
 
 TEST_F (PadTeaching, thePadEditorNamesWhatTheTakesSoundLikeAndOffersASampleOnlyOnceOneWasDecoded)
