@@ -14,7 +14,7 @@
 namespace
 {
 constexpr const char* kPresetTag = "GLVoicePreset";
-constexpr int kMaxQuotedTagChars = 40;
+constexpr int kMaxQuotedPresetTagChars = 40;
 constexpr int kPresetVersion = 1;
 constexpr int kLastRoute = VoiceEngine::numRoutes - 1;
 constexpr float kMinCardWeight = 0.35f, kMaxCardWeight = 6.0f;
@@ -259,7 +259,7 @@ bool GlimmerodeAudioProcessorEditor::loadVoicePreset (const juce::File& file, bo
     juce::String refusal;
     const auto root = BoundedDocuments::parseXmlFile (file, BoundedDocuments::kMaxSmallFileBytes, refusal);
     if (root != nullptr && ! root->hasTagName (kPresetTag))
-        refusal = "Its document is <" + root->getTagName().substring (0, kMaxQuotedTagChars) + ">, not a voice preset's <"
+        refusal = "Its document is <" + root->getTagName().substring (0, kMaxQuotedPresetTagChars) + ">, not a voice preset's <"
                   + kPresetTag + ">";
     else if (root == nullptr && refusal.isEmpty())
         refusal = "The file cannot be read";

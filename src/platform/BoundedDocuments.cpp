@@ -177,8 +177,9 @@ namespace
         /** "at line 3": where `at` stands in the text, its lines counted from 1. */
         juce::String lineOf (juce::String::CharPointerType at) const
         {
-            const auto* from = textStart.getAddress();
-            return "at line " + juce::String ((juce::int64) (1 + std::count (from, at.getAddress(), '\n')));
+            const char* from = textStart.getAddress();
+            const char* to = at.getAddress();
+            return "at line " + juce::String ((juce::int64) (1 + std::count (from, to, '\n')));
         }
 
         /** The entity reference from its '&' as it stands, cut after its ';' or a few characters. */

@@ -304,11 +304,11 @@ TEST_F (DamagedFiles, ANoteWithANumberThatIsNoneIsLeftOutOfAStateOrSketchCounted
 
 TEST_F (DamagedFiles, AStateWhoseRootDiffersOnlyInCaseIsRefusedNamingItsRoot)
 {
-    for (const juce::String root : { "GLIMMERODE", "glimmerode", "BREVALLO" })
+    for (const juce::String tag : { "GLIMMERODE", "glimmerode", "BREVALLO" })
     {
-        SCOPED_TRACE (root);
-        const auto state = binaryOfText ("<" + root + "><Notes><Note nn=\"40\" start=\"0\" len=\"1\"/></Notes></" + root + ">");
-        const auto expected = "Its document is <" + root + ">, not a Glimmerode state";
+        SCOPED_TRACE (tag);
+        const auto state = binaryOfText ("<" + tag + "><Notes><Note nn=\"40\" start=\"0\" len=\"1\"/></Notes></" + tag + ">");
+        const auto expected = "Its document is <" + tag + ">, not a Glimmerode state";
 
         GlimmerodeAudioProcessor host;
         host.getNoteSequence().addNote (makeNote (72, 0.0, 2.0));
@@ -329,39 +329,26 @@ TEST_F (DamagedFiles, AStateWhoseRootDiffersOnlyInCaseIsRefusedNamingItsRoot)
 
 TEST_F (DamagedFiles, EachReaderNamesWhyItRefusedWhatTheFileHolds)
 {
-    const auto readKit = [] (const juce::File& f)
+    // The reason a reader gives for the file, through its refusal argument.
+    const auto reasonOf = [] (std::function<void (const juce::File&, juce::String&)> read)
     {
-        std::vector<TriggerPad> pads;
-        juce::String refusal;
-        readKitFile (f, pads, 48000.0, refusal);
-        return refusal;
+        return [read] (const juce::File& f)
+        {
+            juce::String refusal;
+            read (f, refusal);
+            return refusal;
+        };
     };
-    const auto readPreset = [] (const juce::File& f)
-    {
-        juce::String refusal;
-        readLfoPresetFile (f, refusal);
-        return refusal;
-    };
-    const auto readWaveform = [] (const juce::File& f)
-    {
-        juce::String refusal;
-        importWaveformFile (f, refusal);
-        return refusal;
-    };
-    const auto readXml = [] (const juce::File& f)
-    {
-        juce::String refusal;
-        BoundedDocuments::parseXmlFile (f, 1 << 20, refusal);
-        return refusal;
-    };
-    const auto readPadSample = [] (const juce::File& f)
+    const auto readKit = reasonOf ([] (const juce::File& f, juce::String& r) { std::vector<TriggerPad> pads; readKitFile (f, pads, 48000.0, r); });
+    const auto readPreset = reasonOf ([] (const juce::File& f, juce::String& r) { readLfoPresetFile (f, r); });
+    const auto readWaveform = reasonOf ([] (const juce::File& f, juce::String& r) { importWaveformFile (f, r); });
+    const auto readXml = reasonOf ([] (const juce::File& f, juce::String& r) { BoundedDocuments::parseXmlFile (f, 1 << 20, r); });
+    const auto readPadSample = reasonOf ([] (const juce::File& f, juce::String& r)
     {
         juce::AudioBuffer<float> sample;
         std::array<float, TriggerPad::kPeakBins> peaks {};
-        juce::String refusal;
-        readPadSampleFile (f, 48000.0, sample, peaks, refusal);
-        return refusal;
-    };
+        readPadSampleFile (f, 48000.0, sample, peaks, r);
+    });
 
     const struct
     {

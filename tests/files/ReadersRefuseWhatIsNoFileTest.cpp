@@ -250,6 +250,19 @@ protected:
         }
     }
 
+    /** Import (`replace`) or Merge of the path, and the message it showed. */
+    std::function<Outcome (const juce::File&)> bringingIn (bool replace)
+    {
+        return [this, replace] (const juce::File& f)
+        {
+            ScriptedChooser chooser;
+            RecordedMessages messages;
+            MidiImportCommands commands (processor->getNoteSequence(), chooser, messages);
+            const bool read = replace ? commands.importFile (f) : commands.mergeFile (f);
+            return refusedUnless (read, messages.all.empty() ? juce::String() : messages.all.back().text);
+        };
+    }
+
     std::vector<Reader> readers()
     {
         return {
@@ -294,22 +307,8 @@ protected:
                   templates.openTemplateFile (f);
                   return refusedUnless (messages.all.empty(), messages.all.empty() ? juce::String() : messages.all.back().text);
               } },
-            { "Import", [] (const juce::File& s) { return inScratch (s, "input.mid"); }, [this] (const juce::File& f)
-              {
-                  ScriptedChooser chooser;
-                  RecordedMessages messages;
-                  MidiImportCommands import (processor->getNoteSequence(), chooser, messages);
-                  const bool read = import.importFile (f);
-                  return refusedUnless (read, messages.all.empty() ? juce::String() : messages.all.back().text);
-              } },
-            { "Merge", [] (const juce::File& s) { return inScratch (s, "input.mid"); }, [this] (const juce::File& f)
-              {
-                  ScriptedChooser chooser;
-                  RecordedMessages messages;
-                  MidiImportCommands import (processor->getNoteSequence(), chooser, messages);
-                  const bool read = import.mergeFile (f);
-                  return refusedUnless (read, messages.all.empty() ? juce::String() : messages.all.back().text);
-              } },
+            { "Import", [] (const juce::File& s) { return inScratch (s, "input.mid"); }, bringingIn (true) },
+            { "Merge", [] (const juce::File& s) { return inScratch (s, "input.mid"); }, bringingIn (false) },
             { "Open Sketch", [] (const juce::File& s) { return inScratch (s, "input.gl"); }, [this] (const juce::File& f)
               {
                   ScriptedChooser chooser;

@@ -162,7 +162,7 @@ TEST_F (UserSettingsFile, AReadThatFailsOnceTheFileOpenedIsNoDamage)
     // The system's file claims a page and holds a few bytes: the read comes up short as it does for
     // a file cut or replaced while it is read. Nothing says the settings in it are wrong.
     const juce::File shortRead ("/sys/devices/system/cpu/online");
-    if (! shortRead.existsAsFile() || shortRead.getSize() <= shortRead.loadFileAsString().getNumBytesAsUTF8())
+    if (! shortRead.existsAsFile() || shortRead.getSize() <= (juce::int64) shortRead.loadFileAsString().getNumBytesAsUTF8())
         GTEST_SKIP() << "no file here reads shorter than its size";
 
     productFolder().deleteRecursively();

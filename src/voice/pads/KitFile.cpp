@@ -139,7 +139,7 @@ bool readKitFile (const juce::File& file, std::vector<TriggerPad>& pads, double 
 
 bool readKitFile (const juce::File& file, std::vector<TriggerPad>& pads, double takeRate, juce::String& refusal)
 {
-    constexpr int kMaxQuotedTagChars = 40;
+    constexpr int kMaxQuotedKitTagChars = 40;
     const auto root = BoundedDocuments::parseXmlFile (file, BoundedDocuments::kMaxSmallFileBytes, refusal);
     if (root == nullptr)
     {
@@ -149,6 +149,6 @@ bool readKitFile (const juce::File& file, std::vector<TriggerPad>& pads, double 
     }
     if (readKitPads (*root, pads, takeRate))
         return true;
-    refusal = "Its document is <" + root->getTagName().substring (0, kMaxQuotedTagChars) + ">, not a kit's <" + kRootTag + ">";
+    refusal = "Its document is <" + root->getTagName().substring (0, kMaxQuotedKitTagChars) + ">, not a kit's <" + kRootTag + ">";
     return false;
 }
