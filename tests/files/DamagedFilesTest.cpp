@@ -42,6 +42,23 @@ namespace
 
     int countNotes (GlimmerodeAudioProcessor& processor) { return (int) processor.getNoteSequence().getNotes().size(); }
 
+    /** What a fresh instance holds once Open Sketch applied the bytes, and what it said. */
+    struct OpenedSketch
+    {
+        int notes = 0;
+        std::vector<RecordedMessages::Message> messages;
+    };
+
+    OpenedSketch openSketchBytes (const juce::MemoryBlock& bytes)
+    {
+        GlimmerodeAudioProcessor target;
+        RecordedMessages messages;
+        ScriptedChooser chooser;
+        SketchFileCommands commands (target, chooser, messages);
+        commands.applyLoadedSketch (bytes, SketchOpenDialog::everything);
+        return { countNotes (target), messages.all };
+    }
+
     juce::MemoryBlock binaryOfText (const juce::String& xmlText)
     {
         juce::MemoryBlock block;
@@ -67,17 +84,14 @@ TEST_F (DamagedFiles, ASketchThatLostNotesToADamagedByteSaysHowMany)
     EXPECT_EQ (countNotes (host), 9);
     EXPECT_EQ (host.unreadNoteElements.exchange (0), 14) << "the editor tells the musician";
 
-    GlimmerodeAudioProcessor target;
-    RecordedMessages messages;
-    ScriptedChooser chooser;
-    SketchFileCommands commands (target, chooser, messages);
-    commands.applyLoadedSketch (damaged, SketchOpenDialog::everything);
-    EXPECT_EQ (countNotes (target), 9);
-    ASSERT_EQ (messages.all.size(), 1u);
-    EXPECT_EQ (messages.all[0].kind, "warn");
-    EXPECT_EQ (messages.all[0].title, "Open Sketch");
-    EXPECT_EQ (messages.all[0].text, "14 note(s) of the sketch could not be read; the sketch opened without them.");
+    const auto opened = openSketchBytes (damaged);
+    EXPECT_EQ (opened.notes, 9);
+    ASSERT_EQ (opened.messages.size(), 1u);
+    EXPECT_EQ (opened.messages[0].kind, "warn");
+    EXPECT_EQ (opened.messages[0].title, "Open Sketch");
+    EXPECT_EQ (opened.messages[0].text, "14 note(s) of the sketch could not be read; the sketch opened without them.");
 
+    GlimmerodeAudioProcessor target;
     const auto whole = stateOf (source);
     target.setStateInformation (whole.getData(), (int) whole.getSize());
     EXPECT_EQ (target.unreadNoteElements.exchange (0), 0) << "an undamaged sketch reads every note";
@@ -287,17 +301,13 @@ TEST_F (DamagedFiles, ANoteWithANumberThatIsNoneIsLeftOutOfAStateOrSketchCounted
         EXPECT_EQ (host.notesWithoutNumbers.exchange (0), 1);
         EXPECT_EQ (host.notesEndingPastTimeline.exchange (0), 1) << "each cause counted on its own";
 
-        GlimmerodeAudioProcessor target;
-        RecordedMessages messages;
-        ScriptedChooser chooser;
-        SketchFileCommands commands (target, chooser, messages);
-        commands.applyLoadedSketch (state, SketchOpenDialog::everything);
-        EXPECT_EQ (countNotes (target), 1);
-        ASSERT_EQ (messages.all.size(), 2u);
-        EXPECT_EQ (messages.all[0].kind, "warn");
-        EXPECT_EQ (messages.all[0].text, "The sketch opened without the notes whose numbers cannot be read:\n"
-                                         "1 note(s) hold a pitch, start, length, velocity or curve point that is no number.");
-        EXPECT_EQ (messages.all[1].text, "The sketch opened without the notes that end too late:\n"
+        const auto opened = openSketchBytes (state);
+        EXPECT_EQ (opened.notes, 1);
+        ASSERT_EQ (opened.messages.size(), 2u);
+        EXPECT_EQ (opened.messages[0].kind, "warn");
+        EXPECT_EQ (opened.messages[0].text, "The sketch opened without the notes whose numbers cannot be read:\n"
+                                            "1 note(s) hold a pitch, start, length, velocity or curve point that is no number.");
+        EXPECT_EQ (opened.messages[1].text, "The sketch opened without the notes that end too late:\n"
                                          "1 note(s) end past beat 1000000, the latest a note may end on.");
     }
 }
