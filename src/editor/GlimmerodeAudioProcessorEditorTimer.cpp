@@ -81,8 +81,15 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     // Damaged files still load what they can, but never silently.
     if (const auto unread = p.unreadNoteElements.exchange (0); unread > 0)
         pianoRoll->showToast ("The saved sketch was damaged", juce::String (unread) + " note(s) could not be read.");
-    if (const auto tooLate = p.notesEndingPastTimeline.exchange (0); tooLate > 0)
-        pianoRoll->showToast ("Notes of the saved sketch left out", describeNotesEndingPastTimeline (tooLate) + ".");
+    {
+        juce::StringArray leftOut;
+        if (const auto withoutNumbers = p.notesWithoutNumbers.exchange (0); withoutNumbers > 0)
+            leftOut.add (describeNotesWithoutNumbers (withoutNumbers));
+        if (const auto tooLate = p.notesEndingPastTimeline.exchange (0); tooLate > 0)
+            leftOut.add (describeNotesEndingPastTimeline (tooLate));
+        if (! leftOut.isEmpty())
+            pianoRoll->showToast ("Notes of the saved sketch left out", leftOut.joinIntoString ("; ") + ".");
+    }
     if (const auto refused = p.takeRefusedHostStateNotice(); refused.isNotEmpty())
         pianoRoll->showToast ("The host's saved state was not loaded", refused + ". This instance kept its project.");
     if (const auto notice = DamagedSettingsNotice::take(); notice.isNotEmpty())

@@ -14,6 +14,7 @@
 namespace
 {
 constexpr const char* kPresetTag = "GLVoicePreset";
+constexpr int kMaxQuotedPresetTagChars = 40;
 constexpr int kPresetVersion = 1;
 constexpr int kLastRoute = VoiceEngine::numRoutes - 1;
 constexpr float kMinCardWeight = 0.35f, kMaxCardWeight = 6.0f;
@@ -255,11 +256,17 @@ bool GlimmerodeAudioProcessorEditor::saveVoicePreset (const juce::File& file)
 
 bool GlimmerodeAudioProcessorEditor::loadVoicePreset (const juce::File& file, bool silent)
 {
-    const auto root = BoundedDocuments::parseXmlFile (file);
+    juce::String refusal;
+    const auto root = BoundedDocuments::parseXmlFile (file, BoundedDocuments::kMaxSmallFileBytes, refusal);
+    if (root != nullptr && ! root->hasTagName (kPresetTag))
+        refusal = "Its document is <" + root->getTagName().substring (0, kMaxQuotedPresetTagChars) + ">, not a voice preset's <"
+                  + kPresetTag + ">";
+    else if (root == nullptr && refusal.isEmpty())
+        refusal = "The file cannot be read";
     if (root == nullptr || ! root->hasTagName (kPresetTag))
     {
         if (! silent)
-            pianoRoll->showToast ("Could not read preset", file.getFileName());
+            pianoRoll->showToast ("Could not read preset", file.getFileName() + ": " + refusal + ".");
         return false;
     }
 

@@ -1,5 +1,7 @@
 #include "files/FileChoosers.h"
 
+#include "platform/RegularFileReader.h"
+
 namespace
 {
     const char* const kSketchPattern = "*.gl";
@@ -153,5 +155,10 @@ juce::File fileToWriteForChoice (const juce::File& chosen, const juce::String& e
 
 bool isOpenableFile (const juce::File& chosen)
 {
-    return chosen != juce::File() && chosen.existsAsFile();
+    return chosen != juce::File() && RegularFileReader::isRegularFile (chosen);
+}
+
+juce::String whyNotOpenable (const juce::File& chosen)
+{
+    return RegularFileReader::describeUnopenable (chosen);
 }

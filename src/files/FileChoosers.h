@@ -72,5 +72,10 @@ namespace ChooserRequests
 juce::File fileToWriteForChoice (const juce::File& chosen, const juce::String& extension);
 
 /** True when the path names something that can be opened as a file: not empty, existing, and
-    not a folder. */
+    an ordinary file (a link to one counts). */
 bool isOpenableFile (const juce::File& chosen);
+
+/** Why isOpenableFile is false, as the reason line of the command's message: "The file does not
+    exist" (a link to nothing included), "It is a folder", "It is a socket, not a file"... Empty
+    when it is true. */
+juce::String whyNotOpenable (const juce::File& chosen);

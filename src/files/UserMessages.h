@@ -36,6 +36,13 @@ inline juce::String describeNotesEndingPastTimeline (int count)
            + ", the latest a note may end on";
 }
 
+/** What was left out of a state or sketch for holding a number that is none: "2 note(s) hold a
+    pitch, start, length, velocity or curve point that is no number". */
+inline juce::String describeNotesWithoutNumbers (int count)
+{
+    return juce::String (count) + " note(s) hold a pitch, start, length, velocity or curve point that is no number";
+}
+
 /** What was left out of notes brought in, each cause on its own: "1 note(s) have a start or length
     that is no finite number; 3 note(s) end past beat 1000000, the latest a note may end on". */
 inline juce::String describeNotesLeftOut (const NoteTimeline::NotesLeftOut& leftOut)

@@ -33,13 +33,29 @@ bool writeJson (const juce::File& target, juce::DynamicObject* root)
     return writeWholeTextFile (target, juce::JSON::toString (juce::var (root), false));
 }
 
-std::optional<juce::var> readJsonObject (const juce::File& file)
+/** The file's JSON object, or nothing with why in `refusal`: the reader's reason (missing, a
+    folder, too large...), the parser's, or that the value is no object. */
+std::optional<juce::var> readJsonObject (const juce::File& file, juce::String& refusal)
 {
-    if (! file.existsAsFile())
+    juce::String text;
+    if (! BoundedDocuments::readTextFile (file, text, BoundedDocuments::kMaxSmallFileBytes, refusal))
+    {
+        if (refusal.isEmpty())
+            refusal = "The file cannot be read";
         return std::nullopt;
-    const auto parsed = BoundedDocuments::parseJsonFile (file);
+    }
+    juce::var parsed;
+    if (const auto result = BoundedDocuments::parseJson (text, parsed); result.failed())
+    {
+        const auto& why = result.getErrorMessage();
+        refusal = why.startsWith ("The document") ? why : "It is not JSON (" + why + ")";
+        return std::nullopt;
+    }
     if (parsed.getDynamicObject() == nullptr)   // an array is no object here
+    {
+        refusal = "It holds no JSON object";
         return std::nullopt;
+    }
     return parsed;
 }
 
@@ -134,7 +150,13 @@ juce::File saveLfoPresetFile (const juce::File& chosen, const LfoPresetData& pre
 
 std::optional<LfoPresetData> readLfoPresetFile (const juce::File& file)
 {
-    const auto root = readJsonObject (file);
+    juce::String refusal;
+    return readLfoPresetFile (file, refusal);
+}
+
+std::optional<LfoPresetData> readLfoPresetFile (const juce::File& file, juce::String& refusal)
+{
+    const auto root = readJsonObject (file, refusal);
     if (! root)
         return std::nullopt;
     auto member = [&root] (const char* key, const juce::var& fallback)
@@ -176,12 +198,22 @@ juce::File exportWaveformFile (const juce::File& chosen, const std::vector<Pitch
 
 std::vector<PitchPoint> importWaveformFile (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || file.isDirectory())
+    juce::String refusal;
+    return importWaveformFile (file, refusal);
+}
+
+std::vector<PitchPoint> importWaveformFile (const juce::File& file, juce::String& refusal)
+{
+    refusal.clear();
+    if (file.getFullPathName().isEmpty())
         return {};
-    const auto root = readJsonObject (file);
+    const auto root = readJsonObject (file, refusal);
     if (! root)
         return {};
-    return pointListFromVar ((*root)["points"]);
+    auto points = pointListFromVar ((*root)["points"]);
+    if (points.empty())
+        refusal = "It holds no points";
+    return points;
 }
 
 juce::File saveCurrentShape (int canvasTab, const std::vector<PitchPoint>& points)
@@ -206,7 +238,8 @@ std::vector<SavedShape> listSavedShapes()
     std::vector<SavedShape> shapes;
     for (const auto& file : files)
     {
-        const auto root = readJsonObject (file);
+        juce::String unread;   // a library entry that cannot be read is left out of the menu
+        const auto root = readJsonObject (file, unread);
         if (! root)
             continue;
         auto points = pointListFromVar ((*root)["points"]);

@@ -1,6 +1,7 @@
 // The LFO dialog's own JSON files: presets (".gllfop", the whole LFO setting), saved shapes
 // (".glshape", one curve in the Shapes library) and waveforms (".glwav", one curve anywhere).
-// Readers are silent and lenient: a missing member takes its default, a bad file is skipped.
+// Readers are lenient: a missing member takes its default; a file that cannot be read gives
+// nothing, and the reader says why to a caller that asks.
 // Writers replace the target whole, with CR LF line ends, and report nothing. Message thread.
 #pragma once
 
@@ -43,6 +44,9 @@ juce::File saveLfoPresetFile (const juce::File& chosen, const LfoPresetData& pre
 /** The preset in a file: defaults for missing members, an empty shape when it has none, flat
     envelopes for missing ones; nothing when the file is missing or not a JSON object. */
 std::optional<LfoPresetData> readLfoPresetFile (const juce::File& file);
+/** As above, with why nothing was read in `refusal` ("The file does not exist", "It is a folder",
+    "It is not JSON (...)", "It holds no JSON object"...). */
+std::optional<LfoPresetData> readLfoPresetFile (const juce::File& file, juce::String& refusal);
 /** The preset files of the presets folder, in the listing's order (their ids follow it). */
 juce::Array<juce::File> listLfoPresetFiles();
 
@@ -50,6 +54,9 @@ juce::Array<juce::File> listLfoPresetFiles();
 juce::File exportWaveformFile (const juce::File& chosen, const std::vector<PitchPoint>& points);
 /** The curve of a waveform file; empty when it cannot be read or holds no points. */
 std::vector<PitchPoint> importWaveformFile (const juce::File& file);
+/** As above, with why it gave no points in `refusal` (as readLfoPresetFile's, or "It holds no
+    points"); empty for an empty path, which is no choice. */
+std::vector<PitchPoint> importWaveformFile (const juce::File& file, juce::String& refusal);
 
 /** One entry of the saved-shapes library. */
 struct SavedShape

@@ -77,7 +77,7 @@ namespace
     {
     public:
         XmlDepthScan (const juce::String& text, int maxDepth, bool checkNumbers)
-            : input (text.getCharPointer()), limit (maxDepth), numbersChecked (checkNumbers) {}
+            : input (text.getCharPointer()), textStart (text.getCharPointer()), limit (maxDepth), numbersChecked (checkNumbers) {}
 
         /** Why run() refused the text; empty when it did not. */
         juce::String refusal;
@@ -153,7 +153,8 @@ namespace
                     // instruction as white space, finds text, rolls back to the instruction to read
                     // the text, reads none, and starts again, for ever.
                     if (input == beforeWhiteSpace && ! outOfData)
-                        accepted = false;
+                        refuse ("The document holds text right after a processing instruction " + lineOf (input)
+                                + ", which the parser cannot read");
                 }
             }
 
@@ -173,6 +174,29 @@ namespace
             return false;
         }
 
+        /** "at line 3": where `at` stands in the text, its lines counted from 1. */
+        juce::String lineOf (juce::String::CharPointerType at) const
+        {
+            const char* from = textStart.getAddress();
+            const char* to = at.getAddress();
+            return "at line " + juce::String ((juce::int64) (1 + std::count (from, to, '\n')));
+        }
+
+        /** The entity reference from its '&' as it stands, cut after its ';' or a few characters. */
+        static juce::String quoteEntity (juce::String::CharPointerType from)
+        {
+            constexpr int kMaxEntityChars = 16;
+            juce::String quoted;
+            for (int i = 0; i < kMaxEntityChars && ! from.isEmpty(); ++i)
+            {
+                const auto c = from.getAndAdvance();
+                quoted += juce::CharacterFunctions::isPrintable (c) ? c : (juce::juce_wchar) '?';
+                if (c == ';')
+                    break;
+            }
+            return "\"" + quoted + "\"";
+        }
+
         bool refuseDepth()
         {
             return refuse ("The document nests deeper than " + juce::String (limit) + " levels");
@@ -189,6 +213,7 @@ namespace
         static_assert (std::is_same_v<juce::String::CharPointerType, juce::CharPointer_UTF8>);
 
         juce::String::CharPointerType input;
+        const juce::String::CharPointerType textStart;
         const int limit;
         const bool numbersChecked;
         bool outOfData = false;
@@ -270,6 +295,11 @@ namespace
             framework would expand from a document type or read past a quote or a tag. */
         void readEntity()
         {
+            const auto entityStart = input;
+            const auto refuseEntity = [this, entityStart] (const char* what)
+            {
+                refuse ("The document holds " + juce::String (what) + ", " + quoteEntity (entityStart) + " " + lineOf (entityStart));
+            };
             ++input;
             for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
             {
@@ -283,7 +313,7 @@ namespace
 
             if (*input != '#')
             {
-                accepted = false;
+                refuseEntity ("an unknown entity");
                 return;
             }
 
@@ -300,14 +330,17 @@ namespace
                                        : (*input >= '0' && *input <= '9' ? (int) (*input - '0') : -1);
                 if (value < 0 || ++digits > (hex ? kMaxHexEntityDigits : kMaxDecimalEntityDigits))
                 {
-                    accepted = false;
+                    refuseEntity ("a character reference that is not a number the reader takes");
                     return;
                 }
                 code = code * (hex ? 16u : 10u) + (juce::uint64) value;
             }
 
             if (digits == 0 || code == 0 || code > kLastCodePoint || (code >= kFirstSurrogate && code <= kLastSurrogate))
-                accepted = false;
+            {
+                refuseEntity ("a character reference that names no character");
+                return;
+            }
             ++input;
         }
 

@@ -101,6 +101,16 @@ namespace RegularFileReader
         return describeKind (info.st_mode);
     }
 
+    juce::String describeUnopenable (const juce::File& file)
+    {
+        if (file == juce::File())
+            return describeOpenError (ENOENT);
+        struct stat info {};
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return describeOpenError (errno);
+        return describeKind (info.st_mode);
+    }
+
     bool isRegularFile (const juce::File& file)
     {
         struct stat info {};

@@ -17,6 +17,12 @@ namespace RegularFileReader
         path (a link is followed) without opening it. */
     juce::String describeNotAFile (const juce::File& file);
 
+    /** Why the path cannot be opened as a file, judged by looking at it without opening it: "The
+        file does not exist" (a link to nothing included), one of describeNotAFile's reasons, or
+        "The file cannot be read" with the system's words. Empty for an ordinary file (which may
+        still fail to open, see open). */
+    juce::String describeUnopenable (const juce::File& file);
+
     /** True when the path names an ordinary file (a link to one counts). */
     bool isRegularFile (const juce::File& file);
 

@@ -152,6 +152,9 @@ public:
     /** Notes the last restored state held that end past NoteTimeline::kLatestEndBeat and were left
         out; read and reset by whoever tells the user. */
     std::atomic<int> notesEndingPastTimeline { 0 };
+    /** Notes the last restored state held with a pitch, start, length, velocity or curve point
+        that is no finite number ("inf", "nan", "1e999"), left out; read and reset as above. */
+    std::atomic<int> notesWithoutNumbers { 0 };
     /** Exchanged with true by the first editor that considers the user's default template. */
     std::atomic<bool> defaultTemplateChecked { false };
     /** Why the last state the host handed over was refused (the instance kept its project), and

@@ -27,8 +27,9 @@ juce::String GlimmerodeAudioProcessor::describeUnreadableState (const void* data
         const auto document = BoundedDocuments::parseXmlFromBinary (data, numBytes, refusal);
         if (document == nullptr)
             return refusal.isNotEmpty() ? refusal : juce::String ("It cannot be read");
+        // Exactly these names, as the restore takes them: the framework's tag test ignores case.
         if (std::none_of (std::begin (kAcceptedRootTags), std::end (kAcceptedRootTags),
-                          [&document] (const char* tag) { return document->hasTagName (tag); }))
+                          [&document] (const char* tag) { return document->getTagName() == tag; }))
             return "Its document is <" + document->getTagName().substring (0, kMaxQuotedTagChars) + ">, not a Glimmerode state";
         return {};
     }

@@ -179,6 +179,7 @@ bool GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInByt
 {
     unreadNoteElements.store (0);
     notesEndingPastTimeline.store (0);
+    notesWithoutNumbers.store (0);
     if (data == nullptr || sizeInBytes <= 0)
         return false;
 
@@ -198,12 +199,13 @@ bool GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInByt
         copy.copyFrom (data, 0, (size_t) sizeInBytes);
 
         SectionsReadFromText sections;
-        int noteElementsRead = 0, endingPastTimeline = 0;
+        int noteElementsRead = 0;
+        StateNoteElement::NotesLeftOut leftOut;
         const auto document = StateDocumentText::readBinary (copy.getData(), sizeInBytes, {
             { "Notes",
-              [&sections, &noteElementsRead, &endingPastTimeline] (const StateTextElement& e)
-              { sections.notes = StateNoteElement::readList (e, noteElementsRead, endingPastTimeline); },
-              [&sections, &noteElementsRead, &endingPastTimeline] { sections.notes.reset(); noteElementsRead = 0; endingPastTimeline = 0; } },
+              [&sections, &noteElementsRead, &leftOut] (const StateTextElement& e)
+              { sections.notes = StateNoteElement::readList (e, noteElementsRead, leftOut); },
+              [&sections, &noteElementsRead, &leftOut] { sections.notes.reset(); noteElementsRead = 0; leftOut = {}; } },
             { "CCLanes",
               [&sections] (const StateTextElement& e) { sections.lanes = StateLaneElement::read (e); },
               [&sections] { sections.lanes.reset(); } } });
@@ -220,7 +222,8 @@ bool GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInByt
         const auto textBytes = std::min (declaredLength, (size_t) sizeInBytes - std::min ((size_t) sizeInBytes, (size_t) kBinaryHeaderBytes));
         const auto noteTags = countNoteTagsInText (static_cast<const char*> (copy.getData()) + kBinaryHeaderBytes, textBytes);
         unreadNoteElements.store (std::max (0, noteTags - noteElementsRead));
-        notesEndingPastTimeline.store (endingPastTimeline);
+        notesEndingPastTimeline.store (leftOut.endingPastTimeline);
+        notesWithoutNumbers.store (leftOut.withoutNumbers);
 
         accepted = true;
         restoreDocument (*document, clearUndo, sections);
@@ -291,9 +294,10 @@ void GlimmerodeAudioProcessor::restoreDocument (const juce::XmlElement& d, bool 
         noteSequence.replaceAllNotes (std::move (*sections.notes));
     else if (const auto* notesElement = d.getChildByName ("Notes"))
     {
-        int endingPastTimeline = 0;
-        noteSequence.replaceAllNotes (StateNoteElement::readAll (*notesElement, endingPastTimeline));
-        notesEndingPastTimeline.store (endingPastTimeline);
+        StateNoteElement::NotesLeftOut leftOut;
+        noteSequence.replaceAllNotes (StateNoteElement::readAll (*notesElement, leftOut));
+        notesEndingPastTimeline.store (leftOut.endingPastTimeline);
+        notesWithoutNumbers.store (leftOut.withoutNumbers);
     }
 
     restoreTransportAndTriggerSettings (d);

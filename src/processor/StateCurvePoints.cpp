@@ -83,17 +83,22 @@ namespace StateCurvePoints
         }
 
         template <typename Element, typename Key>
-        double finiteValue (const Element& element, Key key, double missing)
+        double finiteValue (const Element& element, Key key, double missing, bool* allNumbers = nullptr)
         {
             // An absent key reads as `missing` already: one look-up serves both cases.
             const auto value = element.getDoubleAttribute (key, missing);
-            return std::isfinite (value) ? value : missing;
+            if (std::isfinite (value))
+                return value;
+            if (allNumbers != nullptr)
+                *allNumbers = false;
+            return missing;
         }
 
         template <typename Element>
-        PitchPoint readPoint (const Element& element, const Format& format)
+        PitchPoint readPoint (const Element& element, const Format& format, bool* allNumbers = nullptr)
         {
-            PitchPoint p (finiteValue (element, kTimeKey, 0.0), finiteValue (element, format.valueKey, format.missingValue));
+            PitchPoint p (finiteValue (element, kTimeKey, 0.0, allNumbers),
+                          finiteValue (element, format.valueKey, format.missingValue, allNumbers));
 
             if (format.form != Form::plain)
                 for (int h = 0; h < 4; ++h)
@@ -143,6 +148,16 @@ namespace StateCurvePoints
 
     PitchPoint read (const juce::XmlElement& element, const Format& format) { return readPoint (element, format); }
     PitchPoint read (const StateTextElement& element, const Format& format) { return readPoint (element, format); }
+
+    PitchPoint read (const juce::XmlElement& element, const Format& format, bool& allNumbers)
+    {
+        return readPoint (element, format, &allNumbers);
+    }
+
+    PitchPoint read (const StateTextElement& element, const Format& format, bool& allNumbers)
+    {
+        return readPoint (element, format, &allNumbers);
+    }
 
     double readFinite (const juce::XmlElement& element, juce::StringRef key, double missing) { return finiteValue (element, key, missing); }
     double readFinite (const StateTextElement& element, const char* key, double missing) { return finiteValue (element, key, missing); }

@@ -44,6 +44,11 @@ namespace StateCurvePoints
     PitchPoint read (const juce::XmlElement& element, const Format& format);
     PitchPoint read (const StateTextElement& element, const Format& format);
 
+    /** As above; `allNumbers` is set to false (and otherwise left alone) when the point's time or
+        value is present but no finite number ("inf", "nan", "1e999"). */
+    PitchPoint read (const juce::XmlElement& element, const Format& format, bool& allNumbers);
+    PitchPoint read (const StateTextElement& element, const Format& format, bool& allNumbers);
+
     /** The double of `key`, or `missing` when the key is absent or its value is not finite. */
     double readFinite (const juce::XmlElement& element, juce::StringRef key, double missing);
     double readFinite (const StateTextElement& element, const char* key, double missing);

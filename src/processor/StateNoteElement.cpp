@@ -8,6 +8,7 @@
 #include "processor/StateCurvePoints.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -88,6 +89,22 @@ namespace
         if (points.empty())
             points.reserve (kTypicalCurvePoints);
         points.push_back (StateCurvePoints::read (e, format));
+    }
+
+    template <typename Element>
+    void readPointsInto (std::vector<PitchPoint>& points, const Element& e, const Format& format, bool& allNumbers)
+    {
+        if (points.empty())
+            points.reserve (kTypicalCurvePoints);
+        points.push_back (StateCurvePoints::read (e, format, allNumbers));
+    }
+
+    /** False when the key is present with a value that reads as no finite number ("inf", "nan",
+        "1e999"): the reader would otherwise take a default in its place without a word. */
+    template <typename Element>
+    bool finiteWhenPresent (const Element& e, const char* key)
+    {
+        return std::isfinite (e.getDoubleAttribute (key, 0.0));
     }
 
     //============================================================================================
@@ -318,14 +335,22 @@ namespace
         w.close();
     }
 
-    /** Reads the element into a note that is as a new NoteData is. */
+    /** Reads the element into a note that is as a new NoteData is. False when its pitch, start,
+        length, velocities or a point of its four curves is present as no finite number: such a
+        note has no place or sound that the document gives, and is not to be guessed at. */
     template <typename Element>
-    void readNoteInto (NoteData& note, const Element& e)
+    bool readNoteInto (NoteData& note, const Element& e)
     {
+        bool allNumbers = finiteWhenPresent (e, "nn") && finiteWhenPresent (e, "vel") && finiteWhenPresent (e, "relVel");
+        const auto microPitch = e.getDoubleAttribute ("mp", 0.0);
+        const auto start = e.getDoubleAttribute ("start", 0.0);
+        const auto length = e.getDoubleAttribute ("len", 1.0);
+        allNumbers = allNumbers && std::isfinite (microPitch) && std::isfinite (start) && std::isfinite (length);
+
         note.noteNumber = std::clamp (e.getIntAttribute ("nn", 60), NoteSequence::minNoteNumber, NoteSequence::maxNoteNumber);
-        note.microPitch = readFinite (e, "mp", 0.0);
-        note.startBeat = std::max (0.0, readFinite (e, "start", 0.0));
-        note.lengthBeats = std::max (NoteData::minLengthBeats, readFinite (e, "len", 1.0));
+        note.microPitch = std::isfinite (microPitch) ? microPitch : 0.0;
+        note.startBeat = std::isfinite (start) ? std::max (0.0, start) : 0.0;
+        note.lengthBeats = std::max (NoteData::minLengthBeats, std::isfinite (length) ? length : 1.0);
         note.velocity = std::clamp (e.getIntAttribute ("vel", 100), NoteSequence::minVelocity, NoteSequence::maxVelocity);
         note.stackGroup = std::clamp (e.getIntAttribute ("sgrp", 0), 0, kMaxStackGroup);
         note.releaseVelocity = std::clamp (e.getIntAttribute ("relVel", 64), NoteSequence::minReleaseVelocity,
@@ -375,10 +400,10 @@ namespace
                 stop.colour = readColour (*child, "c", kMissingStopColour);
                 note.gradientStops.push_back (stop);
             }
-            else if (child->hasTagName (kPitch.tag))    readPointsInto (note.pitchPoints, *child, kPitch);
-            else if (child->hasTagName (kPressure.tag)) readPointsInto (note.pressurePoints, *child, kPressure);
-            else if (child->hasTagName (kSlide.tag))    readPointsInto (note.slidePoints, *child, kSlide);
-            else if (child->hasTagName (kPan.tag))      readPointsInto (note.panPoints, *child, kPan);
+            else if (child->hasTagName (kPitch.tag))    readPointsInto (note.pitchPoints, *child, kPitch, allNumbers);
+            else if (child->hasTagName (kPressure.tag)) readPointsInto (note.pressurePoints, *child, kPressure, allNumbers);
+            else if (child->hasTagName (kSlide.tag))    readPointsInto (note.slidePoints, *child, kSlide, allNumbers);
+            else if (child->hasTagName (kPan.tag))      readPointsInto (note.panPoints, *child, kPan, allNumbers);
             else if (child->hasTagName (kLfoTag))       note.lfoSpans.push_back (readLfo (*child));
             else if (child->hasTagName (kExprLfoTag))   note.expressionLfoSpans.push_back (readExpressionLfo (*child));
             else if (child->hasTagName (kChopTag))
@@ -389,6 +414,7 @@ namespace
         }
 
         StateNoteElement::repairPitchOrigin (note);
+        return allNumbers;
     }
 
     template <typename Element>
@@ -401,24 +427,29 @@ namespace
 
     /** Reads each child into the new note that `addNote` returns (a NoteData&), giving it the
         default expression curves it lacks; counts the children named "Note" when asked to. A note
-        that ends past the timeline is taken back out (`removeLast`) and counted in
-        `endingPastTimeline`. */
+        holding a number that is none, or that ends past the timeline, is taken back out
+        (`removeLast`) and counted under its cause in `leftOut`. */
     template <typename Element, typename AddNote, typename RemoveLast>
     void readNotes (const Element& notesElement, AddNote&& addNote, RemoveLast&& removeLast, int* childrenNamedNote,
-                    int& endingPastTimeline)
+                    StateNoteElement::NotesLeftOut& leftOut)
     {
-        endingPastTimeline = 0;
+        leftOut = {};
         for (const auto* e : notesElement.getChildIterator())
         {
             if (childrenNamedNote != nullptr && e->hasTagName (kNoteTag))
                 ++*childrenNamedNote;
 
             NoteData& note = addNote();
-            readNoteInto (note, *e);
+            if (! readNoteInto (note, *e))
+            {
+                removeLast();
+                ++leftOut.withoutNumbers;
+                continue;
+            }
             if (! NoteTimeline::endsWithin (note))
             {
                 removeLast();
-                ++endingPastTimeline;
+                ++leftOut.endingPastTimeline;
                 continue;
             }
             note.ensurePressureCurve();
@@ -428,12 +459,12 @@ namespace
     }
 
     template <typename Element>
-    std::vector<NoteData> readNoteVector (const Element& notesElement, int& endingPastTimeline)
+    std::vector<NoteData> readNoteVector (const Element& notesElement, StateNoteElement::NotesLeftOut& leftOut)
     {
         std::vector<NoteData> notes;
         notes.reserve ((size_t) notesElement.getNumChildElements());
         readNotes (notesElement, [&notes]() -> NoteData& { return notes.emplace_back(); }, [&notes] { notes.pop_back(); },
-                   nullptr, endingPastTimeline);
+                   nullptr, leftOut);
         return notes;
     }
 }
@@ -459,29 +490,29 @@ namespace StateNoteElement
 
     std::vector<NoteData> readAll (const juce::XmlElement& notes)
     {
-        int endingPastTimeline = 0;
-        return readNoteVector (notes, endingPastTimeline);
+        NotesLeftOut leftOut;
+        return readNoteVector (notes, leftOut);
     }
 
     std::vector<NoteData> readAll (const StateTextElement& notes)
     {
-        int endingPastTimeline = 0;
-        return readNoteVector (notes, endingPastTimeline);
+        NotesLeftOut leftOut;
+        return readNoteVector (notes, leftOut);
     }
 
-    std::vector<NoteData> readAll (const juce::XmlElement& notes, int& endingPastTimeline)
+    std::vector<NoteData> readAll (const juce::XmlElement& notes, NotesLeftOut& leftOut)
     {
-        return readNoteVector (notes, endingPastTimeline);
+        return readNoteVector (notes, leftOut);
     }
 
-    NoteList readList (const StateTextElement& notes, int& childrenNamedNote, int& endingPastTimeline)
+    NoteList readList (const StateTextElement& notes, int& childrenNamedNote, NotesLeftOut& leftOut)
     {
         // The ids only keep the list's order; the store gives the notes their own.
         NoteList list;
         std::int32_t nextId = 0;
         childrenNamedNote = 0;
         readNotes (notes, [&list, &nextId]() -> NoteData& { return list.appendDefault (nextId++); },
-                   [&list, &nextId] { list.remove (nextId - 1); }, &childrenNamedNote, endingPastTimeline);
+                   [&list, &nextId] { list.remove (nextId - 1); }, &childrenNamedNote, leftOut);
         return list;
     }
 

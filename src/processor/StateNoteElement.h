@@ -24,19 +24,29 @@ namespace StateNoteElement
     NoteData read (const juce::XmlElement& element);
     NoteData read (const StateTextElement& element);
 
+    /** Notes of a "Notes" element that were left out, by cause. */
+    struct NotesLeftOut
+    {
+        int withoutNumbers = 0;         // a pitch, start, length, velocity or curve point that is no finite number
+        int endingPastTimeline = 0;     // ending past NoteTimeline::kLatestEndBeat
+
+        int total() const noexcept { return withoutNumbers + endingPastTimeline; }
+    };
+
     /** The notes of a "Notes" element, one per child whatever its tag, each read as above and
-        given the default expression curves it lacks; a note that ends past
-        NoteTimeline::kLatestEndBeat is left out (and counted in `endingPastTimeline` where given). */
+        given the default expression curves it lacks; a note holding a number that is none ("inf",
+        "nan", "1e999" as its start, say), or ending past NoteTimeline::kLatestEndBeat, is left out
+        (and counted in `leftOut` where given). */
     std::vector<NoteData> readAll (const juce::XmlElement& notes);
     std::vector<NoteData> readAll (const StateTextElement& notes);
-    std::vector<NoteData> readAll (const juce::XmlElement& notes, int& endingPastTimeline);
+    std::vector<NoteData> readAll (const juce::XmlElement& notes, NotesLeftOut& leftOut);
 
     /** The same notes as a list for the store, each read where it will stay (for a sketch of
         many notes, this spares a move of every note and a vector of them all); their ids keep
         the order only. `childrenNamedNote` is how many of the children are "Note" elements (the
-        case of the letters aside), counted in the same pass over the children, and
-        `endingPastTimeline` how many notes were left out for ending past NoteTimeline::kLatestEndBeat. */
-    NoteList readList (const StateTextElement& notes, int& childrenNamedNote, int& endingPastTimeline);
+        case of the letters aside), counted in the same pass over the children, and `leftOut`
+        how many notes were left out, by cause. */
+    NoteList readList (const StateTextElement& notes, int& childrenNamedNote, NotesLeftOut& leftOut);
 
     /** Documents written before the origin flag existed: when no pitch point is an origin and the
         curve ends on a handle-less point at exactly (1, 0) after a point that is not 0, that last

@@ -20,14 +20,15 @@ namespace
 
 namespace DamagedSettingsNotice
 {
-    void setAside (const juce::File& damagedFile)
+    void setAside (const juce::File& damagedFile, const juce::String& why)
     {
         const auto aside = damagedFile.getSiblingFile (damagedFile.getFileName() + kSuffix);
         if (! damagedFile.replaceFileIn (aside))
             return;
 
         const std::lock_guard<std::mutex> hold (noticeLock());
-        pendingNotice() = "It was kept as " + aside.getFileName() + "; the default settings are used.";
+        pendingNotice() = (why.isEmpty() ? juce::String() : why + (why.endsWithChar ('.') ? " " : ". "))
+                          + "It was kept as " + aside.getFileName() + "; the default settings are used.";
     }
 
     juce::String take()

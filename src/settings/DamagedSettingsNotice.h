@@ -12,8 +12,10 @@ namespace DamagedSettingsNotice
     constexpr const char* kTitle = "The settings file could not be read";
     constexpr const char* kSuffix = ".damaged";
 
-    /** Renames the damaged file to its name + kSuffix (replacing an older one) and keeps the notice. */
-    void setAside (const juce::File& damagedFile);
+    /** Renames the damaged file to its name + kSuffix (replacing an older one) and keeps the notice,
+        which begins with `why` ("It is not JSON (...)", "The document nests deeper than 64
+        levels", "The file is 17.0 MB, where the reader takes at most 16.0 MB"). */
+    void setAside (const juce::File& damagedFile, const juce::String& why);
 
     /** One line about the file set aside (for a notice titled kTitle), once; empty afterwards. */
     juce::String take();

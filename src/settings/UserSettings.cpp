@@ -117,6 +117,15 @@ juce::var themeMapToJson (const std::map<juce::String, float>& map)
     return juce::var (object);
 }
 
+/** Why the settings text did not parse: the bounded parser's own refusal of what it does not read
+    safely (too deep, a number or text beyond its bounds), or the JSON parser's complaint. */
+juce::String describeUnparsedSettings (const juce::String& parserMessage)
+{
+    if (parserMessage.startsWith ("The document"))
+        return parserMessage;
+    return "It is not JSON (" + parserMessage + ")";
+}
+
 } // namespace
 
 //==================================================================================================
@@ -163,26 +172,35 @@ void UserSettings::load()
     // but is not a settings object would be overwritten with defaults by the next save, losing the
     // musician's folders and choices, so it is moved aside first and the musician told once.
     juce::var root;
-    if (file.getSize() <= BoundedDocuments::kMaxSmallFileBytes)
+    juce::String damage;
+    if (const auto size = file.getSize(); size > BoundedDocuments::kMaxSmallFileBytes)
+        damage = BoundedDocuments::describeFileTooLarge (size, BoundedDocuments::kMaxSmallFileBytes);
+    else
     {
         // A named pipe or a device in the file's place is no settings file either, but nothing of
         // the musician's is in it to keep: it is left alone, as a file that cannot be opened is.
         if (juce::String unread; RegularFileReader::open (file, unread) == nullptr)
             return;
 
-        juce::String text;
-        const bool read = BoundedDocuments::readTextFile (file, text);
-        // An empty file (a save cut short before its first byte) holds nothing to keep.
-        if (read && text.trim().isEmpty())
+        // A read that fails once the file opened (replaced or cut meanwhile, a read error) says
+        // nothing against what the file holds: only content that does not parse is damage.
+        juce::String text, unread;
+        if (! BoundedDocuments::readTextFile (file, text, BoundedDocuments::kMaxSmallFileBytes, unread))
             return;
-        if (read)
-            BoundedDocuments::parseJson (text, root);
+        // An empty file (a save cut short before its first byte) holds nothing to keep.
+        if (text.trim().isEmpty())
+            return;
+
+        if (const auto parsed = BoundedDocuments::parseJson (text, root); parsed.failed())
+            damage = describeUnparsedSettings (parsed.getErrorMessage());
+        // The framework counts an array as an object; only a JSON object holds settings.
+        else if (root.getDynamicObject() == nullptr)
+            damage = "It holds no settings object";
     }
 
-    // The framework counts an array as an object; only a JSON object holds settings.
-    if (root.getDynamicObject() == nullptr)
+    if (damage.isNotEmpty())
     {
-        DamagedSettingsNotice::setAside (file);
+        DamagedSettingsNotice::setAside (file, damage);
         return;
     }
 

@@ -329,9 +329,9 @@ void deleteCustomTuning (const Tuning& tuning)
 std::optional<Tuning> parseScalaTuning (const juce::File& file, juce::String& error)
 {
     juce::String text, unread;
-    if (file.isDirectory())
-        unread = "It is a folder, not a file";
-    else if (! BoundedDocuments::readTextFile (file, text, BoundedDocuments::kMaxSmallFileBytes, unread) && unread.isEmpty())
+    // The reader says what stands in a file's place: the framework's folder test also takes a
+    // socket for a folder.
+    if (! BoundedDocuments::readTextFile (file, text, BoundedDocuments::kMaxSmallFileBytes, unread) && unread.isEmpty())
         unread = "The file cannot be read";
     else if (unread.isEmpty() && text.trim().isEmpty())
         unread = "It is empty";

@@ -149,6 +149,11 @@ TEST_F (VoiceFiles, aFailedPresetWriteSaysSoAndABadPresetLoadsNothing)
     processor->getVoiceEngine().trigWait.store (3);
     EXPECT_FALSE (editor->loadVoicePreset (bad, false));
     EXPECT_EQ (toastTitle(), "Could not read preset");
+    EXPECT_EQ (editor->getPianoRoll()->getToastMessage(), "bad.gvp: Its document is <VoiceProfile>, not a voice preset's <GLVoicePreset>.");
+
+    const auto missing = voicePresetsFolder().getChildFile ("gone.gvp");
+    EXPECT_FALSE (editor->loadVoicePreset (missing, false));
+    EXPECT_EQ (editor->getPianoRoll()->getToastMessage(), "gone.gvp: The file does not exist.");
     EXPECT_EQ (processor->getVoiceEngine().trigWait.load(), 3);
 }
 

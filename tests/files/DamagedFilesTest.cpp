@@ -7,9 +7,15 @@
 #include "files/midi/MidiFileImport.h"
 #include "files/sketch/SketchFileCommands.h"
 #include "files/sketch/TemplateFileCommands.h"
+#include "modulation/LfoFiles.h"
+#include "platform/BoundedDocuments.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "voice/pads/KitFile.h"
+#include "voice/pads/PadSampleFile.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -35,6 +41,31 @@ namespace
     }
 
     int countNotes (GlimmerodeAudioProcessor& processor) { return (int) processor.getNoteSequence().getNotes().size(); }
+
+    /** What a fresh instance holds once Open Sketch applied the bytes, and what it said. */
+    struct OpenedSketch
+    {
+        int notes = 0;
+        std::vector<RecordedMessages::Message> messages;
+    };
+
+    OpenedSketch openSketchBytes (const juce::MemoryBlock& bytes)
+    {
+        GlimmerodeAudioProcessor target;
+        RecordedMessages messages;
+        ScriptedChooser chooser;
+        SketchFileCommands commands (target, chooser, messages);
+        commands.applyLoadedSketch (bytes, SketchOpenDialog::everything);
+        return { countNotes (target), messages.all };
+    }
+
+    juce::MemoryBlock binaryOfText (const juce::String& xmlText)
+    {
+        juce::MemoryBlock block;
+        if (const auto xml = juce::parseXML (xmlText))
+            juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        return block;
+    }
 }
 
 class DamagedFiles : public FilesTest {};
@@ -53,17 +84,14 @@ TEST_F (DamagedFiles, ASketchThatLostNotesToADamagedByteSaysHowMany)
     EXPECT_EQ (countNotes (host), 9);
     EXPECT_EQ (host.unreadNoteElements.exchange (0), 14) << "the editor tells the musician";
 
-    GlimmerodeAudioProcessor target;
-    RecordedMessages messages;
-    ScriptedChooser chooser;
-    SketchFileCommands commands (target, chooser, messages);
-    commands.applyLoadedSketch (damaged, SketchOpenDialog::everything);
-    EXPECT_EQ (countNotes (target), 9);
-    ASSERT_EQ (messages.all.size(), 1u);
-    EXPECT_EQ (messages.all[0].kind, "warn");
-    EXPECT_EQ (messages.all[0].title, "Open Sketch");
-    EXPECT_EQ (messages.all[0].text, "14 note(s) of the sketch could not be read; the sketch opened without them.");
+    const auto opened = openSketchBytes (damaged);
+    EXPECT_EQ (opened.notes, 9);
+    ASSERT_EQ (opened.messages.size(), 1u);
+    EXPECT_EQ (opened.messages[0].kind, "warn");
+    EXPECT_EQ (opened.messages[0].title, "Open Sketch");
+    EXPECT_EQ (opened.messages[0].text, "14 note(s) of the sketch could not be read; the sketch opened without them.");
 
+    GlimmerodeAudioProcessor target;
     const auto whole = stateOf (source);
     target.setStateInformation (whole.getData(), (int) whole.getSize());
     EXPECT_EQ (target.unreadNoteElements.exchange (0), 0) << "an undamaged sketch reads every note";
@@ -234,4 +262,129 @@ TEST_F (DamagedFiles, BendsReachEveryNoteOpenWhenTheyCame)
     };
     EXPECT_EQ (points (result.notes[0]), (std::vector<std::pair<double, double>> { { 0.0, 0.0 }, { 0.25, 1.0 }, { 0.75, 0.0 }, { 1.0, 0.0 } }));
     EXPECT_EQ (points (result.notes[1]), (std::vector<std::pair<double, double>> { { 0.0, 1.0 }, { 0.25, 0.0 }, { 0.75, -1.0 }, { 1.0, -1.0 } }));
+}
+
+TEST_F (DamagedFiles, ANoteWithANumberThatIsNoneIsLeftOutOfAStateOrSketchCountedAndSaid)
+{
+    // Each used to come back as a note at beat 0, one beat long (or at pitch 0, or with a flat
+    // curve point), without a word; the .mpe reader refuses the same values.
+    const struct { const char* name; const char* noteKeys; const char* children; } cases[] = {
+        { "start inf", "start=\"inf\" len=\"1\"", "" },
+        { "start 1e999", "start=\"1e999\" len=\"1\"", "" },
+        { "start Infinity", "start=\"Infinity\" len=\"1\"", "" },
+        { "start nan", "start=\"nan\" len=\"1\"", "" },
+        { "start -inf", "start=\"-inf\" len=\"1\"", "" },
+        { "length nan", "start=\"2\" len=\"nan\"", "" },
+        { "length 1e999", "start=\"2\" len=\"1e999\"", "" },
+        { "pitch inf", "nn=\"inf\" start=\"2\" len=\"1\"", "" },
+        { "pitch 1e999", "nn=\"1e999\" start=\"2\" len=\"1\"", "" },
+        { "micro pitch nan", "mp=\"nan\" start=\"2\" len=\"1\"", "" },
+        { "velocity nan", "vel=\"nan\" start=\"2\" len=\"1\"", "" },
+        { "release velocity inf", "relVel=\"inf\" start=\"2\" len=\"1\"", "" },
+        { "pitch point time nan", "start=\"2\" len=\"1\"", "<PP t=\"nan\" p=\"1\"/>" },
+        { "pitch point value inf", "start=\"2\" len=\"1\"", "<PP t=\"0\" p=\"inf\"/>" },
+        { "pressure point value 1e999", "start=\"2\" len=\"1\"", "<PressP t=\"0.5\" v=\"1e999\"/>" },
+        { "pan point time Infinity", "start=\"2\" len=\"1\"", "<PanP t=\"Infinity\" v=\"0.5\"/>" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto state = binaryOfText (juce::String ("<Glimmerode><Notes><Note nn=\"60\" start=\"0\" len=\"1\"/>")
+                                         + "<Note " + c.noteKeys + ">" + c.children + "</Note>"
+                                         + "<Note nn=\"64\" start=\"999999.5\" len=\"1\"/></Notes></Glimmerode>");
+        ASSERT_GT (state.getSize(), 0u);
+
+        GlimmerodeAudioProcessor host;
+        host.setStateInformation (state.getData(), (int) state.getSize());
+        ASSERT_EQ (countNotes (host), 1);
+        EXPECT_EQ (host.getNoteSequence().getNotes()[0].noteNumber, 60);
+        EXPECT_EQ (host.notesWithoutNumbers.exchange (0), 1);
+        EXPECT_EQ (host.notesEndingPastTimeline.exchange (0), 1) << "each cause counted on its own";
+
+        const auto opened = openSketchBytes (state);
+        EXPECT_EQ (opened.notes, 1);
+        ASSERT_EQ (opened.messages.size(), 2u);
+        EXPECT_EQ (opened.messages[0].kind, "warn");
+        EXPECT_EQ (opened.messages[0].text, "The sketch opened without the notes whose numbers cannot be read:\n"
+                                            "1 note(s) hold a pitch, start, length, velocity or curve point that is no number.");
+        EXPECT_EQ (opened.messages[1].text, "The sketch opened without the notes that end too late:\n"
+                                         "1 note(s) end past beat 1000000, the latest a note may end on.");
+    }
+}
+
+TEST_F (DamagedFiles, AStateWhoseRootDiffersOnlyInCaseIsRefusedNamingItsRoot)
+{
+    for (const juce::String tag : { "GLIMMERODE", "glimmerode", "BREVALLO" })
+    {
+        SCOPED_TRACE (tag);
+        const auto state = binaryOfText ("<" + tag + "><Notes><Note nn=\"40\" start=\"0\" len=\"1\"/></Notes></" + tag + ">");
+        const auto expected = "Its document is <" + tag + ">, not a Glimmerode state";
+
+        GlimmerodeAudioProcessor host;
+        host.getNoteSequence().addNote (makeNote (72, 0.0, 2.0));
+        host.setStateInformation (state.getData(), (int) state.getSize());
+        ASSERT_EQ (countNotes (host), 1) << "the host's state is not applied";
+        EXPECT_EQ (host.takeRefusedHostStateNotice(), expected);
+
+        const auto file = documents.getChildFile ("cased.gl");
+        ASSERT_TRUE (file.replaceWithData (state.getData(), state.getSize()));
+        GlimmerodeAudioProcessor target;
+        OpenSketchDesk desk (target);
+        desk.sketch.openSketchFile (file);
+        EXPECT_EQ (desk.offered, 0) << "no card for a sketch that will not be applied";
+        ASSERT_EQ (desk.messages.all.size(), 1u);
+        EXPECT_EQ (desk.messages.all[0].text, "That file is not a Glimmerode sketch:\n" + file.getFullPathName() + "\n" + expected + ".");
+    }
+}
+
+TEST_F (DamagedFiles, EachReaderNamesWhyItRefusedWhatTheFileHolds)
+{
+    // The reason a reader gives for the file, through its refusal argument.
+    const auto reasonOf = [] (std::function<void (const juce::File&, juce::String&)> read)
+    {
+        return [read] (const juce::File& f)
+        {
+            juce::String refusal;
+            read (f, refusal);
+            return refusal;
+        };
+    };
+    const auto readKit = reasonOf ([] (const juce::File& f, juce::String& r) { std::vector<TriggerPad> pads; readKitFile (f, pads, 48000.0, r); });
+    const auto readPreset = reasonOf ([] (const juce::File& f, juce::String& r) { readLfoPresetFile (f, r); });
+    const auto readWaveform = reasonOf ([] (const juce::File& f, juce::String& r) { importWaveformFile (f, r); });
+    const auto readXml = reasonOf ([] (const juce::File& f, juce::String& r) { BoundedDocuments::parseXmlFile (f, 1 << 20, r); });
+    const auto readPadSample = reasonOf ([] (const juce::File& f, juce::String& r)
+    {
+        juce::AudioBuffer<float> sample;
+        std::array<float, TriggerPad::kPeakBins> peaks {};
+        readPadSampleFile (f, 48000.0, sample, peaks, r);
+    });
+
+    const struct
+    {
+        const char* file;
+        const char* holds;
+        std::function<juce::String (const juce::File&)> read;
+        const char* said;
+    } cases[] = {
+        { "a.glkit", "<Kit/>", readKit, "Its document is <Kit>, not a kit's <GLKit>" },
+        { "b.glkit", "<GLKit>\n<Trig name=\"&foo;\"/></GLKit>", readKit, "The document holds an unknown entity, \"&foo;\" at line 2" },
+        { "c.gvp", "<a>\n\n<b v=\"&#0;\"/></a>", readXml, "The document holds a character reference that names no character, \"&#0;\" at line 3" },
+        { "d.gvp", "<a>&#xZZ;</a>", readXml, "The document holds a character reference that is not a number the reader takes, \"&#xZZ;\" at line 1" },
+        { "e.gvp", "<a>\n<b/><?pi x?>text</a>", readXml, "The document holds text right after a processing instruction at line 2" },
+        { "f.gllfop", "[1, 2]", readPreset, "It holds no JSON object" },
+        { "g.gllfop", "not json", readPreset, "It is not JSON (" },
+        { "h.gllfop", "{\"a\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}",
+          readPreset, "The document nests deeper than 64 levels" },
+        { "i.glwav", "{\"points\": []}", readWaveform, "It holds no points" },
+        { "j.wav", "not audio at all, only words", readPadSample, "No audio format the program reads takes it" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        const auto file = documents.getChildFile (c.file);
+        ASSERT_TRUE (file.replaceWithText (c.holds));
+        const auto said = c.read (file);
+        EXPECT_TRUE (said.startsWith (c.said)) << "said: " << said;
+    }
 }

@@ -195,14 +195,20 @@ TEST_F (FileAuditProbes, ImportAndMergeOfWhatIsNoFileSayNoNotesWhyAndChangeNothi
             }
 }
 
-TEST_F (FileAuditProbes, ImportOfAFolderOrAMissingPathDoesNothingAndSaysNothing)
+TEST_F (FileAuditProbes, ImportOfAFolderOrAMissingPathDoesNothingAndSaysWhy)
 {
     ImportDesk desk;
     const auto folder = scratch.getChildFile ("folder.mid");
     ASSERT_TRUE (place (Thing::folder, folder));
     EXPECT_FALSE (desk.commands.importFile (folder));
-    EXPECT_FALSE (desk.commands.importFile (scratch.getChildFile ("missing.mid")));
-    EXPECT_TRUE (desk.messages.all.empty());
+    EXPECT_FALSE (desk.commands.mergeFile (scratch.getChildFile ("missing.mid")));
+    ASSERT_EQ (desk.messages.all.size(), 2u);
+    EXPECT_EQ (desk.messages.all[0].title, "Import");
+    EXPECT_EQ (desk.messages.all[0].text, "No notes found in: folder.mid\nIt is a folder.");
+    EXPECT_EQ (desk.messages.all[1].title, "Merge");
+    EXPECT_EQ (desk.messages.all[1].text, "No notes found in: missing.mid\nThe file does not exist.");
+    EXPECT_TRUE (desk.notes.getNotes().empty());
+    EXPECT_FALSE (desk.notes.canUndo());
 }
 
 // A note that ends past beat 1,000,000 is left out of an Import, and the musician is told.
@@ -240,8 +246,8 @@ TEST_F (FileAuditProbes, DropPreviewReadersPreviewNothingForWhatIsNoFileAndNever
 }
 
 // ---------------------------------------------------------------------------------------------
-// Open Sketch: a folder does nothing; a file it cannot read shows "Failed to read file:\n" and the
-// path (with the reason after it); nothing of the instance changes, and the next open works.
+// Open Sketch: what it cannot read, a folder too, shows "Failed to read file:\n" and the path (with
+// the reason after it); nothing of the instance changes, and the next open works.
 TEST_F (FileAuditProbes, OpenSketchOfWhatIsNoFileSaysFailedToReadWithThePathAndWhyThenOpensTheNext)
 {
     GlimmerodeAudioProcessor processor;
@@ -267,18 +273,11 @@ TEST_F (FileAuditProbes, OpenSketchOfWhatIsNoFileSaysFailedToReadWithThePathAndW
         removeThing (at);
 
         EXPECT_EQ (desk.offered, 0);
-        if (thing == Thing::folder)
-        {
-            EXPECT_TRUE (desk.messages.all.empty()) << "a folder chosen in Open Sketch does nothing";
-        }
-        else
-        {
-            ASSERT_EQ (desk.messages.all.size(), 1u);
-            EXPECT_EQ (desk.messages.all[0].kind, "warn");
-            EXPECT_EQ (desk.messages.all[0].title, "Open Sketch");
-            EXPECT_TRUE (desk.messages.all[0].text.startsWith ("Failed to read file:\n" + at.getFullPathName())) << desk.messages.all[0].text;
-            EXPECT_TRUE (desk.messages.all[0].text.containsIgnoreCase (reasonFor (thing))) << desk.messages.all[0].text;
-        }
+        ASSERT_EQ (desk.messages.all.size(), 1u);
+        EXPECT_EQ (desk.messages.all[0].kind, "warn");
+        EXPECT_EQ (desk.messages.all[0].title, "Open Sketch");
+        EXPECT_TRUE (desk.messages.all[0].text.startsWith ("Failed to read file:\n" + at.getFullPathName())) << desk.messages.all[0].text;
+        EXPECT_TRUE (desk.messages.all[0].text.containsIgnoreCase (reasonFor (thing))) << desk.messages.all[0].text;
         EXPECT_EQ (processor.getNoteSequence().getNotes().size(), 1u);
         EXPECT_EQ (processor.getNoteSequence().getNotes()[0].noteNumber, 61);
 
@@ -288,9 +287,9 @@ TEST_F (FileAuditProbes, OpenSketchOfWhatIsNoFileSaysFailedToReadWithThePathAndW
 }
 
 // ---------------------------------------------------------------------------------------------
-// Open Template: a folder does nothing; what cannot be parsed is "That file is not a Glimmerode
-// template."; a refused template changes nothing and a real one applies afterwards.
-TEST_F (FileAuditProbes, OpenTemplateRefusesWhatIsNoFileAsNoTemplateAndAFolderSilently)
+// Open Template: what cannot be read or parsed, a folder too, is "That file is not a Glimmerode
+// template." with why; a refused template changes nothing and a real one applies afterwards.
+TEST_F (FileAuditProbes, OpenTemplateRefusesWhatIsNoFileAsNoTemplateSayingWhy)
 {
     GlimmerodeAudioProcessor processor;
     processor.getNoteSequence().addNote (makeNote (61, 0.0, 1.0));
@@ -305,11 +304,6 @@ TEST_F (FileAuditProbes, OpenTemplateRefusesWhatIsNoFileAsNoTemplateAndAFolderSi
         ASSERT_TRUE (place (thing, at));
         EXPECT_TRUE (finishesInTime ([&] { templates.openTemplateFile (at); }, at, thing == Thing::unreadable));
         removeThing (at);
-        if (thing == Thing::folder)
-        {
-            EXPECT_TRUE (messages.all.empty());
-            continue;
-        }
         ASSERT_EQ (messages.all.size(), 1u);
         EXPECT_EQ (messages.all[0].title, "Open Template");
         EXPECT_TRUE (messages.all[0].text.startsWith ("That file is not a Glimmerode template.")) << messages.all[0].text;

@@ -147,9 +147,13 @@ TEST_F (MidiImportTest, AFileWithoutACompleteNoteIsReportedAndChangesNothing)
 
     NoteSequence sequence;
     ImportEditor editor (sequence);
-    for (const auto& quiet : { juce::File(), temp, temp.getChildFile ("missing.mid") })
-        EXPECT_FALSE (editor.commands.importFile (quiet));
-    EXPECT_TRUE (editor.messages.all.empty()) << "a cancelled choice, a folder or a missing file says nothing";
+    EXPECT_FALSE (editor.commands.importFile (juce::File()));
+    EXPECT_TRUE (editor.messages.all.empty()) << "a cancelled choice says nothing";
+    EXPECT_FALSE (editor.commands.importFile (temp));
+    EXPECT_FALSE (editor.commands.importFile (temp.getChildFile ("missing.mid")));
+    ASSERT_EQ (editor.messages.all.size(), 2u) << "a folder or a missing file is no file, and the musician is told";
+    EXPECT_EQ (editor.messages.all[0].text, "No notes found in: " + temp.getFileName() + "\nIt is a folder.");
+    EXPECT_EQ (editor.messages.all[1].text, "No notes found in: missing.mid\nThe file does not exist.");
 }
 
 TEST_F (MidiImportTest, NotesKeepTheirSecondsThroughTheTempoMapCountedInBeatsOfTheFirstTempo)

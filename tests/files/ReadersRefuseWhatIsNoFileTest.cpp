@@ -2,11 +2,13 @@
 // may not read, refuses at once and, where it hands a reason on, says what the path is. A pipe
 // that nothing writes to made each reader wait in its open for ever, so every read here runs on a
 // thread of its own with a time limit: a reader that blocks fails the test, and the pipe is then
-// opened for writing to let it go.
+// opened for writing to let it go. A socket, a missing file and a link to nothing are refused
+// with what they are too, by the commands that open a chosen file as well as by the readers.
 #include "FilesTestSupport.h"
 
 #include "files/StillImageFileReader.h"
 #include "files/midi/MidiFileImport.h"
+#include "files/midi/MidiImportCommands.h"
 #include "files/midi/MpeSketchFile.h"
 #include "files/sketch/SketchFileCommands.h"
 #include "files/sketch/TemplateFileCommands.h"
@@ -27,28 +29,35 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
 
 #include <fcntl.h>
 #include <sys/fsuid.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace
 {
-    enum class Kind { namedPipe, device, folder, unreadable };
+    enum class Kind { namedPipe, device, folder, unreadable, socket, missing, linkToNothing };
 
     const char* nameOf (Kind kind)
     {
         switch (kind)
         {
-            case Kind::namedPipe:  return "named pipe";
-            case Kind::device:     return "device";
-            case Kind::folder:     return "folder";
-            case Kind::unreadable: return "unreadable file";
+            case Kind::namedPipe:     return "named pipe";
+            case Kind::device:        return "device";
+            case Kind::folder:        return "folder";
+            case Kind::unreadable:    return "unreadable file";
+            case Kind::socket:        return "socket";
+            case Kind::missing:       return "missing file";
+            case Kind::linkToNothing: return "link to nothing";
         }
         return "";
     }
@@ -62,8 +71,27 @@ namespace
             case Kind::device:     return "It is a device, not a file";
             case Kind::folder:     return "It is a folder";
             case Kind::unreadable: return "There is no permission to read the file";
+            case Kind::socket:     return "It is a socket, not a file";
+            case Kind::missing:
+            case Kind::linkToNothing: return "The file does not exist";
         }
         return {};
+    }
+
+    /** A socket bound at the path; the socket file stays when the descriptor is closed. */
+    bool placeSocket (const juce::File& at)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const auto path = at.getFullPathName();
+        if ((size_t) path.getNumBytesAsUTF8() >= sizeof (address.sun_path))
+            return false;
+        std::memcpy (address.sun_path, path.toRawUTF8(), (size_t) path.getNumBytesAsUTF8());
+        const int descriptor = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        const bool bound = descriptor >= 0 && ::bind (descriptor, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+        if (descriptor >= 0)
+            ::close (descriptor);
+        return bound;
     }
 
     /** Puts a thing of the kind at the path: a pipe nothing writes to, a link to /dev/zero (a
@@ -79,6 +107,10 @@ namespace
             case Kind::device:     return ::symlink ("/dev/zero", path.toRawUTF8()) == 0;
             case Kind::folder:     return at.createDirectory().wasOk();
             case Kind::unreadable: return at.replaceWithText ("{}") && ::chmod (path.toRawUTF8(), 0) == 0;
+            case Kind::socket:     return placeSocket (at);
+            case Kind::missing:    return ! at.exists();
+            case Kind::linkToNothing:
+                return ::symlink (at.getSiblingFile ("nothing here").getFullPathName().toRawUTF8(), path.toRawUTF8()) == 0;
         }
         return false;
     }
@@ -173,6 +205,64 @@ protected:
 
     std::unique_ptr<GlimmerodeAudioProcessor> processor;
 
+    /** Puts each kind of thing where each reader looks and asks it to read: it must neither wait
+        nor take the thing, and must say what it is when it hands reasons on. */
+    void tryEachReader (std::initializer_list<Kind> kinds, const std::vector<Reader>& chosenReaders)
+    {
+        const auto scratch = documents.getChildFile ("hostile");
+        for (const auto kind : kinds)
+        {
+            for (const auto& reader : chosenReaders)
+            {
+                if (kind == Kind::folder && ! reader.meetsFolders)
+                    continue;
+                SCOPED_TRACE (juce::String (reader.name) + ", " + nameOf (kind));
+                const auto at = reader.where (scratch);
+                if (! place (kind, at))
+                {
+                    ADD_FAILURE() << "could not put it at " << at.getFullPathName();
+                    continue;
+                }
+
+                const auto outcome = readOnItsOwnThread ([&] { return reader.read (at); }, at, kind == Kind::unreadable, at);
+                if (outcome.privilegeKept)
+                {
+                    ADD_FAILURE() << "this thread could still read a file of mode 000";
+                }
+                else
+                {
+                    EXPECT_FALSE (outcome.blocked) << "the reader waited on the path for more than 5 s";
+                    EXPECT_FALSE (outcome.read) << "the reader took it as its input";
+                    if (reader.says == Reader::Says::why || (reader.says == Reader::Says::whatItIs && kind != Kind::unreadable))
+                    {
+                        EXPECT_TRUE (outcome.said.containsIgnoreCase (reasonFor (kind))) << "said: " << outcome.said;
+                    }
+                }
+
+                // The framework takes a socket for a folder and cannot delete it as one.
+                struct stat info {};
+                ::chmod (at.getFullPathName().toRawUTF8(), 0600);
+                if (::lstat (at.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode))
+                    at.deleteRecursively();
+                else
+                    ::unlink (at.getFullPathName().toRawUTF8());
+            }
+        }
+    }
+
+    /** Import (`replace`) or Merge of the path, and the message it showed. */
+    std::function<Outcome (const juce::File&)> bringingIn (bool replace)
+    {
+        return [this, replace] (const juce::File& f)
+        {
+            ScriptedChooser chooser;
+            RecordedMessages messages;
+            MidiImportCommands commands (processor->getNoteSequence(), chooser, messages);
+            const bool read = replace ? commands.importFile (f) : commands.mergeFile (f);
+            return refusedUnless (read, messages.all.empty() ? juce::String() : messages.all.back().text);
+        };
+    }
+
     std::vector<Reader> readers()
     {
         return {
@@ -202,7 +292,7 @@ protected:
                   std::vector<GifFrame> frames;
                   juce::String refusal;
                   return refusedUnless (GifFileReader::readFile (f, frames, refusal), refusal);
-              }, Reader::Says::whatItIs },
+              } },
             { "picture drop", [] (const juce::File& s) { return inScratch (s, "input.png"); }, [] (const juce::File& f)
               {
                   juce::Image image;
@@ -214,8 +304,11 @@ protected:
                   ScriptedChooser chooser;
                   RecordedMessages messages;
                   TemplateFileCommands templates (*processor, chooser, messages);
-                  return refusedUnless (templates.applyTemplateFile (f, false));
-              }, Reader::Says::nothing },
+                  templates.openTemplateFile (f);
+                  return refusedUnless (messages.all.empty(), messages.all.empty() ? juce::String() : messages.all.back().text);
+              } },
+            { "Import", [] (const juce::File& s) { return inScratch (s, "input.mid"); }, bringingIn (true) },
+            { "Merge", [] (const juce::File& s) { return inScratch (s, "input.mid"); }, bringingIn (false) },
             { "Open Sketch", [] (const juce::File& s) { return inScratch (s, "input.gl"); }, [this] (const juce::File& f)
               {
                   ScriptedChooser chooser;
@@ -225,12 +318,12 @@ protected:
                   sketch.showSketchOpenDialog = [&offered] (auto) { offered = true; };
                   sketch.openSketchFile (f);
                   return refusedUnless (offered, messages.all.empty() ? juce::String() : messages.all.back().text);
-              }, Reader::Says::nothing },
+              } },
             { "Scala import", [] (const juce::File& s) { return inScratch (s, "input.scl"); }, [] (const juce::File& f)
               {
                   juce::String error;
                   return refusedUnless (parseScalaTuning (f, error).has_value(), error);
-              }, Reader::Says::nothing },
+              } },
             { "tunings folder", [] (const juce::File&) { return tuningsFolder().getChildFile ("x.gltune"); }, [] (const juce::File&)
               {
                   const auto tunings = loadCustomTunings();
@@ -250,17 +343,20 @@ protected:
               }, Reader::Says::nothing },
             { "LFO preset", [] (const juce::File& s) { return inScratch (s, "input.gllfop"); }, [] (const juce::File& f)
               {
-                  return refusedUnless (readLfoPresetFile (f).has_value());
-              }, Reader::Says::nothing },
+                  juce::String refusal;
+                  return refusedUnless (readLfoPresetFile (f, refusal).has_value(), refusal);
+              } },
             { "waveform", [] (const juce::File& s) { return inScratch (s, "input.glwav"); }, [] (const juce::File& f)
               {
-                  return refusedUnless (! importWaveformFile (f).empty());
-              }, Reader::Says::nothing },
+                  juce::String refusal;
+                  return refusedUnless (! importWaveformFile (f, refusal).empty(), refusal);
+              } },
             { "kit", [] (const juce::File& s) { return inScratch (s, "input.glkit"); }, [] (const juce::File& f)
               {
                   std::vector<TriggerPad> pads;
-                  return refusedUnless (readKitFile (f, pads, 48000.0));
-              }, Reader::Says::nothing },
+                  juce::String refusal;
+                  return refusedUnless (readKitFile (f, pads, 48000.0, refusal), refusal);
+              } },
             { "stamp", [] (const juce::File& s) { return inScratch (s, "input.glkstamp"); }, [] (const juce::File& f)
               {
                   return refusedUnless (! StampLibrary::readPatternFile (f, false).notes.empty());
@@ -275,8 +371,9 @@ protected:
               {
                   juce::AudioBuffer<float> sample;
                   std::array<float, TriggerPad::kPeakBins> peaks {};
-                  return refusedUnless (readPadSampleFile (f, 48000.0, sample, peaks));
-              }, Reader::Says::nothing },
+                  juce::String refusal;
+                  return refusedUnless (readPadSampleFile (f, 48000.0, sample, peaks, refusal), refusal);
+              } },
             { "sampler", [] (const juce::File& s) { return inScratch (s, "input.wav"); }, [] (const juce::File& f)
               {
                   BuiltInSampler sampler;
@@ -289,43 +386,21 @@ protected:
 
 TEST_F (ReadersRefuseWhatIsNoFile, EachReaderRefusesAPipeADeviceAFolderAndAnUnreadableFileAtOnceAndSaysWhy)
 {
-    const auto scratch = documents.getChildFile ("hostile");
-    for (const auto kind : { Kind::namedPipe, Kind::device, Kind::folder, Kind::unreadable })
-    {
-        for (const auto& reader : readers())
-        {
-            if (kind == Kind::folder && ! reader.meetsFolders)
-                continue;
-            SCOPED_TRACE (juce::String (reader.name) + ", " + nameOf (kind));
-            const auto at = reader.where (scratch);
-            if (! place (kind, at))
-            {
-                ADD_FAILURE() << "could not put it at " << at.getFullPathName();
-                continue;
-            }
+    tryEachReader ({ Kind::namedPipe, Kind::device, Kind::folder, Kind::unreadable }, readers());
+}
 
-            const auto outcome = readOnItsOwnThread ([&] { return reader.read (at); }, at, kind == Kind::unreadable, at);
-            if (outcome.privilegeKept)
-            {
-                ADD_FAILURE() << "this thread could still read a file of mode 000";
-            }
-            else
-            {
-                EXPECT_FALSE (outcome.blocked) << "the reader waited on the path for more than 5 s";
-                EXPECT_FALSE (outcome.read) << "the reader took it as its input";
-                if (reader.says == Reader::Says::why || (reader.says == Reader::Says::whatItIs && kind != Kind::unreadable))
-                {
-                    EXPECT_TRUE (outcome.said.containsIgnoreCase (reasonFor (kind))) << "said: " << outcome.said;
-                }
-            }
-
-            ::chmod (at.getFullPathName().toRawUTF8(), 0600);
-            if (at.isSymbolicLink() || ! at.isDirectory())
-                ::unlink (at.getFullPathName().toRawUTF8());
-            else
-                at.deleteRecursively();
-        }
-    }
+TEST_F (ReadersRefuseWhatIsNoFile, CommandsAndReadersSayASocketAMissingFileOrALinkToNothingIsNoFile)
+{
+    // The framework takes a socket for a folder; the commands that open a chosen file said
+    // nothing at all of any of these.
+    const juce::StringArray named { "Import", "Merge", "Open Sketch", "template", "GIF drop", "Scala import",
+                                    "LFO preset", "waveform", "kit", "pad sample", "document bytes",
+                                    "XML document (voice preset, profile, kit)", "MIDI import", "MPE file" };
+    auto chosen = readers();
+    chosen.erase (std::remove_if (chosen.begin(), chosen.end(), [&named] (const Reader& r) { return ! named.contains (r.name); }),
+                  chosen.end());
+    ASSERT_EQ ((int) chosen.size(), named.size());
+    tryEachReader ({ Kind::socket, Kind::missing, Kind::linkToNothing }, chosen);
 }
 
 TEST_F (ReadersRefuseWhatIsNoFile, AHostRestoreGoesThroughWithAPipeInTheTuningsFolderAndSaysItSkippedIt)

@@ -255,17 +255,22 @@ TEST_F (SketchFiles, ChooserAnswersAfterTheEditorIsGoneChangeNothing)
     EXPECT_TRUE (messages.all.empty());
 }
 
-TEST_F (SketchFiles, ACancelledOrFolderChoiceDoesNothing)
+TEST_F (SketchFiles, ACancelledChoiceDoesNothingAndAFolderOrAMissingFileSaysWhy)
 {
     GlimmerodeAudioProcessor processor;
     SketchEditor editor (processor);
     editor.commands->openSketchFile ({});
-    editor.commands->openSketchFile (documents);
-    editor.commands->openSketchFile (documents.getChildFile ("missing.gl"));
     EXPECT_FALSE (editor.commands->saveSketchFile ({}));
+    EXPECT_TRUE (editor.messages.all.empty());
+
+    editor.commands->openSketchFile (documents);
+    const auto missing = documents.getChildFile ("missing.gl");
+    editor.commands->openSketchFile (missing);
 
     EXPECT_EQ (editor.dialog, nullptr);
-    EXPECT_TRUE (editor.messages.all.empty());
+    ASSERT_EQ (editor.messages.all.size(), 2u);
+    EXPECT_EQ (editor.messages.all[0].text, "Failed to read file:\n" + documents.getFullPathName() + "\nIt is a folder.");
+    EXPECT_EQ (editor.messages.all[1].text, "Failed to read file:\n" + missing.getFullPathName() + "\nThe file does not exist.");
     EXPECT_TRUE (documents.findChildFiles (juce::File::findFiles, false).isEmpty());
 }
 

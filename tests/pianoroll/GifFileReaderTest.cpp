@@ -40,7 +40,7 @@ TEST (GifFileReaderTest, ARefusalSaysWhyAndAReadFileSaysNothing)
     std::vector<GifFrame> frames;
     juce::String refusal;
     EXPECT_FALSE (GifFileReader::readFile (file, frames, refusal));
-    EXPECT_EQ (refusal, "The file cannot be read.");
+    EXPECT_EQ (refusal, "The file does not exist.") << "the reader's own reason";
 }
 
 TEST (GifFileReaderTest, AnAnimationCutAtTheFrameBudgetSaysHowManyFramesItKept)

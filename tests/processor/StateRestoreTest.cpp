@@ -150,12 +150,16 @@ TEST_F (StateTest, NotesReadFromADocumentAreValidNotes)
     GlimmerodeAudioProcessor processor;
     restore (processor, "<Glimmerode><Notes>"
                         "<Note nn=\"300\" start=\"-5\" len=\"-1\" vel=\"0\" relVel=\"900\"/>"
-                        "<Note start=\"nan\" len=\"inf\" exprCol=\"3\" exprGrad=\"55\"/>"
+                        "<Note start=\"nan\" len=\"inf\"/>"
+                        "<Note exprCol=\"3\" exprGrad=\"55\"/>"
                         "<Other nn=\"10\"/>"
                         "</Notes></Glimmerode>");
 
+    // A start and length that are no numbers give the note no place: it is left out and counted,
+    // not put at beat 0 in silence.
+    EXPECT_EQ (processor.notesWithoutNumbers.exchange (0), 1);
     const auto notes = processor.getNoteSequence().getNotes();
-    ASSERT_EQ (notes.size(), 3u);   // every child is a note, whatever its tag
+    ASSERT_EQ (notes.size(), 3u);   // every other child is a note, whatever its tag
     EXPECT_EQ (notes[0].noteNumber, 127);
     EXPECT_EQ (notes[0].startBeat, 0.0);
     EXPECT_EQ (notes[0].lengthBeats, NoteData::minLengthBeats);

@@ -119,11 +119,14 @@ TEST_F (UserSettingsFile, UnreadableFileGivesDefaultsWithoutMarkingFirstRun)
 TEST_F (UserSettingsFile, ADamagedFileIsSetAsideBeforeDefaultsAreUsedAndTheMusicianToldOnce)
 {
     // The next save used to overwrite a damaged file with defaults, losing the musician's folders.
-    const struct { const char* name; std::string bytes; } cases[] = {
-        { "cut off", "{\"defaultMidiDirectory\": \"/home/me/songs\", \"uiSca" },
-        { "nested deeper than any settings file", "{\"a\": " + std::string (60000, '[') },
-        { "an array, not settings", "[1, 2]" },
-        { "not JSON", "settings" },
+    // The notice says why before where the file went.
+    const struct { const char* name; std::string bytes; const char* why; } cases[] = {
+        { "cut off", "{\"defaultMidiDirectory\": \"/home/me/songs\", \"uiSca", "It is not JSON (" },
+        { "nested deeper than any settings file", "{\"a\": " + std::string (60000, '['), "The document nests deeper than 64 levels. " },
+        { "an array, not settings", "[1, 2]", "It holds no settings object. " },
+        { "not JSON", "settings", "It is not JSON (" },
+        { "over the cap", "{\"a\": \"" + std::string (16 * 1024 * 1024, 'x') + "\"}",
+          "The file is 16.1 MB, where the reader takes at most 16.0 MB. " },
     };
     for (const auto& c : cases)
     {
@@ -141,7 +144,9 @@ TEST_F (UserSettingsFile, ADamagedFileIsSetAsideBeforeDefaultsAreUsedAndTheMusic
         juce::MemoryBlock kept;
         ASSERT_TRUE (aside.loadFileAsData (kept));
         EXPECT_EQ (kept.toString().toStdString(), c.bytes) << "the damaged file is kept byte for byte";
-        EXPECT_EQ (DamagedSettingsNotice::take(), "It was kept as settings.json.damaged; the default settings are used.");
+        const auto notice = DamagedSettingsNotice::take();
+        EXPECT_TRUE (notice.startsWith (c.why)) << notice;
+        EXPECT_TRUE (notice.endsWith ("It was kept as settings.json.damaged; the default settings are used.")) << notice;
         EXPECT_EQ (DamagedSettingsNotice::take(), "") << "the musician is told once";
 
         settings.save();
@@ -150,6 +155,28 @@ TEST_F (UserSettingsFile, ADamagedFileIsSetAsideBeforeDefaultsAreUsedAndTheMusic
         ASSERT_TRUE (aside.loadFileAsData (kept));
         EXPECT_EQ (kept.toString().toStdString(), c.bytes) << "a save writes a new file beside it";
     }
+}
+
+TEST_F (UserSettingsFile, AReadThatFailsOnceTheFileOpenedIsNoDamage)
+{
+    // The system's file claims a page and holds a few bytes: the read comes up short as it does for
+    // a file cut or replaced while it is read. Nothing says the settings in it are wrong.
+    const juce::File shortRead ("/sys/devices/system/cpu/online");
+    if (! shortRead.existsAsFile() || shortRead.getSize() <= (juce::int64) shortRead.loadFileAsString().getNumBytesAsUTF8())
+        GTEST_SKIP() << "no file here reads shorter than its size";
+
+    productFolder().deleteRecursively();
+    ASSERT_TRUE (productFolder().createDirectory().wasOk());
+    ASSERT_TRUE (shortRead.createSymbolicLink (settingsFile(), true));
+
+    UserSettings settings;
+    settings.load();
+    expectBuiltInDefaults (settings);
+    EXPECT_FALSE (settings.isSettingsFileMissing());
+    EXPECT_FALSE (productFolder().getChildFile ("settings.json.damaged").existsAsFile()
+                  || productFolder().getChildFile ("settings.json.damaged").isSymbolicLink());
+    EXPECT_EQ (DamagedSettingsNotice::take(), "");
+    EXPECT_TRUE (settingsFile().isSymbolicLink()) << "left where it was";
 }
 
 TEST_F (UserSettingsFile, AnEmptyFileIsNotTakenForADamagedOne)

@@ -104,7 +104,7 @@ TEST_F (TuningFiles, unreadableFilesAndCountsOutsideTheAllowedRangeAreRefusedNam
 {
     const std::pair<juce::File, juce::String> cases[] = {
         { root.getChildFile ("missing.scl"), "The file does not exist." },
-        { root, "It is a folder, not a file." },
+        { root, "It is a folder." },
         { writeScala ("zero.scl", "Zero\n0\n"), "The degree count 0 on line 2 lies outside 1 to 4096." },
         { writeScala ("huge.scl", "Huge\n4097\n100.0\n"), "The degree count 4097 on line 2 lies outside 1 to 4096." },
         { writeScala ("overflow.scl", "Overflow\n4294967297\n100.0\n"),

@@ -45,13 +45,19 @@ bool MidiImportCommands::mergeFile (const juce::File& chosen)
 
 bool MidiImportCommands::bringIn (const juce::File& chosen, bool replace)
 {
-    if (! isOpenableFile (chosen))
+    if (chosen == juce::File())
         return false;
+
+    const auto title = replace ? kImportTitle : kMergeTitle;
+    if (const auto why = whyNotOpenable (chosen); why.isNotEmpty())
+    {
+        messages.inform (title, withReason (kNoNotesFound + chosen.getFileName(), why));
+        return false;
+    }
 
     UserSettings::instance().setMidiDirectory (chosen);
     auto read = readNotesFile (chosen);
     auto& notes = read.notes;
-    const auto title = replace ? kImportTitle : kMergeTitle;
 
     // Notes the file holds but that could not be read are never left out silently, and a file
     // refused as a whole says why on the line after the name.

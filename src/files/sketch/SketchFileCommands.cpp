@@ -73,8 +73,13 @@ bool SketchFileCommands::saveSketchFile (const juce::File& chosen)
 
 void SketchFileCommands::openSketchFile (const juce::File& chosen)
 {
-    if (! isOpenableFile (chosen))
+    if (chosen == juce::File())
         return;
+    if (const auto why = whyNotOpenable (chosen); why.isNotEmpty())
+    {
+        messages.warn (kOpenTitle, withReason ("Failed to read file:\n" + chosen.getFullPathName(), why));
+        return;
+    }
 
     UserSettings::instance().setMidiDirectory (chosen);
 
@@ -155,6 +160,9 @@ void SketchFileCommands::applyLoadedSketch (const juce::MemoryBlock& sketchBytes
     // A damaged sketch still opens with what could be read, but never silently.
     if (const auto unread = processor.unreadNoteElements.exchange (0); unread > 0)
         messages.warn (kOpenTitle, juce::String (unread) + " note(s) of the sketch could not be read; the sketch opened without them.");
+    if (const auto withoutNumbers = processor.notesWithoutNumbers.exchange (0); withoutNumbers > 0)
+        messages.warn (kOpenTitle, withReason ("The sketch opened without the notes whose numbers cannot be read:",
+                                               describeNotesWithoutNumbers (withoutNumbers)));
     if (const auto tooLate = processor.notesEndingPastTimeline.exchange (0); tooLate > 0)
         messages.warn (kOpenTitle, withReason ("The sketch opened without the notes that end too late:",
                                                describeNotesEndingPastTimeline (tooLate)));

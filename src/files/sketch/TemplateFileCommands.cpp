@@ -104,7 +104,7 @@ bool TemplateFileCommands::saveTemplateFile (const juce::File& chosen)
 
 void TemplateFileCommands::openTemplateFile (const juce::File& chosen)
 {
-    if (! isOpenableFile (chosen))
+    if (chosen == juce::File())
         return;
 
     juce::String whyNot;
@@ -129,8 +129,7 @@ bool TemplateFileCommands::applyTemplateFile (const juce::File& file, bool quiet
 
 TemplateFileCommands::ApplyOutcome TemplateFileCommands::applyTemplate (const juce::File& file, bool quiet, juce::String& whyNot)
 {
-    whyNot.clear();
-    if (! isOpenableFile (file))
+    if (whyNot = whyNotOpenable (file); whyNot.isNotEmpty())
         return ApplyOutcome::notATemplate;
 
     auto templateXml = BoundedDocuments::parseXmlFile (file, BoundedDocuments::kMaxSketchBytes, whyNot);

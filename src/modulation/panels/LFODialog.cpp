@@ -365,9 +365,15 @@ void LFODialog::loadPresetFile (int id)
     const auto name = presetCombo.getItemText (presetCombo.indexOfItemId (id));
     if (name.isEmpty())
         return;
-    const auto preset = readLfoPresetFile (lfoPresetsFolder().getChildFile (name + ".gllfop"));
+    const auto file = lfoPresetsFolder().getChildFile (name + ".gllfop");
+    juce::String refusal;
+    const auto preset = readLfoPresetFile (file, refusal);
     if (! preset)
+    {
+        if (onRefusal)
+            onRefusal ("Preset not loaded", file.getFileName() + ": " + refusal + ".");
         return;
+    }
     cyclesSlider.setValue (preset->cycles, juce::sendNotificationSync);
     depthSlider.setValue (preset->depth, juce::sendNotificationSync);
     shapeCanvas.setEndsLinked (preset->tiedEndpoints);

@@ -86,6 +86,8 @@ public:
     std::function<void()> onBake;
     std::function<void()> onDelete;
     std::function<void()> onCancel;
+    /** A preset or waveform file that could not be read: a title and a line with its reason. */
+    std::function<void (const juce::String& title, const juce::String& message)> onRefusal;
 
     // The span and the context the owner gives.
     bool editingExisting = false;

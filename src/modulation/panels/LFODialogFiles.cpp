@@ -104,9 +104,14 @@ void LFODialog::onSavedShapesMenuResult (int id, const std::vector<SavedShape>& 
     {
         launchChooser ("Import Waveform", "*.glwav", false, [this] (const juce::File& chosen)
         {
-            auto points = importWaveformFile (chosen);
+            juce::String refusal;
+            auto points = importWaveformFile (chosen, refusal);
             if (points.empty())
+            {
+                if (refusal.isNotEmpty() && onRefusal)
+                    onRefusal ("Waveform not imported", chosen.getFileName() + ": " + refusal + ".");
                 return;
+            }
             activeCanvas().setPoints (std::move (points));
             if (activeCanvasTab == 0)
                 setSelectedShapePreset (-1);

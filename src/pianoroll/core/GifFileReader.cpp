@@ -2,7 +2,6 @@
 #include "pianoroll/core/GifFileReader.h"
 
 #include "platform/BoundedDocuments.h"
-#include "platform/RegularFileReader.h"
 
 namespace
 {
@@ -55,8 +54,8 @@ bool GifFileReader::readFile (const juce::File& file, std::vector<GifFrame>& fra
     juce::MemoryBlock data;
     if (juce::String unread; ! BoundedDocuments::readFileBytes (file, data, kMaxFileBytes, unread))
     {
-        const auto notAFile = RegularFileReader::describeNotAFile (file);
-        refusal = notAFile.isNotEmpty() ? notAFile + "." : juce::String ("The file cannot be read.");
+        // The reader's own reason: missing (a link to nothing too), no permission, a folder, a pipe...
+        refusal = (unread.isNotEmpty() ? unread : juce::String ("The file cannot be read")) + ".";
         return false;
     }
 

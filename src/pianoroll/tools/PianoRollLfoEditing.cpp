@@ -128,6 +128,12 @@ void giveRateInputs (LFODialog& dialog, double beatsPerUnit, const std::atomic<d
     }
 }
 
+/** A preset or waveform file the dialog cannot read is told on the roll, with its reason. */
+void tellRefusalsOnRoll (LFODialog& dialog, PianoRollEditor& roll)
+{
+    dialog.onRefusal = [&roll] (const juce::String& title, const juce::String& message) { roll.showToast (title, message); };
+}
+
 template <typename Span>
 void copyDialogSettings (Span& span, const LFODialog& dialog)
 {
@@ -320,6 +326,7 @@ void RollLfoCommands::openPitchLfoDialog (int noteId, int first, int last)
     roll.lfoEditing->lfoEditBasePoints = points;
 
     giveRateInputs (dialog, lengthBeats, roll.tempoSource, roll.processor);
+    tellRefusalsOnRoll (dialog, roll);
     dialog.setBaseCurveFunction (pitchBaseCurve (roll.lfoEditing->lfoEditBasePoints));
 
     roll.lfoEditing->lfoEditSavedRendered.clear();
@@ -492,6 +499,7 @@ bool RollLfoEditing::launchExpressionLfoDialog (int noteId, int kind, int first,
     auto& dialog = *lfoDialog;
     dialog.setSpanEnds (tA, toLfoFrame (vA), tB, toLfoFrame (vB));
     giveRateInputs (dialog, note->lengthBeats, roll.tempoSource, nullptr);
+    tellRefusalsOnRoll (dialog, roll);
     LfoBaseCurve base = expressionBaseCurve (captured);
     dialog.setBaseCurveFunction (base);
     if (taken != nullptr)
@@ -600,6 +608,7 @@ bool RollLfoEditing::launchCcLaneLfoDialog (int laneId, int first, int last, con
     auto& dialog = *lfoDialog;
     dialog.setSpanEnds (0.0, toLfoFrame (vA), 1.0, toLfoFrame (vB));
     giveRateInputs (dialog, tB - tA, roll.tempoSource, nullptr);
+    tellRefusalsOnRoll (dialog, roll);
     LfoBaseCurve base = laneBaseCurve (captured, tA, tB);
     dialog.setBaseCurveFunction (base);
     if (taken != nullptr)

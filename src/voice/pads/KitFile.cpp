@@ -133,8 +133,22 @@ bool writeKitFile (const juce::File& target, const std::vector<TriggerPad>& pads
 
 bool readKitFile (const juce::File& file, std::vector<TriggerPad>& pads, double takeRate)
 {
-    if (! file.existsAsFile())
+    juce::String refusal;
+    return readKitFile (file, pads, takeRate, refusal);
+}
+
+bool readKitFile (const juce::File& file, std::vector<TriggerPad>& pads, double takeRate, juce::String& refusal)
+{
+    constexpr int kMaxQuotedKitTagChars = 40;
+    const auto root = BoundedDocuments::parseXmlFile (file, BoundedDocuments::kMaxSmallFileBytes, refusal);
+    if (root == nullptr)
+    {
+        if (refusal.isEmpty())
+            refusal = "The file cannot be read";
         return false;
-    const auto root = BoundedDocuments::parseXmlFile (file);
-    return root != nullptr && readKitPads (*root, pads, takeRate);
+    }
+    if (readKitPads (*root, pads, takeRate))
+        return true;
+    refusal = "Its document is <" + root->getTagName().substring (0, kMaxQuotedKitTagChars) + ">, not a kit's <" + kRootTag + ">";
+    return false;
 }

@@ -21,3 +21,7 @@ bool writeKitFile (const juce::File& target, const std::vector<TriggerPad>& pads
 /** The pads of a kit file; false, with `pads` untouched, for a file that is missing, not XML or
     not a kit. */
 bool readKitFile (const juce::File& file, std::vector<TriggerPad>& pads, double takeRate);
+
+/** As above, with why nothing was read in `refusal`: the reader's reason ("The file does not
+    exist", "It is a folder", a parser's complaint...) or "Its document is <X>, not a kit's <GLKit>". */
+bool readKitFile (const juce::File& file, std::vector<TriggerPad>& pads, double takeRate, juce::String& refusal);

@@ -22,28 +22,39 @@ bool readPadSampleFile (const juce::File& file, double targetRate, juce::AudioBu
 bool readPadSampleFile (const juce::File& file, double targetRate, juce::AudioBuffer<float>& sample,
                         std::array<float, TriggerPad::kPeakBins>& peaks, juce::String& refusal)
 {
-    refusal.clear();
-    if (! file.existsAsFile())
-        return false;
-
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     const auto reader = openAudioFileReader (formats, file, refusal);
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels <= 0)
+    if (reader == nullptr)
+    {
+        if (refusal.isEmpty())
+            refusal = "No audio format the program reads takes it";
         return false;
+    }
+    if (reader->lengthInSamples <= 0 || reader->numChannels <= 0)
+    {
+        refusal = "It holds no audio";
+        return false;
+    }
 
     const double r = reader->sampleRate > 0.0 ? reader->sampleRate : kFallbackRate;
     const double R = targetRate > 0.0 ? targetRate : kFallbackRate;
     const auto m = (int) juce::jmin ((double) reader->lengthInSamples, r * kMaxSeconds);
     const int fileChannels = (int) reader->numChannels;
     if (m <= 0)
+    {
+        refusal = "It holds no audio";
         return false;
+    }
 
     // Only the first two of the file's channels are ever heard.
     const int channels = fileChannels < 2 ? 1 : kMaxChannels;
     juce::AudioBuffer<float> source (channels, m);
     if (! reader->read (&source, 0, m, 0, true, true))
+    {
+        refusal = "Its audio could not be decoded";
         return false;
+    }
 
     const double step = r / R;
     // m * R / r rather than m / step: the quotient by a rounded step loses the last sample of a

@@ -11,7 +11,8 @@
 bool readPadSampleFile (const juce::File& file, double targetRate, juce::AudioBuffer<float>& sample,
                         std::array<float, TriggerPad::kPeakBins>& peaks);
 
-/** The same, with why the file was refused in `refusal` when the opener knows it (a header that
-    claims what is not read, no ordinary file); empty otherwise. */
+/** As above, with why nothing was read in `refusal`: the opener's reason ("The file does not
+    exist", "It is a folder"...), "No audio format the program reads takes it", "It holds no
+    audio" or "Its audio could not be decoded". */
 bool readPadSampleFile (const juce::File& file, double targetRate, juce::AudioBuffer<float>& sample,
                         std::array<float, TriggerPad::kPeakBins>& peaks, juce::String& refusal);

@@ -147,12 +147,9 @@ bool VoiceSettingsComponent::loadPadSampleFile (int index)
 
     const double rate = editor.getProcessor().getSampleRate();
     juce::AudioBuffer<float> sample;
-    juce::String refusal;
-    if (! readPadSampleFile (pad.sample, rate > 0.0 ? rate : kFallbackRate, sample, pad.samplePeaks, refusal))
+    if (juce::String refusal; ! readPadSampleFile (pad.sample, rate > 0.0 ? rate : kFallbackRate, sample, pad.samplePeaks, refusal))
     {
-        // What the header claims is the one thing the musician can act on, so it is said.
-        toast ("Sample not loaded", pad.sample.getFileName() + " could not be read as audio."
-                                        + (refusal.isEmpty() ? juce::String() : " " + refusal + ".") + " The pad keeps its sound.");
+        toast ("Sample not loaded", pad.sample.getFileName() + " could not be read as audio. " + refusal + ". The pad keeps its sound.");
         return false;
     }
     pad.hasSamplePeaks = true;

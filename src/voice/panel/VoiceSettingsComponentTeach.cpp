@@ -256,11 +256,15 @@ bool VoiceSettingsComponent::saveKitAs (const juce::File& chosen)
 
 bool VoiceSettingsComponent::loadKitFrom (const juce::File& file)
 {
-    // Anything but a readable kit leaves the pads and the open kit as they are, without a word.
+    // Anything but a readable kit leaves the pads and the open kit as they are, and says why.
     // The engine describes a hit from its first measured frame, not its onset frame: pads whose
     // takes were taught from onset frames (older kits) match poorly until they are taught again.
-    if (! readKitFile (file, pads, takeAudioRate (editor.getProcessor().getSampleRate())))
+    if (juce::String refusal; ! readKitFile (file, pads, takeAudioRate (editor.getProcessor().getSampleRate()), refusal))
+    {
+        if (file != juce::File())
+            toast ("Kit not loaded", file.getFileName() + ": " + refusal + ". The pads stay as they were.");
         return false;
+    }
     selectedPad = 0;
     // A pending redo named a take of a pad that is gone; the held-back hit stays, as it does when
     // another pad is selected.

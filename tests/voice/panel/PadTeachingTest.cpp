@@ -119,7 +119,8 @@ TEST_F (PadTeaching, kitsSaveOnlyWhenWrittenAndABadFileLeavesThePads)
     const auto bad = documents.getChildFile ("bad.glkit");
     bad.replaceWithText ("<GLVoicePreset/>");
     EXPECT_FALSE (p.loadKitFrom (bad));
-    EXPECT_EQ (toastTitle(), "Kit saved") << "a file that is no kit is refused without a word";
+    EXPECT_EQ (toastTitle(), "Kit not loaded") << "a file that is no kit is refused, saying why";
+    EXPECT_EQ (toastMessage(), "bad.glkit: Its document is <GLVoicePreset>, not a kit's <GLKit>. The pads stay as they were.");
     EXPECT_EQ (p.pads.size(), 1u);
     EXPECT_EQ (p.kitFile, kit);
 
@@ -170,6 +171,7 @@ TEST_F (PadTeaching, thePadEditorWritesThePadAndASampleReachesTheProcessor)
     p.getSelectedPad()->sample = notAudio;
     EXPECT_FALSE (p.loadPadSampleFile (0));
     EXPECT_EQ (toastTitle(), "Sample not loaded");
+    EXPECT_EQ (toastMessage(), "notes.wav could not be read as audio. No audio format the program reads takes it. The pad keeps its sound.");
 }
 
 TEST_F (PadTeaching, thePadEditorNamesWhatTheTakesSoundLikeAndOffersASampleOnlyOnceOneWasDecoded)
