@@ -175,6 +175,11 @@ std::optional<float> GlimmerodeAudioProcessor::boundTargetValue (int index)
 
     if (source == MappableParameter::kSourceInstrument)
     {
+        // A hosted instrument on its way in takes these bindings once it is there; until then
+        // neither it nor the built-in synthesizer, which it replaces, holds their values.
+        if (synthHost.isLoading())
+            return std::nullopt;
+
         if (synthHost.isPluginLoaded())
         {
             if (auto* plugin = synthHost.getPluginInstance())
@@ -327,11 +332,9 @@ std::optional<float> GlimmerodeAudioProcessor::restoredTargetValue (int index)
     if (param == nullptr || param->getTargetSource() != MappableParameter::kSourceInstrument)
         return boundTargetValue (index);
 
-    // A hosted instrument named by the document loads after the restore has returned, and only
-    // the message thread may reach a loaded one: its parameters keep the document's values until
-    // the notices after the restore read the instrument.
-    if (synthHost.isLoading())
-        return std::nullopt;
+    // Only the message thread may reach a loaded hosted instrument, and one that the document
+    // names loads after the restore has returned: its parameters keep the document's values until
+    // the notices after the restore, or the regular look once it has loaded, read the instrument.
     if (synthHost.isPluginLoaded() && ! juce::MessageManager::existsAndIsCurrentThread())
         return std::nullopt;
     return boundTargetValue (index);

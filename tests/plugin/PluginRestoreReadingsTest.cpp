@@ -11,6 +11,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
 using glimmerode::hosting::HostedPluginSuiteWithHome;
@@ -66,7 +67,8 @@ struct StaleReadings
 
 /** The validator's steps, `rounds` times over on one instance: every automatable parameter takes a
     random value, and every one that the state holds is read back. */
-StaleReadings restoreOverRandomValues (juce::AudioPluginInstance& instance, int rounds, juce::int64 seed)
+StaleReadings restoreOverRandomValues (juce::AudioPluginInstance& instance, int rounds, juce::int64 seed,
+                                       const std::function<bool()>& readyForRound = {})
 {
     const auto all = automatableParameters (instance);
     juce::Random random (seed);
@@ -74,6 +76,13 @@ StaleReadings restoreOverRandomValues (juce::AudioPluginInstance& instance, int 
 
     for (int round = 0; round < rounds; ++round)
     {
+        if (readyForRound && ! HostingTestSupport::runUntil (readyForRound))
+        {
+            readings.first = "round " + juce::String (round) + " never became ready";
+            ++readings.stale;
+            break;
+        }
+
         const auto state = storeHostedState (instance);
         const auto parameters = parametersTheStateHolds (instance, state);
         std::vector<float> before;
@@ -229,7 +238,15 @@ TEST_F (HostReadsRestoredValues, AHostedInstrumentsParameterReadsTheDocumentUnti
         << "the host never heard the instrument's own value; it reads " << cutoff.getValue();
     EXPECT_EQ (cutoff.getName (64), "Cutoff");
 
-    const auto readings = restoreOverRandomValues (hosted, kRounds, 113);
+    // Each round starts once the instrument restored by the round before has loaded: a state taken
+    // while it still loads does not hold it.
+    const auto instrumentLoaded = [&hosted]
+    {
+        const auto document = documentOf (hosted);
+        const auto* instrument = document != nullptr ? document->getChildByName ("HostedPlugin") : nullptr;
+        return instrument != nullptr && instrument->getChildByName ("PLUGIN") != nullptr;
+    };
+    const auto readings = restoreOverRandomValues (hosted, kRounds, 113, instrumentLoaded);
     EXPECT_EQ (readings.stale, 0) << "of " << readings.restores << " restores; first: " << readings.first;
 }
 
