@@ -16,6 +16,8 @@ namespace
 
     // A target that moved by less than one step of the parameter is not worth telling the host.
     constexpr float kReportTolerance = MappableParameter::kStepSize;
+    // What an unbound parameter of a fresh instance shows.
+    constexpr float kUnboundValue = 0.0f;
 
     // The value map of applyBuiltInSynthParam read backwards: the parameter value that gives the
     // synthesizer what it holds now. Values outside a map's range show as its nearer end.
@@ -345,18 +347,34 @@ void GlimmerodeAudioProcessor::showRestoredTargetValues()
     // The host reads every parameter back as soon as its restore call returns, on its own thread,
     // with no message loop in between; the notices that tell it come later. Nothing here calls
     // the host.
+    // A document holds only the bound parameters: one that the restore leaves unbound goes back
+    // to what a fresh instance shows, not what a host or a session set before, so the same
+    // document always reads the same. It drives nothing.
     const std::lock_guard<std::mutex> lock (boundValuesMutex);
     for (auto* param : mappableParameters)
     {
-        if (param == nullptr || ! param->isMapped())
+        if (param == nullptr)
             continue;
 
         const auto index = param->getIndex();
+        auto& asParameter = static_cast<juce::AudioProcessorParameter&> (*param);
+        if (param->getTargetParameterIndex() == MappableParameter::kTargetUnbound)
+        {
+            if (! (asParameter.getValue() == kUnboundValue))
+            {
+                param->setValueWithoutForwarding (kUnboundValue);
+                markValueForRestoreNotice (index);
+            }
+            continue;
+        }
+
+        if (! param->isMapped())
+            continue;
+
         const auto value = restoredTargetValue (index);
         if (! value.has_value())
             continue;
 
-        auto& asParameter = static_cast<juce::AudioProcessorParameter&> (*param);
         if (std::abs (*value - asParameter.getValue()) >= kReportTolerance)
             param->setValueWithoutForwarding (*value);
         markValueForRestoreNotice (index);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <thread>
 
+using glimmerode::hosting::findParameterByVst3Id;
 using glimmerode::hosting::HostedPluginSuiteWithHome;
 using glimmerode::hosting::hostedStateCarrying;
 using glimmerode::hosting::kOneStep;
@@ -44,17 +45,16 @@ std::unique_ptr<juce::XmlElement> documentIn (const juce::MemoryBlock& hostedSta
     return juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
 }
 
-/** The parameters whose values the state holds: the bound ones. An unbound parameter's value and
-    "Play Trigger" are not part of a project, and "_undo_guard" moves on every restore. */
-std::vector<juce::AudioProcessorParameter*> parametersTheStateHolds (juce::AudioPluginInstance& instance,
-                                                                     const juce::MemoryBlock& hostedState)
+/** What a strict validator reads back: every automatable parameter, bound or not. A parameter
+    that the restored document leaves unbound reads its default, as in a fresh instance. "Play
+    Trigger" is left out: moving it starts or stops playback, and no project holds it. */
+std::vector<juce::AudioProcessorParameter*> parametersTheValidatorReads (juce::AudioPluginInstance& instance)
 {
+    const auto* playTrigger = findParameterByVst3Id (instance, "play_trigger");
     std::vector<juce::AudioProcessorParameter*> found;
-    const auto document = documentIn (hostedState);
-    if (const auto* mappings = document != nullptr ? document->getChildByName ("ParamMappings") : nullptr)
-        for (const auto* slot : mappings->getChildIterator())
-            if (auto* p = instance.getParameters()[slot->getIntAttribute ("index", -1)])
-                found.push_back (p);
+    for (auto* p : automatableParameters (instance))
+        if (p != playTrigger)
+            found.push_back (p);
     return found;
 }
 
@@ -66,7 +66,7 @@ struct StaleReadings
 };
 
 /** The validator's steps, `rounds` times over on one instance: every automatable parameter takes a
-    random value, and every one that the state holds is read back. */
+    random value, and every one but "Play Trigger" is read back. */
 StaleReadings restoreOverRandomValues (juce::AudioPluginInstance& instance, int rounds, juce::int64 seed,
                                        const std::function<bool()>& readyForRound = {})
 {
@@ -84,7 +84,7 @@ StaleReadings restoreOverRandomValues (juce::AudioPluginInstance& instance, int 
         }
 
         const auto state = storeHostedState (instance);
-        const auto parameters = parametersTheStateHolds (instance, state);
+        const auto parameters = parametersTheValidatorReads (instance);
         std::vector<float> before;
         for (auto* p : parameters)
             before.push_back (p->getValue());
