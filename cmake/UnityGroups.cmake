@@ -1068,6 +1068,7 @@ glimmerode_unity_group(tests platform_02
 glimmerode_unity_group(tests plugin_02
     tests/plugin/HostedGlimmerode.cpp
     tests/plugin/PluginIdentityTest.cpp
+    tests/plugin/PluginRestoreReadingsTest.cpp
     tests/plugin/ScreenGrab.cpp
 )
 glimmerode_unity_group(tests processor_01

@@ -7,6 +7,7 @@
 #include "editor/DetachedSynthWindow.h"
 #include "editor/MenuAfterPress.h"
 #include "editor/SynthMenuRules.h"
+#include "fx/MappableParameter.h"
 #include "hosting/PluginLoadLog.h"
 #include "hosting/PluginScanner.h"
 #include "hosting/ScanPaths.h"
@@ -261,8 +262,12 @@ void GlimmerodeAudioProcessorEditor::onPluginLoaded (bool success, const juce::S
     p.useBuiltInSynth.exchange (false, std::memory_order_acq_rel);
     p.useSamplerMode.exchange (false, std::memory_order_acq_rel);
 
+    // The old instrument's bindings go; the effect slots did not change, so the bindings to their
+    // mixes stay and keep moving them.
     for (int i = 0; i < GlimmerodeAudioProcessor::kNumMappableParameters; ++i)
-        p.clearParameterMapping (i);
+        if (const auto* param = p.getMappableParameter (i);
+            param != nullptr && param->getTargetParameterIndex() != MappableParameter::kTargetEffectMix)
+            p.clearParameterMapping (i);
 
     parameterStrip.refreshParameterNames();
     const auto name = host.getPluginName();

@@ -181,7 +181,7 @@ void GlimmerodeAudioProcessorEditor::chooseBuiltInSynth()
     builtInSynthShell.setVisible (activeTab == Tab::synthView);
     updateSynthViewChrome();
 
-    processorRef.resetParameterMappings();
+    processorRef.rebindForNewInstrument();
     parameterStrip.refreshParameterNames();
     synthTabButton.setLabel ("Piano Roll");
     parameterStrip.setSynthInfo ("Glimmerode Synth", "Fully MPE compatible out of the box", 0);

@@ -197,9 +197,13 @@ public:
     /** Forwards a mapped parameter's value (0..1) to its binding; unbound parameters do nothing.
         Any thread (host automation threads, the message thread, the audio thread for lanes). */
     void applyMappedParameter (int index, double value) noexcept;
-    /** Message thread: unbinds every parameter bound to a parameter number (effect-mix bindings
-        stay) and binds parameters 0..14 to their built-in synthesizer defaults. */
+    /** Message thread: unbinds every parameter, slot-mix bindings included, and binds parameters
+        0..14 to their built-in synthesizer defaults. */
     void resetParameterMappings();
+    /** Message thread, when the instrument changes: unbinds every parameter bound to a parameter
+        number and binds parameters 0..14 to their defaults; the effect slots stay, and so do the
+        bindings to their mixes. */
+    void rebindForNewInstrument();
     /** Message thread: unbinds one parameter; indexes outside 0..127 are ignored. */
     void clearParameterMapping (int index);
     /** Message thread: binds one parameter; indexes outside 0..127 are ignored. */
@@ -583,6 +587,16 @@ private:
         targets, and a latency change found while restoring. */
     void sendRestoreNotices();
     void markValueForRestoreNotice (int index) noexcept;
+    /** The restore's thread, as the restore ends: every parameter bound to a target that the
+        restore has set takes that target's value, before the host reads the values back. */
+    void showRestoredTargetValues();
+    /** What a parameter's target holds now, when it can be read on this thread while a restore
+        ends: a hosted instrument still loading, or one that only the message thread may reach,
+        gives none. */
+    std::optional<float> restoredTargetValue (int index);
+    /** Unbinds every parameter bound to a parameter number, and slot mixes too when asked, then
+        binds the defaults. */
+    void resetBindings (bool keepSlotMixes);
     /** A controller lane of the sketch is driving this parameter (any thread). */
     bool isLaneDriven (int index) const noexcept;
     void applyToHostedInstrument (int paramIndex, int target, float value) noexcept;
@@ -788,6 +802,11 @@ private:
     // values it set, one bit per index, and whether it changed the latency (message thread).
     std::atomic<bool> restoreRunning { false };
     std::array<std::atomic<std::uint64_t>, 2> valuesForRestoreNotice {};
+    // Held while bound parameters take their targets' values: by the regular look and the restore
+    // notices on the message thread, and by the end of a restore on whatever thread the host
+    // restores. A look that began before the restore can then never write a value of the old
+    // targets over the restored ones. Never held while the host is called.
+    std::mutex boundValuesMutex;
     bool latencyChangedWhileRestoring = false;
     std::unique_ptr<HostNoticeScheduler> hostNotices;
 

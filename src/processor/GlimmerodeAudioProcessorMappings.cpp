@@ -16,6 +16,8 @@ namespace
 
     // A target that moved by less than one step of the parameter is not worth telling the host.
     constexpr float kReportTolerance = MappableParameter::kStepSize;
+    // What an unbound parameter of a fresh instance shows.
+    constexpr float kUnboundValue = 0.0f;
 
     // The value map of applyBuiltInSynthParam read backwards: the parameter value that gives the
     // synthesizer what it holds now. Values outside a map's range show as its nearer end.
@@ -175,6 +177,11 @@ std::optional<float> GlimmerodeAudioProcessor::boundTargetValue (int index)
 
     if (source == MappableParameter::kSourceInstrument)
     {
+        // A hosted instrument on its way in takes these bindings once it is there; until then
+        // neither it nor the built-in synthesizer, which it replaces, holds their values.
+        if (synthHost.isLoading())
+            return std::nullopt;
+
         if (synthHost.isPluginLoaded())
         {
             if (auto* plugin = synthHost.getPluginInstance())
@@ -217,55 +224,63 @@ bool GlimmerodeAudioProcessor::takeBoundTargetValue (MappableParameter& param)
 
 void GlimmerodeAudioProcessor::reportBoundTargetValues()
 {
-    // A restore running on another thread, or calling out to its plug-ins, leaves the targets half
-    // restored; its own notices tell the host once it has returned.
-    if (restoreRunning.load (std::memory_order_acquire))
-        return;
+    std::array<bool, kNumMappableParameters> toTell {};
+    {
+        const std::lock_guard<std::mutex> lock (boundValuesMutex);
 
-    // A host hears from the look only when a target moved: it starts from the parameters' defaults,
-    // which are what a fresh instance's targets hold, and a call back that nothing prompted could
-    // reach a host that is still setting the instance up or already taking it down, on a thread
-    // of the plug-in's own.
+        // A restore running on another thread, or calling out to its plug-ins, leaves the targets
+        // half restored; its own notices tell the host once it has returned.
+        if (restoreRunning.load (std::memory_order_acquire))
+            return;
+
+        // A host hears from the look only when a target moved: it starts from the parameters'
+        // defaults, which are what a fresh instance's targets hold, and a call back that nothing
+        // prompted could reach a host that is still setting the instance up or already taking it
+        // down, on a thread of the plug-in's own.
+        for (auto* param : mappableParameters)
+        {
+            if (param == nullptr || ! param->isMapped())
+                continue;
+
+            const auto index = param->getIndex();
+            const auto value = boundTargetValue (index);
+            auto& seen = lastBoundTargetValues[(size_t) index];
+            auto& asParameter = static_cast<juce::AudioProcessorParameter&> (*param);
+
+            // The host moved the parameter since the last look: its value leads, and may not have
+            // reached the target yet (a hosted instrument takes it with the next block). The next
+            // look compares the target with it again, so a knob moved meanwhile still shows.
+            auto& shown = lastShownValues[(size_t) index];
+            const bool movedByHost = ! std::isnan (shown) && ! (asParameter.getValue() == shown);
+            shown = asParameter.getValue();
+            if (movedByHost)
+            {
+                seen = std::numeric_limits<float>::quiet_NaN();
+                continue;
+            }
+
+            // A lane of the sketch moves its target as the song plays; the host is not told about
+            // the sketch's own automation until the lane stops, and then where it left the target.
+            if (isLaneDriven (index))
+            {
+                seen = std::numeric_limits<float>::quiet_NaN();
+                continue;
+            }
+
+            const bool targetMoved = value.has_value() && ! (*value == seen);
+            if (targetMoved && takeBoundTargetValue (*param))
+                toTell[(size_t) index] = true;
+        }
+    }
+
     for (auto* param : mappableParameters)
     {
-        if (param == nullptr || ! param->isMapped())
+        if (param == nullptr || ! toTell[(size_t) param->getIndex()])
             continue;
-
-        const auto index = param->getIndex();
-        const auto value = boundTargetValue (index);
-        auto& seen = lastBoundTargetValues[(size_t) index];
         auto& asParameter = static_cast<juce::AudioProcessorParameter&> (*param);
-
-        // The host moved the parameter since the last look: its value leads, and may not have
-        // reached the target yet (a hosted instrument takes it with the next block). The next look
-        // compares the target with it again, so a knob moved meanwhile still shows.
-        auto& shown = lastShownValues[(size_t) index];
-        const bool movedByHost = ! std::isnan (shown) && ! (asParameter.getValue() == shown);
-        shown = asParameter.getValue();
-        if (movedByHost)
-        {
-            seen = std::numeric_limits<float>::quiet_NaN();
-            continue;
-        }
-
-        // A lane of the sketch moves its target as the song plays; the host is not told about the
-        // sketch's own automation until the lane stops, and then where it left the target.
-        if (isLaneDriven (index))
-        {
-            seen = std::numeric_limits<float>::quiet_NaN();
-            continue;
-        }
-
-        const bool targetMoved = value.has_value() && ! (*value == seen);
-        if (! targetMoved)
-            continue;
-
-        if (takeBoundTargetValue (*param))
-        {
-            asParameter.beginChangeGesture();
-            asParameter.sendValueChangedMessageToListeners (asParameter.getValue());
-            asParameter.endChangeGesture();
-        }
+        asParameter.beginChangeGesture();
+        asParameter.sendValueChangedMessageToListeners (asParameter.getValue());
+        asParameter.endChangeGesture();
     }
 }
 
@@ -282,26 +297,87 @@ void GlimmerodeAudioProcessor::sendRestoreNotices()
 
     updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
 
-    const std::array<std::uint64_t, 2> restored { valuesForRestoreNotice[0].exchange (0, std::memory_order_acq_rel),
-                                                  valuesForRestoreNotice[1].exchange (0, std::memory_order_acq_rel) };
+    std::array<bool, kNumMappableParameters> toTell {};
+    {
+        const std::lock_guard<std::mutex> lock (boundValuesMutex);
+        const std::array<std::uint64_t, 2> restored { valuesForRestoreNotice[0].exchange (0, std::memory_order_acq_rel),
+                                                      valuesForRestoreNotice[1].exchange (0, std::memory_order_acq_rel) };
 
-    // The restored targets may hold other values than the document's parameters said (a preset of
-    // the hosted instrument, older documents): the parameters show what the targets hold.
+        // Targets restored after the restore returned (a hosted instrument loaded since, or one
+        // that only this thread may reach) may hold other values than the document's parameters
+        // said: the parameters show what the targets hold.
+        for (auto* param : mappableParameters)
+        {
+            if (param == nullptr)
+                continue;
+
+            const auto index = param->getIndex();
+            const bool restoredHere = (restored[(size_t) index / 64] & (std::uint64_t { 1 } << (index % 64))) != 0;
+            lastBoundTargetValues[(size_t) index] = std::numeric_limits<float>::quiet_NaN();
+            const bool moved = param->isMapped() && takeBoundTargetValue (*param);
+            toTell[(size_t) index] = restoredHere || moved;
+        }
+    }
+
+    for (auto* param : mappableParameters)
+    {
+        if (param == nullptr || ! toTell[(size_t) param->getIndex()])
+            continue;
+        auto& asParameter = static_cast<juce::AudioProcessorParameter&> (*param);
+        asParameter.sendValueChangedMessageToListeners (asParameter.getValue());
+    }
+}
+
+std::optional<float> GlimmerodeAudioProcessor::restoredTargetValue (int index)
+{
+    const auto* param = getMappableParameter (index);
+    if (param == nullptr || param->getTargetSource() != MappableParameter::kSourceInstrument)
+        return boundTargetValue (index);
+
+    // Only the message thread may reach a loaded hosted instrument, and one that the document
+    // names loads after the restore has returned: its parameters keep the document's values until
+    // the notices after the restore, or the regular look once it has loaded, read the instrument.
+    if (synthHost.isPluginLoaded() && ! juce::MessageManager::existsAndIsCurrentThread())
+        return std::nullopt;
+    return boundTargetValue (index);
+}
+
+void GlimmerodeAudioProcessor::showRestoredTargetValues()
+{
+    // The host reads every parameter back as soon as its restore call returns, on its own thread,
+    // with no message loop in between; the notices that tell it come later. Nothing here calls
+    // the host.
+    // A document holds only the bound parameters: one that the restore leaves unbound goes back
+    // to what a fresh instance shows, not what a host or a session set before, so the same
+    // document always reads the same. It drives nothing.
+    const std::lock_guard<std::mutex> lock (boundValuesMutex);
     for (auto* param : mappableParameters)
     {
         if (param == nullptr)
             continue;
 
         const auto index = param->getIndex();
-        const bool restoredHere = (restored[(size_t) index / 64] & (std::uint64_t { 1 } << (index % 64))) != 0;
-        lastBoundTargetValues[(size_t) index] = std::numeric_limits<float>::quiet_NaN();
-        const bool moved = param->isMapped() && takeBoundTargetValue (*param);
-
-        if (restoredHere || moved)
+        auto& asParameter = static_cast<juce::AudioProcessorParameter&> (*param);
+        if (param->getTargetParameterIndex() == MappableParameter::kTargetUnbound)
         {
-            auto& asParameter = static_cast<juce::AudioProcessorParameter&> (*param);
-            asParameter.sendValueChangedMessageToListeners (asParameter.getValue());
+            if (! (asParameter.getValue() == kUnboundValue))
+            {
+                param->setValueWithoutForwarding (kUnboundValue);
+                markValueForRestoreNotice (index);
+            }
+            continue;
         }
+
+        if (! param->isMapped())
+            continue;
+
+        const auto value = restoredTargetValue (index);
+        if (! value.has_value())
+            continue;
+
+        if (std::abs (*value - asParameter.getValue()) >= kReportTolerance)
+            param->setValueWithoutForwarding (*value);
+        markValueForRestoreNotice (index);
     }
 }
 
@@ -315,7 +391,10 @@ void GlimmerodeAudioProcessor::announceMappingChange (MappableParameter& param)
     }
 
     // The parameter now stands for its new target: it shows what that target holds.
-    takeBoundTargetValue (param);
+    {
+        const std::lock_guard<std::mutex> lock (boundValuesMutex);
+        takeBoundTargetValue (param);
+    }
 
     auto& asParameter = static_cast<juce::AudioProcessorParameter&> (param);
     asParameter.sendValueChangedMessageToListeners (asParameter.getValue());
@@ -344,20 +423,34 @@ void GlimmerodeAudioProcessor::applyDefaultParameterMappings (bool announce)
     }
 }
 
-void GlimmerodeAudioProcessor::resetParameterMappings()
+void GlimmerodeAudioProcessor::resetBindings (bool keepSlotMixes)
 {
-    // The instrument changed, the effect slots did not: a slot's mix binding stays, so the lane or
-    // host automation that moves that mix keeps moving it.
     for (auto* param : mappableParameters)
     {
-        if (param != nullptr && param->isMapped())
-        {
-            param->clearMapping();
-            announceMappingChange (*param);
-        }
+        if (param == nullptr)
+            continue;
+        const auto target = param->getTargetParameterIndex();
+        const bool slotMix = target == MappableParameter::kTargetEffectMix;
+        if (target == MappableParameter::kTargetUnbound || (slotMix && keepSlotMixes))
+            continue;
+
+        param->clearMapping();
+        announceMappingChange (*param);
     }
 
     applyDefaultParameterMappings (true);
+}
+
+void GlimmerodeAudioProcessor::resetParameterMappings()
+{
+    resetBindings (false);
+}
+
+void GlimmerodeAudioProcessor::rebindForNewInstrument()
+{
+    // The instrument changed, the effect slots did not: a slot's mix binding stays, so the lane or
+    // host automation that moves that mix keeps moving it.
+    resetBindings (true);
 }
 
 void GlimmerodeAudioProcessor::clearParameterMapping (int index)

@@ -242,7 +242,9 @@ void GlimmerodeAudioProcessor::restoreDocument (const juce::XmlElement& d, bool 
 
     // The editor's copy-back pauses while the view fields are replaced, whatever happens below.
     // The host hears of the restore (names, values, latency) only once the restore has returned:
-    // a host may hold a lock of its own while it restores and wait on it when called back.
+    // a host may hold a lock of its own while it restores and wait on it when called back. The
+    // values it reads back at once are right already: the bound parameters take their restored
+    // targets' values before the restore returns.
     viewStateExchange.beginRestore();
     restoreRunning.store (true, release);
     struct RestoreEnd
@@ -250,6 +252,7 @@ void GlimmerodeAudioProcessor::restoreDocument (const juce::XmlElement& d, bool 
         GlimmerodeAudioProcessor& processor;
         ~RestoreEnd()
         {
+            processor.showRestoredTargetValues();
             processor.viewStateExchange.endRestore();
             processor.restoreRunning.store (false, std::memory_order_release);
             processor.hostNotices->deferNotices();

@@ -2,6 +2,7 @@
 // of the File menu.
 #include "editor/EditorTestSupport.h"
 #include "editor/ConfirmDialog.h"
+#include "fx/MappableParameter.h"
 #include "editor/MetronomeVolumePopup.h"
 #include "theme/GlassCallOutLookAndFeel.h"
 #include "pianoroll/core/PianoRollEditor.h"
@@ -230,6 +231,40 @@ TEST_F (TempoStretchTest, newWorkspaceAsksFirstThenClearsTheSketchAndReturnsToTh
         EXPECT_FALSE (processor->getSynthHost().isPluginLoaded());
     }
     EXPECT_EQ (sequence.getUndoCount(), undoCount) << "no undo step of its own";
+}
+
+TEST_F (TempoStretchTest, newWorkspaceLeavesNoEffectMixBindingNotInTheHostsListNorInTheSavedProject)
+{
+    auto& e = openEditor();
+    constexpr int kSlots = 4;
+    constexpr int kFirstFree = 15;   // parameters 0..14 hold the synthesizer's defaults
+    for (int slot = 0; slot < kSlots; ++slot)
+        ASSERT_EQ (processor->mapFxSlotMix (slot, {}), kFirstFree + slot);
+    ASSERT_EQ (processor->getParameters()[kFirstFree + 1]->getName (64), "FX 2 Mix");
+
+    e.handleFileMenuResult (GlimmerodeAudioProcessorEditor::fileMenuNewWorkspace);
+    auto* card = findChild<ConfirmDialog> (e);
+    ASSERT_NE (card, nullptr);
+    card->onResult (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    GlimmerodeAudioProcessor reopened;
+    reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    for (auto* instance : { processor.get(), &reopened })
+    {
+        for (int index = kFirstFree; index < kFirstFree + kSlots; ++index)
+        {
+            const auto* param = instance->getMappableParameter (index);
+            const auto where = juce::String (instance == processor.get() ? "after New Workspace" : "reopened") + ", parameter " + juce::String (index);
+            EXPECT_EQ (instance->getParameters()[index]->getName (64), "Param " + juce::String (index + 1)) << where;
+            EXPECT_EQ (param->getTargetParameterIndex(), MappableParameter::kTargetUnbound) << where;
+            EXPECT_EQ (param->getTargetSource(), MappableParameter::kSourceInstrument) << where;
+        }
+        EXPECT_EQ (instance->getParameters()[0]->getName (64), "Cutoff") << "the defaults are bound again";
+    }
 }
 
 TEST_F (TempoStretchTest, theStretchPanelRetimesThroughTheEditorInOneUndoStep)

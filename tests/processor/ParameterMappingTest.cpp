@@ -71,7 +71,7 @@ TEST_F (ParameterMapping, WithoutTheBuiltInSynthesizerTheInstrumentBindingReache
     EXPECT_DOUBLE_EQ (processor.getBuiltInSynth().getFilterCutoff(), before);
 }
 
-TEST_F (ParameterMapping, AnEffectMixBindingClampsAndAResetClearsEveryOtherBindingAndAnnouncesIt)
+TEST_F (ParameterMapping, AnEffectMixBindingClampsAndAResetClearsEveryBindingAndAnnouncesIt)
 {
     GlimmerodeAudioProcessor processor;
     processor.setParameterMapping (40, MappableParameter::kTargetEffectMix, "FX 2 Mix", 1);
@@ -104,7 +104,7 @@ TEST_F (ParameterMapping, AnEffectMixBindingClampsAndAResetClearsEveryOtherBindi
         { 0, 0, MappableParameter::kSourceInstrument, "Cutoff", true },   // the default binding again
         { 20, MappableParameter::kTargetUnbound, -1, "Param 21", true },
         { 30, MappableParameter::kTargetUnbound, -1, "Param 31", true },   // an effect parameter
-        { 40, MappableParameter::kTargetEffectMix, 1, "FX 2 Mix", false },   // a slot's mix stays
+        { 40, MappableParameter::kTargetUnbound, -1, "Param 41", true },   // a slot's mix too
     };
     for (const auto& c : cases)
     {
@@ -116,8 +116,9 @@ TEST_F (ParameterMapping, AnEffectMixBindingClampsAndAResetClearsEveryOtherBindi
         processor.getParameters()[c.index]->removeListener (&announcements);
     }
 
+    processor.getFxChain().getSlot (1).mix.store (0.5f);
     automate (processor, 40, 0.75f);
-    EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (1).mix.load(), 0.75f) << "the kept binding still moves the slot's mix";
+    EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (1).mix.load(), 0.5f) << "the cleared binding moves no mix";
 }
 
 TEST_F (ParameterMapping, AnEffectParameterValueIsDroppedWhileALoaderHoldsTheChain)
@@ -184,7 +185,7 @@ TEST_F (ParameterMapping, AChangeOfInstrumentKeepsTheSlotMixBindingsSoTheirAutom
     automate (processor, mixParam, 0.25f);
     EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (2).mix.load(), 0.25f);
 
-    processor.resetParameterMappings();   // what the editor does when the instrument changes
+    processor.rebindForNewInstrument();   // what the editor does when the instrument changes
 
     const auto* param = processor.getMappableParameter (mixParam);
     EXPECT_EQ (param->getTargetParameterIndex(), MappableParameter::kTargetEffectMix);

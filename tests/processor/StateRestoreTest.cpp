@@ -8,6 +8,7 @@
 #include "settings/UserSettings.h"
 #include "tuning/TuningFiles.h"
 
+#include <cmath>
 #include <functional>
 
 using namespace StateTestSupport;
@@ -354,8 +355,10 @@ TEST_F (StateTest, ParameterMappingsAreBoundWithoutDrivingTheirTargets)
                         "<Slot index=\"22\" hostedParam=\"3\" fxSlot=\"77\"/>"
                         "</ParamMappings></Glimmerode>");
 
+    // The parameter shows what its target holds (1234 Hz = 20 x 1000^v) by the time the restore
+    // returns, and the target keeps it.
     auto* cutoff = processor.getMappableParameter (0);
-    EXPECT_NEAR (static_cast<juce::AudioProcessorParameter*> (cutoff)->getValue(), 0.25f, 1.0e-4f);
+    EXPECT_NEAR (static_cast<juce::AudioProcessorParameter*> (cutoff)->getValue(), std::log (1234.0 / 20.0) / std::log (1000.0), 1.0e-4);
     EXPECT_TRUE (cutoff->hasValueCallback());
     EXPECT_DOUBLE_EQ (processor.getBuiltInSynth().getFilterCutoff(), 1234.0);
 
@@ -363,6 +366,7 @@ TEST_F (StateTest, ParameterMappingsAreBoundWithoutDrivingTheirTargets)
     EXPECT_TRUE (fx->isMapped());
     EXPECT_EQ (fx->getTargetSource(), 2);
     EXPECT_EQ (fx->getTargetName(), "Fx Drive");
+    EXPECT_NEAR (static_cast<juce::AudioProcessorParameter*> (fx)->getValue(), 0.75f, 1.0e-4f) << "an empty slot: the document's value";
     EXPECT_FALSE (processor.getMappableParameter (21)->isMapped());
     EXPECT_FALSE (processor.getMappableParameter (22)->isMapped());
     EXPECT_TRUE (processor.getMappableParameter (1)->isMapped());   // slots absent from the document stay
