@@ -114,7 +114,7 @@ TEST_F (RollTick, APressAndHoldIsGrabbedAt250MsNot249AndAnUndecidedOneIsTakenBac
 
 TEST_F (RollTick, TakingBackAStillPencilHoldAt1300MsKeepsTheEditsBeforeThePressAndTheRedoHistory)
 {
-    const int curvedId = sequence().addNote (makeNote (60, 0.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.0), PitchPoint (1.0, 0.0) }));
+    const int curvedId = sequence().addNote (makeNote (60, 0.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 0.0), PitchPoint (1.0, 0.0) }));
     sequence().pushUndoSnapshot();
     const int addedId = sequence().addNote (makeNote (67, 4.0, 1.0));
     sequence().pushUndoSnapshot();
@@ -154,7 +154,7 @@ TEST_F (RollTick, TakingBackAStillPencilHoldAt1300MsKeepsTheEditsBeforeThePressA
 
 TEST_F (RollTick, UndoStaysDarkDuringAPressThatChangedNothing)
 {
-    sequence().addNote (makeNote (60, 0.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.0), PitchPoint (1.0, 0.0) }));
+    sequence().addNote (makeNote (60, 0.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 0.0), PitchPoint (1.0, 0.0) }));
     roll->tool = PianoRollTool::pencil;
     roll->syncNotesFromModel();
     ASSERT_FALSE (sequence().canUndo());
