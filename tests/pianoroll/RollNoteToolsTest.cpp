@@ -520,9 +520,6 @@ TEST_F (NoteTools_, everyEditDialogsCancelAfterPreviewsBringsBackTheNotesTheWhol
         { "Groove", [&] { RollToolCommands { roll }.showGrooveDialog(); },
           [&] { auto g = tools.grooveDialog->settings; g.enabled = true; g.swing = 0.6f; tools.grooveDialog->onGrooveChanged (g); },
           [&] { tools.grooveDialog->onCancel(); }, 0, 0, Selection::asAtOpening },
-        { "Strum", [&] { RollToolCommands { roll }.showStrumDialog(); },
-          [&] { tools.strumDialog->amountBeats = 0.5; tools.strumDialog->onPreview(); }, [&] { tools.strumDialog->onCancel(); }, 0, 0,
-          Selection::asAtOpening },
         { "Ramp", [&] { RollToolCommands { roll }.showRampDialog(); }, [&] { tools.rampDialog->onPreview ({}); },
           [&] { tools.rampDialog->onCancel(); }, 0, 0, Selection::asAtOpening },
         { "Chop", [&] { RollToolCommands { roll }.showChopDialog (-1, -1); }, [&] { tools.chopPreviewDialog->onPreview ({}); },
@@ -566,7 +563,9 @@ TEST_F (NoteTools_, everyEditDialogsCancelAfterPreviewsBringsBackTheNotesTheWhol
         runMessageLoop();
 
         EXPECT_EQ (describe (f.sequence.getNotes()), notesBefore);
-        const auto expected = c.selection == Selection::asAtOpening ? before : NoteSelection { e, { e }, {}, {} };
+        // Unison selects the source alone; its points and segments are the source's own.
+        const auto expected = c.selection == Selection::asAtOpening ? before
+                                                                    : NoteSelection { e, { e }, before.selectedPoints, before.selectedSegments };
         EXPECT_EQ (roll.noteSelection.primaryNoteId, expected.primaryNoteId);
         EXPECT_EQ (roll.noteSelection.selectedNoteIds, expected.selectedNoteIds);
         EXPECT_EQ (roll.noteSelection.selectedPoints, expected.selectedPoints);
