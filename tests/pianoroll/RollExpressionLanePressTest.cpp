@@ -145,10 +145,7 @@ TEST_F (RollExpressionLanePress, ADoublePressRemovesALaterPointOfALongerCurveEls
     EXPECT_EQ (describe (queuedAuditions()),
                (std::vector<std::string> { "ch16 wheel 8192", "ch16 cc10 64", "ch16 cc74 0", "ch16 pressure 127", "ch16 note-on 60 v80" }));
     roll->gesture->slidePointDrag = {};
-    // A press that has changed nothing yet holds its start: no step Undo could take back yet.
-    EXPECT_EQ (store().getUndoCount(), 1u);
-    EXPECT_FALSE (store().canUndo());
-    store().settleHeldUndoSnapshot();
+    EXPECT_EQ (undoSteps(), 1);
 
     press (middle, left, 2);
     EXPECT_EQ (stored (id).slidePoints.size(), 2u);

@@ -143,10 +143,7 @@ TEST_F (RollNoteAreaPress, WithThePencilBoxShownAPressOnTheSelectionMovesItButIt
     EXPECT_EQ (describe (queuedAuditions()),
                (std::vector<std::string> { "ch16 wheel 8192", "ch16 cc10 64", "ch16 cc74 64", "ch16 pressure 127",
                                            "ch16 note-on 60 v80" }));
-    // A press that has changed nothing yet holds its start: no step Undo could take back yet.
-    EXPECT_EQ (store().getUndoCount(), 1u);
-    EXPECT_FALSE (store().canUndo());
-    store().settleHeldUndoSnapshot();
+    EXPECT_EQ (undoSteps(), 1);
 
     // The end of a shorter selected note inside the box still resizes it.
     roll->gesture->boxMoveActive = false;
