@@ -276,9 +276,19 @@ public:
         notes, lanes or groove now differ from it; otherwise it is forgotten. pushUndoSnapshot, undo
         and redo settle it first, so steps keep their order. */
     void settleHeldUndoSnapshot();
+    /** Takes back what the gesture changed since its held start: the notes, lanes and groove become
+        the held ones again and the start stays held; neither history changes. False, with nothing
+        changed, when no start is held. */
+    bool restoreHeldUndoSnapshot();
     void undo();
     void redo();
-    /** True also while a snapshot is held (undo then settles it first). */
+    /** The serial of the newest undo entry (0 when there is none), to be handed to undoIfNewest. */
+    std::uint64_t getNewestUndoSerial() const;
+    /** Undoes as undo does, but only when the newest entry (after a held start is settled) is the
+        one with this serial; false, with nothing changed, when another step came after it. */
+    bool undoIfNewest (std::uint64_t serial);
+    /** True when the undo history holds a step, or a held start differs from the state now (undo
+        then settles it first). */
     bool canUndo() const;
     bool canRedo() const;
 
@@ -376,6 +386,7 @@ private:
     CCLane* findLaneLocked (std::int32_t laneId) noexcept;
     std::shared_ptr<UndoAttachment> restoreFromHistory (std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>& to);
     void settleHeldUndoLocked();
+    bool heldDiffersLocked (const UndoSnapshot& held) const;
     // The three expression curves share one implementation, chosen by kind.
     void setExpressionPoints (std::int32_t id, ExpressionKind kind, const std::vector<PitchPoint>& points);
     void insertExpressionPoint (std::int32_t id, ExpressionKind kind, double time, double value);
@@ -398,6 +409,7 @@ private:
     std::deque<UndoSnapshot> undoHistory;   // newest at the back
     std::deque<UndoSnapshot> redoHistory;
     std::optional<UndoSnapshot> heldUndo;   // a gesture's start that is not a step yet
+    std::uint64_t nextUndoSerial = 1;
     std::vector<CCLane> lanes;
     std::atomic<std::int64_t> lanesVersion { 1 };
     std::int32_t nextLaneId = 1;

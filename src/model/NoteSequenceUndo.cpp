@@ -130,7 +130,7 @@ void NoteSequence::pushUndoSnapshot (std::shared_ptr<UndoAttachment> attachment)
 {
     Lock lock (mutex);
     settleHeldUndoLocked();
-    appendBounded (undoHistory, UndoSnapshot { notes.share(), lanes, playbackGroove, std::move (attachment) }, maxUndoEntries);
+    appendBounded (undoHistory, UndoSnapshot { notes.share(), lanes, playbackGroove, std::move (attachment), nextUndoSerial++ }, maxUndoEntries);
     redoHistory.clear();
 }
 
@@ -139,7 +139,24 @@ void NoteSequence::holdUndoSnapshot()
     Lock lock (mutex);
 
     if (! heldUndo.has_value())
-        heldUndo = UndoSnapshot { notes.share(), lanes, playbackGroove, nullptr };
+        heldUndo = UndoSnapshot { notes.share(), lanes, playbackGroove, nullptr, 0 };
+}
+
+bool NoteSequence::restoreHeldUndoSnapshot()
+{
+    Lock lock (mutex);
+
+    if (! heldUndo.has_value())
+        return false;
+
+    // The start stays held: the gesture goes on from it, and becomes a step only if it changes
+    // something after all.
+    notes = heldUndo->notes.share();
+    lanes = heldUndo->lanes;
+    playbackGroove = heldUndo->groove;
+    advanceAndPublishCCLanes();
+    publishNotes();
+    return true;
 }
 
 void NoteSequence::settleHeldUndoSnapshot()
@@ -156,11 +173,17 @@ void NoteSequence::settleHeldUndoLocked()
     auto held = std::move (*heldUndo);
     heldUndo.reset();
 
-    if (sameNotes (held.notes, notes) && sameList (held.lanes, lanes, sameLane) && sameGroove (held.groove, playbackGroove))
+    if (! heldDiffersLocked (held))
         return;
 
+    held.serial = nextUndoSerial++;
     appendBounded (undoHistory, std::move (held), maxUndoEntries);
     redoHistory.clear();
+}
+
+bool NoteSequence::heldDiffersLocked (const UndoSnapshot& held) const
+{
+    return ! (sameNotes (held.notes, notes) && sameList (held.lanes, lanes, sameLane) && sameGroove (held.groove, playbackGroove));
 }
 
 void NoteSequence::clearUndoHistory()
@@ -179,7 +202,8 @@ std::shared_ptr<UndoAttachment> NoteSequence::restoreFromHistory (std::deque<Und
     // The opposite history gets the outside state as it is now, so that stepping back over this
     // entry puts it back as well.
     auto attachment = std::move (from.back().attachment);
-    appendBounded (to, UndoSnapshot { notes.share(), lanes, playbackGroove, attachment != nullptr ? attachment->capture() : nullptr },
+    appendBounded (to, UndoSnapshot { notes.share(), lanes, playbackGroove, attachment != nullptr ? attachment->capture() : nullptr,
+                                      from.back().serial },
                    maxUndoEntries);
 
     // The id counters are not part of an entry and never turn back, so ids handed out after the
@@ -218,10 +242,34 @@ void NoteSequence::redo()
         attachment->restore();
 }
 
+std::uint64_t NoteSequence::getNewestUndoSerial() const
+{
+    Lock lock (mutex);
+    return undoHistory.empty() ? 0 : undoHistory.back().serial;
+}
+
+bool NoteSequence::undoIfNewest (std::uint64_t serial)
+{
+    std::shared_ptr<UndoAttachment> attachment;
+    {
+        Lock lock (mutex);
+        settleHeldUndoLocked();
+
+        if (serial == 0 || undoHistory.empty() || undoHistory.back().serial != serial)
+            return false;
+
+        attachment = restoreFromHistory (undoHistory, redoHistory);
+    }
+    if (attachment != nullptr)
+        attachment->restore();
+    return true;
+}
+
 bool NoteSequence::canUndo() const
 {
     Lock lock (mutex);
-    return ! undoHistory.empty() || heldUndo.has_value();
+    // A gesture's held start that nothing has changed yet is no step an undo could take back.
+    return ! undoHistory.empty() || (heldUndo.has_value() && heldDiffersLocked (*heldUndo));
 }
 
 bool NoteSequence::canRedo() const

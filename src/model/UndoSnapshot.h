@@ -8,6 +8,7 @@
 #include "model/NoteList.h"
 #include "model/PlaybackGroove.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -28,4 +29,7 @@ struct UndoSnapshot
     std::vector<CCLane> lanes;
     PlaybackGroove groove;
     std::shared_ptr<UndoAttachment> attachment;   // null for steps that change only notes and lanes
+    /** Names the step: an entry moved to the other history and back keeps it, so an operation that
+        took the step can later tell whether it is still the newest. Never 0. */
+    std::uint64_t serial;
 };

@@ -285,3 +285,84 @@ TEST (Undo, AGestureHeldTwiceIsOneStepAndStepsKeepTheirOrder)
     }
     EXPECT_FALSE (seq.canUndo());
 }
+
+TEST (Undo, AHeldStartThatNothingChangedIsNoStepUndoCouldTakeBack)
+{
+    NoteSequence seq;
+    const auto id = seq.addNoteAt (60, 0.0, 1.0);
+
+    seq.holdUndoSnapshot();
+    EXPECT_FALSE (seq.canUndo()) << "the history is empty and the held start equals the notes";
+    seq.setNoteVelocity (id, 50);
+    EXPECT_TRUE (seq.canUndo()) << "undo would now settle the gesture and take it back";
+    seq.setNoteVelocity (id, 100);
+    EXPECT_FALSE (seq.canUndo());
+    seq.settleHeldUndoSnapshot();
+    EXPECT_FALSE (seq.canUndo());
+}
+
+TEST (Undo, RestoringAHeldStartTakesBackOnlyTheGestureAndKeepsBothHistories)
+{
+    NoteSequence seq;
+    const auto id = seq.addNoteAt (60, 0.0, 1.0);
+    seq.pushUndoSnapshot();
+    seq.setNoteVelocity (id, 90);   // the edit before the gesture
+    seq.pushUndoSnapshot();
+    seq.setNoteVelocity (id, 80);
+    seq.undo();                     // velocity 80 waits in the redo history
+
+    EXPECT_FALSE (seq.restoreHeldUndoSnapshot()) << "nothing held, nothing taken back";
+    EXPECT_EQ (noteById (seq, id).velocity, 90);
+
+    for (const bool changed : { false, true })
+    {
+        SCOPED_TRACE (changed ? "the gesture changed the note" : "the gesture changed nothing");
+        seq.holdUndoSnapshot();
+        if (changed)
+            seq.moveNote (id, 67, 2.0);
+
+        EXPECT_TRUE (seq.restoreHeldUndoSnapshot());
+        EXPECT_EQ (noteById (seq, id).noteNumber, 60);
+        EXPECT_EQ (noteById (seq, id).velocity, 90);
+        seq.settleHeldUndoSnapshot();
+        EXPECT_EQ (seq.getUndoCount(), 1u);
+        EXPECT_EQ (seq.getRedoCount(), 1u);
+    }
+}
+
+TEST (Undo, UndoIfNewestTakesBackOnlyTheNamedStep)
+{
+    NoteSequence seq;
+    const auto id = seq.addNoteAt (60, 0.0, 1.0);
+    seq.pushUndoSnapshot();
+    const auto opening = seq.getNewestUndoSerial();
+    seq.setNoteVelocity (id, 50);
+
+    struct Case { const char* what; std::function<void()> meanwhile; bool undone; int velocityAfter; };
+    const Case cases[] {
+        { "nothing else", [] {}, true, 100 },
+        { "a later step", [&] { seq.pushUndoSnapshot(); seq.setNoteVelocity (id, 40); }, false, 40 },
+        { "the step undone and another taken", [&] { seq.undo(); seq.pushUndoSnapshot(); seq.setNoteVelocity (id, 30); }, false, 30 },
+        { "the step undone and redone", [&] { seq.undo(); seq.redo(); }, true, 100 },
+        { "a held gesture that changed the note", [&] { seq.holdUndoSnapshot(); seq.setNoteVelocity (id, 20); }, false, 20 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        while (seq.canUndo())
+            seq.undo();
+        seq.setNoteVelocity (id, 100);
+        seq.pushUndoSnapshot();
+        const auto serial = seq.getNewestUndoSerial();
+        EXPECT_NE (serial, opening);
+        seq.setNoteVelocity (id, 50);
+
+        c.meanwhile();
+        const auto redoBefore = seq.getRedoCount();
+        EXPECT_EQ (seq.undoIfNewest (serial), c.undone);
+        EXPECT_EQ (noteById (seq, id).velocity, c.velocityAfter);
+        EXPECT_EQ (seq.getRedoCount(), c.undone ? redoBefore + 1 : redoBefore) << "the redo history is left alone";
+    }
+    EXPECT_FALSE (seq.undoIfNewest (0));
+}

@@ -6,9 +6,12 @@
 #include "dialogs/ToolDialogTestSupport.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
+#include "dialogs/UnisonDialog.h"
 #include "tuning/panels/ArpDialog.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include "pianoroll/tools/RollToolCommands.h"
 
 using namespace RollTestSupport;
@@ -88,7 +91,7 @@ TEST_F (RollArp, cancelRestoresTheChordItsIdsAndTheSelectionAndUsesUpTheUndoEntr
     EXPECT_EQ (state().arpDialog, nullptr);
     EXPECT_EQ (idsInStore(), chordIds);
     EXPECT_EQ (roll().noteSelection.selectedNoteIds, selectionBefore);
-    EXPECT_EQ (roll().noteSelection.primaryNoteId, *chordIds.begin());
+    EXPECT_EQ (roll().noteSelection.primaryNoteId, *chordIds.rbegin()) << "the primary note at opening";
     EXPECT_EQ (fixture.sequence.getUndoCount(), undoBefore);
     EXPECT_TRUE (fixture.sequence.canRedo());
 }
@@ -124,6 +127,62 @@ TEST_F (RollArp, cancelAfterAnotherEditKeepsThatEditAndStillBringsTheChordBack)
     EXPECT_EQ (pitches, (std::multiset<int> { 60, 64, 67 }));
     EXPECT_EQ (roll().noteSelection.selectedNoteIds.size(), 3u);
     EXPECT_EQ (roll().noteSelection.selectedNoteIds.count (drawn), 0u);
+    const auto* primary = fixture.sequence.findNote (roll().noteSelection.primaryNoteId);
+    ASSERT_NE (primary, nullptr);
+    EXPECT_EQ (primary->noteNumber, 67) << "the chord's primary note stays primary under its new id";
+}
+
+TEST_F (RollArp, cancelAfterTwoPreviewsRestoresThePrimaryNoteAndTheSelectedPointsSoUnisonDetunesIt)
+{
+    const int e = *std::next (chordIds.begin());   // the note at 64
+    const NoteSelection before { e, chordIds, { { e, 0 } }, { { e, 0 } } };
+    roll().noteSelection = before;
+
+    openAndSettle();
+    state().arpDialog->rateKnob.setValue (5.0, juce::sendNotificationSync);
+    state().arpDialog->gateKnob.setValue (50.0, juce::sendNotificationSync);
+    state().arpDialog->onCancel();
+    runMessageLoop();
+
+    EXPECT_EQ (roll().noteSelection.primaryNoteId, e);
+    EXPECT_EQ (roll().noteSelection.selectedNoteIds, before.selectedNoteIds);
+    EXPECT_EQ (roll().noteSelection.selectedPoints, before.selectedPoints);
+    EXPECT_EQ (roll().noteSelection.selectedSegments, before.selectedSegments);
+
+    RollToolCommands { roll() }.showUnisonDialog();
+    EXPECT_EQ (state().unisonSourceId, e) << "the next Unison detunes E";
+}
+
+TEST_F (RollArp, aCancelThatUndoesItsOpeningNeverTakesBackAnEditMadeAfterTheOpeningWasUndone)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (RollArp&)> open, cancel;
+    };
+    const Case cases[] {
+        { "Arpeggiator", [] (RollArp& t) { t.openAndSettle(); }, [] (RollArp& t) { t.state().arpDialog->onCancel(); } },
+        { "Unison", [] (RollArp& t) { RollToolCommands { t.roll() }.showUnisonDialog(); },
+          [] (RollArp& t) { t.state().unisonDialog->onCancel(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.open (*this);
+        fixture.sequence.undo();   // the musician's Ctrl+Z takes the opening back
+        fixture.sequence.pushUndoSnapshot();
+        const int drawn = fixture.sequence.addNoteAt (80, 8.0, 1.0);
+
+        c.cancel (*this);
+        runMessageLoop();
+        EXPECT_NE (fixture.sequence.findNote (drawn), nullptr) << "the edit made after the undo stays";
+        EXPECT_EQ (idsInStore(), (std::set<int> { *chordIds.begin(), *std::next (chordIds.begin()), *chordIds.rbegin(), drawn }));
+
+        fixture.sequence.removeNote (drawn);
+        roll().noteSelection = { *chordIds.rbegin(), chordIds, {}, {} };
+        roll().syncNotesFromModel();
+    }
 }
 
 TEST_F (RollArp, oneBarFollowsTheTimeSignature)

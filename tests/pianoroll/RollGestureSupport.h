@@ -232,11 +232,13 @@ protected:
                            roll.get(), roll.get(), now, at, now, clicks, false });
     }
 
-    /** Undo steps the history holds (it is emptied on the way). */
+    /** Undo steps the history holds, the start a press still holds counted as one (it is emptied on
+        the way). */
     int undoSteps()
     {
-        int steps = 0;
-        for (; store().canUndo(); ++steps)
+        const auto steps = static_cast<int> (store().getUndoCount());
+        store().settleHeldUndoSnapshot();
+        while (store().canUndo())
             store().undo();
         return steps;
     }

@@ -16,6 +16,10 @@
 #include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/tools/RollLfoCommands.h"
 #include "pianoroll/tools/RollLfoEditing.h"
+#include "pianoroll/curves/RollCurveCommands.h"
+#include "dialogs/SimplifyDialog.h"
+#include "tuning/panels/ArpDialog.h"
+#include "pianoroll/tools/TuneDialog.h"
 
 #include <functional>
 
@@ -31,6 +35,7 @@ public:
     using PianoRollEditor::gesture;
     using PianoRollEditor::expressionPanel;
     using PianoRollEditor::toolPreviews;
+    using PianoRollEditor::tuneDialog;
 };
 
 class NoteTools_ : public ::testing::Test
@@ -479,4 +484,95 @@ TEST_F (NoteTools_, aRandomDepthPreviewScalesTheRampsValuesAndOnlyApplyScalesIts
     ASSERT_FALSE (applied.empty());
     EXPECT_NEAR (applied.front().value, -3.5 * k, 1e-9);
     EXPECT_NEAR (applied.front().handleOutY, 3.5 * 0.5 * k, 1e-9) << "Apply scales them by the factor too";
+}
+
+TEST_F (NoteTools_, everyEditDialogsCancelAfterPreviewsBringsBackTheNotesTheWholeSelectionAndTheLiveGroove)
+{
+    const std::vector<PitchPoint> curve { { 0.0, 0.0 }, { 0.3, 1.0 }, { 0.6, -1.0 }, { 1.0, 0.5 } };
+    std::vector<int> chord;
+    for (const auto& [pitch, start] : { std::pair { 60, 0.1 }, std::pair { 64, 0.0 }, std::pair { 67, 0.05 } })
+    {
+        NoteData n;
+        n.noteNumber = pitch;
+        n.startBeat = start;
+        n.lengthBeats = 2.0;
+        n.pitchPoints = curve;
+        chord.push_back (f.sequence.addNote (n));
+    }
+    f.roll->syncNotesFromModel();
+    const int e = chord[1];
+    const NoteSelection before { e, { chord.begin(), chord.end() }, { { e, 1 } }, { { e, 0 } } };
+
+    auto& roll = *f.roll;
+    auto& tools = roll.getNoteToolState();
+    enum class Selection { asAtOpening, theSourceAlone };
+    struct Case
+    {
+        const char* dialog;
+        std::function<void()> open, preview, cancel;
+        std::size_t undoStepsLeft, redoStepsLeft;   // the opening's own step where the dialog keeps one
+        Selection selection;
+    };
+    const Case cases[] {
+        { "Quantize", [&] { RollToolCommands { roll }.showQuantizeDialog(); },
+          [&] { tools.quantizeDialog->onQuantizeChanged (tools.quantizeDialog->settings); }, [&] { tools.quantizeDialog->onCancel(); }, 0, 0,
+          Selection::asAtOpening },
+        { "Groove", [&] { RollToolCommands { roll }.showGrooveDialog(); },
+          [&] { auto g = tools.grooveDialog->settings; g.enabled = true; g.swing = 0.6f; tools.grooveDialog->onGrooveChanged (g); },
+          [&] { tools.grooveDialog->onCancel(); }, 0, 0, Selection::asAtOpening },
+        { "Ramp", [&] { RollToolCommands { roll }.showRampDialog(); }, [&] { tools.rampDialog->onPreview ({}); },
+          [&] { tools.rampDialog->onCancel(); }, 0, 0, Selection::asAtOpening },
+        { "Chop", [&] { RollToolCommands { roll }.showChopDialog (-1, -1); }, [&] { tools.chopPreviewDialog->onPreview ({}); },
+          [&] { tools.chopPreviewDialog->onCancel(); }, 1, 0, Selection::asAtOpening },
+        { "Simplify", [&] { RollCurveCommands { roll }.openPitchSimplify(); }, [&] { roll.curveTools->simplifyDialog->onPointsChanged (2); },
+          [&] { roll.curveTools->simplifyDialog->onCancel(); }, 1, 0, Selection::asAtOpening },
+        { "Tune", [&] { RollToolCommands { roll }.showTuneDialog(); }, [] {}, [&] { roll.tuneDialog->onCancel(); }, 0, 0,
+          Selection::asAtOpening },
+        { "Arpeggiator", [&] { RollToolCommands { roll }.showArpDialog(); runMessageLoop(); },
+          [&] { tools.arpDialog->rateKnob.setValue (5.0, juce::sendNotificationSync); }, [&] { tools.arpDialog->onCancel(); }, 0, 1,
+          Selection::asAtOpening },
+        { "Unison", [&] { RollToolCommands { roll }.showUnisonDialog(); }, [] {}, [&] { tools.unisonDialog->onCancel(); }, 0, 1,
+          Selection::theSourceAlone },
+    };
+
+    const auto describe = [] (const std::vector<NoteData>& notes)
+    {
+        std::vector<std::string> out;
+        for (const auto& n : notes)
+        {
+            juce::String line;
+            line << n.id << ":" << n.noteNumber << "@" << n.startBeat << "+" << n.lengthBeats << (n.hasChop ? " chop" : "");
+            for (const auto& p : n.pitchPoints)
+                line << " (" << p.time << "," << p.value << "," << p.handleOutX << ")";
+            out.push_back (line.toStdString());
+        }
+        return out;
+    };
+    const auto notesBefore = describe (f.sequence.getNotes());
+    const auto grooveBefore = roll.getGrooveSettings();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.dialog);
+        f.sequence.clearUndoHistory();
+        roll.noteSelection = before;
+        c.open();
+        c.preview();
+        c.preview();
+        c.cancel();
+        runMessageLoop();
+
+        EXPECT_EQ (describe (f.sequence.getNotes()), notesBefore);
+        // Unison selects the source alone; its points and segments are the source's own.
+        const auto expected = c.selection == Selection::asAtOpening ? before
+                                                                    : NoteSelection { e, { e }, before.selectedPoints, before.selectedSegments };
+        EXPECT_EQ (roll.noteSelection.primaryNoteId, expected.primaryNoteId);
+        EXPECT_EQ (roll.noteSelection.selectedNoteIds, expected.selectedNoteIds);
+        EXPECT_EQ (roll.noteSelection.selectedPoints, expected.selectedPoints);
+        EXPECT_EQ (roll.noteSelection.selectedSegments, expected.selectedSegments);
+        EXPECT_EQ (roll.getGrooveSettings().enabled, grooveBefore.enabled);
+        EXPECT_EQ (roll.getGrooveSettings().swing, grooveBefore.swing);
+        EXPECT_EQ (f.sequence.getUndoCount(), c.undoStepsLeft);
+        EXPECT_EQ (f.sequence.getRedoCount(), c.redoStepsLeft);
+    }
 }

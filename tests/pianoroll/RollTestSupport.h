@@ -294,4 +294,12 @@ inline void pressRollAt (PianoRollEditor& roll, juce::Point<float> at,
     roll.mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                       &roll, &roll, now, at, now, 1, false });
 }
+
+/** A synthesised release, at `at`, of a left press made at the same place. */
+inline void releaseRollAt (PianoRollEditor& roll, juce::Point<float> at)
+{
+    const auto now = juce::Time::getCurrentTime();
+    roll.mouseUp ({ juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f,
+                    0.0f, 0.0f, 0.0f, &roll, &roll, now, at, now, 1, false });
+}
 } // namespace RollTestSupport

@@ -89,9 +89,9 @@ TEST_F (RollTick, APressAndHoldIsGrabbedAt250MsNot249AndAnUndecidedOneIsTakenBac
     EXPECT_TRUE (roll->tickState->wholeNoteGrab);
     EXPECT_EQ (roll->noteSelection.selectedPoints, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 }, { id, 2 } }));
 
-    // The editor window's tick takes back a hold its roll did not decide: the press's snapshot is
-    // undone and pushed again, so the history keeps one entry for it.
-    sequence().pushUndoSnapshot();
+    // The editor window's tick takes back a hold its roll did not decide: the notes go back to the
+    // start the press held, which stays the hold's one entry.
+    sequence().holdUndoSnapshot();
     sequence().moveNote (id, 65, 0.0);
     const auto undoEntries = sequence().getUndoCount();
     roll->tickState->wholeNoteGrab = false;
@@ -110,6 +110,60 @@ TEST_F (RollTick, APressAndHoldIsGrabbedAt250MsNot249AndAnUndecidedOneIsTakenBac
     EXPECT_TRUE (roll->tickState->wholeNoteGrab);
     EXPECT_EQ (sequence().getNotes().front().noteNumber, 60);
     EXPECT_EQ (sequence().getUndoCount(), undoEntries);
+}
+
+TEST_F (RollTick, TakingBackAStillPencilHoldAt1300MsKeepsTheEditsBeforeThePressAndTheRedoHistory)
+{
+    const int curvedId = sequence().addNote (makeNote (60, 0.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 0.0), PitchPoint (1.0, 0.0) }));
+    sequence().pushUndoSnapshot();
+    const int addedId = sequence().addNote (makeNote (67, 4.0, 1.0));
+    sequence().pushUndoSnapshot();
+    sequence().addNote (makeNote (72, 6.0, 1.0));
+    sequence().undo();   // the note at 72 waits in the redo history
+    roll->tool = PianoRollTool::pencil;
+    roll->syncNotesFromModel();
+    const auto before = sequence().getNotes();
+
+    pressRollAt (*roll, { xOfBeat (0.5), yOfPitch (60) });
+    ASSERT_TRUE (roll->paintOverlays->holdRingActive) << "the press on a curved note starts a hold";
+    ASSERT_EQ (roll->paintOverlays->holdNoteId, curvedId);
+
+    counter = roll->paintOverlays->holdStartMs + 1300;
+    roll->revertHeldPreview();
+    EXPECT_FALSE (roll->paintOverlays->holdRingActive);
+
+    const auto after = sequence().getNotes();
+    ASSERT_EQ (after.size(), before.size()) << "the note added before the press stays";
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        EXPECT_EQ (after[i].id, before[i].id);
+        EXPECT_EQ (after[i].noteNumber, before[i].noteNumber);
+        EXPECT_EQ (after[i].pitchPoints.size(), before[i].pitchPoints.size());
+    }
+    EXPECT_NE (sequence().findNote (addedId), nullptr);
+    ASSERT_TRUE (sequence().canRedo()) << "the redo history survives a hold that changed nothing";
+
+    releaseRollAt (*roll, { xOfBeat (0.5), yOfPitch (60) });
+    sequence().redo();
+    EXPECT_EQ (sequence().getNotes().size(), 3u) << "the redo still brings the note at 72 back";
+    sequence().undo();
+    sequence().undo();
+    EXPECT_EQ (sequence().findNote (addedId), nullptr) << "one undo per edit before the press, none for the hold";
+    EXPECT_FALSE (sequence().canUndo());
+}
+
+TEST_F (RollTick, UndoStaysDarkDuringAPressThatChangedNothing)
+{
+    sequence().addNote (makeNote (60, 0.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 0.0), PitchPoint (1.0, 0.0) }));
+    roll->tool = PianoRollTool::pencil;
+    roll->syncNotesFromModel();
+    ASSERT_FALSE (sequence().canUndo());
+
+    pressRollAt (*roll, { xOfBeat (0.5), yOfPitch (60) });
+    ASSERT_TRUE (roll->paintOverlays->holdRingActive);
+    EXPECT_FALSE (sequence().canUndo()) << "the press holds its start, but the history is empty";
+    releaseRollAt (*roll, { xOfBeat (0.5), yOfPitch (60) });
+    EXPECT_FALSE (sequence().canUndo());
 }
 
 TEST_F (RollTick, APencilClickOrDragOnACurvedNoteEndsItsHoldAndOnlyAStillHoldGrabsTheWholeNoteUntilTheRelease)

@@ -106,11 +106,10 @@ void PianoRollEditor::revertHeldPreview()
     if (now - paintOverlays->holdStartMs >= kHoldRevertMs)
     {
         tickState->wholeNoteGrab = true;
-        // The press pushed one snapshot: undo takes the notes back to before it, and the new
-        // snapshot leaves the history as long as it was.
-        sequence->undo();
+        // The press held its start: putting that back takes back exactly what the hold changed. An
+        // undo here would drop a start that nothing changed and take back the edit before the press.
+        sequence->restoreHeldUndoSnapshot();
         loadGrooveFromSequence();
-        sequence->pushUndoSnapshot();
         syncNotesFromModel();
         paintOverlays->holdRingActive = false;
         paintOverlays->holdSegmentActive = false;

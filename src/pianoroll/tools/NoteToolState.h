@@ -14,6 +14,7 @@
 #include "pianoroll/tools/StrumChords.h"
 #include "tuning/panels/ArpDialog.h"
 #include "model/NoteData.h"
+#include "pianoroll/core/NoteSelection.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -55,7 +56,7 @@ struct NoteToolState
     int unisonSourceId = -1;
     NoteData unisonSource;
     std::vector<int> unisonVoiceIds;
-    std::size_t unisonUndoDepth = 0;   // the undo count right after the opening's entry
+    std::uint64_t unisonUndoSerial = 0;   // the opening's undo entry
 
     // Ramp: depth, time, extend and end are the roll's saved settings; these two are not saved.
     struct RampSnapshotEntry
@@ -73,9 +74,9 @@ struct NoteToolState
     // at opening holds it, and the previews live in the sequence under arpPreviewIds.
     std::unique_ptr<ArpDialog> arpDialog;
     std::vector<NoteData> arpOriginals;
-    std::set<int> arpSavedSelection;
+    NoteSelection arpSavedSelection;   // the whole selection at opening, primary note and points too
     std::vector<int> arpPreviewIds;
-    std::size_t arpUndoDepth = 0;   // the undo count right after the opening's entry
+    std::uint64_t arpUndoSerial = 0;   // the opening's undo entry
 
     // Join: the seed of the random slide lengths; each Join press of the settings dialog draws a new one.
     int joinSeed = 42;

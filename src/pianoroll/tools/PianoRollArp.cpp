@@ -11,6 +11,7 @@
 #include "tuning/panels/ArpDialog.h"
 
 #include <algorithm>
+#include <map>
 #include "pianoroll/tools/RollToolCommands.h"
 
 namespace
@@ -25,6 +26,25 @@ void removeNotes (NoteSequence& sequence, std::vector<int>& ids)
         sequence.removeNote (id);
     sequence.endBatch();
     ids.clear();
+}
+
+// The selection with every note id that the map renames replaced by its new id.
+NoteSelection remapNoteIds (const NoteSelection& selection, const std::map<int, int>& newIds)
+{
+    const auto renamed = [&newIds] (int id)
+    {
+        const auto found = newIds.find (id);
+        return found != newIds.end() ? found->second : id;
+    };
+    NoteSelection out;
+    out.primaryNoteId = selection.primaryNoteId >= 0 ? renamed (selection.primaryNoteId) : -1;
+    for (const int id : selection.selectedNoteIds)
+        out.selectedNoteIds.insert (renamed (id));
+    for (const auto& [id, index] : selection.selectedPoints)
+        out.selectedPoints.insert ({ renamed (id), index });
+    for (const auto& [id, index] : selection.selectedSegments)
+        out.selectedSegments.insert ({ renamed (id), index });
+    return out;
 }
 } // namespace
 
@@ -52,7 +72,7 @@ void RollToolCommands::showArpDialog()
     }
 
     state.arpOriginals.clear();
-    state.arpSavedSelection = roll.noteSelection.selectedNoteIds;
+    state.arpSavedSelection = roll.noteSelection;
     state.arpPreviewIds.clear();
 
     for (const auto& note : roll.sequence->getNotes())
@@ -63,7 +83,7 @@ void RollToolCommands::showArpDialog()
         return;
 
     roll.sequence->pushUndoSnapshot();
-    state.arpUndoDepth = roll.sequence->getUndoCount();
+    state.arpUndoSerial = roll.sequence->getNewestUndoSerial();
 
     roll.sequence->beginBatch();
     for (const auto& note : state.arpOriginals)
@@ -97,7 +117,7 @@ void RollToolCommands::showArpDialog()
         auto& tools = roll.getNoteToolState();
         NoteTools::selectOnly (roll, tools.arpPreviewIds);
         tools.arpOriginals.clear();
-        tools.arpSavedSelection.clear();
+        tools.arpSavedSelection = {};
         tools.arpPreviewIds.clear();
         releaseChildAsync (roll, tools.arpDialog);
         roll.syncNotesFromModel();
@@ -118,37 +138,29 @@ void NoteTools::cancelArp (PianoRollEditor& roll)
     auto& sequence = *roll.sequence;
     removeNotes (sequence, state.arpPreviewIds);
 
-    // The dialog does not hold the roll: an edit made meanwhile would be what an undo takes back,
-    // and the chord would stay lost. Undo only while the opening's entry is surely the newest;
-    // otherwise the chord's notes that are missing come back (under the ids the store gives them,
-    // as it keeps its ids ascending).
-    const bool openingEntryNewest = sequence.getUndoCount() == state.arpUndoDepth
-                                    && state.arpUndoDepth < NoteSequence::maxUndoEntries;
-    if (openingEntryNewest && sequence.canUndo())
+    // The dialog does not hold the roll: an edit made meanwhile (or after an undo of the opening)
+    // would be what an undo takes back, and the chord would stay lost. Undo only the opening's own
+    // entry; otherwise the chord's notes that are missing come back (under the ids the store gives
+    // them, as it keeps its ids ascending) and the saved selection follows them.
+    auto selection = state.arpSavedSelection;
+    if (sequence.undoIfNewest (state.arpUndoSerial))
     {
-        sequence.undo();
         roll.loadGrooveFromSequence();
     }
     else
     {
-        std::set<int> restored;
+        std::map<int, int> newIds;
         sequence.beginBatch();
         for (const auto& note : state.arpOriginals)
-        {
-            if (sequence.findNote (note.id) != nullptr)
-                continue;
-            const auto id = sequence.addNote (note);
-            if (state.arpSavedSelection.erase (note.id) != 0)
-                restored.insert (id);
-        }
+            if (sequence.findNote (note.id) == nullptr)
+                newIds[note.id] = sequence.addNote (note);
         sequence.endBatch();
-        state.arpSavedSelection.insert (restored.begin(), restored.end());
+        selection = remapNoteIds (selection, newIds);
     }
 
-    roll.noteSelection.selectedNoteIds = state.arpSavedSelection;
-    roll.noteSelection.primaryNoteId = state.arpSavedSelection.empty() ? -1 : *state.arpSavedSelection.begin();
+    roll.noteSelection = selection;
     state.arpOriginals.clear();
-    state.arpSavedSelection.clear();
+    state.arpSavedSelection = {};
     releaseChildAsync (roll, state.arpDialog);
     roll.syncNotesFromModel();
     roll.repaint();

@@ -49,7 +49,7 @@ void RollToolCommands::showUnisonDialog()
 
     state.unisonSource = *source;
     roll.sequence->pushUndoSnapshot();
-    state.unisonUndoDepth = roll.sequence->getUndoCount();
+    state.unisonUndoSerial = roll.sequence->getNewestUndoSerial();
     roll.sequence->removeNote (sourceId);
 
     auto dialog = std::make_unique<UnisonDialog>();
@@ -97,21 +97,14 @@ void NoteTools::cancelUnison (PianoRollEditor& roll)
     auto& sequence = *roll.sequence;
     removeVoices (sequence, state.unisonVoiceIds);
 
-    // The dialog does not hold the roll: other edits may have come after the opening's entry, and
-    // an undo would then take back one of those and leave the source lost. Undo only while the
-    // opening's entry is surely the newest (a full history no longer tells); otherwise the source
-    // comes back as it was, under its own id.
-    const bool openingEntryNewest = sequence.getUndoCount() == state.unisonUndoDepth
-                                    && state.unisonUndoDepth < NoteSequence::maxUndoEntries;
-    if (openingEntryNewest && sequence.canUndo())
-    {
-        sequence.undo();
+    // The dialog does not hold the roll: other edits may have come after the opening's entry (or
+    // the opening was undone and something else done), and an undo would then take back one of
+    // those and leave the source lost. Undo only the opening's own entry; otherwise the source
+    // comes back as it was, under its own id, unless it is there already.
+    if (sequence.undoIfNewest (state.unisonUndoSerial))
         roll.loadGrooveFromSequence();
-    }
-    else if (state.unisonSourceId >= 0)
-    {
+    else if (state.unisonSourceId >= 0 && sequence.findNote (state.unisonSourceId) == nullptr)
         state.unisonSourceId = sequence.restoreNote (state.unisonSource);
-    }
 
     selectOnly (roll, state.unisonSourceId >= 0 ? std::vector<int> { state.unisonSourceId } : std::vector<int> {});
     state.unisonSourceId = -1;
