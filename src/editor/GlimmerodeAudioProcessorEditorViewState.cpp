@@ -84,7 +84,10 @@ void GlimmerodeAudioProcessorEditor::pushRestoredViewIntoRoll()
     roll.setSavedExpressionGradients (p.savedView->savedExprGradients);
     roll.recordArms.laneRecordArmed = p.savedView->laneRecordArmed;
 
-    auto groove = roll.getGrooveSettings();
+    // Tail and template are not in the state: a loaded groove starts from their defaults rather
+    // than keeping what the previous groove left in this window. A sketch opened for its sound
+    // alone loads no groove; the live one keeps them.
+    auto groove = p.viewStateExchange.keepsLiveGroove() ? roll.getGrooveSettings() : GrooveSettings {};
     groove.enabled = p.grooveOn.load (acquire);
     groove.swing = p.grooveSwing.load (acquire);
     groove.amount = p.grooveAmount.load (acquire);

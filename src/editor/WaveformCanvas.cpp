@@ -69,8 +69,7 @@ void WaveformCanvas::changed()
 
 void WaveformCanvas::setPoints (std::vector<PitchPoint> newPoints)
 {
-    std::stable_sort (newPoints.begin(), newPoints.end(),
-                      [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
+    // Taken as given: a file read back exports what it held, in its order.
     points = std::move (newPoints);
     selectedIndex = -1;
     dragging = false;

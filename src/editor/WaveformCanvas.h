@@ -16,7 +16,8 @@ public:
     /** Starts with the one-cycle sine shape over -1..1. */
     WaveformCanvas();
 
-    /** Replaces the points (sorted by time), clears the selection, repaints, calls onChange. */
+    /** Replaces the points with the list as given (neither sorted nor clamped), clears the
+        selection, repaints, calls onChange. */
     void setPoints (std::vector<PitchPoint> newPoints);
     const std::vector<PitchPoint>& getPoints() const noexcept { return points; }
 
@@ -51,8 +52,8 @@ public:
     double timeAtX (float x) const noexcept;
     double valueAtY (float y) const noexcept;
 
-    /** Mirrors the curve in time (each point's handles swap sides), clears the selection,
-        repaints, calls onChange. */
+    /** Mirrors the curve in time (each point's handles swap sides) and sorts it by time, clears
+        the selection, repaints, calls onChange. */
     void flipHorizontal();
 
     std::function<void()> onChange;

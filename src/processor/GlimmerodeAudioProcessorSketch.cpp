@@ -30,6 +30,8 @@ void GlimmerodeAudioProcessor::applySketchSections (const void* data, size_t siz
     if (data == nullptr || size == 0 || size > (size_t) std::numeric_limits<int>::max())
         return;
 
+    viewStateExchange.setKeepsLiveGroove (! takeNotes);
+
     if (takeNotes && takeSound)
     {
         restoreFromBytes (data, (int) size, false);

@@ -168,6 +168,7 @@ namespace
 //==================================================================================================
 void GlimmerodeAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    viewStateExchange.setKeepsLiveGroove (false);
     if (restoreFromBytes (data, sizeInBytes, true))
         takeRefusedHostStateNotice();   // an earlier refusal's "kept its project" no longer holds
     else

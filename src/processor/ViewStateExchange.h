@@ -26,6 +26,12 @@ public:
     /** The state reader, after it wrote the fields: the editor pushes them into the roll next. */
     void endRestore();
 
+    /** The state reader, before a restore: whether it keeps the instance's notes side, groove
+        included (a sketch opened for its sound alone). The groove's unsaved settings then stay
+        with the editor; any other restore loads a groove, which starts from their defaults. */
+    void setKeepsLiveGroove (bool keeps) noexcept { liveGrooveKept.store (keeps, std::memory_order_release); }
+    bool keepsLiveGroove() const noexcept { return liveGrooveKept.load (std::memory_order_acquire); }
+
     /** The editor: true once after each finished restore. */
     bool takeRestorePending() noexcept { return viewRestorePending.exchange (false, std::memory_order_acq_rel); }
     bool isRestorePending() const noexcept { return viewRestorePending.load (std::memory_order_acquire); }
@@ -47,4 +53,5 @@ private:
     mutable std::mutex mutex;
     bool restoring = false;                 // under mutex
     std::atomic<bool> viewRestorePending { false };
+    std::atomic<bool> liveGrooveKept { false };
 };

@@ -271,3 +271,53 @@ TEST_F (ViewStateExchange_, eachAccessorValueGoesOutToTheProcessorAndComesBackFr
     Access::tick (shell);
     EXPECT_EQ (processor->savedView->uiCurveLayer, 2);
 }
+
+TEST_F (ViewStateExchange_, aGrooveLoadedIntoAnOpenWindowHasTheDefaultTailAndTemplate)
+{
+    auto& shell = openEditor();
+    auto& roll = *shell.getPianoRoll();
+    Access::tick (shell, 2);
+
+    // A groove kept live with TAIL at 25 % and a template.
+    GrooveSettings live;
+    live.enabled = true;
+    live.swing = 0.5f;
+    live.tail = 0.25f;
+    live.stepTemplate = { 0.1f, -0.1f };
+    live.templateBeats = 2.0;
+    roll.setGrooveSettings (live);
+    Access::tick (shell);
+
+    const auto state = savedState ([] (GlimmerodeAudioProcessor& p)
+    {
+        p.grooveOn.store (true);
+        p.grooveSwing.store (0.3f);
+    });
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    Access::tick (shell);
+
+    const GrooveSettings defaults;
+    const auto& loaded = roll.getGrooveSettings();
+    EXPECT_TRUE (loaded.enabled);
+    EXPECT_FLOAT_EQ (loaded.swing, 0.3f);
+    EXPECT_FLOAT_EQ (loaded.tail, 1.0f);
+    EXPECT_TRUE (loaded.stepTemplate.empty());
+    EXPECT_DOUBLE_EQ (loaded.templateBeats, defaults.templateBeats);
+
+    // A sketch opened for its sound alone loads no groove: the live one keeps its tail. One
+    // opened for its notes loads the sketch's groove, with the default tail.
+    roll.setGrooveSettings (live);
+    Access::tick (shell);
+    const struct
+    {
+        bool takeNotes, takeSound;
+        float tail, swing;
+    } opens[] = { { false, true, 0.25f, 0.5f }, { true, false, 1.0f, 0.3f } };
+    for (const auto& open : opens)
+    {
+        processor->applySketchSections (state.getData(), state.getSize(), open.takeNotes, open.takeSound);
+        Access::tick (shell);
+        EXPECT_FLOAT_EQ (roll.getGrooveSettings().tail, open.tail) << "notes taken " << open.takeNotes;
+        EXPECT_FLOAT_EQ (roll.getGrooveSettings().swing, open.swing) << "notes taken " << open.takeNotes;
+    }
+}

@@ -213,3 +213,44 @@ TEST (LfoFiles, theSavedShapesMenuListsShapesThenImportAndExport)
     EXPECT_EQ (row->deleteArea().getWidth(), 20);   // narrower than the cross: all delete area
     EXPECT_EQ (renderShapeThumbnail (shapes[0].points, false).getWidth(), 56);
 }
+
+TEST (LfoFiles, handEditedUnsortedTimesLoadAndExportInTheFilesOrder)
+{
+    ScopedDocuments documents;
+    ScriptedLauncher launcher;
+    LFODialog d (&launcher);
+    const std::vector<double> fileTimes { 0.8, 0.2, 0.5 };
+    const auto timesOf = [] (const std::vector<PitchPoint>& points)
+    {
+        std::vector<double> times;
+        for (const auto& p : points)
+            times.push_back (p.time);
+        return times;
+    };
+
+    // A waveform imported on SHAPE, then exported again: the file's order both ways.
+    const auto wave = documents.root.getChildFile ("edited.glwav");
+    wave.replaceWithText ("{\"points\": [{\"t\": 0.8, \"v\": 0.1}, {\"t\": 0.2, \"v\": -0.4}, {\"t\": 0.5, \"v\": 0.9}]}");
+    launcher.answer = wave;
+    d.onSavedShapesMenuResult (LFODialog::kImportItem, {}, false);
+    EXPECT_EQ (timesOf (d.getShapeCanvas().getPoints()), fileTimes);
+    launcher.answer = documents.root.getChildFile ("again.glwav");
+    d.onSavedShapesMenuResult (LFODialog::kExportItem, {}, false);
+    EXPECT_EQ (timesOf (importWaveformFile (launcher.answer)), fileTimes);
+
+    // A preset's shape and envelopes load as the file lists them too.
+    lfoPresetsFolder().getChildFile ("Edited.gllfop").replaceWithText (
+        "{\"shape\": [{\"t\": 0.8, \"v\": 0.1}, {\"t\": 0.2, \"v\": -0.4}, {\"t\": 0.5, \"v\": 0.9}],"
+        " \"depthEnv\": [{\"t\": 0.8, \"v\": 1}, {\"t\": 0.2, \"v\": 0}, {\"t\": 0.5, \"v\": 0.5}]}");
+    d.refreshPresetCombo();
+    auto& combo = d.getPresetCombo();
+    for (int i = 0; i < combo.getNumItems(); ++i)
+        if (combo.getItemText (i) == "Edited")
+            combo.setSelectedId (combo.getItemId (i), juce::sendNotificationSync);
+    EXPECT_EQ (timesOf (d.getShapeCanvas().getPoints()), fileTimes);
+    EXPECT_EQ (timesOf (d.getDepthEnvCanvas().getPoints()), fileTimes);
+
+    // Mirroring is a gesture: it sorts what it mirrors.
+    d.getShapeCanvas().flipHorizontal();
+    EXPECT_EQ (timesOf (d.getShapeCanvas().getPoints()), (std::vector<double> { 1.0 - 0.8, 1.0 - 0.5, 1.0 - 0.2 }));
+}
