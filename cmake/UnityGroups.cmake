@@ -723,17 +723,17 @@ glimmerode_unity_group(tests app_01
 )
 glimmerode_unity_group(tests dialogs_01
     tests/dialogs/ChopDialogTest.cpp
+    tests/dialogs/ComponentHoverLeavesTest.cpp
     tests/dialogs/CustomNoteSettingsDialogTest.cpp
-    tests/dialogs/DialogHoverRepaintTest.cpp
     tests/dialogs/DialogTooltipMoveProbes.cpp
     tests/dialogs/GeneratorDialogCallbacksTest.cpp
     tests/dialogs/GrooveNotesTest.cpp
-    tests/dialogs/GrooveQuantizeDialogTest.cpp
     tests/dialogs/GrooveSettingsTest.cpp
+    tests/dialogs/JoinSettingsDialogTest.cpp
 )
 glimmerode_unity_group(tests dialogs_02
-    tests/dialogs/DialogWindowHoverTest.cpp
-    tests/dialogs/JoinSettingsDialogTest.cpp
+    tests/dialogs/DialogHoverRepaintTest.cpp
+    tests/dialogs/GrooveQuantizeDialogTest.cpp
     tests/dialogs/PitchDivisionDialogTest.cpp
     tests/dialogs/QuantizeEngineTest.cpp
     tests/dialogs/RampStrumDialogTest.cpp

@@ -290,6 +290,7 @@ bool GlimmerodeAudioProcessorEditor::loadVoicePreset (const juce::File& file, bo
         readFlag (*ui, "flatNotes", flatNotes);
         readFlag (*ui, "anchorQuiet", anchorQuiet);
         readFlag (*ui, "recNotes", recNotes);
+        recNotesOff = ! recNotes;
         readFlag (*ui, "voiceTrace", voiceTrace);
         readFlag (*ui, "recExpr", recExpr);
         readFlag (*ui, "recTrigs", recTrigs);

@@ -137,6 +137,7 @@ public:
     //==============================================================================================
     void paint (juce::Graphics& g) override;
     void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
@@ -182,7 +183,8 @@ private:
     //==============================================================================================
     BuiltInSampler* engine = nullptr;
     float scale = 1.0f, offsetX = 0.0f, offsetY = 0.0f;
-    juce::Point<float> hoverPos { -100.0f, -100.0f };
+    static constexpr juce::Point<float> kNoHover { -100.0f, -100.0f };   // far from every knob and button
+    juce::Point<float> hoverPos = kNoHover;
     juce::Rectangle<float> loadButtonArea, waveformArea, rootBoxArea, filterPowerArea, synthTabArea, samplerTabArea, gearButtonArea;
     juce::Rectangle<float> startMarkerArea, endMarkerArea, loopStartMarkerArea, loopEndMarkerArea, crossfadeHandleArea;
     std::vector<SamplerButtonHit> buttonHits;

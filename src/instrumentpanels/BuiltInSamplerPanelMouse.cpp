@@ -48,6 +48,12 @@ void BuiltInSamplerPanel::mouseMove (const juce::MouseEvent& e)
     repaint();
 }
 
+void BuiltInSamplerPanel::mouseExit (const juce::MouseEvent&)
+{
+    hoverPos = kNoHover;
+    repaint();
+}
+
 void BuiltInSamplerPanel::mouseDown (const juce::MouseEvent& e)
 {
     if (isShowing())

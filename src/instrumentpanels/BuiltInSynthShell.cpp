@@ -389,6 +389,14 @@ void BuiltInSynthShell::mouseMove (const juce::MouseEvent& e)
     repaint();
 }
 
+// Also sent when the pointer moves onto the page inside the card: no header control is under it then.
+void BuiltInSynthShell::mouseExit (const juce::MouseEvent&)
+{
+    lastMouse = { -100.0f, -100.0f };
+    gripHovered = popOutHovered = closeHovered = false;
+    repaint();
+}
+
 void BuiltInSynthShell::mouseDown (const juce::MouseEvent& e)
 {
     const auto p = e.position;

@@ -85,6 +85,22 @@ TEST_F (VoiceFiles, aPresetStoresPanelChoicesAndChannelScopesAsWritten)
     EXPECT_EQ (engine.routeCcScope[5].load(), 5);
 }
 
+TEST_F (VoiceFiles, aPresetThatSwitchesNoteRecordingKeepsTheNotesOffFlagItsInverse)
+{
+    openEditor();
+    for (const bool recordNotes : { false, true })
+    {
+        const auto file = voicePresetsFolder().getChildFile ("Notes.gvp");
+        file.replaceWithText (juce::String ("<GLVoicePreset version=\"1\"><UI recNotes=\"") + (recordNotes ? "1" : "0") + "\"/></GLVoicePreset>");
+        editor->recNotes = ! recordNotes;
+        editor->recNotesOff = recordNotes;
+
+        ASSERT_TRUE (editor->loadVoicePreset (file, true));
+        EXPECT_EQ (editor->recNotes, recordNotes);
+        EXPECT_EQ (editor->recNotesOff, ! recordNotes);
+    }
+}
+
 TEST_F (VoiceFiles, aPresetRoundTripRestoresThePanelAndHandEditedValuesAreHeld)
 {
     openEditor();

@@ -5,8 +5,10 @@
 #include "RollGestureSupport.h"
 
 #include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/core/RollLayoutUpdates.h"
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/paint/RollNavigationView.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/panels/RollCardBounds.h"
 #include "pianoroll/panels/RollCursors.h"
@@ -362,4 +364,46 @@ TEST_F (HoverPressAudit, aPressOnTheCloseOfThePanelDrawnOnTopClosesItThenASecond
         EXPECT_FALSE (c.lowerOpen (*roll)) << "a second press closes the other one";
         EXPECT_FALSE (c.topOpen (*roll));
     }
+}
+
+//==================================================================================================
+// The docked navigation strip's scroll buttons: the one under the pointer is highlighted, and the
+// highlight goes when the pointer moves to the other one, onto the overview, or out of the roll.
+
+TEST_F (HoverPressAudit, theDockedStripsScrollButtonUnderThePointerIsHighlightedUntilThePointerMovesOff)
+{
+    show ([] (AuditedRoll& r)
+          {
+              r.viewModel.navigationShown = true;
+              r.viewModel.navigationFloating = false;
+              RollLayoutUpdates { r }.updateHeaderLayout();
+          });
+    leave();
+    const auto unlit = freshRollPaint (*roll);
+    const auto left = roll->navigation->navigationScrollLeftBounds, right = roll->navigation->navigationScrollRightBounds;
+    ASSERT_FALSE (right.isEmpty());
+    const float idleRight = screen->brightnessIn (right), idleLeft = screen->brightnessIn (left);
+
+    moveTo (right.getCentre());
+    EXPECT_EQ (roll->navigation->navHoverButton, 1);
+    EXPECT_EQ (stale(), 0);
+    EXPECT_GT (screen->brightnessIn (right), idleRight + 0.01f) << "the right button is highlighted under the pointer";
+    EXPECT_NEAR (screen->brightnessIn (left), idleLeft, 0.001f);
+
+    moveTo (left.getCentre());
+    EXPECT_EQ (roll->navigation->navHoverButton, -1);
+    EXPECT_EQ (stale(), 0);
+    EXPECT_GT (screen->brightnessIn (left), idleLeft + 0.01f) << "the left button is highlighted under the pointer";
+    EXPECT_NEAR (screen->brightnessIn (right), idleRight, 0.001f) << "and the right one no more";
+
+    moveTo ({ (left.getRight() + right.getX()) / 2.0f, left.getCentreY() });
+    EXPECT_EQ (roll->navigation->navHoverButton, 0);
+    EXPECT_EQ (stale(), 0);
+    EXPECT_EQ (pixelsThatDiffer (screen->image(), unlit), 0) << "over the overview neither button is highlighted";
+
+    moveTo (right.getCentre());
+    leave();
+    EXPECT_EQ (roll->navigation->navHoverButton, 0) << "leaving the roll from the right button moves off it";
+    EXPECT_EQ (stale(), 0);
+    EXPECT_EQ (pixelsThatDiffer (screen->image(), unlit), 0);
 }

@@ -116,6 +116,37 @@ TEST_F (HoverChain, thePencilTellsWhatAPressWouldGrab)
     EXPECT_TRUE (cursorIs (juce::MouseCursor::CrosshairCursor));
 }
 
+TEST_F (HoverChain, atAGhostedNotesEndThePencilPromisesTheTrimAndThePressThereExtendsTheGhost)
+{
+    auto ghost = makeNote (60, 0.0, 2.0);
+    ghost.ghosted = true;
+    const int id = addNote (ghost);
+    paintOnce();
+
+    // Within clamp(0.15 x 62.5, 3, 6) = 6 px of the end, as for any straight note.
+    const juce::Point<float> nearEnd (xOfBeat (2.0) - 2.0f, yOfPitch (60.0));
+    move (nearEnd);
+    EXPECT_TRUE (cursorIs (roll->cursors->trimCursor));
+    EXPECT_EQ (roll->hoverHints->itemHint, "Drag: Extend/shorten  |  Alt+Drag: Unsnapped");
+
+    const auto now = juce::Time::getCurrentTime();
+    const auto at = [&] (juce::Point<float> p, bool dragged) -> juce::MouseEvent
+    {
+        return { juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 roll.get(), roll.get(), now, nearEnd, now, 1, dragged };
+    };
+    const juce::Point<float> beatSix (xOfBeat (6.0), yOfPitch (60.0));
+    roll->mouseDown (at (nearEnd, false));
+    roll->mouseDrag (at (beatSix, true));
+    roll->mouseUp (at (beatSix, true));
+
+    const auto* note = sequence().findNote (id);
+    ASSERT_NE (note, nullptr);
+    EXPECT_DOUBLE_EQ (note->startBeat, 0.0);
+    EXPECT_DOUBLE_EQ (note->lengthBeats, 6.0) << "the press took the end the hover promised";
+    EXPECT_EQ (sequence().getNotes().size(), 1u) << "and placed no note";
+}
+
 TEST_F (HoverChain, theLoopMarkerNamesItsStateAndIsRememberedForItsPainter)
 {
     paintOnce();
@@ -483,6 +514,19 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     roll->syncNotesFromModel();
     move ({ xOfBeat (4.0), RollExpressionGeometry { *roll }.expressionValueToY (0.4, body) + 5.0f });
     EXPECT_EQ (roll->hoverHints->itemHint, "Segment  |  Alt+Drag: Bend curve  |  Click: Add point");
+
+    // After the primary note every other note's curve answers, a ghosted one too.
+    auto ghost = makeNote (64, 10.0, 4.0);
+    ghost.ghosted = true;
+    const int ghostId = addNote (ghost);
+    roll->noteSelection.selectedNoteIds = { id, ghostId };
+    sequence().setPressurePoints (ghostId, { { 0.0, 0.3 }, { 1.0, 0.3 } });
+    roll->syncNotesFromModel();
+    move ({ xOfBeat (10.0) + 3.0f, RollExpressionGeometry { *roll }.expressionValueToY (0.3, body) });
+    EXPECT_EQ (roll->hoverHints->itemHint, "Drag to move  |  Alt+Click: bezier handles  |  RClick: menu") << "a ghosted note's point";
+    EXPECT_TRUE (cursorIs (roll->cursors->grabCursor));
+    move ({ xOfBeat (12.0), RollExpressionGeometry { *roll }.expressionValueToY (0.3, body) + 5.0f });
+    EXPECT_EQ (roll->hoverHints->itemHint, "Segment  |  Alt+Drag: Bend curve  |  Click: Add point") << "a ghosted note's curve";
 }
 
 TEST_F (HoverChain, theFloatingPanelsAnswerOnlyAfterTheOverlaysTheOverviewTheKeyEdgeAndTheLfoFurniture)

@@ -261,3 +261,19 @@ TEST_F (RollKeyDispatch, ADisabledShortcutRegistryLeavesToolKeysToTheParentUntil
     EXPECT_TRUE (press ('E', 0, 'e'));
     EXPECT_EQ (roll->tool, PianoRollTool::select);
 }
+
+TEST_F (RollKeyDispatch, AKeyHeldOnTheComputerKeyboardLightsItsKeyInTheKeyColumnUntilItIsReleased)
+{
+    RollCoreSteps { *roll }.setComputerKeyboardEnabled (true);
+    roll->quickSettings.keyboardOctave = 5;
+    const auto unlit = freshRollPaint (*roll);
+    const int x = 10, y = static_cast<int> (yOfPitch (60.0)), yAbove = static_cast<int> (yOfPitch (61.0));
+
+    EXPECT_TRUE (press ('Z', 0, 'z'));   // the lower row's first key plays the octave's C: 5 x 12 = 60
+    const auto held = freshRollPaint (*roll);
+    EXPECT_NE (held.getPixelAt (x, y), unlit.getPixelAt (x, y)) << "the held key's row is lit";
+    EXPECT_EQ (held.getPixelAt (x, yAbove), unlit.getPixelAt (x, yAbove)) << "its neighbour is not";
+
+    EXPECT_TRUE (press ('=', 0, '='));   // an octave change releases every held key
+    EXPECT_EQ (freshRollPaint (*roll).getPixelAt (x, y), unlit.getPixelAt (x, y)) << "a released key is not lit";
+}

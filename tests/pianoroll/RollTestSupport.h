@@ -5,6 +5,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/paint/RollPaintCaches.h"
 #include "settings/UserSettings.h"
+#include "support/BufferedScreen.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -254,29 +255,10 @@ inline std::string firstDifference (const juce::Image& a, const juce::Image& b)
 /** A fresh paint of the whole roll, as a window shows it after its first exposure. */
 inline juce::Image freshRollPaint (PianoRollEditor& roll)
 {
-    juce::Image image (juce::Image::ARGB, roll.getWidth(), roll.getHeight(), true);
-    juce::Graphics g (image);
-    roll.paint (g);
-    for (auto* child : roll.getChildren())   // the number fields a panel shows
-        if (child->isVisible())
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (child->getBounds());   // as a window clips it: a field fills only itself
-            g.setOrigin (child->getPosition());
-            child->paintEntireComponent (g, false);   // a field faded out is not shown
-        }
-    return image;
+    return glimmerode::testing::BufferedScreen::freshPaint (roll);   // with the number fields a panel shows
 }
 
-/** How many pixels of two images of one size differ. */
-inline int pixelsThatDiffer (const juce::Image& a, const juce::Image& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return count;
-}
+using glimmerode::testing::pixelsThatDiffer;
 
 /** Paints the whole roll once into an image, as a frame would, so the painters store their rectangles. */
 inline void paintRollOnce (PianoRollEditor& roll)

@@ -36,6 +36,25 @@ public:
         return frame;
     }
 
+    /** The component painted whole from its state into an image of its own size, its shown children
+        clipped to their bounds as a window clips them: what the screen must hold after any move. */
+    static juce::Image freshPaint (juce::Component& c)
+    {
+        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        juce::Graphics g (image);
+        c.paint (g);
+        for (auto* child : c.getChildren())
+            if (child->isVisible())
+            {
+                juce::Graphics::ScopedSaveState state (g);
+                g.reduceClipRegion (child->getBounds());
+                g.setOrigin (child->getPosition());
+                child->paintEntireComponent (g, false);   // a child faded out is not shown
+            }
+        c.paintOverChildren (g);
+        return image;
+    }
+
     /** A pointer move over a component, at a point in its own coordinates, as the mouse sends it. */
     static void movePointer (juce::Component& target, juce::Point<float> at)
     {
@@ -91,4 +110,14 @@ private:
     juce::Component& shown;
     juce::Component parent;
 };
+
+/** How many pixels of two images of one size differ. */
+inline int pixelsThatDiffer (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return count;
+}
 } // namespace glimmerode::testing

@@ -166,6 +166,17 @@ void FxMixerPanel::FxPickerPopup::mouseMove (const juce::MouseEvent& event)
     }
 }
 
+// Also sent when the pointer moves onto the search field: no row is under it then.
+void FxMixerPanel::FxPickerPopup::mouseExit (const juce::MouseEvent&)
+{
+    if (hoveredRow != -1 || footerHovered)
+    {
+        hoveredRow = -1;
+        footerHovered = false;
+        repaint();
+    }
+}
+
 void FxMixerPanel::FxPickerPopup::mouseDown (const juce::MouseEvent& event)
 {
     const float s = currentUiScaleFactor();

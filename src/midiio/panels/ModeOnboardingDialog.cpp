@@ -166,6 +166,15 @@ void ModeOnboardingDialog::paintBullet (juce::Graphics& g, float x, float y, flo
                       juce::Justification::centredLeft, 1, 0.82f);
 }
 
+void ModeOnboardingDialog::mouseExit (const juce::MouseEvent&)
+{
+    if (! mpeCardHovered && ! pitchWheelCardHovered)
+        return;
+
+    mpeCardHovered = pitchWheelCardHovered = false;
+    repaint();
+}
+
 void ModeOnboardingDialog::mouseMove (const juce::MouseEvent& e)
 {
     const auto position = e.position;

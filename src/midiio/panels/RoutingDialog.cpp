@@ -192,8 +192,15 @@ void RoutingDialog::mouseDown (const juce::MouseEvent& e)
     repaint();
 }
 
+void RoutingDialog::mouseExit (const juce::MouseEvent&)
+{
+    hoverPoint = kNoHover;
+    repaint();
+}
+
 void RoutingDialog::mouseMove (const juce::MouseEvent& e)
 {
+    hoverPoint = e.position;
     setMouseCursor (isOverClickable (e.getPosition().toFloat()) ? juce::MouseCursor::PointingHandCursor
                                                                  : juce::MouseCursor::NormalCursor);
     repaint();

@@ -103,6 +103,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     bool keyPressed (const juce::KeyPress& key) override;
@@ -130,6 +131,8 @@ private:
     float contentLeft() const noexcept { return panelBounds.getX() + 24.0f * lastScale; }
 
     float lastScale = 1.0f;
+    static constexpr juce::Point<float> kNoHover { -1.0e6f, -1.0e6f };
+    juce::Point<float> hoverPoint = kNoHover;   // the pointer as the last move saw it; lights the row under it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoutingDialog)
 };

@@ -75,7 +75,7 @@ void RoutingDialog::paint (juce::Graphics& g)
     lastScale = s;
     const auto accent = ThemeManager::instance().getAccentColour();
     const auto accent2 = ThemeManager::instance().getAccent2Colour();
-    const auto mouse = getMouseXYRelative().toFloat();
+    const auto mouse = hoverPoint;
 
     g.fillAll (juce::Colour (0xCC000000));
 

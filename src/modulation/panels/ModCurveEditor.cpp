@@ -233,6 +233,13 @@ void ModCurveEditor::mouseMove (const juce::MouseEvent& event)
     repaint();
 }
 
+// Also sent when the pointer moves onto the canvas or a range field: no preset or button is under it then.
+void ModCurveEditor::mouseExit (const juce::MouseEvent&)
+{
+    mouse = { -1, -1 };
+    repaint();
+}
+
 void ModCurveEditor::timerCallback()
 {
     if (liveInput)

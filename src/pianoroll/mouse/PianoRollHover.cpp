@@ -1050,7 +1050,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             if (hoverExpressionCurveOf (*primary, at))
                 return true;
             for (const auto& note : localNotes)
-                if (note.id != primary->id && ! note.ghosted && hoverExpressionCurveOf (note, at))
+                if (note.id != primary->id && hoverExpressionCurveOf (note, at))
                     return true;
         }
 
@@ -1105,7 +1105,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (badge < 0)
             for (const auto& note : localNotes)
             {
-                if (! note.pitchPoints.empty() || note.ghosted
+                if (! note.pitchPoints.empty()
                     || std::any_of (note.lfoSpans.begin(), note.lfoSpans.end(), [] (const LfoSpan& s) { return ! s.renderedPoints.empty(); }))
                     continue;
                 const auto geo = RollNoteQueries { *this }.getNoteGeometry (note);
@@ -1194,6 +1194,13 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 void PianoRollEditor::mouseExit (const juce::MouseEvent&)
 {
     hoverHints->putOut();
+
+    // The right scroll button touches the roll's edge: leaving there is moving off it.
+    if (navigation->navHoverButton != 0)
+    {
+        navigation->navHoverButton = 0;
+        repaint();
+    }
 
     // The Perform tool's row highlight and its label follow the mouse; they go with it.
     if (tool != PianoRollTool::perform)

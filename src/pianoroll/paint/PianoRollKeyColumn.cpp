@@ -19,6 +19,7 @@
 #include <limits>
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/core/RollSnapSteps.h"
+#include "pianoroll/core/RollKeyboardState.h"
 
 namespace
 {
@@ -151,6 +152,12 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
         }
     }
 
+    // Keys held on the computer keyboard, by the note each plays (two keys may play one note).
+    std::bitset<kNumKeys> keyboardHeldPitches;
+    for (const auto& [keyCode, note] : keyboardState->heldKeyNotes)
+        if (note >= 0 && note < kNumKeys)
+            keyboardHeldPitches.set ((size_t) note);
+
     std::uint64_t inputMask[2] = { 0, 0 };
     if (processor != nullptr)
         for (int word = 0; word < 2; ++word)
@@ -230,7 +237,7 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
             highlight (g, keyWidth, yTop, kh, accent.withAlpha (kAuditionAlpha), accent.withAlpha (kAuditionBarAlpha));
         if (playing[(size_t) p])
             highlight (g, keyWidth, yTop, kh, accent.withAlpha (kPlayingAlpha), accent.withAlpha (kPlayingBarAlpha));
-        if (toolbarState->keyboardHeldPitches.count (p) != 0)
+        if (keyboardHeldPitches[(size_t) p])
             highlight (g, keyWidth, yTop, kh, accent.withAlpha (kKeyboardAlpha), accent.withAlpha (kKeyboardBarAlpha));
         if ((inputMask[p / 64] >> (p % 64)) & 1u)
             highlight (g, keyWidth, yTop, kh, accent.withAlpha (kInputAlpha), accent.withAlpha (kInputBarAlpha));

@@ -49,7 +49,7 @@ const juce::Colour kStripFill { 0xFF080D18 }, kStripLine { 0xFF1E293B };
 constexpr juce::uint8 kGripAlpha = 0xB2;
 constexpr float kGripInner = 1.5f, kGripOuter = 5.5f, kGripLine = 1.2f, kGripBox = 5.0f, kGripBoxLine = 0.8f;
 constexpr float kGripTurnPerBeat = 90.0f;
-constexpr juce::uint8 kHeldArrowAlpha = 0x40;
+constexpr juce::uint8 kHoverArrowAlpha = 0x40;
 const juce::Colour kArrowFill { 0x18FFFFFF }, kArrowGlyph { 0xFF94A3B8 };
 constexpr float kArrowGlyphSize = 7.0f;
 constexpr juce::uint8 kDockedCueAlpha = 0x99, kHostMarkerAlpha = 0x8C;
@@ -329,10 +329,10 @@ void PianoRollEditor::paintNavigationStrip (juce::Graphics& g)
     for (const int side : { -1, 1 })
     {
         const auto& bounds = side < 0 ? navigation->navigationScrollLeftBounds : navigation->navigationScrollRightBounds;
-        const bool held = navigation->navigationHeldArrow == side;
-        g.setColour (held ? accent.withAlpha (kHeldArrowAlpha) : kArrowFill);
+        const bool hovered = navigation->navHoverButton == side;
+        g.setColour (hovered ? accent.withAlpha (kHoverArrowAlpha) : kArrowFill);
         g.fillRect (bounds);
-        g.setColour (held ? accent : kArrowGlyph);
+        g.setColour (hovered ? accent : kArrowGlyph);
         g.fillPath (RollGlyphs::arrowHead (bounds, kArrowGlyphSize, side < 0));
     }
 

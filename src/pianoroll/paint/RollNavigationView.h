@@ -39,7 +39,6 @@ struct RollNavigationView
     juce::Rectangle<float> navigationDockButtonBounds, navigationPanelOverviewBounds, navigationViewBoxBounds;
     int navigationPitchLow = 0, navigationPitchHigh = 127;
     std::int64_t navigationPitchVersion = -2;           // the note version the range was found for
-    int navigationHeldArrow = 0;                        // -1 left arrow held, +1 right, 0 none
     /** Repaints the docked overview once an edit held back by its 250 ms throttle may show. */
     struct OverviewRefresh : juce::Timer
     {

@@ -42,7 +42,6 @@ struct RollToolbarState
     // Key column: what sounds on each key besides playback.
     bool heldChordOn = false;
     std::vector<int> heldChordPitches;
-    std::set<int> keyboardHeldPitches;
 
     // Tool buttons and the snap and scale toolbar.
     std::array<std::unique_ptr<juce::Drawable>, kNumToolButtons> toolIcons;

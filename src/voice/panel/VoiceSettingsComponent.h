@@ -521,7 +521,6 @@ public:
     int contentHeight = 0, bottomBandHeight = 0, refusedHeight = -1;
     std::vector<PlacedText> captionList, headingList;
     int routeListScroll = 0, routeListMaxScroll = 0;
-    bool cardHeightDragRunning = false;
 
     // 3: CAL and TRIG reset buttons
     juce::TextButton resetButton { "RESET" }, clearTakesButton { "CLEAR" };

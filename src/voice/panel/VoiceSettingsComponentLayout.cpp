@@ -357,7 +357,7 @@ void VoiceSettingsComponent::fitHeightToContent()
         fittedHeight = needed;
         growHeightRequest (needed);
     }
-    else if (! cardHeightDragRunning && std::abs (getHeight() - fittedHeight) > scaled (4))
+    else if (std::abs (getHeight() - fittedHeight) > scaled (4))
     {
         // The user resized the window: keep that height, and do not grow back to what was refused.
         fittedHeight = getHeight();
