@@ -126,6 +126,8 @@ bool GlimmerodeAudioProcessorEditor::rescaleForUiScale()
         if (const auto* display = displayHolding (*top))
             bounds = EditorFullscreenRestore::keptInsideArea (bounds, desktopFrameOf (*top), display->userArea);
         top->setBounds (bounds);
+        // Moving or sizing the window took its limits from the window manager: they go back at once.
+        keepWindowLimitsWithEditor();
         return true;
     }
 
@@ -232,6 +234,7 @@ void GlimmerodeAudioProcessorEditor::toggleFullscreen()
         }
 
         top->setBounds (bounds);
+        keepWindowLimitsWithEditor();
 
         // The window manager may move a window that just got its frame back; it is put there again.
         juce::Component::SafePointer<juce::Component> safeTop (top);
@@ -317,7 +320,7 @@ void DeviceStateSaver::changeListenerCallback (juce::ChangeBroadcaster*)
     if (holder == nullptr || holder->settings == nullptr)
         return;
 
-    StandaloneDeviceChoice::save (*holder->settings, holder->deviceManager, missing);
+    StandaloneDeviceChoice::save (*holder->settings, holder->deviceManager, session);
     holder->settings->setValue ("shouldMuteInput", (bool) holder->getMuteInputValue().getValue());
 }
 
@@ -331,7 +334,7 @@ void GlimmerodeAudioProcessorEditor::installStandaloneServices()
         // A start that found no device last time left it unnamed: the default is tried again.
         StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (holder->deviceManager);
         if (holder->settings != nullptr)
-            deviceStateSaver->missing = StandaloneDeviceChoice::missingAtStart (holder->settings->getXmlValue ("audioSetup").get(),
+            deviceStateSaver->session = StandaloneDeviceChoice::sessionAtStart (holder->settings->getXmlValue ("audioSetup").get(),
                                                                                 holder->deviceManager);
         holder->deviceManager.addChangeListener (deviceStateSaver.get());
     }

@@ -2,6 +2,10 @@
 
 #include "platform/XlibConnection.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+// The framework's own X connection, for the one request that must follow its requests in order.
+#include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -159,6 +163,20 @@ bool setSizeHints (std::uintptr_t window, SizeHints hints)
     native.min_height = std::max (1, hints.minHeight);
     native.max_width = std::max (native.min_width, hints.maxWidth);
     native.max_height = std::max (native.min_height, hints.maxHeight);
+
+    // The framework rewrites the hints without any limits whenever it moves or sizes one of its
+    // windows, on its own connection, and sends that when its message loop next flushes. Written
+    // there after it, the limits reach the server together with the new size instead of being
+    // overwritten by it.
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    if (auto* own = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr)
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        x.lib.setWMNormalHints (own, (Window) window, &native);
+        x.lib.flush (own);
+        return true;
+    }
+
     x.lib.setWMNormalHints (x.display, (Window) window, &native);
     x.lib.sync (x.display, False);
     return true;
