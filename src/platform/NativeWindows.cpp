@@ -1,10 +1,7 @@
 #include "platform/NativeWindows.h"
 
+#include "platform/XEventBacklog.h"
 #include "platform/XlibConnection.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
-// The framework's own X connection, for the one request that must follow its requests in order.
-#include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -168,14 +165,12 @@ bool setSizeHints (std::uintptr_t window, SizeHints hints)
     // windows, on its own connection, and sends that when its message loop next flushes. Written
     // there after it, the limits reach the server together with the new size instead of being
     // overwritten by it.
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    if (auto* own = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr)
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        x.lib.setWMNormalHints (own, (Window) window, &native);
-        x.lib.flush (own);
+    if (XEventBacklog::onFrameworkConnection ([&] (void* own)
+        {
+            x.lib.setWMNormalHints ((Display*) own, (Window) window, &native);
+            x.lib.flush ((Display*) own);
+        }))
         return true;
-    }
 
     x.lib.setWMNormalHints (x.display, (Window) window, &native);
     x.lib.sync (x.display, False);
