@@ -332,10 +332,10 @@ void GlimmerodeAudioProcessorEditor::installStandaloneServices()
     if (auto* holder = findStandalonePluginHolder())
     {
         // A start that found no device last time left it unnamed: the default is tried again.
-        StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (holder->deviceManager);
+        const auto saved = holder->settings != nullptr ? holder->settings->getXmlValue ("audioSetup") : nullptr;
+        StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (holder->deviceManager, saved.get());
         if (holder->settings != nullptr)
-            deviceStateSaver->session = StandaloneDeviceChoice::sessionAtStart (holder->settings->getXmlValue ("audioSetup").get(),
-                                                                                holder->deviceManager);
+            deviceStateSaver->session = StandaloneDeviceChoice::sessionAtStart (saved.get(), holder->deviceManager);
         holder->deviceManager.addChangeListener (deviceStateSaver.get());
     }
 

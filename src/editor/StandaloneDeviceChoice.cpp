@@ -47,14 +47,17 @@ bool sameDevicePart (const juce::XmlElement* a, const juce::XmlElement* b)
 }
 } // namespace
 
-bool StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (juce::AudioDeviceManager& devices)
+bool StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (juce::AudioDeviceManager& devices, const juce::XmlElement* saved)
 {
+    if (saved != nullptr && saved->getBoolAttribute (kNoDeviceChosen))
+        return false;
+
     if (auto* device = devices.getCurrentAudioDevice(); device != nullptr && ! device->getActiveOutputChannels().isZero())
         return false;
 
-    const auto saved = devices.createStateXml();
-    if (saved == nullptr || saved->getStringAttribute ("audioOutputDeviceName").isNotEmpty()
-        || saved->getStringAttribute ("audioDeviceName").isNotEmpty() || saved->getBoolAttribute (kNoDeviceChosen))
+    const auto recorded = devices.createStateXml();
+    if (recorded == nullptr || recorded->getStringAttribute ("audioOutputDeviceName").isNotEmpty()
+        || recorded->getStringAttribute ("audioDeviceName").isNotEmpty() || recorded->getBoolAttribute (kNoDeviceChosen))
         return false;
 
     auto* type = devices.getCurrentDeviceTypeObject();

@@ -20,8 +20,9 @@ extern const char* const kNoDeviceChosen;
     with the saved input, without being recorded as a choice. Nothing happens when the saved setup
     names an output (the framework has tried it and its own default), when the musician chose no
     device, or when there is no saved setup (the framework has tried the default). True when an
-    output opened. */
-bool openDefaultOutputWhenNoneNamed (juce::AudioDeviceManager& devices);
+    output opened. `saved` is the setup the start read (the framework records its own copy again
+    when it opens nothing, without the mark of the musician's choice). */
+bool openDefaultOutputWhenNoneNamed (juce::AudioDeviceManager& devices, const juce::XmlElement* saved = nullptr);
 
 /** `current` with the device part (type, names, rate, buffer, channels, the no-device mark) of
     `saved` when that names a device or is the choice of none (the MIDI ports stay the current

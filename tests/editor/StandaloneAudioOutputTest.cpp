@@ -350,13 +350,15 @@ TEST (StandaloneDeviceChoice, theDeviceTheMusicianLastSetIsKeptNoDeviceAndANewBu
         ASSERT_NE (kept, nullptr);
         EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), c.output);
         if (c.buffer > 0)
+        {
             EXPECT_EQ (kept->getIntAttribute ("audioDeviceBufferSize"), c.buffer);
+        }
 
         // The next start, as the app makes it.
         juce::AudioDeviceManager next;
         next.addAudioDeviceType (std::make_unique<singing::SingingDeviceType> (song));
         next.initialise (0, 2, kept.get(), true);
-        StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (next);
+        StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (next, kept.get());
         EXPECT_EQ (next.getCurrentAudioDevice() != nullptr, c.opensAtNextStart);
         next.closeAudioDevice();
     }
