@@ -31,5 +31,5 @@ struct DeviceStateSaver : public juce::ChangeListener
 {
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    StandaloneDeviceChoice::MissingDevice missing;   // the saved device this start could not open
+    StandaloneDeviceChoice::Session session;   // the device this run keeps for the next start
 };

@@ -119,8 +119,8 @@ void GlimmerodeAudioProcessorEditor::voiceTakeStage()
 
 void GlimmerodeAudioProcessorEditor::closeVoiceTake()
 {
+    recorder->endTake();
     flushTakeSegments (true);
-    recorder->stopTake();
 
     if (! previewMonitor)
     {

@@ -126,6 +126,8 @@ bool GlimmerodeAudioProcessorEditor::rescaleForUiScale()
         if (const auto* display = displayHolding (*top))
             bounds = EditorFullscreenRestore::keptInsideArea (bounds, desktopFrameOf (*top), display->userArea);
         top->setBounds (bounds);
+        // Moving or sizing the window took its limits from the window manager: they go back at once.
+        keepWindowLimitsWithEditor();
         return true;
     }
 
@@ -232,6 +234,7 @@ void GlimmerodeAudioProcessorEditor::toggleFullscreen()
         }
 
         top->setBounds (bounds);
+        keepWindowLimitsWithEditor();
 
         // The window manager may move a window that just got its frame back; it is put there again.
         juce::Component::SafePointer<juce::Component> safeTop (top);
@@ -317,7 +320,7 @@ void DeviceStateSaver::changeListenerCallback (juce::ChangeBroadcaster*)
     if (holder == nullptr || holder->settings == nullptr)
         return;
 
-    StandaloneDeviceChoice::save (*holder->settings, holder->deviceManager, missing);
+    StandaloneDeviceChoice::save (*holder->settings, holder->deviceManager, session);
     holder->settings->setValue ("shouldMuteInput", (bool) holder->getMuteInputValue().getValue());
 }
 
@@ -329,10 +332,10 @@ void GlimmerodeAudioProcessorEditor::installStandaloneServices()
     if (auto* holder = findStandalonePluginHolder())
     {
         // A start that found no device last time left it unnamed: the default is tried again.
-        StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (holder->deviceManager);
+        const auto saved = holder->settings != nullptr ? holder->settings->getXmlValue ("audioSetup") : nullptr;
+        StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (holder->deviceManager, saved.get());
         if (holder->settings != nullptr)
-            deviceStateSaver->missing = StandaloneDeviceChoice::missingAtStart (holder->settings->getXmlValue ("audioSetup").get(),
-                                                                                holder->deviceManager);
+            deviceStateSaver->session = StandaloneDeviceChoice::sessionAtStart (saved.get(), holder->deviceManager);
         holder->deviceManager.addChangeListener (deviceStateSaver.get());
     }
 

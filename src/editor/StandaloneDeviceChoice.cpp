@@ -1,29 +1,63 @@
 // The stand-alone application's audio device from one start to the next.
 #include "editor/StandaloneDeviceChoice.h"
 
+const char* const StandaloneDeviceChoice::kNoDeviceChosen = "noAudioDeviceChosen";
+
 namespace
 {
 const char* const kSetupKey = "audioSetup";
 
 // The attributes of a saved setup that describe its audio device (the rest are MIDI ports).
-const char* const kDeviceAttributes[] = { "deviceType",      "audioOutputDeviceName", "audioInputDeviceName",  "audioDeviceName",
-                                          "audioDeviceRate", "audioDeviceBufferSize", "audioDeviceInChans",    "audioDeviceOutChans" };
+const char* const kDeviceAttributes[] = { "deviceType",         "audioOutputDeviceName", "audioInputDeviceName",
+                                          "audioDeviceName",    "audioDeviceRate",       "audioDeviceBufferSize",
+                                          "audioDeviceInChans", "audioDeviceOutChans",   StandaloneDeviceChoice::kNoDeviceChosen };
 
 bool namesDevice (const juce::XmlElement& setup)
 {
     return setup.getStringAttribute ("audioOutputDeviceName").isNotEmpty() || setup.getStringAttribute ("audioInputDeviceName").isNotEmpty()
            || setup.getStringAttribute ("audioDeviceName").isNotEmpty();
 }
+
+bool isChoice (const juce::XmlElement& setup)
+{
+    return namesDevice (setup) || setup.getBoolAttribute (StandaloneDeviceChoice::kNoDeviceChosen);
+}
+
+/** Only the device attributes of a setup. */
+std::unique_ptr<juce::XmlElement> devicePartOf (const juce::XmlElement* setup)
+{
+    if (setup == nullptr)
+        return nullptr;
+
+    auto part = std::make_unique<juce::XmlElement> (setup->getTagName());
+    for (const auto* attribute : kDeviceAttributes)
+        if (setup->hasAttribute (attribute))
+            part->setAttribute (attribute, setup->getStringAttribute (attribute));
+    return part;
+}
+
+bool sameDevicePart (const juce::XmlElement* a, const juce::XmlElement* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    for (const auto* attribute : kDeviceAttributes)
+        if (a->hasAttribute (attribute) != b->hasAttribute (attribute) || a->getStringAttribute (attribute) != b->getStringAttribute (attribute))
+            return false;
+    return true;
+}
 } // namespace
 
-bool StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (juce::AudioDeviceManager& devices)
+bool StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (juce::AudioDeviceManager& devices, const juce::XmlElement* saved)
 {
+    if (saved != nullptr && saved->getBoolAttribute (kNoDeviceChosen))
+        return false;
+
     if (auto* device = devices.getCurrentAudioDevice(); device != nullptr && ! device->getActiveOutputChannels().isZero())
         return false;
 
-    const auto saved = devices.createStateXml();
-    if (saved == nullptr || saved->getStringAttribute ("audioOutputDeviceName").isNotEmpty()
-        || saved->getStringAttribute ("audioDeviceName").isNotEmpty())
+    const auto recorded = devices.createStateXml();
+    if (recorded == nullptr || recorded->getStringAttribute ("audioOutputDeviceName").isNotEmpty()
+        || recorded->getStringAttribute ("audioDeviceName").isNotEmpty() || recorded->getBoolAttribute (kNoDeviceChosen))
         return false;
 
     auto* type = devices.getCurrentDeviceTypeObject();
@@ -44,18 +78,10 @@ bool StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (juce::AudioDeviceMa
     return device != nullptr && ! device->getActiveOutputChannels().isZero();
 }
 
-std::unique_ptr<juce::XmlElement> StandaloneDeviceChoice::keepNamedDevice (std::unique_ptr<juce::XmlElement> current,
-                                                                          const juce::XmlElement* saved)
-{
-    if (current == nullptr || namesDevice (*current))
-        return current;
-    return withDeviceOf (std::move (current), saved);
-}
-
 std::unique_ptr<juce::XmlElement> StandaloneDeviceChoice::withDeviceOf (std::unique_ptr<juce::XmlElement> current,
                                                                        const juce::XmlElement* saved)
 {
-    if (current == nullptr || saved == nullptr || ! namesDevice (*saved))
+    if (current == nullptr || saved == nullptr || ! isChoice (*saved))
         return current;
 
     for (const auto* attribute : kDeviceAttributes)
@@ -69,45 +95,37 @@ std::unique_ptr<juce::XmlElement> StandaloneDeviceChoice::withDeviceOf (std::uni
     return current;
 }
 
-StandaloneDeviceChoice::MissingDevice StandaloneDeviceChoice::missingAtStart (const juce::XmlElement* saved,
-                                                                            const juce::AudioDeviceManager& devices)
+StandaloneDeviceChoice::Session StandaloneDeviceChoice::sessionAtStart (const juce::XmlElement* saved, const juce::AudioDeviceManager& devices)
 {
-    MissingDevice missing;
-    const auto running = devices.getAudioDeviceSetup();
-    missing.type = devices.getCurrentAudioDeviceType();
-    missing.output = running.outputDeviceName;
-    missing.input = running.inputDeviceName;
-    if (saved == nullptr || ! namesDevice (*saved) || devices.getCurrentAudioDevice() == nullptr)
-        return missing;
-
-    const auto named = saved->getStringAttribute ("audioDeviceName");
-    const auto output = named.isNotEmpty() ? named : saved->getStringAttribute ("audioOutputDeviceName");
-    const auto input = named.isNotEmpty() ? named : saved->getStringAttribute ("audioInputDeviceName");
-    if (saved->getStringAttribute ("deviceType") != missing.type || output != missing.output || input != missing.input)
-        missing.saved = std::make_unique<juce::XmlElement> (*saved);
-    return missing;
+    Session session;
+    if (saved != nullptr && isChoice (*saved))
+        session.kept = devicePartOf (saved);
+    const auto recorded = devices.createStateXml();
+    session.recorded = devicePartOf (recorded.get());
+    session.running = devices.getAudioDeviceSetup();
+    session.runningType = devices.getCurrentAudioDeviceType();
+    return session;
 }
 
-void StandaloneDeviceChoice::save (juce::PropertySet& settings, const juce::AudioDeviceManager& devices, MissingDevice& missing)
+void StandaloneDeviceChoice::save (juce::PropertySet& settings, const juce::AudioDeviceManager& devices, Session& session)
 {
     auto current = devices.createStateXml();
-    if (missing.saved != nullptr && current != nullptr && namesDevice (*current))
-    {
-        const auto names = [] (const juce::XmlElement& setup, const juce::String& type, const juce::String& output,
-                               const juce::String& input)
-        {
-            return setup.getStringAttribute ("deviceType") == type && setup.getStringAttribute ("audioOutputDeviceName") == output
-                   && setup.getStringAttribute ("audioInputDeviceName") == input;
-        };
-        const auto& stillMissing = *missing.saved;
-        if (names (*current, missing.type, missing.output, missing.input))
-            current = withDeviceOf (std::move (current), missing.saved.get());
-        else if (! names (*current, stillMissing.getStringAttribute ("deviceType"), stillMissing.getStringAttribute ("audioOutputDeviceName"),
-                          stillMissing.getStringAttribute ("audioInputDeviceName")))
-            missing.saved.reset();
-    }
+    auto recorded = devicePartOf (current.get());
+    const auto running = devices.getAudioDeviceSetup();
+    const auto runningType = devices.getCurrentAudioDeviceType();
 
-    const auto saved = settings.getXmlValue (kSetupKey);
-    const auto kept = keepNamedDevice (std::move (current), saved.get());
-    settings.setValue (kSetupKey, kept.get());
+    // The record changed with the device that runs: the musician set it (a device, its rate, its
+    // buffer, its channels, or none at all).
+    if (recorded != nullptr && ! sameDevicePart (recorded.get(), session.recorded.get())
+        && (running != session.running || runningType != session.runningType))
+    {
+        session.kept = devicePartOf (recorded.get());
+        if (! namesDevice (*session.kept))
+            session.kept->setAttribute (kNoDeviceChosen, true);
+    }
+    session.recorded = std::move (recorded);
+    session.running = running;
+    session.runningType = runningType;
+
+    settings.setValue (kSetupKey, withDeviceOf (std::move (current), session.kept.get()).get());
 }

@@ -1,5 +1,6 @@
 #include "platform/NativeWindows.h"
 
+#include "platform/XEventBacklog.h"
 #include "platform/XlibConnection.h"
 
 #include <algorithm>
@@ -159,6 +160,18 @@ bool setSizeHints (std::uintptr_t window, SizeHints hints)
     native.min_height = std::max (1, hints.minHeight);
     native.max_width = std::max (native.min_width, hints.maxWidth);
     native.max_height = std::max (native.min_height, hints.maxHeight);
+
+    // The framework rewrites the hints without any limits whenever it moves or sizes one of its
+    // windows, on its own connection, and sends that when its message loop next flushes. Written
+    // there after it, the limits reach the server together with the new size instead of being
+    // overwritten by it.
+    if (XEventBacklog::onFrameworkConnection ([&] (void* own)
+        {
+            x.lib.setWMNormalHints ((Display*) own, (Window) window, &native);
+            x.lib.flush ((Display*) own);
+        }))
+        return true;
+
     x.lib.setWMNormalHints (x.display, (Window) window, &native);
     x.lib.sync (x.display, False);
     return true;

@@ -32,3 +32,16 @@ bool XEventBacklog::dispatchQueued()
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (fd);
     return true;
 }
+
+bool XEventBacklog::onFrameworkConnection (const std::function<void (void* display)>& request)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+
+    if (display == nullptr)
+        return false;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    request (display);
+    return true;
+}

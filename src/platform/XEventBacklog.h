@@ -9,11 +9,17 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
+
 namespace XEventBacklog
 {
 /** Hands the framework's window code the events its X connection has already read and not yet
     dispatched; false when there were none (or there is no X connection). */
 bool dispatchQueued();
+
+/** Runs `request` with the framework's X connection (a Display*) held locked: what it sends there
+    follows the framework's own requests in order. False (nothing run) without that connection. */
+bool onFrameworkConnection (const std::function<void (void* display)>& request);
 } // namespace XEventBacklog
 
 /** Dispatches that backlog on every tick of the message thread's timer, so that no event waits

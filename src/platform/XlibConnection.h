@@ -1,6 +1,7 @@
 // A connection of our own to the X server, with the few Xlib calls the window helpers need. Xlib is
 // loaded at run time, so that the plug-in needs no link-time dependency beyond what the framework
-// itself loads; the framework's own connection stays untouched. The connection is opened on first
+// itself loads; the framework's own connection is used only where a request must follow the
+// framework's own (NativeWindows::setSizeHints). The connection is opened on first
 // use and kept for the process (the Synth page asks for the focus 30 times a second), and closed
 // only when the process ends. Message thread.
 #pragma once

@@ -92,6 +92,8 @@ bool InputRecorder::setUpCapture (double rate, bool analyse)
             fifoBuffer.setSize (1, fifoSize);
         fifoRead.store (0);
         fifoWrite.store (0);
+        queuedTotal.store (0);
+        analysedTotal.store (0);
         voicedRun = 0;
         latestPitch.store (0.0f);
         latestConfidence.store (0.0f);
@@ -270,9 +272,45 @@ void InputRecorder::clearTakeFrames()
 void InputRecorder::startTake (double startValue)
 {
     clearTakeFrames();
+    takeEndSample.store (-1);
     takeStartValue.store (startValue);
     takeStartCount.store (hostFedCount.load());
     recording.store (true);
+}
+
+void InputRecorder::endTake()
+{
+    if (! recording.load())
+        return;
+
+    // Until the end is known every analysed frame still belongs to the take. A block that began
+    // while the take recorded is part of it: once it is through, the end is what has been queued,
+    // unless a block that began after the take closed has fixed it already.
+    takeEndSample.store (kTakeOpen);
+    recording.store (false);
+    while (audioInUse.load())
+        std::this_thread::yield();
+    auto open = kTakeOpen;
+    takeEndSample.compare_exchange_strong (open, queuedTotal.load());
+    const auto end = takeEndSample.load();
+
+    auto analysed = analysedTotal.load();
+    auto progressMs = juce::Time::getMillisecondCounter();
+    while (analysed < end && isAnalysisRunning())
+    {
+        juce::Thread::sleep (1);
+        const auto now = juce::Time::getMillisecondCounter();
+        if (const auto reached = analysedTotal.load(); reached != analysed)
+        {
+            analysed = reached;
+            progressMs = now;
+        }
+        else if (now - progressMs > (juce::uint32) kStopTimeoutMs)
+        {
+            break;
+        }
+    }
+    takeEndSample.store (-1);
 }
 
 juce::String InputRecorder::openTakeWriter (const juce::File& file, double rate)
@@ -368,7 +406,7 @@ InputRecorder::TakeFileResult InputRecorder::finishTakeFile()
     if (! writingTakeFile.load())
         return result;
 
-    recording.store (false);
+    endTake();
     if (auto* manager = deviceManager.exchange (nullptr))
         manager->removeAudioCallback (this);
     disposeAnalysisThread (kStopTimeoutMs);

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -121,6 +122,16 @@ public:
     /** Empties the take (reserving room for every frame) and starts collecting frames. */
     void startTake (double startValue);
     void stopTake() noexcept                  { recording.store (false, std::memory_order_release); }
+    /** Ends the take at the audio captured so far (message thread). The samples queued for the
+        analysis before the end still become take frames: this waits until the analysis thread has
+        analysed them, for as long as it makes progress (giving up after kStopTimeoutMs without
+        any), so that a take closed while the analysis is behind keeps every frame it captured. */
+    void endTake();
+    /** Samples queued for the analysis thread that it has not analysed yet. */
+    std::int64_t getAnalysisBacklog() const noexcept
+    {
+        return queuedTotal.load (std::memory_order_acquire) - analysedTotal.load (std::memory_order_acquire);
+    }
     bool isRecordingHostFed() const noexcept  { return isHostFed() && recording.load (std::memory_order_acquire); }
     bool isWritingTakeFile() const noexcept   { return writingTakeFile.load (std::memory_order_acquire); }
     /** Opens a take file on the manager's current device: stops device capture, writes 24-bit mono
@@ -269,7 +280,8 @@ private:
                        int numSamples) noexcept;
     int readFileBlock (float* dest, int n) noexcept;
     void conditionBlock (float* x, int n, double rate) noexcept;
-    void deliverFrame (PitchTracker::Frame& frame, std::int64_t captured, std::int64_t queued, std::int64_t drained);
+    void deliverFrame (PitchTracker::Frame& frame, std::int64_t captured, std::int64_t queued, std::int64_t drained,
+                       std::int64_t analysedAt);
     /** Stops frames reaching the callback and waits until a running call has returned. */
     void holdFrameCallback();
     const float* acquireActiveSlot (int& slot, std::int64_t& length) const noexcept;
@@ -295,6 +307,12 @@ private:
 
     juce::AudioBuffer<float> fifoBuffer;
     std::atomic<int> fifoRead { 0 }, fifoWrite { 0 };
+    // Samples put into the FIFO and samples the analysis thread has analysed, since the capture
+    // was set up; and the number of queued samples a closing take ends at (kTakeOpen while the
+    // end is not yet known, -1 when no take is closing).
+    static constexpr std::int64_t kTakeOpen = std::numeric_limits<std::int64_t>::max();
+    std::atomic<std::int64_t> queuedTotal { 0 }, analysedTotal { 0 };
+    std::atomic<std::int64_t> takeEndSample { -1 };
 
     std::vector<PitchTracker::Frame> takeFrames;
     std::atomic<std::int64_t> takeFrameCount { 0 };

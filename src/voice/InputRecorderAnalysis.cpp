@@ -65,12 +65,14 @@ void InputRecorder::AnalysisThread::run()
 
             for (int i = 0; i < c; ++i)
                 if (r.tracker.pushSample (local[i], frame))
-                    r.deliverFrame (frame, captured, queued, drained);
+                    r.deliverFrame (frame, captured, queued, drained, drained - c + i + 1);
+            r.analysedTotal.store (drained, std::memory_order_release);
         }
     }
 }
 
-void InputRecorder::deliverFrame (PitchTracker::Frame& frame, std::int64_t captured, std::int64_t queued, std::int64_t drained)
+void InputRecorder::deliverFrame (PitchTracker::Frame& frame, std::int64_t captured, std::int64_t queued, std::int64_t drained,
+                                  std::int64_t analysedAt)
 {
     if (frame.pitch > 0.0f && frame.confidence > kVoicedConfidence)
     {
@@ -85,8 +87,10 @@ void InputRecorder::deliverFrame (PitchTracker::Frame& frame, std::int64_t captu
     }
 
     // Raised before recording is read, so that startTake can wait for an append to finish.
+    // A take that is closing still takes the frames of the samples queued before its end.
     takeAppending.store (true);
-    if (recording.load() && takeFrames.size() < std::min ((size_t) kMaxTakeFrames, takeFrames.capacity()))
+    const bool inTake = recording.load() || analysedAt <= takeEndSample.load();
+    if (inTake && takeFrames.size() < std::min ((size_t) kMaxTakeFrames, takeFrames.capacity()))
     {
         takeFrames.push_back (frame);
         takeFrames.back().samplePos += droppedTotal.load (std::memory_order_acquire);

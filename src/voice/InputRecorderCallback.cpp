@@ -227,6 +227,10 @@ void InputRecorder::processBlock (const float* const* inputs, int numInputs, flo
     const bool takeRecording = recording.load (std::memory_order_acquire);
     if (! takeRecording)
     {
+        // The first block after a take closed: the take ends at what was queued before it.
+        auto open = kTakeOpen;
+        takeEndSample.compare_exchange_strong (open, queuedTotal.load (std::memory_order_acquire));
+
         if (! running.load (std::memory_order_acquire) && ! hostFed.load (std::memory_order_acquire))
             return;
     }
@@ -318,6 +322,7 @@ void InputRecorder::processBlock (const float* const* inputs, int numInputs, flo
         std::copy (x, x + firstRun, fifo + write);
         std::copy (x + firstRun, x + fits, fifo);
         fifoWrite.store ((write + fits) % fifoSize, std::memory_order_release);
+        queuedTotal.fetch_add (fits, std::memory_order_acq_rel);
         if (fits < n)
         {
             droppedSamples.fetch_add (n - fits, std::memory_order_acq_rel);

@@ -467,6 +467,15 @@ protected:
         x->click (c.x, c.y, button);
     }
 
+    /** Whether a pop-up menu shows (a window of menu items in the dump). */
+    bool menuShowing() const
+    {
+        for (const auto& m : layout())
+            if (! m.findAll ("ItemComponent").empty())
+                return true;
+        return false;
+    }
+
     /** The header's buttons of one class are told apart by their place, left to right. */
     void clickNthHeaderButton (const std::string& className, size_t index)
     {
@@ -507,17 +516,7 @@ protected:
         ASSERT_NE (button, nullptr) << "no File button";
         const auto c = centreOf (*w, *button);
         x->click (c.x, c.y);
-
-        const auto menuShowing = [this]
-        {
-            for (const auto& m : layout())
-                if (! m.findAll ("ItemComponent").empty())
-                    return true;
-
-            return false;
-        };
-
-        ASSERT_TRUE (waitFor (menuShowing, stepTimeout, "File menu"));
+        ASSERT_TRUE (waitFor ([this] { return menuShowing(); }, stepTimeout, "File menu"));
 
         for (int i = 0; i < position; ++i)
             x->tap (XK_Down);
@@ -765,16 +764,9 @@ TEST_F (StandaloneEndToEnd, TheNewWorkspaceCardAnswersEnterAndKeypadEnterWithout
 
         // One click on FILE opens the menu; Escape closes it.
         clickHeaderButton ("FileButton");
-        const auto menuShowing = [this]
-        {
-            for (const auto& m : layout())
-                if (! m.findAll ("ItemComponent").empty())
-                    return true;
-            return false;
-        };
-        EXPECT_TRUE (waitFor (menuShowing, std::chrono::seconds (5 * timeScale()), "the File menu after one click"));
+        EXPECT_TRUE (waitFor ([this] { return menuShowing(); }, std::chrono::seconds (5 * timeScale()), "the File menu after one click"));
         x->tap (XK_Escape);
-        poll ([&] { return ! menuShowing(); }, std::chrono::seconds (5 * timeScale()));
+        poll ([this] { return ! menuShowing(); }, std::chrono::seconds (5 * timeScale()));
     }
 
     quitApp();
@@ -1688,20 +1680,13 @@ TEST_F (StandaloneWindowLimits, AtTwoHundredPercentTheNewWorkspaceCardAnswersThe
     ASSERT_FALSE (HasFatalFailure());
 
     const auto cardShowing = [this] { return mainWindow().has_value() && mainWindow()->find ("ConfirmDialog") != nullptr; };
-    const auto menuShowing = [this]
-    {
-        for (const auto& m : layout())
-            if (! m.findAll ("ItemComponent").empty())
-                return true;
-        return false;
-    };
 
     for (int attempt = 0; attempt < 5; ++attempt)
     {
         SCOPED_TRACE ("opening " + std::to_string (attempt + 1));
         openNewWorkspaceCard();
         ASSERT_FALSE (HasFatalFailure());
-        ASSERT_TRUE (waitFor ([&] { return ! menuShowing(); }, stepTimeout, "the File menu to close"));
+        ASSERT_TRUE (waitFor ([this] { return ! menuShowing(); }, stepTimeout, "the File menu to close"));
 
         // One Escape, as a user presses it once the card shows.
         x->tap (XK_Escape);
@@ -1713,6 +1698,40 @@ TEST_F (StandaloneWindowLimits, AtTwoHundredPercentTheNewWorkspaceCardAnswersThe
             x->tap (XK_Escape);
             ASSERT_TRUE (waitFor ([&] { return ! cardShowing(); }, stepTimeout, "the card to close at the second Escape"));
         }
+    }
+    quitApp();
+}
+
+// In a first session, under a window manager, with playback started by the Play button and stopped
+// by the space bar, the first click on FILE opens the File menu, every time.
+TEST_F (StandaloneWindowLimits, AfterTheSpaceBarStopsPlaybackTheFirstClickOnFileOpensTheMenu)
+{
+    DummyAudioDevice device (home.path, "glimmerode-e2e-" + std::to_string (::getpid()));
+    if (! device.failure.empty())
+        GTEST_SKIP() << "no audio device of the test's own: " << device.failure;
+
+    extraEnvironment = device.appEnvironment();
+    startApp ("space-then-file");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionOnceSettled();
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE"; }, stepTimeout, "the transport to find its device running"));
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round + 1));
+        clickHeaderButton ("PlayButton");
+        ASSERT_TRUE (waitFor ([this] { return editorState().chip == "PLAYING"; }, stepTimeout, "the transport to play"));
+        x->tap (XK_space);
+        ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE"; }, stepTimeout, "the space bar to stop playback"));
+
+        clickHeaderButton ("FileButton");
+        EXPECT_TRUE (poll ([this] { return menuShowing(); }, std::chrono::seconds (5 * timeScale())))
+            << "the first click on FILE opened no menu; the app shows:\n" << readFile (dumpFile());
+        if (! menuShowing())
+            continue;
+        x->tap (XK_Escape);
+        ASSERT_TRUE (waitFor ([this] { return ! menuShowing(); }, stepTimeout, "the File menu to close"));
     }
     quitApp();
 }

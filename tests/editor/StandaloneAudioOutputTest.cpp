@@ -19,6 +19,16 @@ namespace
 constexpr double kRate = 44100.0;
 const juce::String kNoDeviceNotice = "No audio device  |  Click Play to choose one in Audio Settings";
 const juce::String kStoppedNotice = "Audio device stopped  |  Click Play to restart it in Audio Settings";
+
+/** A saved setup naming a device of the singing type (in and out) that this machine does not have. */
+juce::XmlElement savedSetupNaming (const juce::String& device)
+{
+    juce::XmlElement saved ("DEVICESETUP");
+    saved.setAttribute ("deviceType", singing::kTypeName);
+    saved.setAttribute ("audioOutputDeviceName", device);
+    saved.setAttribute ("audioInputDeviceName", device);
+    return saved;
+}
 } // namespace
 
 class StandaloneAudioOutput : public EditorFixture
@@ -282,43 +292,76 @@ TEST (StandaloneDeviceChoice, aSavedSetupNamingNoOutputOpensTheDefaultOutputWith
     devices.closeAudioDevice();
 }
 
-// The setup saved while no device opened keeps the device the setup before it named.
-TEST (StandaloneDeviceChoice, aSetupNamingNoDeviceIsNotSavedOverOneThatNamesADevice)
+// What a run keeps for the next start is the device the musician last set: "no device" too, and a
+// new buffer size for the device standing in for a missing one. What the framework records by
+// itself while the device stays as it was (a MIDI port switched after a start without a device)
+// never replaces it.
+TEST (StandaloneDeviceChoice, theDeviceTheMusicianLastSetIsKeptNoDeviceAndANewBufferSizeIncluded)
 {
-    const auto setup = [] (const char* output, const char* input, const char* rate)
-    {
-        auto xml = std::make_unique<juce::XmlElement> ("DEVICESETUP");
-        xml->setAttribute ("deviceType", "ALSA");
-        xml->setAttribute ("audioOutputDeviceName", output);
-        xml->setAttribute ("audioInputDeviceName", input);
-        if (rate != nullptr)
-            xml->setAttribute ("audioDeviceRate", rate);
-        return xml;
-    };
+    using Setup = juce::AudioDeviceManager::AudioDeviceSetup;
     struct Case
     {
         const char* what;
-        std::unique_ptr<juce::XmlElement> current, saved;
-        const char *output, *input, *rate;
+        bool deviceAtStart;
+        std::function<void (juce::AudioDeviceManager&)> act;
+        juce::String output;
+        int buffer;
+        bool opensAtNextStart;
     };
-    Case cases[] = {
-        { "nothing opened, a device saved", setup ("", "", nullptr), setup ("hw:USB", "hw:USB", "48000"), "hw:USB", "hw:USB", "48000" },
-        { "another device chosen", setup ("default", "", "44100"), setup ("hw:USB", "hw:USB", "48000"), "default", "", "44100" },
-        { "only an input chosen", setup ("", "default", nullptr), setup ("hw:USB", "hw:USB", "48000"), "", "default", "" },
-        { "nothing saved before", setup ("", "", nullptr), nullptr, "", "", "" },
-        { "nothing named before", setup ("", "", nullptr), setup ("", "", "48000"), "", "", "" },
-    };
-    for (auto& c : cases)
+    const auto choose = [] (juce::AudioDeviceManager& devices, const std::function<void (Setup&)>& change)
     {
-        c.current->createNewChildElement ("MIDIINPUT")->setAttribute ("name", "Keys");
-        const auto kept = StandaloneDeviceChoice::keepNamedDevice (std::move (c.current), c.saved.get());
-        ASSERT_NE (kept, nullptr) << c.what;
-        EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), c.output) << c.what;
-        EXPECT_EQ (kept->getStringAttribute ("audioInputDeviceName"), c.input) << c.what;
-        EXPECT_EQ (kept->getStringAttribute ("audioDeviceRate"), c.rate) << c.what;
-        EXPECT_NE (kept->getChildByName ("MIDIINPUT"), nullptr) << c.what << ": the MIDI ports stay the current ones";
+        auto setup = devices.getAudioDeviceSetup();
+        change (setup);
+        ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), juce::String());
+    };
+    const Case cases[] = {
+        { "no device chosen in Audio Settings", true,
+          [&] (juce::AudioDeviceManager& d) { choose (d, [] (Setup& s) { s.outputDeviceName = s.inputDeviceName = {}; }); }, "", 0, false },
+        { "the stand-in's buffer size changed", true, [&] (juce::AudioDeviceManager& d) { choose (d, [] (Setup& s) { s.bufferSize = 128; }); },
+          singing::kDeviceName, 128, true },
+        { "a MIDI port switched on while the stand-in runs", true, [] (juce::AudioDeviceManager& d) { d.setMidiInputDeviceEnabled ("Keys", true); },
+          "Old Interface", 512, true },
+        { "a MIDI port switched on after a start without a device", false,
+          [] (juce::AudioDeviceManager& d) { d.setMidiInputDeviceEnabled ("Keys", true); }, "Old Interface", 512, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto song = std::make_shared<singing::Song>();
+        juce::PropertySet settings;
+        auto saved = savedSetupNaming ("Old Interface");
+        saved.setAttribute ("audioDeviceBufferSize", 512);
+        settings.setValue ("audioSetup", &saved);
+        {
+            juce::AudioDeviceManager devices;
+            devices.addAudioDeviceType (std::make_unique<singing::SingingDeviceType> (song));
+            devices.initialise (0, 2, settings.getXmlValue ("audioSetup").get(), c.deviceAtStart);
+            ASSERT_EQ (devices.getCurrentAudioDevice() != nullptr, c.deviceAtStart);
+            auto session = StandaloneDeviceChoice::sessionAtStart (settings.getXmlValue ("audioSetup").get(), devices);
+            StandaloneDeviceChoice::save (settings, devices, session);
+            c.act (devices);
+            ASSERT_FALSE (::testing::Test::HasFatalFailure());
+            StandaloneDeviceChoice::save (settings, devices, session);
+            devices.setMidiInputDeviceEnabled ("Keys", false);
+            StandaloneDeviceChoice::save (settings, devices, session);
+            devices.closeAudioDevice();
+        }
+        const auto kept = settings.getXmlValue ("audioSetup");
+        ASSERT_NE (kept, nullptr);
+        EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), c.output);
+        if (c.buffer > 0)
+        {
+            EXPECT_EQ (kept->getIntAttribute ("audioDeviceBufferSize"), c.buffer);
+        }
+
+        // The next start, as the app makes it.
+        juce::AudioDeviceManager next;
+        next.addAudioDeviceType (std::make_unique<singing::SingingDeviceType> (song));
+        next.initialise (0, 2, kept.get(), true);
+        StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (next, kept.get());
+        EXPECT_EQ (next.getCurrentAudioDevice() != nullptr, c.opensAtNextStart);
+        next.closeAudioDevice();
     }
-    EXPECT_EQ (StandaloneDeviceChoice::keepNamedDevice (nullptr, setup ("hw:USB", "", nullptr).get()), nullptr) << "nothing to save";
 }
 
 // A start whose saved device is missing plays through the default device the framework falls back
@@ -330,10 +373,7 @@ TEST (StandaloneDeviceChoice, aSavedDeviceMissingAtStartKeepsItsNameThroughTheSe
     juce::AudioDeviceManager devices;
     devices.addAudioDeviceType (std::make_unique<singing::SingingDeviceType> (song));
     juce::PropertySet settings;
-    juce::XmlElement saved ("DEVICESETUP");
-    saved.setAttribute ("deviceType", singing::kTypeName);
-    saved.setAttribute ("audioOutputDeviceName", "USB Interface");
-    saved.setAttribute ("audioInputDeviceName", "USB Interface");
+    auto saved = savedSetupNaming ("USB Interface");
     saved.setAttribute ("audioDeviceRate", 48000.0);
     settings.setValue ("audioSetup", &saved);
 
@@ -343,8 +383,8 @@ TEST (StandaloneDeviceChoice, aSavedDeviceMissingAtStartKeepsItsNameThroughTheSe
     EXPECT_EQ (device->getName(), singing::kDeviceName);
 
     EXPECT_FALSE (StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (devices));
-    auto missing = StandaloneDeviceChoice::missingAtStart (settings.getXmlValue ("audioSetup").get(), devices);
-    StandaloneDeviceChoice::save (settings, devices, missing);
+    auto session = StandaloneDeviceChoice::sessionAtStart (settings.getXmlValue ("audioSetup").get(), devices);
+    StandaloneDeviceChoice::save (settings, devices, session);
     auto kept = settings.getXmlValue ("audioSetup");
     ASSERT_NE (kept, nullptr);
     EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), "USB Interface");
@@ -352,14 +392,14 @@ TEST (StandaloneDeviceChoice, aSavedDeviceMissingAtStartKeepsItsNameThroughTheSe
 
     // A MIDI port switched on records the framework's setup again, with the device that runs.
     devices.setMidiInputDeviceEnabled ("Keys", true);
-    StandaloneDeviceChoice::save (settings, devices, missing);
+    StandaloneDeviceChoice::save (settings, devices, session);
     kept = settings.getXmlValue ("audioSetup");
     ASSERT_NE (kept, nullptr);
     EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), "USB Interface") << "after a MIDI port was switched on";
 
     // The fallback device goes away too: nothing runs, and the name still stands.
     devices.closeAudioDevice();
-    StandaloneDeviceChoice::save (settings, devices, missing);
+    StandaloneDeviceChoice::save (settings, devices, session);
     kept = settings.getXmlValue ("audioSetup");
     ASSERT_NE (kept, nullptr);
     EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), "USB Interface");
@@ -374,7 +414,7 @@ TEST (StandaloneDeviceChoice, aSavedDeviceMissingAtStartKeepsItsNameThroughTheSe
     {
         if (midiSwitched)
             devices.setMidiInputDeviceEnabled ("Keys", false);
-        StandaloneDeviceChoice::save (settings, devices, missing);
+        StandaloneDeviceChoice::save (settings, devices, session);
         kept = settings.getXmlValue ("audioSetup");
         ASSERT_NE (kept, nullptr);
         EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), singing::kDeviceName) << midiSwitched;

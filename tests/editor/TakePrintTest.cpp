@@ -54,17 +54,12 @@ protected:
     testfiles::TempFolder temp;
 };
 
-/** Returns once the analysis thread has added no take frame for a while. */
+/** Returns once the analysis thread has analysed all the audio queued for it (the bound only ends
+    a hung test). A pause in the frames is no sign of that: a busy machine may hold the thread. */
 void waitForAnalysis (const InputRecorder& rec)
 {
-    auto count = rec.getTakeFrameCount();
-    for (int still = 0, i = 0; still < 3 && i < 300; ++i)
-    {
-        juce::Thread::sleep (10);
-        const auto now = rec.getTakeFrameCount();
-        still = now == count ? still + 1 : 0;
-        count = now;
-    }
+    for (int i = 0; i < 30000 && rec.getAnalysisBacklog() > 0; ++i)
+        juce::Thread::sleep (1);
 }
 
 /** A host that plays and records from a beat on, one block after the other, never looping itself:
@@ -513,14 +508,14 @@ TEST_F (TakePrint, aTakeSungThroughTheBlockAcrossTheLoopEndPrintsTwoChunksTheFir
         if ((done / kBlock) % 64 == 63)
             waitForAnalysis (rec);
     }
-    waitForAnalysis (rec);
-    EXPECT_EQ (rec.droppedSamples.load(), 0);
 
+    // The take closes with the analysis behind by up to 64 blocks: it still prints them all.
     host.recording = false;
     buffer.clear();
     processor->processBlock (buffer, midi);
     GlimmerodeAudioProcessorEditorTestAccess::tick (shell);   // the host stopped recording: the take closes
     EXPECT_FALSE (rec.recording.load());
+    EXPECT_EQ (rec.droppedSamples.load(), 0);
 
     auto notes = processor->getNoteSequence().getNotes();
     std::sort (notes.begin(), notes.end(), [] (const NoteData& a, const NoteData& b) { return a.startBeat > b.startBeat; });

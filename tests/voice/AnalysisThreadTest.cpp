@@ -185,6 +185,37 @@ TEST_F (AnalysingRecorder, takeFramesCarryTheSamplesDroppedAtTheFifo)
     EXPECT_EQ (recorder.lastFrameCaptureEnd.load(), trackerEnd + dropped);
 }
 
+// A take closed while the analysis is behind (a slow frame consumer held the thread) keeps the
+// frames of all the audio it captured, and takes none of the audio after it closed.
+TEST_F (AnalysingRecorder, aTakeClosedWhileTheAnalysisIsBehindKeepsTheFramesOfAllItsAudio)
+{
+    std::atomic<bool> hold { true };
+    recorder.hpfHz = 0.0f;
+    recorder.curveEnabled = false;
+    recorder.hopSamples = kBlock;
+    ASSERT_TRUE (recorder.prepare (kRate, true));
+    recorder.setFrameCallback ([&hold] (const PitchTracker::Frame&)
+    {
+        while (hold.load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    });
+    recorder.startTake (0.0);
+
+    const auto tone = testsignals::sine (220.0, kRate, InputRecorder::fifoSize / 2);
+    feed (tone);
+    ASSERT_EQ (recorder.droppedSamples.load(), 0) << "the take's audio fits the queue";
+    hold = false;
+    recorder.endTake();
+    feed (tone);
+    ASSERT_TRUE (eventually ([&] { return recorder.getAnalysisBacklog() == 0; }));
+
+    const auto count = recorder.getTakeFrameCount();
+    ASSERT_GT (count, 0);
+    const auto lastEnd = recorder.getTakeFrames()[count - 1].samplePos + PitchTracker::kWindow;
+    EXPECT_LE (lastEnd, (std::int64_t) tone.size()) << "no frame of the audio after the close";
+    EXPECT_GT (lastEnd, (std::int64_t) tone.size() - kBlock) << "the take's last hop is there: " << count << " frames";
+}
+
 TEST_F (AnalysingRecorder, replacingTheCallbackWaitsForARunningCall)
 {
     std::atomic<bool> inside { false }, release { false }, finished { false };
