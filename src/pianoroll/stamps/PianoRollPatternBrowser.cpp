@@ -256,6 +256,7 @@ void RollStampTool::paintPatternGhost (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (grid.toNearestInt());
+        g.excludeClipRegion (stampPanelBounds.getSmallestIntegerContainer());
 
         for (const auto& note : pattern->notes)
         {

@@ -160,6 +160,7 @@ void PianoRollEditor::paintStampPreview (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (grid.toNearestInt());
+        g.excludeClipRegion (stamp->stampPanelBounds.getSmallestIntegerContainer());
 
         for (size_t i = 0; i < notes.size(); ++i)
         {
