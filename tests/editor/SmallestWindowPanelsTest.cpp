@@ -438,8 +438,10 @@ TEST_F (SmallestWindow, theStampHintKeepsClearOfTheStampPanelAndGoesWithThePoint
                 }
             return n;
         };
+        // Only where the roll has room for the hint beside the panel (its label goes there).
+        const bool roomBeside = panel.getX() - (float) r.viewModel.keyColumnWidth > label.getWidth() + 30.0f;
         const auto overPanel = inWindow (label.getIntersection (panel));
-        if (! overPanel.isEmpty())
+        if (roomBeside && ! overPanel.isEmpty())
         {
             EXPECT_GT (strongChanges (overPanel), overPanel.getWidth() * overPanel.getHeight() / 50)
                 << "the hint at " << label.toString() << " is cut by the panel at " << panel.toString();

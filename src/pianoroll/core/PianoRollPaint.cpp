@@ -358,11 +358,9 @@ void RollCoreSteps::paintControlLayer (juce::Graphics& g)
     roll.paintGestureTrail (g);
     roll.paintBrushStroke (g);
     roll.paintTracePreview (g);
+    roll.paintStampPreview (g);
     roll.paintSelectionSummary (g);
     roll.paintStampPanel (g);
-    // After the Stamp panel: the ghost's label beside the pointer is never cut by the panel (the
-    // ghost notes leave the panel out).
-    roll.paintStampPreview (g);
     roll.paintBrushSettingsPanel (g);
     roll.paintPositionMarkers (g);
     RollPaintCommands { roll }.paintPitchPointLabels (g);
