@@ -116,6 +116,7 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
     pianoRoll->onToggleFullscreen = nullptr;
     pianoRoll->isFullscreenActive = nullptr;
     pianoRoll->onUiScaleRescale = nullptr;
+    pianoRoll->onQuickStartCardPressed = nullptr;
     pianoRoll->onTogglePlayback = nullptr;
     pianoRoll->onExportMidi = nullptr;
     pianoRoll->onExportAudio = nullptr;
@@ -354,13 +355,23 @@ void GlimmerodeAudioProcessorEditor::installContent()
         showParameterLane (parameterIndex, name);
         pianoRoll->repaint();
     };
-    mixerPanel.onMoved = [] (juce::Point<int> where)
+    // A drag of the mixer's title bar stops at the header's foot: the header's controls stay clear.
+    const auto keepBelowHeader = [this] (juce::Point<int> where)
     {
+        where.y = juce::jmax (where.y, juce::jmin (headerHeight, getHeight()));
+        if (where != mixerPanel.getPosition())
+            mixerPanel.setTopLeftPosition (where);
+        return where;
+    };
+    mixerPanel.onMoved = [keepBelowHeader] (juce::Point<int> where)
+    {
+        where = keepBelowHeader (where);
         UserSettings::instance().mixerPanelX = where.x;
         UserSettings::instance().mixerPanelY = where.y;
     };
-    mixerPanel.onMoveFinished = [] (juce::Point<int> where)
+    mixerPanel.onMoveFinished = [keepBelowHeader] (juce::Point<int> where)
     {
+        where = keepBelowHeader (where);
         UserSettings::instance().mixerPanelX = where.x;
         UserSettings::instance().mixerPanelY = where.y;
         UserSettings::instance().save();
@@ -556,6 +567,7 @@ void GlimmerodeAudioProcessorEditor::installRollRequests()
     pianoRoll->onBeforeSynthSwap = pianoRoll->onUnloadSynthView;
 
     pianoRoll->onUiScaleRescale = [this] { return rescaleForUiScale(); };
+    pianoRoll->onQuickStartCardPressed = [this] { bringQuickStartCardForward(); };
 
     // Only the stand-alone window can go full screen; without these the Preferences row stays hidden.
     if (processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone)

@@ -583,8 +583,13 @@ private:
     void quickStartStage();
     /** While the roll's Quick Start card is open, the card stands above a mixer panel that would
         cover its tabs or scale buttons; the mixer stays open and comes above the roll again when
-        the card closes. */
+        the card closes. While a roll panel with a backdrop is open, the mixer lies under it. */
     void quickStartCardAboveMixerStage();
+    /** A roll panel with a backdrop (Export, Preferences, Playback Settings, ...) is open. */
+    bool rollBackdropShown() const;
+    bool mixerAboveRoll() const;
+    /** A press on the Quick Start card: the card comes above a mixer that lies over it. */
+    void bringQuickStartCardForward();
     void transportAndTempoStages();
     void voiceCountStages();
     void builtInSynthKeysStage();

@@ -124,7 +124,8 @@ void GlimmerodeAudioProcessorEditor::setMixerPanelOpen (bool open)
     layoutMixerPanel();
     mixerPanel.setVisible (open);
 
-    if (open)
+    // Under a roll panel's backdrop the mixer waits until the panel closes.
+    if (open && ! rollBackdropShown())
         mixerPanel.toFront (false);
 
     mixerButton.repaint();

@@ -255,8 +255,10 @@ void GlimmerodeAudioProcessorEditor::layoutMixerPanel()
         y = settings.mixerPanelY;
     }
 
+    // Never over the header's controls, its second row in narrow windows included.
+    const int top = juce::jmin (headerHeight, H);
     const int maxY = mph <= H ? H - mph : juce::jmax (0, H - kMixerBottomReserve);
-    y = juce::jlimit (0, juce::jmax (0, maxY), y);
+    y = juce::jlimit (top, juce::jmax (top, maxY), y);
     mixerPanel.setBounds (x, y, pw, mph);
 }
 

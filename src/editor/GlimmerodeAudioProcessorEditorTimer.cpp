@@ -437,6 +437,27 @@ void GlimmerodeAudioProcessorEditor::quickStartStage()
         pianoRoll->showQuickStartIfPending();
 }
 
+bool GlimmerodeAudioProcessorEditor::rollBackdropShown() const
+{
+    const auto& f = pianoRoll->panelFlags;
+    return f.exportPanelOpen || f.preferencesOpen || f.cameraPanelOpen || f.scanAudioPanelOpen || f.tuningSnapPanelOpen
+           || f.setPitchPanelOpen || f.stretchPanelOpen || f.playbackSettingsPanelOpen || f.recordingPanelOpen || f.mpeDefaultsOpen;
+}
+
+bool GlimmerodeAudioProcessorEditor::mixerAboveRoll() const
+{
+    return getIndexOfChildComponent (&mixerPanel) > getIndexOfChildComponent (pianoRoll.get());
+}
+
+void GlimmerodeAudioProcessorEditor::bringQuickStartCardForward()
+{
+    if (! pianoRoll->panelFlags.helpPanelOpen || ! mixerPanel.isVisible() || ! mixerAboveRoll())
+        return;
+    const auto card = RollSettingsPanels::quickStartCard (*pianoRoll) + pianoRoll->getPosition().toFloat();
+    if (card.intersects (mixerPanel.getBounds().toFloat()))
+        mixerPanel.toBehind (pianoRoll.get());
+}
+
 void GlimmerodeAudioProcessorEditor::quickStartCardAboveMixerStage()
 {
     // At the window's smallest sizes the card spans the roll, and the mixer at the place a first
@@ -444,25 +465,45 @@ void GlimmerodeAudioProcessorEditor::quickStartCardAboveMixerStage()
     // in, stays usable; the mixer stays open behind it (its button closes it as ever, and opening
     // it from there brings it to the front).
     const bool cardOpen = pianoRoll->panelFlags.helpPanelOpen;
+    const auto mixerCoversCardControls = [this]
+    {
+        for (const auto& control : RollSettingsPanels::quickStartCardControls (*pianoRoll))
+            if ((control + pianoRoll->getPosition().toFloat()).intersects (mixerPanel.getBounds().toFloat()))
+                return true;
+        return false;
+    };
+
+    // A panel's backdrop lies over everything under the panel, the mixer too: the mixer waits
+    // under the roll until the panel closes.
+    if (rollBackdropShown())
+    {
+        watch.rollBackdropShown = true;
+        watch.quickStartCardOpen = cardOpen;
+        if (mixerAboveRoll())
+            mixerPanel.toBehind (pianoRoll.get());
+        return;
+    }
+    if (watch.rollBackdropShown)
+    {
+        watch.rollBackdropShown = false;
+        watch.quickStartCardOpen = cardOpen;
+        if (! mixerAboveRoll() && ! (cardOpen && mixerPanel.isVisible() && mixerCoversCardControls()))
+            pianoRoll->toBehind (&mixerPanel);
+        return;
+    }
+
     if (cardOpen == watch.quickStartCardOpen)
         return;
     watch.quickStartCardOpen = cardOpen;
 
-    const int mixerIndex = getIndexOfChildComponent (&mixerPanel), rollIndex = getIndexOfChildComponent (pianoRoll.get());
     if (! cardOpen)
     {
-        if (mixerIndex < rollIndex)
+        if (! mixerAboveRoll())
             pianoRoll->toBehind (&mixerPanel);
         return;
     }
-    if (! mixerPanel.isVisible() || mixerIndex < rollIndex)
-        return;
-    for (const auto& control : RollSettingsPanels::quickStartCardControls (*pianoRoll))
-        if ((control + pianoRoll->getPosition().toFloat()).intersects (mixerPanel.getBounds().toFloat()))
-        {
-            mixerPanel.toBehind (pianoRoll.get());
-            return;
-        }
+    if (mixerPanel.isVisible() && mixerAboveRoll() && mixerCoversCardControls())
+        mixerPanel.toBehind (pianoRoll.get());
 }
 
 void GlimmerodeAudioProcessorEditor::transportAndTempoStages()

@@ -81,6 +81,33 @@ inline bool showsLabelSaying (juce::Component& root, const juce::String& text)
     return false;
 }
 
+/** Every header control of the editor, named. */
+inline std::vector<std::pair<juce::String, juce::Component*>> headerControls (GlimmerodeAudioProcessorEditor& shell)
+{
+    std::vector<std::pair<juce::String, juce::Component*>> out;
+    const auto add = [&] (const char* name, juce::Component* c) { out.emplace_back (name, c); };
+    std::vector<UndoRedoButton*> undoRedo;
+    findChildren (shell, undoRedo);
+    for (auto* b : undoRedo)
+        add (b->isRedo ? "redo" : "undo", b);
+    add ("file", findChild<FileButton> (shell));
+    add ("mixer", findChild<MixerNavButton> (shell));
+    add ("synth tab", findChild<SynthTabButton> (shell));
+    add ("settings", findChild<SettingsButton> (shell));
+    if (auto* fullscreen = findChild<FullscreenButton> (shell))
+        add ("fullscreen", fullscreen);
+    add ("pill", findChild<GlimmerodeAudioProcessorEditor::OutputModePill> (shell));
+    add ("sound", findChild<SoundButton> (shell));
+    add ("play", findChild<PlayButton> (shell));
+    add ("mic", findChild<MicButton> (shell));
+    add ("record", findChild<RecordButton> (shell));
+    add ("metronome", findChild<MetronomeButton> (shell));
+    add ("tempo", findChild<BpmDisplay> (shell));
+    add ("follow", findChild<FollowButton> (shell));
+    add ("reveal", findChild<RevealButton> (shell));
+    return out;
+}
+
 inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
 inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
 inline const juce::ModifierKeys shiftLeft { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier };

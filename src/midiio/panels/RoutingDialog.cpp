@@ -89,7 +89,7 @@ void RoutingDialog::showOutputMenu()
     // The names are taken now: the list may be refreshed while the menu is open.
     juce::Component::SafePointer<RoutingDialog> safe (this);
     const auto names = availableOutputs;
-    const auto screenArea = localAreaToGlobal (outputBoxBounds).getSmallestIntegerContainer();
+    const auto screenArea = localAreaToGlobal (outputBoxBounds.transformedBy (panelToDialog)).getSmallestIntegerContainer();
     buildOutputMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (screenArea),
                                      [safe, names] (int result) { handleOutputMenuResult (safe, names, result); });
 }
@@ -97,7 +97,7 @@ void RoutingDialog::showOutputMenu()
 //==================================================================================================
 void RoutingDialog::mouseDown (const juce::MouseEvent& e)
 {
-    const auto position = e.getPosition().toFloat();
+    const auto position = toPanel (e.getPosition().toFloat());
     const auto call = [] (const std::function<void()>& callback)
     {
         if (callback)
@@ -201,7 +201,7 @@ void RoutingDialog::mouseExit (const juce::MouseEvent&)
 void RoutingDialog::mouseMove (const juce::MouseEvent& e)
 {
     hoverPoint = e.position;
-    setMouseCursor (isOverClickable (e.getPosition().toFloat()) ? juce::MouseCursor::PointingHandCursor
+    setMouseCursor (isOverClickable (toPanel (e.getPosition().toFloat())) ? juce::MouseCursor::PointingHandCursor
                                                                  : juce::MouseCursor::NormalCursor);
     repaint();
 }
@@ -229,7 +229,7 @@ bool RoutingDialog::isOverClickable (juce::Point<float> position) const
 void RoutingDialog::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     const int count = availableInputs.size();
-    if (! inputListBounds.contains (e.getPosition().toFloat()) || count <= kMaxVisibleInputs || wheel.deltaY == 0.0f)
+    if (! inputListBounds.contains (toPanel (e.getPosition().toFloat())) || count <= kMaxVisibleInputs || wheel.deltaY == 0.0f)
         return;
 
     inputScroll = juce::jlimit (0, count - kMaxVisibleInputs, inputScroll - (wheel.deltaY > 0.0f ? 1 : -1));

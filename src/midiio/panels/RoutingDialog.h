@@ -64,7 +64,14 @@ public:
     int rangeEditorTarget = noRangeEditor;
     juce::String rangeEditorText;
 
-    // Hit areas, recorded by paint in dialog coordinates.
+    /** How the panel as laid out maps onto the dialog: the identity where the panel fits, else the
+        panel shrunk about the dialog's centre so that the whole of it shows (the window's smallest
+        sizes). Set by paint. */
+    juce::AffineTransform panelToDialog;
+    /** A point of the dialog in the panel's coordinates, those of the hit areas. */
+    juce::Point<float> toPanel (juce::Point<float> inDialog) const { return inDialog.transformedBy (panelToDialog.inverted()); }
+
+    // Hit areas, recorded by paint in panel coordinates (dialog coordinates where the panel fits).
     juce::Rectangle<float> panelBounds, closeButtonBounds, doneButtonBounds, inputListBounds, outputBoxBounds,
         globalWheelSwitchBounds, rangeEditorCardBounds, rangeEditorApplyBounds, rangeEditorCancelBounds;
     std::array<juce::Rectangle<float>, kMaxVisibleInputs> inputRowBounds {};

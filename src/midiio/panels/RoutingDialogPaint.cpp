@@ -75,7 +75,6 @@ void RoutingDialog::paint (juce::Graphics& g)
     lastScale = s;
     const auto accent = ThemeManager::instance().getAccentColour();
     const auto accent2 = ThemeManager::instance().getAccent2Colour();
-    const auto mouse = hoverPoint;
 
     g.fillAll (juce::Colour (0xCC000000));
 
@@ -84,7 +83,19 @@ void RoutingDialog::paint (juce::Graphics& g)
                                     + (showDawInputRow ? 34 : 0)) * s;
     const float h = contentHeight > 0.0f ? contentHeight : estimate;
     const float pw = (float) kPanelWidth * s;
-    panelBounds = { ((float) getWidth() - pw) / 2.0f, ((float) getHeight() - h) / 2.0f, pw, h };
+    const float dw = (float) getWidth(), dh = (float) getHeight();
+    panelBounds = { (dw - pw) / 2.0f, (dh - h) / 2.0f, pw, h };
+
+    // A window too small for the panel shows it shrunk about its centre, a margin inside each edge.
+    constexpr float kFitMargin = 4.0f;
+    panelToDialog = {};
+    if (pw > dw || h > dh)
+    {
+        const float f = juce::jmax (0.1f, juce::jmin ((dw - 2.0f * kFitMargin) / pw, (dh - 2.0f * kFitMargin) / h));
+        panelToDialog = juce::AffineTransform::scale (f, f, dw / 2.0f, dh / 2.0f);
+    }
+    g.addTransform (panelToDialog);
+    const auto mouse = hoverPoint == kNoHover ? kNoHover : toPanel (hoverPoint);
     const auto& P = panelBounds;
 
     juce::Path panel;

@@ -477,6 +477,8 @@ public:
     std::function<void()> onBeforeSynthSwap;
     /** The editor lays itself out for a new UI scale; false: the roll resizes the editor itself. */
     std::function<bool()> onUiScaleRescale;
+    /** A press landed on the open Quick Start card (the editor brings the card above what covers it). */
+    std::function<void()> onQuickStartCardPressed;
     void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
 
     // What the editor's top-bar menus open or reset in the roll.

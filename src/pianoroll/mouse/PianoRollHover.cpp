@@ -1202,6 +1202,13 @@ void PianoRollEditor::mouseExit (const juce::MouseEvent&)
         repaint();
     }
 
+    // The Stamp tool's chord or pattern ghost and its label follow the mouse; they go with it.
+    if (tool == PianoRollTool::stamp)
+    {
+        stamp->stampHoverPosition = { -1.0f, -1.0f };
+        repaint();
+    }
+
     // The Perform tool's row highlight and its label follow the mouse; they go with it.
     if (tool != PianoRollTool::perform)
         return;

@@ -12,33 +12,41 @@
 #include "pianoroll/view/RollViewSteps.h"
 
 #include <utility>
+#include <vector>
+
+std::vector<std::pair<RollPanel, juce::Rectangle<float>>> RollMouseHandlers::openPanelBodies() const
+{
+    const auto& flags = roll.panelFlags;
+    std::vector<std::pair<RollPanel, juce::Rectangle<float>>> bodies;
+    const auto add = [&bodies] (RollPanel panel, bool open, auto body)
+    {
+        if (open)
+            bodies.emplace_back (panel, body());
+    };
+
+    // Last painted first.
+    add (RollPanel::playbackSettings, flags.playbackSettingsPanelOpen, [this] { return roll.settingsPanels->layoutPlaybackSettingsPanel().panel; });
+    add (RollPanel::stretch, flags.stretchPanelOpen, [this] { return roll.settingsPanels->layoutStretchPanel().panel; });
+    add (RollPanel::setPitch, flags.setPitchPanelOpen, [this] { return roll.settingsPanels->layoutSetPitchPanel().panel; });
+    add (RollPanel::tuningSnap, flags.tuningSnapPanelOpen, [this] { return roll.settingsPanels->layoutTuningSnapPanel().tuningSnapPanelBounds; });
+    add (RollPanel::recording, flags.recordingPanelOpen, [this] { return roll.recordingPanels->recordingPanelBounds; });
+    add (RollPanel::mpeDefaults, flags.mpeDefaultsOpen, [this] { return roll.recordingPanels->layoutMpeDefaultsPanel().panel; });
+    add (RollPanel::controllerRecord, flags.ccRecordPanelOpen, [this] { return roll.recordingPanels->ccRecordPanelBounds; });
+    add (RollPanel::link, flags.linkPanelOpen, [this] { return roll.linkPanelState->layoutLinkPanel().panel; });
+    add (RollPanel::scanAudio, flags.scanAudioPanelOpen, [this] { return roll.getLocalBounds().toFloat(); });
+    add (RollPanel::camera, flags.cameraPanelOpen, [this] { return roll.settingsPanels->layoutCameraPanel().panel; });
+    add (RollPanel::preferences, flags.preferencesOpen, [this] { return roll.settingsPanels->layoutPreferencesPanel().cardBounds; });
+    add (RollPanel::exportPanel, flags.exportPanelOpen, [this] { return RollViewSteps { roll }.getExportPanelBounds().toFloat(); });
+    add (RollPanel::design, flags.designPanelOpen, [this] { return roll.designPanel->layoutDesignPanel().panel; });
+    add (RollPanel::help, flags.helpPanelOpen, [this] { return roll.settingsPanels->layoutHelpPanel().panel; });
+    add (RollPanel::noteDesign, flags.noteDesignOpen, [this] { return RollPanelCommands { roll }.getCentredPanelBounds().toFloat(); });
+    return bodies;
+}
 
 RollPanel RollMouseHandlers::topPanelAt (juce::Point<float> at) const
 {
-    const auto& flags = roll.panelFlags;
-    const auto over = [at] (bool open, auto body) { return open && body().contains (at); };
-
-    // Last painted first.
-    const std::pair<RollPanel, bool> stack[] {
-        { RollPanel::playbackSettings, over (flags.playbackSettingsPanelOpen, [this] { return roll.settingsPanels->layoutPlaybackSettingsPanel().panel; }) },
-        { RollPanel::stretch, over (flags.stretchPanelOpen, [this] { return roll.settingsPanels->layoutStretchPanel().panel; }) },
-        { RollPanel::setPitch, over (flags.setPitchPanelOpen, [this] { return roll.settingsPanels->layoutSetPitchPanel().panel; }) },
-        { RollPanel::tuningSnap, over (flags.tuningSnapPanelOpen, [this] { return roll.settingsPanels->layoutTuningSnapPanel().tuningSnapPanelBounds; }) },
-        { RollPanel::recording, over (flags.recordingPanelOpen, [this] { return roll.recordingPanels->recordingPanelBounds; }) },
-        { RollPanel::mpeDefaults, over (flags.mpeDefaultsOpen, [this] { return roll.recordingPanels->layoutMpeDefaultsPanel().panel; }) },
-        { RollPanel::controllerRecord, over (flags.ccRecordPanelOpen, [this] { return roll.recordingPanels->ccRecordPanelBounds; }) },
-        { RollPanel::link, over (flags.linkPanelOpen, [this] { return roll.linkPanelState->layoutLinkPanel().panel; }) },
-        { RollPanel::scanAudio, flags.scanAudioPanelOpen && roll.getLocalBounds().toFloat().contains (at) },
-        { RollPanel::camera, over (flags.cameraPanelOpen, [this] { return roll.settingsPanels->layoutCameraPanel().panel; }) },
-        { RollPanel::preferences, over (flags.preferencesOpen, [this] { return roll.settingsPanels->layoutPreferencesPanel().cardBounds; }) },
-        { RollPanel::exportPanel, over (flags.exportPanelOpen, [this] { return RollViewSteps { roll }.getExportPanelBounds().toFloat(); }) },
-        { RollPanel::design, over (flags.designPanelOpen, [this] { return roll.designPanel->layoutDesignPanel().panel; }) },
-        { RollPanel::help, over (flags.helpPanelOpen, [this] { return roll.settingsPanels->layoutHelpPanel().panel; }) },
-        { RollPanel::noteDesign, over (flags.noteDesignOpen, [this] { return RollPanelCommands { roll }.getCentredPanelBounds().toFloat(); }) },
-    };
-
-    for (const auto& [panel, hit] : stack)
-        if (hit)
+    for (const auto& [panel, body] : openPanelBodies())
+        if (body.contains (at))
             return panel;
     return RollPanel::none;
 }

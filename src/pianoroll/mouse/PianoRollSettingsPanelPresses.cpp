@@ -42,9 +42,13 @@ bool RollMouseHandlers::pressSettingsPanel (const juce::MouseEvent& e)
 
     // The Help card takes the presses on it, except where a panel painted after it (the Export
     // panel, say) lies over it: that one is what the musician sees and presses.
-    if (roll.panelFlags.helpPanelOpen && ! RollMouseHandlers { roll }.panelCoveredAt (RollPanel::help, at)
-        && (roll.settingsPanels->pressPracticeArea (e) || roll.settingsPanels->pressHelpPanel (at)))
-        return true;
+    if (roll.panelFlags.helpPanelOpen && ! RollMouseHandlers { roll }.panelCoveredAt (RollPanel::help, at))
+    {
+        if (roll.onQuickStartCardPressed && roll.settingsPanels->layoutHelpPanel().panel.contains (at))
+            roll.onQuickStartCardPressed();
+        if (roll.settingsPanels->pressPracticeArea (e) || roll.settingsPanels->pressHelpPanel (at))
+            return true;
+    }
 
     // The panels are asked in a fixed order below; where two lie over each other, the one drawn on
     // top is what the musician sees and presses.

@@ -7,6 +7,9 @@
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/mouse/RollPanelStack.h"
 
+#include <utility>
+#include <vector>
+
 /** Made on the spot around the roll (`RollMouseHandlers { *this }.pressX (e)`) and holding nothing
     but the reference: a callback that runs later (a menu's result, an async call) captures the roll
     and makes a new one. */
@@ -16,6 +19,8 @@ struct RollMouseHandlers
 
     /** The open panel whose body is painted on top at `at`; none where no open panel lies. */
     RollPanel topPanelAt (juce::Point<float> at) const;
+    /** The bodies of the open panels in the roll, the last painted first (the Scan Audio panel's is the whole roll). */
+    std::vector<std::pair<RollPanel, juce::Rectangle<float>>> openPanelBodies() const;
     /** True when an open panel painted after `panel` lies at `at`: a press or a move there is not `panel`'s. */
     bool panelCoveredAt (RollPanel panel, juce::Point<float> at) const;
     /** True when an open panel lies over the navigation at `at`: the docked strip is painted under

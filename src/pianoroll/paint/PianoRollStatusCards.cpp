@@ -8,6 +8,8 @@
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/core/RollKeyboardState.h"
 #include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/SidePanelLayouts.h"
 
 #include <cmath>
 #include "pianoroll/core/RollCoordinateSteps.h"
@@ -107,15 +109,28 @@ void PianoRollEditor::paintToast (juce::Graphics& g)
 
     const float s = currentUiScaleFactor();
     const float cx = static_cast<float> (getWidth()) / 2.0f;
-    const float cy = static_cast<float> (getHeight()) / 2.0f - hoverHints->toastRise;
+    float cy = static_cast<float> (getHeight()) / 2.0f - hoverHints->toastRise;
     const auto titleFont = makeUiFontSemiBold (18.0f), messageFont = makeUiFont (13.0f);
     const float blockHeight = 26.0f * s + 8.0f * s + 20.0f * s;
     const float textWidth = std::max (titleFont.getStringWidthFloat (hoverHints->toastTitle), messageFont.getStringWidthFloat (hoverHints->toastMessage));
     const float w = std::min (std::max (520.0f * s, textWidth + 32.0f * s), std::max (160.0f, static_cast<float> (getWidth()) - 40.0f * s));
+    const auto backing = [&] { return juce::Rectangle<float> (cx - (w + 40.0f * s) / 2.0f, cy - blockHeight / 2.0f - 12.0f * s, w + 40.0f * s,
+                                                              blockHeight + 24.0f * s); };
+
+    // The Quick Start card stays whole: the toast rises above it where the roll has room there, and
+    // what of it would still reach over the card is not drawn.
+    juce::Graphics::ScopedSaveState clip (g);
+    if (panelFlags.helpPanelOpen && settingsPanels != nullptr)
+    {
+        const auto card = settingsPanels->layoutHelpPanel().panel;
+        const float gap = 8.0f * s;
+        if (backing().intersects (card) && card.getY() - gap - backing().getHeight() >= static_cast<float> (viewModel.headerHeight))
+            cy -= backing().getBottom() - (card.getY() - gap);
+        g.excludeClipRegion (card.getSmallestIntegerContainer());
+    }
 
     g.setColour (juce::Colours::black.withAlpha (0.65f * a));
-    g.fillRoundedRectangle (cx - (w + 40.0f * s) / 2.0f, cy - blockHeight / 2.0f - 12.0f * s, w + 40.0f * s,
-                            blockHeight + 24.0f * s, 10.0f * s);
+    g.fillRoundedRectangle (backing(), 10.0f * s);
 
     const auto line = [&] (const juce::String& text, const juce::Font& font, float top, float alpha)
     {

@@ -60,6 +60,13 @@ std::vector<juce::Rectangle<float>> RollSettingsPanels::quickStartCardControls (
     return controls;
 }
 
+juce::Rectangle<float> RollSettingsPanels::quickStartCard (const PianoRollEditor& roll)
+{
+    if (! roll.panelFlags.helpPanelOpen || roll.settingsPanels == nullptr)
+        return {};
+    return roll.settingsPanels->layoutHelpPanel().panel;
+}
+
 RollSettingsPanels::HelpPanelLayout RollSettingsPanels::layoutHelpPanel() const
 {
     HelpPanelLayout l;

@@ -7,6 +7,8 @@
 #include "pianoroll/panels/RollCardBounds.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
+#include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/view/RollExportSteps.h"
 #include "pianoroll/view/RollExpressionGeometry.h"
 
 std::vector<std::pair<juce::String, juce::Rectangle<float>>> RollPanelCommands::paintedControls()
@@ -58,6 +60,10 @@ std::vector<std::pair<juce::String, juce::Rectangle<float>>> RollPanelCommands::
         add ("corner help", roll.cardBounds->helpButtonBounds);
     }
 
+    if (roll.panelFlags.exportPanelOpen)
+        for (const auto& [name, r] : RollExportSteps { roll }.exportPanelControls())
+            add ("card: Export " + name, r);
+
     if (roll.expressionPanel.expressionPanelOpen || roll.expressionPanel.expressionPanelSlide > 0.001f)
     {
         const auto bar = RollExpressionGeometry { roll }.layoutExpressionBar();
@@ -78,4 +84,9 @@ std::vector<std::pair<juce::String, juce::Rectangle<float>>> RollPanelCommands::
     }
 
     return controls;
+}
+
+std::pair<juce::Rectangle<float>, juce::Rectangle<float>> RollPanelCommands::stampPanelAndGhostLabel() const
+{
+    return { roll.stamp->stampPanelBounds, roll.stamp->stampGhostLabelBounds };
 }

@@ -15,8 +15,12 @@ struct RollPanelCommands : RollSteps
         the rectangle the press code tests (roll pixels), as last laid out: the tool buttons, the
         toolbar row's strip, the action column, the snap toolbar, the corner buttons while drawn (the Help
         panel's close button while that shows instead, named "card: ..." as a floating card's
-        control) and the expression strip while it shows. For a listing of the window's layout. */
+        control), the Export panel's controls while it is open ("card: Export ...") and the
+        expression strip while it shows. For a listing of the window's layout. */
     std::vector<std::pair<juce::String, juce::Rectangle<float>>> paintedControls();
+    /** The Stamp panel and the label of the Stamp tool's ghost beside the mouse as last painted;
+        each empty while not drawn. */
+    std::pair<juce::Rectangle<float>, juce::Rectangle<float>> stampPanelAndGhostLabel() const;
     /** The common side-panel size (420 x 480 at 100 %), centred in the roll. */
     juce::Rectangle<int> getCentredPanelBounds() const;
     void openPlaybackSettingsPanel();

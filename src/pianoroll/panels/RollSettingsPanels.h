@@ -54,6 +54,8 @@ struct RollSettingsPanels
     /** The open Help / Quick Start card's tab buttons and UI scale buttons in the roll; empty while
         the card is closed. */
     static std::vector<juce::Rectangle<float>> quickStartCardControls (const PianoRollEditor& roll);
+    /** The open Help / Quick Start card in the roll; empty while the card is closed. */
+    static juce::Rectangle<float> quickStartCard (const PianoRollEditor& roll);
     bool helpRendererRowOpen = false;
     bool rendererPopupOpen = false;               // like the Set Pitch panel: while it is open a drag edits nothing
     // The Preferences panel: its scroll, its scroll bar's drag (the press's offset inside the thumb)

@@ -256,6 +256,7 @@ void RollStampTool::paintPatternGhost (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (grid.toNearestInt());
+        g.excludeClipRegion (stampPanelBounds.getSmallestIntegerContainer());
 
         for (const auto& note : pattern->notes)
         {
@@ -316,7 +317,10 @@ void RollStampTool::paintPatternGhost (juce::Graphics& g)
     const auto text = pattern->name + " | " + juce::String (pattern->noteCount) + " notes";
     const juce::Font font (12.0f);
     const auto width = font.getStringWidthFloat (text) + 16.0f;
-    const auto box = drawStampGhostLabelFrame (g, mouse, width, 22.0f, 30.0f, (float) roll.getWidth(), (float) roll.viewModel.headerHeight, accent);
+    const juce::Rectangle<float> room (0.0f, (float) roll.viewModel.headerHeight, (float) roll.getWidth(),
+                                       (float) (roll.getHeight() - roll.viewModel.headerHeight));
+    const auto box = drawStampGhostLabelFrame (g, placeStampGhostLabel (mouse, width, 22.0f, 30.0f, room, layoutStampPanel().panel), accent);
+    stampGhostLabelBounds = box;
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
     g.setFont (font);
     g.drawText (text, box.reduced (4.0f, 0.0f), juce::Justification::centred, false);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/core/RollNoteEditSteps.h"
 #include "pianoroll/core/RollSnapSteps.h"
@@ -116,6 +117,7 @@ std::vector<int> RollStampTool::addStampedNotes (const std::vector<NoteData>& no
 
 void PianoRollEditor::paintStampPreview (juce::Graphics& g)
 {
+    stamp->stampGhostLabelBounds = {};
     stamp->paintPatternGhost (g);
 
     const auto mouse = stamp->stampHoverPosition;
@@ -158,6 +160,7 @@ void PianoRollEditor::paintStampPreview (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (grid.toNearestInt());
+        g.excludeClipRegion (stamp->stampPanelBounds.getSmallestIntegerContainer());
 
         for (size_t i = 0; i < notes.size(); ++i)
         {
@@ -193,7 +196,9 @@ void PianoRollEditor::paintStampPreview (juce::Graphics& g)
     const auto familyWidth = small.getStringWidthFloat (familyPart);
     const auto width = 16.0f + std::max ({ small.getStringWidthFloat (line1), small.getStringWidthFloat (familyPart + chordPart),
                                            large.getStringWidthFloat (chordPart) });
-    const auto box = drawStampGhostLabelFrame (g, mouse, width, 42.0f, 46.0f, (float) getWidth(), (float) viewModel.headerHeight, accent);
+    const juce::Rectangle<float> room (0.0f, (float) viewModel.headerHeight, (float) getWidth(), (float) (getHeight() - viewModel.headerHeight));
+    const auto box = drawStampGhostLabelFrame (g, placeStampGhostLabel (mouse, width, 42.0f, 46.0f, room, stamp->layoutStampPanel().panel), accent);
+    stamp->stampGhostLabelBounds = box;
     const float boxX = box.getX(), boxY = box.getY();
     g.setFont (small);
     g.setColour (juce::Colour (0xff94a3b8));
@@ -206,18 +211,24 @@ void PianoRollEditor::paintStampPreview (juce::Graphics& g)
                 juce::Justification::centredLeft, false);
 }
 
-juce::Rectangle<float> drawStampGhostLabelFrame (juce::Graphics& g, juce::Point<float> mouse, float width, float height, float rise,
-                                                 float rollWidth, float headerHeight, juce::Colour accent)
+juce::Rectangle<float> placeStampGhostLabel (juce::Point<float> mouse, float width, float height, float rise,
+                                             juce::Rectangle<float> room, juce::Rectangle<float> avoid)
 {
-    auto boxX = mouse.x + 18.0f, boxY = mouse.y - rise;
+    const float right = mouse.x + 18.0f, left = mouse.x - width - 8.0f;
+    const float above = mouse.y - rise, below = mouse.y + 20.0f;
 
-    if (boxX + width > rollWidth)
-        boxX = mouse.x - width - 8.0f;
+    for (const auto& [x, y] : { std::pair { right, above }, { left, above }, { right, below }, { left, below } })
+    {
+        const juce::Rectangle<float> box (x, y, width, height);
+        if (room.contains (box) && ! box.intersects (avoid))
+            return box;
+    }
 
-    if (boxY < headerHeight)
-        boxY = mouse.y + 20.0f;
+    return { right + width > room.getRight() ? left : right, above < room.getY() ? below : above, width, height };
+}
 
-    const juce::Rectangle<float> box (boxX, boxY, width, height);
+juce::Rectangle<float> drawStampGhostLabelFrame (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour accent)
+{
     g.setColour (juce::Colour (0xee0f172a));
     g.fillRoundedRectangle (box, 5.0f);
     g.setColour (accent.withAlpha ((juce::uint8) 0x80));

@@ -112,6 +112,7 @@ struct RollStampTool
     bool stampArpIncludeBass = false;
     juce::Rectangle<float> stampPanelBounds, stampCreateButtonBounds, stampGateTrackBounds;
     juce::Point<float> stampHoverPosition;
+    juce::Rectangle<float> stampGhostLabelBounds;   // the ghost's label box as last drawn; empty when none
     bool stampOtherGesture = false;               // the Stamp tool moves, erases or pans: no ghost
     double stampPressBeat = 0.0;                  // the chord gesture's start and root (stampPressActive)
     int stampPressPitch = 60;

@@ -9,10 +9,14 @@
 
 /** The widths of the panel's chips: the name in the panel's semi-bold font plus a fixed margin. */
 float stampFamilyTabWidth (const char* name);
-/** The frame of a ghost's label beside the mouse: `rise` px above and right of it, flipped left at the
-    roll's right edge and below it under the header. Returns the box for the text. */
-juce::Rectangle<float> drawStampGhostLabelFrame (juce::Graphics& g, juce::Point<float> mouse, float width, float height, float rise,
-                                                 float rollWidth, float headerHeight, juce::Colour accent);
+/** Where a ghost's label goes beside the mouse: `rise` px above and right of it, else left of it,
+    else below it (right, then left), the first place that lies inside `room` clear of `avoid` (the
+    Stamp panel, which is drawn over the label); with none, right and above, flipped left at the
+    room's right edge and below it under the room's top. */
+juce::Rectangle<float> placeStampGhostLabel (juce::Point<float> mouse, float width, float height, float rise,
+                                             juce::Rectangle<float> room, juce::Rectangle<float> avoid);
+/** Draws the frame of a ghost's label at its place (`placeStampGhostLabel`) and returns the box for the text. */
+juce::Rectangle<float> drawStampGhostLabelFrame (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour accent);
 float stampChordChipWidth (const char* name);
 float stampCreateButtonWidth();
 /** Rows needed to lay the widths out with the gap between them, wrapping at 348 x the UI scale. */

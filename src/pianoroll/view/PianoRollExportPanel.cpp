@@ -122,12 +122,84 @@ namespace
     {
         return mods.isCtrlDown() && ! mods.isShiftDown() && ! mods.isAltDown();
     }
+
+    // A roll shorter or narrower than the panel (the window's smallest sizes) shows the whole panel
+    // shrunk about the roll's centre, this far inside each edge, so that every control stays in
+    // sight and is pressed where it is drawn. A roll that holds the panel shows it at its own size.
+    constexpr float kFitMargin = 4.0f;
+
+    /** Where the panel is designed (centred on the roll at its own size) and how that maps onto the
+        roll: the identity where the panel fits. */
+    struct ExportPanelPlacement
+    {
+        juce::Rectangle<int> designed;
+        juce::AffineTransform toRoll;
+        bool fitted = false;
+
+        juce::Point<int> toPanel (const juce::MouseEvent& event) const
+        {
+            if (! fitted)
+                return event.getPosition();
+            const auto p = event.position.transformedBy (toRoll.inverted());
+            return { (int) std::floor (p.x), (int) std::floor (p.y) };
+        }
+    };
+
+    ExportPanelPlacement placeExportPanel (int rollWidth, int rollHeight)
+    {
+        ExportPanelPlacement placement;
+        placement.designed = { rollWidth / 2 - kPanelWidth / 2, rollHeight / 2 - kPanelHeight / 2, kPanelWidth, kPanelHeight };
+        if (rollWidth >= kPanelWidth && rollHeight >= kPanelHeight)
+            return placement;
+
+        const float f = std::max (0.1f, std::min (((float) rollWidth - 2.0f * kFitMargin) / (float) kPanelWidth,
+                                                  ((float) rollHeight - 2.0f * kFitMargin) / (float) kPanelHeight));
+        placement.toRoll = juce::AffineTransform::scale (f, f, (float) (rollWidth / 2), (float) (rollHeight / 2));
+        placement.fitted = true;
+        return placement;
+    }
+
+    ExportPanelPlacement placeExportPanel (const PianoRollEditor& roll)
+    {
+        return placeExportPanel (roll.getWidth(), roll.getHeight());
+    }
 }
 
 //==================================================================================================
 juce::Rectangle<int> RollViewSteps::getExportPanelBounds() const noexcept
 {
-    return { roll.getWidth() / 2 - kPanelWidth / 2, roll.getHeight() / 2 - kPanelHeight / 2, kPanelWidth, kPanelHeight };
+    const auto placement = placeExportPanel (roll);
+    return placement.fitted ? placement.designed.toFloat().transformedBy (placement.toRoll).getSmallestIntegerContainer()
+                            : placement.designed;
+}
+
+std::vector<std::pair<juce::String, juce::Rectangle<float>>> RollExportSteps::exportPanelControls() const
+{
+    const auto placement = placeExportPanel (roll);
+    const ExportPanelLayout l (placement.designed);
+    std::vector<std::pair<juce::String, juce::Rectangle<float>>> controls;
+    const auto add = [&] (const juce::String& name, juce::Rectangle<int> r) { controls.emplace_back (name, r.toFloat().transformedBy (placement.toRoll)); };
+
+    add ("close", l.close());
+    for (int i = 0; i < 3; ++i)
+        add (kTabNames[i], l.tab (i));
+    const int tab = roll.exportPanelState->exportTab;
+    if (tab == roll.kExportTabMidi)
+    {
+        add ("Standard MIDI", l.standardRow());
+        add ("MPE MIDI", l.mpeRow());
+        if (getEffectiveExportFormat() == roll.kExportMpeMidi)
+        {
+            add ("bend minus", l.bendMinus());
+            add ("bend plus", l.bendPlus());
+            for (int k = 0; k < 3; ++k)
+                add (kCheckboxLabels[k], l.checkboxRow (k));
+        }
+        add ("drag area", l.dragArea());
+    }
+    add ("Cancel", l.cancel());
+    add (tab == roll.kExportTabMidi ? "Export to File..." : tab == roll.kExportTabAudio ? "Export Audio..." : "Save Sketch...", l.action());
+    return controls;
 }
 
 void PianoRollEditor::openExportPanelFromMenu()
@@ -179,8 +251,9 @@ bool RollExportSteps::exportPanelMouseDown (const juce::MouseEvent& event)
     if (! roll.panelFlags.exportPanelOpen)
         return false;
 
-    const ExportPanelLayout layout (RollViewSteps { roll }.getExportPanelBounds());
-    const auto p = event.getPosition();
+    const auto placement = placeExportPanel (roll);
+    const ExportPanelLayout layout (placement.designed);
+    const auto p = placement.toPanel (event);
     const auto close = [&roll = roll] { roll.panelFlags.exportPanelOpen = false; };
 
     if (! layout.panel().contains (p) || layout.close().contains (p))
@@ -275,8 +348,9 @@ bool RollExportSteps::exportPanelMouseMove (const juce::MouseEvent& event)
     if (roll.exportPanelState->exportTab != roll.kExportTabMidi)
         return true;
 
-    const ExportPanelLayout layout (RollViewSteps { roll }.getExportPanelBounds());
-    const auto p = event.getPosition();
+    const auto placement = placeExportPanel (roll);
+    const ExportPanelLayout layout (placement.designed);
+    const auto p = placement.toPanel (event);
     const bool hover = layout.dragArea().contains (p);
     if (hover != roll.exportPanelState->exportDragHover)
     {
@@ -296,9 +370,12 @@ bool RollExportSteps::exportPanelMouseDrag (const juce::MouseEvent& event)
     if (! roll.panelFlags.exportPanelOpen)
         return false;
 
-    const ExportPanelLayout layout (RollViewSteps { roll }.getExportPanelBounds());
+    const auto placement = placeExportPanel (roll);
+    const ExportPanelLayout layout (placement.designed);
+    const auto pressedAt = placement.fitted ? event.mouseDownPosition.transformedBy (placement.toRoll.inverted()).toInt()
+                                            : event.getMouseDownPosition();
     if (roll.exportPanelState->exportTab != roll.kExportTabMidi || roll.exportPanelState->exportDragStarted || event.getDistanceFromDragStart() <= kDragThresholdPixels
-        || ! layout.dragArea().contains (event.getMouseDownPosition()))
+        || ! layout.dragArea().contains (pressedAt))
         return true;
 
     roll.exportPanelState->exportDragStarted = true;
@@ -353,9 +430,12 @@ void PianoRollEditor::paintExportPanel (juce::Graphics& g)
     const auto border = theme.getBorderColour();
     const auto accent = theme.getAccentColour();
     const auto header = juce::Colour (theme.getCurrentTheme().header);
-    const ExportPanelLayout l (RollViewSteps { *this }.getExportPanelBounds());
+    const auto placement = placeExportPanel (*this);
+    const ExportPanelLayout l (placement.designed);
 
     g.fillAll (kVeil);
+    juce::Graphics::ScopedSaveState unscaled (g);
+    g.addTransform (placement.toRoll);
     fillAndOutline (g, l.panel(), 8.0f, inset, border, 1.5f);
 
     g.setColour (header);

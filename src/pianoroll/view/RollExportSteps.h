@@ -4,12 +4,17 @@
 
 #include "pianoroll/core/RollSteps.h"
 
+#include <utility>
+#include <vector>
+
 struct RollExportSteps : RollSteps
 {
     using RollSteps::RollSteps;
 
     /** The chosen format, or the output mode's (MPE MIDI in MPE mode) while none is chosen. */
     int getEffectiveExportFormat() const noexcept;
+    /** The panel's controls as drawn for its current tab, by name, in roll pixels. */
+    std::vector<std::pair<juce::String, juce::Rectangle<float>>> exportPanelControls() const;
     bool exportPanelMouseDown (const juce::MouseEvent& event);
     bool exportPanelMouseMove (const juce::MouseEvent& event);
     bool exportPanelMouseDrag (const juce::MouseEvent& event);

@@ -12,7 +12,8 @@ struct RollViewSteps
     PianoRollEditor& roll;
 
     // The Export panel.
-    /** The panel: 460 x 430, centred in the roll. */
+    /** The panel as drawn: 460 x 430 centred in the roll, or shrunk about the roll's centre into a
+        roll too small for it. */
     juce::Rectangle<int> getExportPanelBounds() const noexcept;
     int getExportTab() const noexcept;
 

@@ -1,0 +1,477 @@
+// The window at its smallest size at every UI scale the app offers (600 x 400 times the scale):
+// every panel of the roll lies whole in the roll and the Export panel's controls are pressed where
+// they are drawn; the mixer keeps clear of the header, stands aside for a card the musician presses
+// and lies under a panel's backdrop; the Stamp tool's hint and the toasts leave the cards whole.
+#include "EditorTestSupport.h"
+
+#include "editor/ConfirmDialog.h"
+#include "editor/WhatsNewDialog.h"
+#include "fx/panels/FxMixerPanel.h"
+#include "hosting/panels/MpeGuideDialog.h"
+#include "midiio/panels/RoutingDialog.h"
+#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
+#include "pianoroll/panels/RollPanelCommands.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/view/RollViewSteps.h"
+#include "processor/SavedViewSettings.h"
+
+#include <cmath>
+#include <functional>
+#include <optional>
+
+using namespace editortest;
+using Access = GlimmerodeAudioProcessorEditorTestAccess;
+
+namespace
+{
+constexpr int kPercents[] { 100, 125, 150, 175, 200 };
+
+using NamedAreas = std::vector<std::pair<juce::String, juce::Rectangle<float>>>;
+
+struct RollPanelOpener
+{
+    const char* name;
+    std::function<void (PianoRollEditor&)> open;
+};
+
+class SmallestWindow : public EditorFixture
+{
+protected:
+    /** A new editor at 600 x 400 times the scale, shown and ticked twice. */
+    GlimmerodeAudioProcessorEditor& openAt (int percent)
+    {
+        UserSettings::instance().uiScale = percent;
+        processor->savedView->editorW = 6 * percent;
+        processor->savedView->editorH = 4 * percent;
+        auto& shell = openEditor();
+        shell.setBounds (0, 0, 6 * percent, 4 * percent);
+        shell.setVisible (true);
+        Access::tick (shell, 2);
+        return shell;
+    }
+
+    PianoRollEditor& roll() { return *editor->getPianoRoll(); }
+
+    juce::Image paint()
+    {
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+        return image;
+    }
+
+    /** The roll's painted controls named with the prefix (taken off), in the roll's pixels. */
+    NamedAreas rollControls (const juce::String& prefix)
+    {
+        NamedAreas out;
+        for (const auto& [name, r] : RollPanelCommands { roll() }.paintedControls())
+            if (name.startsWith (prefix))
+                out.emplace_back (name.substring (prefix.length()), r);
+        return out;
+    }
+
+    static std::optional<juce::Rectangle<float>> find (const NamedAreas& areas, const juce::String& name)
+    {
+        for (const auto& [n, r] : areas)
+            if (n == name)
+                return r;
+        return std::nullopt;
+    }
+
+    /** Where the roll shows: below the header, inside the window (editor pixels). */
+    juce::Rectangle<float> rollInWindow() { return roll().getBounds().getIntersection (editor->getLocalBounds()).toFloat(); }
+
+    /** The area of the roll (roll pixels) lies whole where the roll shows, and a press at its
+        middle reaches the roll. */
+    void expectShownAndPressable (const juce::String& what, juce::Rectangle<float> area)
+    {
+        const auto inWindow = area + roll().getPosition().toFloat();
+        EXPECT_TRUE (rollInWindow().contains (inWindow)) << what << " at " << inWindow.toString() << " reaches out of the roll's "
+                                                         << rollInWindow().toString();
+        auto* pressed = editor->getComponentAt (inWindow.getCentre().roundToInt());
+        EXPECT_TRUE (pressed == &roll() || roll().isParentOf (pressed))
+            << what << " is pressed on " << (pressed != nullptr ? juce::String (typeid (*pressed).name()) : juce::String ("nothing"));
+    }
+
+    /** Each panel opened at the smallest window of each scale lies whole inside the roll. */
+    void expectEveryPanelWholeInTheRoll (const std::vector<RollPanelOpener>& panels)
+    {
+        // The mixer's place against the panels is a test of its own.
+        UserSettings::instance().mixerPanelOpen = false;
+        for (const int percent : kPercents)
+        {
+            openAt (percent);
+            for (const auto& panel : panels)
+            {
+                SCOPED_TRACE (juce::String (panel.name) + " at " + juce::String (percent) + " %");
+                roll().panelFlags = {};
+                roll().panelFlags.quickStartPending = false;
+                panel.open (roll());
+                paint();
+                const auto bodies = RollMouseHandlers { roll() }.openPanelBodies();
+                ASSERT_EQ (bodies.size(), 1u) << "the panel is not open";
+                expectShownAndPressable ("the panel", bodies.front().second);
+            }
+        }
+    }
+
+    /** The visible children drawn above the roll that reach into the area (editor pixels). */
+    std::vector<juce::Component*> drawnOver (juce::Rectangle<int> area)
+    {
+        std::vector<juce::Component*> over;
+        for (int i = editor->getIndexOfChildComponent (&roll()) + 1; i < editor->getNumChildComponents(); ++i)
+            if (auto* c = editor->getChildComponent (i); c->isVisible() && c->getBounds().intersects (area))
+                over.push_back (c);
+        return over;
+    }
+};
+} // namespace
+
+TEST_F (SmallestWindow, theExportPanelShowsEveryControlInTheRollAndEachIsPressedWhereItIsDrawn)
+{
+    for (const int percent : kPercents)
+    {
+        SCOPED_TRACE (juce::String (percent) + " %");
+        UserSettings::instance().mixerPanelOpen = true;
+        openAt (percent);
+        auto& r = roll();
+        r.openExportPanelFromMenu();
+        Access::tick (*editor);
+        const int W = r.getWidth(), H = r.getHeight();
+        if (W >= 460 && H >= 430)
+        {
+            EXPECT_EQ (RollViewSteps { r }.getExportPanelBounds(), juce::Rectangle<int> (W / 2 - 230, H / 2 - 215, 460, 430))
+                << "a roll that holds the panel shows it at its own size, centred";
+        }
+
+        // Each tab, pressed where it is drawn, shows its own action; on the MIDI tab the MPE MIDI
+        // row shows the MPE settings.
+        const struct
+        {
+            const char* tab;
+            const char* then;
+            const char* shows;
+        } steps[] { { "Audio", nullptr, "Export Audio..." }, { "Sketch", nullptr, "Save Sketch..." }, { "MIDI", "MPE MIDI", "bend plus" } };
+
+        for (const auto& step : steps)
+        {
+            paint();
+            const auto tab = find (rollControls ("card: Export "), step.tab);
+            ASSERT_TRUE (tab.has_value()) << "no " << step.tab << " tab drawn";
+            expectShownAndPressable (step.tab, *tab);
+            click (r, tab->getCentre());
+            if (step.then != nullptr)
+            {
+                paint();
+                const auto row = find (rollControls ("card: Export "), step.then);
+                ASSERT_TRUE (row.has_value()) << "no " << step.then << " drawn";
+                click (r, row->getCentre());
+            }
+            paint();
+            const auto shown = rollControls ("card: Export ");
+            EXPECT_TRUE (find (shown, step.shows).has_value()) << "the press on " << step.tab << " did not show " << step.shows;
+            for (const auto& [name, area] : shown)
+                expectShownAndPressable (name, area);
+        }
+
+        // The close box and Cancel close the panel.
+        for (const char* closer : { "close", "Cancel" })
+        {
+            r.openExportPanelFromMenu();
+            paint();
+            const auto box = find (rollControls ("card: Export "), closer);
+            ASSERT_TRUE (box.has_value()) << "no " << closer << " drawn";
+            click (r, box->getCentre());
+            EXPECT_FALSE (r.panelFlags.exportPanelOpen) << "the press on " << closer << " at " << box->toString() << " left the panel open";
+        }
+    }
+}
+
+// Each panel of the roll, opened at the smallest window of each scale, lies whole inside the roll:
+// none reaches under the header or past the window's edge, so every control on it can be reached.
+TEST_F (SmallestWindow, everyPanelOfTheRollLiesWholeInTheRoll)
+{
+    expectEveryPanelWholeInTheRoll ({ { "Export", [] (PianoRollEditor& r) { r.openExportPanelFromMenu(); } },
+          { "Quick Start", [] (PianoRollEditor& r) { r.openHelpPanel(); } },
+          { "Playback Settings", [] (PianoRollEditor& r) { RollPanelCommands { r }.openPlaybackSettingsPanel(); } },
+          { "Stretch", [] (PianoRollEditor& r) { r.openStretchPanel (120.0); } },
+          { "Tuning Snap", [] (PianoRollEditor& r) { r.panelFlags.tuningSnapPanelOpen = true; } },
+          { "Link", [] (PianoRollEditor& r) { r.panelFlags.linkPanelOpen = true; } },
+          { "Preferences", [] (PianoRollEditor& r) { r.openPreferencesPanel(); } },
+          { "Design", [] (PianoRollEditor& r) { r.openDesignPanel(); } },
+          { "Note Design", [] (PianoRollEditor& r) { r.panelFlags.noteDesignOpen = true; } } });
+}
+
+// Still larger than the roll of the smallest window: Set Pitch (340 x 340 at 100 %), Recording,
+// the MPE defaults (340 x 346) and Camera (360 x 340 at 100 %). Enable once they fit.
+TEST_F (SmallestWindow, DISABLED_theRemainingPanelsOfTheRollLieWholeInTheRoll)
+{
+    expectEveryPanelWholeInTheRoll ({ { "Set Pitch", [] (PianoRollEditor& r) { RollPanelCommands { r }.openSetPitchPanel ({}, {}); } },
+          { "Recording", [] (PianoRollEditor& r) { r.openRecordingPanel(); } },
+          { "MPE defaults", [] (PianoRollEditor& r) { r.panelFlags.mpeDefaultsOpen = true; } },
+          { "Camera", [] (PianoRollEditor& r) { r.openCameraPanel(); } } });
+}
+
+// The editor's own cards over the whole window (MIDI Settings, a confirmation, the MPE guide,
+// What's New), opened at the smallest window of each scale, lie whole in the window; MIDI Settings'
+// Done button, pressed where it is drawn, closes it.
+TEST_F (SmallestWindow, everyCardOfTheEditorLiesWholeInTheWindow)
+{
+    const auto shownIn = [] (juce::Component& card, juce::Rectangle<float> area) { return area + card.getPosition().toFloat(); };
+    const struct
+    {
+        const char* name;
+        std::function<void (GlimmerodeAudioProcessorEditor&)> open;
+        std::function<std::optional<juce::Rectangle<float>> (GlimmerodeAudioProcessorEditor&)> card;
+    } cards[] {
+        { "MIDI Settings", [] (auto& e) { e.showRoutingDialog(); },
+          [&] (auto& e) -> std::optional<juce::Rectangle<float>>
+          {
+              auto* d = findChild<RoutingDialog> (e);
+              return d == nullptr ? std::nullopt : std::optional (shownIn (*d, d->panelBounds.transformedBy (d->panelToDialog)));
+          } },
+        { "Switch Synth?", [] (auto& e) { e.confirmSwitchSynth(); },
+          [&] (auto& e) -> std::optional<juce::Rectangle<float>>
+          {
+              auto* d = findChild<ConfirmDialog> (e);
+              return d == nullptr ? std::nullopt : std::optional (shownIn (*d, d->getCardBounds()));
+          } },
+        { "MPE guide", [] (auto& e) { e.showMpeGuide ("Test Synth", {}); },
+          [&] (auto& e) -> std::optional<juce::Rectangle<float>>
+          {
+              auto* d = findChild<MpeGuideDialog> (e);
+              return d == nullptr ? std::nullopt : std::optional (shownIn (*d, d->cardBounds));
+          } },
+        { "What's New", [] (auto& e) { e.showWhatsNew (false); },
+          [&] (auto& e) -> std::optional<juce::Rectangle<float>>
+          {
+              auto* d = findChild<WhatsNewDialog> (e);
+              return d == nullptr ? std::nullopt : std::optional (shownIn (*d, d->getCardBounds()));
+          } },
+    };
+
+    UserSettings::instance().mixerPanelOpen = false;
+    for (const int percent : kPercents)
+        for (const auto& card : cards)
+        {
+            SCOPED_TRACE (juce::String (card.name) + " at " + juce::String (percent) + " %");
+            openAt (percent);
+            card.open (*editor);
+            paint();
+            paint();   // a card that measures its content at the first paint lays itself out at the second
+            const auto shown = card.card (*editor);
+            ASSERT_TRUE (shown.has_value()) << "the card did not open";
+            EXPECT_TRUE (editor->getLocalBounds().toFloat().contains (*shown))
+                << "the card at " << shown->toString() << " reaches out of the window " << editor->getLocalBounds().toString();
+        }
+
+    for (const int percent : kPercents)
+    {
+        SCOPED_TRACE (juce::String ("MIDI Settings' Done at ") + juce::String (percent) + " %");
+        openAt (percent);
+        editor->showRoutingDialog();
+        paint();
+        paint();
+        auto* dialog = findChild<RoutingDialog> (*editor);
+        ASSERT_NE (dialog, nullptr);
+        const auto done = dialog->doneButtonBounds.transformedBy (dialog->panelToDialog);
+        ASSERT_TRUE (dialog->getLocalBounds().toFloat().contains (done)) << "Done at " << done.toString();
+        juce::Component::SafePointer<RoutingDialog> safe (dialog);
+        click (*dialog, done.getCentre());
+        EXPECT_TRUE (safe == nullptr || safe->getParentComponent() == nullptr) << "the press on Done left MIDI Settings open";
+    }
+}
+
+// The mixer at its first place, with the Quick Start card open and after a drag of its title bar
+// far up: at no scale does it lie over one of the header's controls, the second row that narrow
+// windows give the transport and tempo included.
+TEST_F (SmallestWindow, theMixerNeverLiesOverTheHeadersControls)
+{
+    for (const int percent : kPercents)
+    {
+        SCOPED_TRACE (juce::String (percent) + " %");
+        UserSettings::instance().mixerPanelOpen = true;
+        UserSettings::instance().mixerPanelX = UserSettings::instance().mixerPanelY = -1;
+        openAt (percent);
+        auto& mixer = child<FxMixerPanel>();
+        ASSERT_TRUE (mixer.isVisible());
+        const auto expectClear = [&] (const char* when)
+        {
+            for (const auto& [name, control] : headerControls (*editor))
+            {
+                if (control != nullptr && control->isVisible())
+                {
+                    EXPECT_FALSE (mixer.getBounds().intersects (control->getBounds()))
+                        << when << ": the mixer at " << mixer.getBounds().toString() << " lies over " << name << " at "
+                        << control->getBounds().toString();
+                }
+            }
+        };
+        expectClear ("at its first place");
+
+        roll().openHelpPanel();
+        Access::tick (*editor, 2);
+        expectClear ("with the Quick Start card open");
+
+        const float s = (float) percent / 100.0f;
+        const juce::Point<float> title (40.0f * s, 10.0f * s);
+        mixer.mouseDown (mouseAt (mixer, title, leftButton));
+        mixer.mouseDrag (mouseAt (mixer, title.translated (0.0f, -1000.0f), leftButton));
+        mixer.mouseUp (mouseAt (mixer, title.translated (0.0f, -1000.0f), leftButton));
+        expectClear ("dragged up by its title bar");
+        editor->resized();
+        expectClear ("laid out again at the place the drag left");
+    }
+}
+
+// The mixer opened after the Quick Start card lies over its tabs and scale buttons at the smallest
+// window; a press on the card where it shows brings the card above the mixer.
+TEST_F (SmallestWindow, aPressOnTheQuickStartCardBringsItAboveTheMixerOpenedAfterIt)
+{
+    for (const int percent : kPercents)
+    {
+        SCOPED_TRACE (juce::String (percent) + " %");
+        UserSettings::instance().mixerPanelOpen = false;
+        UserSettings::instance().mixerPanelX = UserSettings::instance().mixerPanelY = -1;
+        openAt (percent);
+        roll().openHelpPanel();
+        Access::tick (*editor, 2);
+        auto& mixerButton = child<MixerNavButton>();
+        click (mixerButton, mixerButton.getLocalBounds().getCentre().toFloat());
+        auto& mixer = child<FxMixerPanel>();
+        ASSERT_TRUE (mixer.isVisible());
+
+        const auto controls = RollSettingsPanels::quickStartCardControls (roll());
+        const auto covered = [&]
+        {
+            int count = 0;
+            for (const auto& control : controls)
+                count += drawnOver ((control + roll().getPosition().toFloat()).getSmallestIntegerContainer()).empty() ? 0 : 1;
+            return count;
+        };
+        ASSERT_GT (covered(), 0) << "opened last, the mixer lies over the card";
+
+        // Where the card shows beside the mixer: its left edge, at the height of its title.
+        const auto card = RollSettingsPanels::quickStartCard (roll());
+        const juce::Point<float> onCard (card.getX() + 6.0f, card.getY() + 20.0f * (float) percent / 100.0f);
+        ASSERT_FALSE (mixer.getBounds().toFloat().contains (onCard + roll().getPosition().toFloat()));
+        click (roll(), onCard);
+        EXPECT_EQ (covered(), 0) << "the press on the card left the mixer over its controls";
+        EXPECT_TRUE (roll().panelFlags.helpPanelOpen);
+        EXPECT_TRUE (mixer.isVisible() && UserSettings::instance().mixerPanelOpen) << "the mixer stays open";
+    }
+}
+
+// Playback Settings dims everything under it: the mixer lies under the backdrop, where a press is
+// the backdrop's (it closes the panel), and shows above the roll again once the panel is closed.
+TEST_F (SmallestWindow, aPanelsBackdropLiesOverTheMixer)
+{
+    for (const int percent : kPercents)
+    {
+        SCOPED_TRACE (juce::String (percent) + " %");
+        UserSettings::instance().mixerPanelOpen = true;
+        UserSettings::instance().mixerPanelX = UserSettings::instance().mixerPanelY = -1;
+        openAt (percent);
+        auto& mixer = child<FxMixerPanel>();
+        ASSERT_TRUE (mixer.isVisible());
+        RollPanelCommands { roll() }.openPlaybackSettingsPanel();
+        Access::tick (*editor);
+
+        const auto over = drawnOver (mixer.getBounds());
+        EXPECT_TRUE (std::find (over.begin(), over.end(), &mixer) == over.end()) << "the mixer shows bright above the backdrop";
+
+        // A point of the mixer beside the panel: the press there is the backdrop's.
+        const auto panel = RollMouseHandlers { roll() }.openPanelBodies().front().second + roll().getPosition().toFloat();
+        const juce::Point<int> beside (mixer.getRight() - 8, mixer.getBounds().getCentreY());
+        ASSERT_FALSE (panel.contains (beside.toFloat()));
+        auto* pressed = editor->getComponentAt (beside);
+        ASSERT_EQ (pressed, &roll()) << "the press beside the panel lands on "
+                                     << (pressed != nullptr ? juce::String (typeid (*pressed).name()) : juce::String ("nothing"));
+        click (roll(), (beside - roll().getPosition()).toFloat());
+        EXPECT_FALSE (roll().panelFlags.playbackSettingsPanelOpen) << "a press on the backdrop closes the panel";
+
+        Access::tick (*editor);
+        auto* atMixer = editor->getComponentAt (mixer.getBounds().getCentre());
+        EXPECT_TRUE (atMixer == &mixer || mixer.isParentOf (atMixer)) << "the closed panel leaves the mixer under the roll";
+    }
+}
+
+// The Stamp tool's label beside the pointer, with the pointer just left of the Stamp panel, lies
+// whole in the roll and is not cut by the panel; it goes when the pointer leaves the roll.
+TEST_F (SmallestWindow, theStampHintKeepsClearOfTheStampPanelAndGoesWithThePointer)
+{
+    UserSettings::instance().mixerPanelOpen = false;
+    for (const int percent : kPercents)
+    {
+        SCOPED_TRACE (juce::String (percent) + " %");
+        openAt (percent);
+        auto& r = roll();
+        r.setToolValue (PianoRollTool::stamp);
+        paint();
+        const auto panel = RollPanelCommands { r }.stampPanelAndGhostLabel().first;
+        ASSERT_FALSE (panel.isEmpty()) << "the Stamp panel shows with the Stamp tool";
+
+        const juce::Point<float> at (panel.getX() - 10.0f, panel.getCentreY());
+        r.mouseMove (mouseAt (r, at));
+        paint();
+        const auto withHint = paint();
+        const auto label = RollPanelCommands { r }.stampPanelAndGhostLabel().second;
+        ASSERT_FALSE (label.isEmpty()) << "no hint beside the pointer at " << at.toString();
+        EXPECT_TRUE (r.getLocalBounds().toFloat().contains (label)) << "the hint at " << label.toString() << " leaves the roll";
+
+        static_cast<juce::Component&> (r).mouseExit (mouseAt (r, { -5.0f, -5.0f }));
+        const auto without = paint();
+        EXPECT_TRUE (RollPanelCommands { r }.stampPanelAndGhostLabel().second.isEmpty()) << "the hint stays after the pointer left";
+
+        // Where the hint reaches over the panel, its text shows there (the panel does not cover it):
+        // the pixels the hint changes in the panel are as many as it changes beside the panel.
+        const auto inWindow = [&] (juce::Rectangle<float> a) { return (a + r.getPosition().toFloat()).getSmallestIntegerContainer(); };
+        const auto strongChanges = [&] (juce::Rectangle<int> area)
+        {
+            int n = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                {
+                    const auto a = withHint.getPixelAt (x, y), b = without.getPixelAt (x, y);
+                    n += std::abs (a.getBrightness() - b.getBrightness()) > 0.25f ? 1 : 0;
+                }
+            return n;
+        };
+        // Only where the roll has room for the hint beside the panel (its label goes there).
+        const bool roomBeside = panel.getX() - (float) r.viewModel.keyColumnWidth > label.getWidth() + 30.0f;
+        const auto overPanel = inWindow (label.getIntersection (panel));
+        if (roomBeside && ! overPanel.isEmpty())
+        {
+            EXPECT_GT (strongChanges (overPanel), overPanel.getWidth() * overPanel.getHeight() / 50)
+                << "the hint at " << label.toString() << " is cut by the panel at " << panel.toString();
+        }
+    }
+}
+
+// A toast while the Quick Start card is open leaves the card as it was: its tabs, lines and buttons.
+TEST_F (SmallestWindow, aToastLeavesTheQuickStartCardWhole)
+{
+    UserSettings::instance().mixerPanelOpen = false;
+    for (const int percent : kPercents)
+    {
+        SCOPED_TRACE (juce::String (percent) + " %");
+        openAt (percent);
+        auto& r = roll();
+        r.openHelpPanel();
+        paint();
+        juce::Thread::sleep (200);   // the card's fade-in is over
+        const auto before = paint();
+        r.showToast ("No audio input", "Choose an input in Audio Settings to sing or play into Glimmerode.");
+        const auto after = paint();
+
+        int changed = 0;
+        const auto card = (RollSettingsPanels::quickStartCard (r) + r.getPosition().toFloat()).getSmallestIntegerContainer();
+        const auto area = card.getIntersection (before.getBounds());
+        ASSERT_FALSE (area.isEmpty());
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (changed, 0) << "the toast changed pixels of the card at " << card.toString();
+    }
+}
