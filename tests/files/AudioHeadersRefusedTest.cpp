@@ -20,9 +20,7 @@ namespace
     protected:
         juce::File place (const juce::MemoryBlock& bytes, const juce::String& name) const
         {
-            const auto file = documents.getChildFile (name);
-            EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-            return file;
+            return HostileAudioHeaders::place (documents, bytes, name);
         }
     };
 

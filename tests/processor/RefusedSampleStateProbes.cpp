@@ -16,9 +16,7 @@ namespace
     protected:
         juce::File place (const juce::MemoryBlock& bytes, const juce::String& name) const
         {
-            const auto file = documents.getChildFile (name);
-            EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-            return file;
+            return HostileAudioHeaders::place (documents, bytes, name);
         }
 
         /** 1000 silent mono frames at 44100 Hz. */

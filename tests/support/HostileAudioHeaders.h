@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -127,5 +129,14 @@ namespace HostileAudioHeaders
             { "an AIFF of -1000 frames", aiff ({ 1, 16, -1000, 0x400e, 0xac440000u, false }), "negative.aif", "claims a length of -1000 samples" },
             { "a 42-byte FLAC claiming 4294967295 frames", flac (0xffffffffull), "long.flac", "claims 4294967295 samples" },
         };
+    }
+
+    /** Writes `bytes` as the file `name` in `folder`, as a musician's file would lie there. */
+    inline juce::File place (const juce::File& folder, const juce::MemoryBlock& bytes, const juce::String& name)
+    {
+        const auto file = folder.getChildFile (name);
+        if (! file.replaceWithData (bytes.getData(), bytes.getSize()))
+            ADD_FAILURE() << "could not write " << file.getFullPathName();
+        return file;
     }
 }

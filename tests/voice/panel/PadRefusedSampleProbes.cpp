@@ -17,9 +17,7 @@ class PadRefusedSample : public PanelFixture
 protected:
     juce::File place (const juce::MemoryBlock& bytes, const juce::String& name) const
     {
-        const auto file = documents.getChildFile (name);
-        EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
-        return file;
+        return HostileAudioHeaders::place (documents, bytes, name);
     }
 
     /** A mono 16-bit WAV of `frames` decaying samples at 44100 Hz. */
