@@ -5,6 +5,9 @@
 #include "EditorTestSupport.h"
 
 #include "editor/ConfirmDialog.h"
+#include "editor/NoticeCardLayout.h"
+#include "files/sketch/SketchOpenDialog.h"
+#include "pianoroll/panels/ScanPanelLayouts.h"
 #include "editor/WhatsNewDialog.h"
 #include "fx/panels/FxMixerPanel.h"
 #include "hosting/panels/MpeGuideDialog.h"
@@ -569,5 +572,41 @@ TEST_F (SmallestWindow, aToastLeavesTheQuickStartCardWhole)
             for (int x = area.getX(); x < area.getRight(); ++x)
                 changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
         EXPECT_EQ (changed, 0) << "the toast changed pixels of the card at " << card.toString();
+    }
+}
+
+// The other fixed-size panels and cards at the smallest window of each scale lie whole where they
+// show: the Scan Audio panel and the Stamp panel in the roll, the MPE notice card (with its "Got it"
+// button) and the Sketch Open card in the window. Still larger than the smallest window: the Scan
+// Audio panel (720 x 452 at 100 %), the Stamp panel (380 x 320 at 100 %) and the MPE notice card
+// (560 x 484 at 100 %); the Sketch Open card fits. Enable once they fit.
+TEST_F (SmallestWindow, DISABLED_theOtherPanelsAndCardsLieWholeWhereTheyShow)
+{
+    UserSettings::instance().mixerPanelOpen = false;
+    for (const int percent : kPercents)
+    {
+        SCOPED_TRACE (juce::String (percent) + " %");
+        openAt (percent);
+        auto& r = roll();
+        const auto rollArea = r.getLocalBounds().toFloat();
+        const auto window = editor->getLocalBounds().toFloat();
+
+        const auto scan = ScanPanels::layoutScanAudioPanel (r.getLocalBounds(), true, (float) percent / 100.0f);
+        for (const auto& [name, area] : NamedAreas { { "Scan Audio", scan.body }, { "Scan", scan.scan }, { "Cancel", scan.cancel } })
+            EXPECT_TRUE (rollArea.contains (area)) << name << " at " << area.toString() << " reaches out of the roll " << rollArea.toString();
+
+        r.setToolValue (PianoRollTool::stamp);
+        paint();
+        const auto stampPanel = RollPanelCommands { r }.stampPanelAndGhostLabel().first;
+        EXPECT_TRUE (rollArea.contains (stampPanel)) << "the Stamp panel at " << stampPanel.toString() << " reaches out of the roll";
+
+        const auto notice = noticeCardLayout (window.getWidth(), window.getHeight());
+        EXPECT_TRUE (window.contains (notice.card)) << "the MPE notice at " << notice.card.toString();
+        EXPECT_TRUE (window.contains (notice.gotIt)) << "Got it at " << notice.gotIt.toString();
+
+        SketchOpenDialog sketchOpen ("A sketch");
+        sketchOpen.setBounds (editor->getLocalBounds());
+        EXPECT_TRUE (window.contains (sketchOpen.getCardBounds())) << "Sketch Open at " << sketchOpen.getCardBounds().toString();
+        EXPECT_TRUE (window.contains (sketchOpen.getCancelBounds())) << "its Cancel at " << sketchOpen.getCancelBounds().toString();
     }
 }
