@@ -5,6 +5,9 @@
 #include "EditorTestSupport.h"
 
 #include "editor/ConfirmDialog.h"
+#include "editor/NoticeCardLayout.h"
+#include "files/sketch/SketchOpenDialog.h"
+#include "pianoroll/panels/ScanPanelLayouts.h"
 #include "editor/WhatsNewDialog.h"
 #include "fx/panels/FxMixerPanel.h"
 #include "hosting/panels/MpeGuideDialog.h"
@@ -12,6 +15,9 @@
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/mouse/RollMouseHandlers.h"
 #include "pianoroll/panels/RollPanelCommands.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/panels/SidePanelLayouts.h"
+#include "pianoroll/core/RollNoteLook.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/view/RollViewSteps.h"
 #include "processor/SavedViewSettings.h"
@@ -28,6 +34,13 @@ namespace
 constexpr int kPercents[] { 100, 125, 150, 175, 200 };
 
 using NamedAreas = std::vector<std::pair<juce::String, juce::Rectangle<float>>>;
+
+/** The roll's panel states of the editor's own roll (their layouts say where each control is drawn). */
+struct RollPanelsOf : PianoRollEditor
+{
+    static RollSettingsPanels& settings (PianoRollEditor& r) { return *(r.*(&RollPanelsOf::settingsPanels)); }
+    static RollRecordingPanels& recording (PianoRollEditor& r) { return *(r.*(&RollPanelsOf::recordingPanels)); }
+};
 
 struct RollPanelOpener
 {
@@ -203,14 +216,100 @@ TEST_F (SmallestWindow, everyPanelOfTheRollLiesWholeInTheRoll)
           { "Note Design", [] (PianoRollEditor& r) { r.panelFlags.noteDesignOpen = true; } } });
 }
 
-// Still larger than the roll of the smallest window: Set Pitch (340 x 340 at 100 %), Recording,
-// the MPE defaults (340 x 346) and Camera (360 x 340 at 100 %). Enable once they fit.
-TEST_F (SmallestWindow, DISABLED_theRemainingPanelsOfTheRollLieWholeInTheRoll)
+// The panels larger than the roll of the smallest window: Set Pitch (340 x 340 at 100 %),
+// Recording (736 wide), the MPE defaults (340 x 346) and Camera (360 x 340 at 100 %). Each lies
+// whole in the roll; each of its controls, where it is drawn, lies in the roll and a press there
+// reaches the roll; a press on one control does what that control does, and the close box closes.
+TEST_F (SmallestWindow, theRemainingPanelsOfTheRollLieWholeInTheRoll)
 {
     expectEveryPanelWholeInTheRoll ({ { "Set Pitch", [] (PianoRollEditor& r) { RollPanelCommands { r }.openSetPitchPanel ({}, {}); } },
           { "Recording", [] (PianoRollEditor& r) { r.openRecordingPanel(); } },
           { "MPE defaults", [] (PianoRollEditor& r) { r.panelFlags.mpeDefaultsOpen = true; } },
           { "Camera", [] (PianoRollEditor& r) { r.openCameraPanel(); } } });
+
+    const struct
+    {
+        const char* name;
+        RollPanel panel;
+        std::function<void (PianoRollEditor&)> open;
+        std::function<NamedAreas (PianoRollEditor&)> controls;   // as laid out; "close" closes, the first one pressed below
+        std::function<bool (PianoRollEditor&)> firstPressed;      // what a press on the first control did
+        std::function<bool (PianoRollEditor&)> isOpen;
+    } panels[] {
+        { "Set Pitch", RollPanel::setPitch, [] (PianoRollEditor& r) { RollPanelCommands { r }.openSetPitchPanel ({}, {}); },
+          [] (PianoRollEditor& r) -> NamedAreas
+          {
+              const auto l = RollPanelsOf::settings (r).layoutSetPitchPanel();
+              return { { "Frequency", l.buttons[3] }, { "Note + Cents", l.buttons[2] }, { "Cancel", l.buttons[0] }, { "Apply", l.buttons[1] },
+                       { "target field", l.fields[0] }, { "reference field", l.fields[1] }, { "close", l.close } };
+          },
+          [] (PianoRollEditor& r) { return RollPanelsOf::settings (r).setPitchInputMode == RollSettingsPanels::frequencyMode; },
+          [] (PianoRollEditor& r) { return r.panelFlags.setPitchPanelOpen; } },
+        { "Recording", RollPanel::recording, [] (PianoRollEditor& r) { r.openRecordingPanel(); },
+          [] (PianoRollEditor& r) -> NamedAreas
+          {
+              const auto l = RollPanelsOf::recording (r).layoutRecordingPanel();
+              NamedAreas out { { "Done", l.done } };
+              for (const auto& c : l.controls())
+                  out.emplace_back ("control", c);
+              out.emplace_back ("close", l.close);
+              return out;
+          },
+          [] (PianoRollEditor& r) { return ! r.panelFlags.recordingPanelOpen; },
+          [] (PianoRollEditor& r) { return r.panelFlags.recordingPanelOpen; } },
+        { "MPE defaults", RollPanel::mpeDefaults, [] (PianoRollEditor& r) { r.panelFlags.mpeDefaultsOpen = true; },
+          [] (PianoRollEditor& r) -> NamedAreas
+          {
+              const auto l = RollPanelsOf::recording (r).layoutMpeDefaultsPanel();
+              return { { "Manual", l.modeChoices[1] }, { "Auto", l.modeChoices[0] }, { "pressure", l.sliders[0] }, { "slide", l.sliders[1] },
+                       { "pan", l.sliders[2] }, { "close", l.close } };
+          },
+          [] (PianoRollEditor& r) { return r.noteLook.mpeDefaultsMode == 1; },
+          [] (PianoRollEditor& r) { return r.panelFlags.mpeDefaultsOpen; } },
+        { "Camera", RollPanel::camera, [] (PianoRollEditor& r) { r.openCameraPanel(); },
+          [] (PianoRollEditor& r) -> NamedAreas
+          {
+              const auto l = RollPanelsOf::settings (r).layoutCameraPanel();
+              return { { "follow", l.cameraFollowRowBounds }, { "smoothing", l.cameraSmoothingSliderBounds }, { "shake", l.cameraShakeSliderBounds },
+                       { "close", l.close } };
+          },
+          [] (PianoRollEditor&) { return UserSettings::instance().getCameraRightClickFollow(); },
+          [] (PianoRollEditor& r) { return r.panelFlags.cameraPanelOpen; } },
+    };
+
+    for (const int percent : kPercents)
+    {
+        openAt (percent);
+        for (const auto& panel : panels)
+        {
+            SCOPED_TRACE (juce::String (panel.name) + " pressed at " + juce::String (percent) + " %");
+            auto& r = roll();
+            r.panelFlags = {};
+            r.panelFlags.quickStartPending = false;
+            r.noteLook.mpeDefaultsMode = 0;
+            UserSettings::instance().setCameraRightClickFollow (false);
+            UserSettings::instance().mpeHighSampleRecording = false;
+            panel.open (r);
+            paint();
+            // Where each control is drawn: through the same shrinking as the panel's body.
+            const auto body = RollMouseHandlers { r }.openPanelBodies().front().second;
+            const auto fit = RollMouseHandlers { r }.panelFit (panel.panel);
+            for (const auto& [name, area] : panel.controls (r))
+            {
+                const auto drawn = fit.shown (area);
+                EXPECT_TRUE (body.contains (drawn)) << name << " at " << drawn.toString() << " lies outside its panel " << body.toString();
+                expectShownAndPressable (name, drawn);
+            }
+
+            click (r, fit.shown (panel.controls (r).front().second).getCentre());
+            EXPECT_TRUE (panel.firstPressed (r)) << "the press on " << panel.controls (r).front().first << " did nothing";
+
+            panel.open (r);
+            paint();
+            click (r, RollMouseHandlers { r }.panelFit (panel.panel).shown (panel.controls (r).back().second).getCentre());
+            EXPECT_FALSE (panel.isOpen (r)) << "the press on the close box left the panel open";
+        }
+    }
 }
 
 // The editor's own cards over the whole window (MIDI Settings, a confirmation, the MPE guide,
@@ -473,5 +572,41 @@ TEST_F (SmallestWindow, aToastLeavesTheQuickStartCardWhole)
             for (int x = area.getX(); x < area.getRight(); ++x)
                 changed += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
         EXPECT_EQ (changed, 0) << "the toast changed pixels of the card at " << card.toString();
+    }
+}
+
+// The other fixed-size panels and cards at the smallest window of each scale lie whole where they
+// show: the Scan Audio panel and the Stamp panel in the roll, the MPE notice card (with its "Got it"
+// button) and the Sketch Open card in the window. Still larger than the smallest window: the Scan
+// Audio panel (720 x 452 at 100 %), the Stamp panel (380 x 320 at 100 %) and the MPE notice card
+// (560 x 484 at 100 %); the Sketch Open card fits. Enable once they fit.
+TEST_F (SmallestWindow, DISABLED_theOtherPanelsAndCardsLieWholeWhereTheyShow)
+{
+    UserSettings::instance().mixerPanelOpen = false;
+    for (const int percent : kPercents)
+    {
+        SCOPED_TRACE (juce::String (percent) + " %");
+        openAt (percent);
+        auto& r = roll();
+        const auto rollArea = r.getLocalBounds().toFloat();
+        const auto window = editor->getLocalBounds().toFloat();
+
+        const auto scan = ScanPanels::layoutScanAudioPanel (r.getLocalBounds(), true, (float) percent / 100.0f);
+        for (const auto& [name, area] : NamedAreas { { "Scan Audio", scan.body }, { "Scan", scan.scan }, { "Cancel", scan.cancel } })
+            EXPECT_TRUE (rollArea.contains (area)) << name << " at " << area.toString() << " reaches out of the roll " << rollArea.toString();
+
+        r.setToolValue (PianoRollTool::stamp);
+        paint();
+        const auto stampPanel = RollPanelCommands { r }.stampPanelAndGhostLabel().first;
+        EXPECT_TRUE (rollArea.contains (stampPanel)) << "the Stamp panel at " << stampPanel.toString() << " reaches out of the roll";
+
+        const auto notice = noticeCardLayout (window.getWidth(), window.getHeight());
+        EXPECT_TRUE (window.contains (notice.card)) << "the MPE notice at " << notice.card.toString();
+        EXPECT_TRUE (window.contains (notice.gotIt)) << "Got it at " << notice.gotIt.toString();
+
+        SketchOpenDialog sketchOpen ("A sketch");
+        sketchOpen.setBounds (editor->getLocalBounds());
+        EXPECT_TRUE (window.contains (sketchOpen.getCardBounds())) << "Sketch Open at " << sketchOpen.getCardBounds().toString();
+        EXPECT_TRUE (window.contains (sketchOpen.getCancelBounds())) << "its Cancel at " << sketchOpen.getCancelBounds().toString();
     }
 }

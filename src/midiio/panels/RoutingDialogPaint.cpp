@@ -1,6 +1,7 @@
 // RoutingDialog: the layout and painting. The panel lays itself out from top to bottom with a
 // running cursor, records the hit areas the mouse code reads, and measures its own height.
 #include "midiio/panels/RoutingDialog.h"
+#include "theme/PanelFit.h"
 
 #include "platform/PlatformClock.h"
 #include "settings/UserSettings.h"
@@ -86,14 +87,8 @@ void RoutingDialog::paint (juce::Graphics& g)
     const float dw = (float) getWidth(), dh = (float) getHeight();
     panelBounds = { (dw - pw) / 2.0f, (dh - h) / 2.0f, pw, h };
 
-    // A window too small for the panel shows it shrunk about its centre, a margin inside each edge.
-    constexpr float kFitMargin = 4.0f;
-    panelToDialog = {};
-    if (pw > dw || h > dh)
-    {
-        const float f = juce::jmax (0.1f, juce::jmin ((dw - 2.0f * kFitMargin) / pw, (dh - 2.0f * kFitMargin) / h));
-        panelToDialog = juce::AffineTransform::scale (f, f, dw / 2.0f, dh / 2.0f);
-    }
+    // A window too small for the panel shows it shrunk about its centre (PanelFit).
+    panelToDialog = PanelFit::of (panelBounds, getLocalBounds().toFloat()).toArea;
     g.addTransform (panelToDialog);
     const auto mouse = hoverPoint == kNoHover ? kNoHover : toPanel (hoverPoint);
     const auto& P = panelBounds;

@@ -20,6 +20,7 @@
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/paint/RollPaintOverlays.h"
 #include "pianoroll/panels/RollLinkPanel.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -381,6 +382,13 @@ void RollCoreSteps::paintControlLayer (juce::Graphics& g)
 
 void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
 {
+    // A panel too large for the roll is painted shrunk into it (see RollMouseHandlers::panelFit).
+    const auto paintFitted = [this, &g] (RollPanel panel, const auto& paintPanel)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (RollMouseHandlers { roll }.panelFit (panel).toArea);
+        paintPanel();
+    };
     if (roll.voiceTake->liveTraceOn)
         roll.paintLiveVoiceTrace (g);
 
@@ -416,7 +424,7 @@ void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
         roll.paintPreferencesPanel (g);
 
     if (roll.panelFlags.cameraPanelOpen)
-        roll.paintCameraPanel (g);
+        paintFitted (RollPanel::camera, [&] { roll.paintCameraPanel (g); });
 
     if (roll.panelFlags.scanAudioPanelOpen)
         roll.paintScanAudioPanel (g);
@@ -456,16 +464,16 @@ void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
     }
 
     if (roll.panelFlags.mpeDefaultsOpen)
-        roll.paintMpeDefaultsPanel (g);
+        paintFitted (RollPanel::mpeDefaults, [&] { roll.paintMpeDefaultsPanel (g); });
 
     if (roll.panelFlags.recordingPanelOpen)
-        roll.paintRecordingPanel (g);
+        paintFitted (RollPanel::recording, [&] { roll.paintRecordingPanel (g); });
 
     if (roll.panelFlags.tuningSnapPanelOpen)
         roll.paintTuningSnapPanel (g);
 
     if (roll.panelFlags.setPitchPanelOpen)
-        roll.paintSetPitchPanel (g);
+        paintFitted (RollPanel::setPitch, [&] { roll.paintSetPitchPanel (g); });
 
     if (roll.panelFlags.stretchPanelOpen)
         roll.paintStretchPanel (g);

@@ -110,7 +110,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     {
         if (const auto slider = recordingPanels->layoutRecordingPanel().strengthSliders[(size_t) std::min (recordingPanels->recordSimplifySliderDragged, 1)]; ! slider.isEmpty())
         {
-            const float v = PanelLayout::sliderFractionAt (slider, e.position.x);
+            const float v = PanelLayout::sliderFractionAt (slider, RollMouseHandlers { *this }.inPanel (RollPanel::recording, e).position.x);
             auto& settings = UserSettings::instance();
             recordingPanels->recordSimplifySliderDragged == 0 ? settings.setRecordSimplifyStrength (v, false) : settings.setRecordSimplifyStrengthExpr (v, false);
             repaint();
@@ -120,7 +120,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     if (recordingPanels->recordingPanelDragging)
     {
-        const auto to = e.position - recordingPanels->recordingPanelGrab;
+        const auto to = RollMouseHandlers { *this }.inPanel (RollPanel::recording, e).position - recordingPanels->recordingPanelGrab;
         recordingPanels->recordingPanelPos = { std::max (0.0f, to.x), std::max (0.0f, to.y) };   // the paint keeps it inside the roll
         repaint();
         return;
@@ -185,7 +185,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     {
         const auto track = recordingPanels->layoutMpeDefaultsPanel().sliders[(size_t) recordingPanels->mpeDefaultsSliderDragged];
         const int slider = recordingPanels->mpeDefaultsSliderDragged;
-        (slider == 0 ? noteLook.manualPressure : slider == 1 ? noteLook.manualSlide : noteLook.manualPan) = PanelLayout::sliderFractionAt (track, e.position.x);
+        (slider == 0 ? noteLook.manualPressure : slider == 1 ? noteLook.manualSlide : noteLook.manualPan) = PanelLayout::sliderFractionAt (track, RollMouseHandlers { *this }.inPanel (RollPanel::mpeDefaults, e).position.x);
         repaint();
         return;
     }

@@ -263,10 +263,12 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     // A zone of a panel answers only where no panel painted after it lies over the pointer.
     const RollMouseHandlers panels { *this };
 
-    if (panelFlags.recordingPanelOpen && recordingPanels->recordingPanelBounds.contains (mouse) && ! panels.panelCoveredAt (RollPanel::recording, mouse))
+    // A panel shrunk into a small roll is lit where the pointer lies on the panel as laid out.
+    if (const auto inRecording = panels.panelFit (RollPanel::recording).toPanel (mouse);
+        panelFlags.recordingPanelOpen && recordingPanels->recordingPanelBounds.contains (inRecording) && ! panels.panelCoveredAt (RollPanel::recording, mouse))
     {
-        hoverHints->light (RollHoverHints::Lit::recordingPanel, mouse, recordingPanels->recordingPanelBounds);
-        setMouseCursor (handOrArrow (anyContains (recordingPanels->recordingPanelControlBounds, mouse)));
+        hoverHints->light (RollHoverHints::Lit::recordingPanel, inRecording, recordingPanels->recordingPanelBounds);
+        setMouseCursor (handOrArrow (anyContains (recordingPanels->recordingPanelControlBounds, inRecording)));
 
         if (recordingPanels->mouseInsideRecordingPanel)
             repaint (recordingPanelArea);
@@ -315,8 +317,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     if (panelFlags.setPitchPanelOpen)
     {
-        hoverHints->light (RollHoverHints::Lit::setPitchPanel, mouse, settingsPanels->layoutSetPitchPanel().panel);
-        setMouseCursor (handOrArrow (anyContains (cardBounds->setPitchControlBounds, mouse)));
+        const auto inPanel = panels.panelFit (RollPanel::setPitch).toPanel (mouse);
+        hoverHints->light (RollHoverHints::Lit::setPitchPanel, inPanel, settingsPanels->layoutSetPitchPanel().panel);
+        setMouseCursor (handOrArrow (anyContains (cardBounds->setPitchControlBounds, inPanel)));
         repaint();
         return;
     }
@@ -326,10 +329,11 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     if (panelFlags.mpeDefaultsOpen && ! panels.panelCoveredAt (RollPanel::mpeDefaults, mouse))
     {
         const auto l = recordingPanels->layoutMpeDefaultsPanel();
-        const bool overClose = l.close.contains (mouse);
-        const bool overControl = overClose || anyContains (l.modeChoices, mouse) || (noteLook.mpeDefaultsMode == 1 && anyContains (l.sliders, mouse));
+        const auto inPanel = panels.panelFit (RollPanel::mpeDefaults).toPanel (mouse);
+        const bool overClose = l.close.contains (inPanel);
+        const bool overControl = overClose || anyContains (l.modeChoices, inPanel) || (noteLook.mpeDefaultsMode == 1 && anyContains (l.sliders, inPanel));
         if (overClose)
-            hoverHints->light (RollHoverHints::Lit::mpeDefaultsPanel, mouse, l.close, 0);
+            hoverHints->light (RollHoverHints::Lit::mpeDefaultsPanel, inPanel, l.close, 0);
         setMouseCursor (handOrArrow (overControl));
         return;
     }

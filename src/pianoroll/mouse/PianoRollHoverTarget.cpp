@@ -27,20 +27,43 @@ std::vector<std::pair<RollPanel, juce::Rectangle<float>>> RollMouseHandlers::ope
     // Last painted first.
     add (RollPanel::playbackSettings, flags.playbackSettingsPanelOpen, [this] { return roll.settingsPanels->layoutPlaybackSettingsPanel().panel; });
     add (RollPanel::stretch, flags.stretchPanelOpen, [this] { return roll.settingsPanels->layoutStretchPanel().panel; });
-    add (RollPanel::setPitch, flags.setPitchPanelOpen, [this] { return roll.settingsPanels->layoutSetPitchPanel().panel; });
+    add (RollPanel::setPitch, flags.setPitchPanelOpen, [this] { return panelFit (RollPanel::setPitch).shown (roll.settingsPanels->layoutSetPitchPanel().panel); });
     add (RollPanel::tuningSnap, flags.tuningSnapPanelOpen, [this] { return roll.settingsPanels->layoutTuningSnapPanel().tuningSnapPanelBounds; });
-    add (RollPanel::recording, flags.recordingPanelOpen, [this] { return roll.recordingPanels->recordingPanelBounds; });
-    add (RollPanel::mpeDefaults, flags.mpeDefaultsOpen, [this] { return roll.recordingPanels->layoutMpeDefaultsPanel().panel; });
+    add (RollPanel::recording, flags.recordingPanelOpen, [this] { return panelFit (RollPanel::recording).shown (roll.recordingPanels->recordingPanelBounds); });
+    add (RollPanel::mpeDefaults, flags.mpeDefaultsOpen, [this] { return panelFit (RollPanel::mpeDefaults).shown (roll.recordingPanels->layoutMpeDefaultsPanel().panel); });
     add (RollPanel::controllerRecord, flags.ccRecordPanelOpen, [this] { return roll.recordingPanels->ccRecordPanelBounds; });
     add (RollPanel::link, flags.linkPanelOpen, [this] { return roll.linkPanelState->layoutLinkPanel().panel; });
     add (RollPanel::scanAudio, flags.scanAudioPanelOpen, [this] { return roll.getLocalBounds().toFloat(); });
-    add (RollPanel::camera, flags.cameraPanelOpen, [this] { return roll.settingsPanels->layoutCameraPanel().panel; });
+    add (RollPanel::camera, flags.cameraPanelOpen, [this] { return panelFit (RollPanel::camera).shown (roll.settingsPanels->layoutCameraPanel().panel); });
     add (RollPanel::preferences, flags.preferencesOpen, [this] { return roll.settingsPanels->layoutPreferencesPanel().cardBounds; });
     add (RollPanel::exportPanel, flags.exportPanelOpen, [this] { return RollViewSteps { roll }.getExportPanelBounds().toFloat(); });
     add (RollPanel::design, flags.designPanelOpen, [this] { return roll.designPanel->layoutDesignPanel().panel; });
     add (RollPanel::help, flags.helpPanelOpen, [this] { return roll.settingsPanels->layoutHelpPanel().panel; });
     add (RollPanel::noteDesign, flags.noteDesignOpen, [this] { return RollPanelCommands { roll }.getCentredPanelBounds().toFloat(); });
     return bodies;
+}
+
+PanelFit RollMouseHandlers::panelFit (RollPanel panel) const
+{
+    const auto body = [this, panel]() -> juce::Rectangle<float>
+    {
+        if (panel == RollPanel::setPitch)
+            return roll.settingsPanels->layoutSetPitchPanel().panel;
+        if (panel == RollPanel::recording)
+            return roll.recordingPanels->layoutRecordingPanel().panel;
+        if (panel == RollPanel::mpeDefaults)
+            return roll.recordingPanels->layoutMpeDefaultsPanel().panel;
+        if (panel == RollPanel::camera)
+            return roll.settingsPanels->layoutCameraPanel().panel;
+        return {};
+    }();
+    return PanelFit::of (body, roll.getLocalBounds().toFloat());
+}
+
+juce::MouseEvent RollMouseHandlers::inPanel (RollPanel panel, const juce::MouseEvent& e) const
+{
+    const auto fit = panelFit (panel);
+    return fit.fitted ? e.withNewPosition (fit.toPanel (e.position)) : e;
 }
 
 RollPanel RollMouseHandlers::topPanelAt (juce::Point<float> at) const

@@ -1,6 +1,7 @@
 // Mouse handling: drags, releases and hover of the settings panels (Preferences' scroll bar and
 // trackpad-speed slider, Camera's two sliders) and of the shortcut overlay's scroll bar. A slider
 // sets its value while it moves; the settings file is written once, at the release.
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
 
 #include "pianoroll/panels/PanelLayout.h"
@@ -54,11 +55,12 @@ bool RollSettingsPanels::dragSettingsPanel (const juce::MouseEvent& e)
     if (roll.panelFlags.cameraPanelOpen && (cameraSmoothingDragging || cameraShakeDragging))
     {
         const auto l = layoutCameraPanel();
+        const auto x = RollMouseHandlers { roll }.panelFit (RollPanel::camera).toPanel (at).x;
         auto& settings = UserSettings::instance();
         if (cameraSmoothingDragging)
-            settings.setCameraFollowSmoothing (cameraSliderValue (l.cameraSmoothingSliderBounds, at.x));
+            settings.setCameraFollowSmoothing (cameraSliderValue (l.cameraSmoothingSliderBounds, x));
         if (cameraShakeDragging)
-            settings.setCameraShakeAmount (cameraSliderValue (l.cameraShakeSliderBounds, at.x));
+            settings.setCameraShakeAmount (cameraSliderValue (l.cameraShakeSliderBounds, x));
         roll.repaint();
         return true;
     }

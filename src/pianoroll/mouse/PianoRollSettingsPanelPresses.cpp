@@ -54,15 +54,15 @@ bool RollMouseHandlers::pressSettingsPanel (const juce::MouseEvent& e)
     // top is what the musician sees and presses.
     const auto top = RollMouseHandlers { roll }.topPanelAt (at);
     if (top == RollPanel::setPitch)
-        roll.settingsPanels->pressSetPitchPanel (at);
+        roll.settingsPanels->pressSetPitchPanel (inPanel (RollPanel::setPitch, e).position);
     else if (top == RollPanel::stretch)
         pressStretchPanel (at);
     else if (top == RollPanel::playbackSettings)
         pressPlaybackSettingsPanel (at);
     else if (top == RollPanel::tuningSnap)
         roll.settingsPanels->pressTuningSnapPanel (at);
-    else if (! (top == RollPanel::recording && roll.recordingPanels->pressRecordingPanel (e))
-             && ! (top == RollPanel::mpeDefaults && roll.recordingPanels->pressMpeDefaultsPanel (e)))
+    else if (! (top == RollPanel::recording && roll.recordingPanels->pressRecordingPanel (inPanel (RollPanel::recording, e)))
+             && ! (top == RollPanel::mpeDefaults && roll.recordingPanels->pressMpeDefaultsPanel (inPanel (RollPanel::mpeDefaults, e))))
         return pressSettingsPanelsInOrder (e);
     return true;
 }
@@ -71,19 +71,20 @@ bool RollMouseHandlers::pressSettingsPanelsInOrder (const juce::MouseEvent& e)
 {
     const auto at = e.position;
     if (roll.panelFlags.setPitchPanelOpen)
-        roll.settingsPanels->pressSetPitchPanel (at);
+        roll.settingsPanels->pressSetPitchPanel (inPanel (RollPanel::setPitch, e).position);
     else if (roll.panelFlags.stretchPanelOpen)
         pressStretchPanel (at);
     else if (roll.panelFlags.playbackSettingsPanelOpen)
         pressPlaybackSettingsPanel (at);
     else if (roll.panelFlags.tuningSnapPanelOpen)
         roll.settingsPanels->pressTuningSnapPanel (at);
-    else if (roll.recordingPanels->pressMpeDefaultsPanel (e) || roll.recordingPanels->pressRecordingPanel (e))
+    else if (roll.recordingPanels->pressMpeDefaultsPanel (inPanel (RollPanel::mpeDefaults, e))
+             || roll.recordingPanels->pressRecordingPanel (inPanel (RollPanel::recording, e)))
         return true;
     else if (roll.panelFlags.preferencesOpen)
         roll.settingsPanels->pressPreferencesPanel (at);
     else if (roll.panelFlags.cameraPanelOpen)
-        roll.settingsPanels->pressCameraPanel (at);
+        roll.settingsPanels->pressCameraPanel (inPanel (RollPanel::camera, e).position);
     else
         return false;
 

@@ -6,6 +6,7 @@
 
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/mouse/RollPanelStack.h"
+#include "theme/PanelFit.h"
 
 #include <utility>
 #include <vector>
@@ -21,6 +22,12 @@ struct RollMouseHandlers
     RollPanel topPanelAt (juce::Point<float> at) const;
     /** The bodies of the open panels in the roll, the last painted first (the Scan Audio panel's is the whole roll). */
     std::vector<std::pair<RollPanel, juce::Rectangle<float>>> openPanelBodies() const;
+    /** How an open panel laid out at its own size shows in the roll: shrunk into a roll too small for
+        it (the window's smallest sizes), else the identity. Its paint runs under `toArea`, a press
+        on it is mapped back through `toPanel`. The Export panel places itself. */
+    PanelFit panelFit (RollPanel panel) const;
+    /** The event in the coordinates of `panel` as laid out (see panelFit). */
+    juce::MouseEvent inPanel (RollPanel panel, const juce::MouseEvent& e) const;
     /** True when an open panel painted after `panel` lies at `at`: a press or a move there is not `panel`'s. */
     bool panelCoveredAt (RollPanel panel, juce::Point<float> at) const;
     /** True when an open panel lies over the navigation at `at`: the docked strip is painted under

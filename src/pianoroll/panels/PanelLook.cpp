@@ -15,7 +15,8 @@ BodyStyle scanAudioBodyStyle (float radius)  { return { 0xf20e1220, 0xf2060a12, 
 void paintVeil (juce::Graphics& g, juce::Rectangle<float> area, juce::uint32 colour)
 {
     g.setColour (juce::Colour (colour));
-    g.fillRect (area);
+    // Under a shrunk panel's transform (PanelFit) the veil still covers all that is drawn.
+    g.fillRect (area.getUnion (g.getClipBounds().toFloat()));
 }
 
 void fillRoundedBody (juce::Graphics& g, juce::Rectangle<float> body, float radius)

@@ -23,6 +23,7 @@
 #include <cmath>
 #include "pianoroll/panels/RollPanelCommands.h"
 #include "pianoroll/core/RollNoteQueries.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 namespace
 {
@@ -328,17 +329,24 @@ void PianoRollEditor::paintSetPitchPanel (juce::Graphics& g)
     g.drawRoundedRectangle (apply.reduced (0.5f), 6.0f * s, 1.0f);
     text ("Apply", apply, makeUiFontSemiBold (12.0f), 0xffffffff, juce::Justification::centred);
 
-    // The fields sit over the painted rows; only the current mode's target field shows.
+    // The fields sit over the painted rows, shrunk with the panel where the roll is too small for
+    // it; only the current mode's target field shows.
+    const auto fit = RollMouseHandlers { *this }.panelFit (RollPanel::setPitch).toArea;
+    const auto place = [&fit] (juce::Component& field, juce::Rectangle<float> area)
+    {
+        field.setBounds (area.toNearestInt());
+        field.setTransform (fit);
+    };
     if (settingsPanels->setPitchTargetField != nullptr)
     {
-        settingsPanels->setPitchTargetField->setBounds (l.fields[targetField].toNearestInt());
+        place (*settingsPanels->setPitchTargetField, l.fields[targetField]);
         settingsPanels->setPitchTargetField->setVisible (noteMode);
     }
     if (setPitchFrequencyField != nullptr)
     {
-        setPitchFrequencyField->setBounds (l.fields[targetField].toNearestInt());
+        place (*setPitchFrequencyField, l.fields[targetField]);
         setPitchFrequencyField->setVisible (! noteMode);
     }
     if (setPitchReferenceField != nullptr)
-        setPitchReferenceField->setBounds (l.fields[referenceField].toNearestInt());
+        place (*setPitchReferenceField, l.fields[referenceField]);
 }

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include "pianoroll/view/RollExportSteps.h"
+#include "theme/PanelFit.h"
 
 namespace
 {
@@ -124,10 +125,7 @@ namespace
     }
 
     // A roll shorter or narrower than the panel (the window's smallest sizes) shows the whole panel
-    // shrunk about the roll's centre, this far inside each edge, so that every control stays in
-    // sight and is pressed where it is drawn. A roll that holds the panel shows it at its own size.
-    constexpr float kFitMargin = 4.0f;
-
+    // shrunk about the roll's centre (PanelFit). A roll that holds the panel shows it at its own size.
     /** Where the panel is designed (centred on the roll at its own size) and how that maps onto the
         roll: the identity where the panel fits. */
     struct ExportPanelPlacement
@@ -149,13 +147,9 @@ namespace
     {
         ExportPanelPlacement placement;
         placement.designed = { rollWidth / 2 - kPanelWidth / 2, rollHeight / 2 - kPanelHeight / 2, kPanelWidth, kPanelHeight };
-        if (rollWidth >= kPanelWidth && rollHeight >= kPanelHeight)
-            return placement;
-
-        const float f = std::max (0.1f, std::min (((float) rollWidth - 2.0f * kFitMargin) / (float) kPanelWidth,
-                                                  ((float) rollHeight - 2.0f * kFitMargin) / (float) kPanelHeight));
-        placement.toRoll = juce::AffineTransform::scale (f, f, (float) (rollWidth / 2), (float) (rollHeight / 2));
-        placement.fitted = true;
+        const auto fit = PanelFit::of (placement.designed.toFloat(), juce::Rectangle<int> (rollWidth, rollHeight).toFloat());
+        placement.toRoll = fit.toArea;
+        placement.fitted = fit.fitted;
         return placement;
     }
 
