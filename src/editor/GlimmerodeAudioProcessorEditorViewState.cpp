@@ -202,6 +202,8 @@ void GlimmerodeAudioProcessorEditor::viewExchangeStage()
     if (processorRef.viewStateExchange.takeRestorePending())
     {
         pushRestoredViewIntoRoll();
+        // The restore brought the project's bindings: the strip names what the host now sees.
+        parameterStrip.refreshParameterNames();
 
         if (isFullscreen)
         {

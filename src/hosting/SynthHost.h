@@ -265,6 +265,10 @@ private:
     juce::String filePath;
     std::atomic<const std::atomic<int>*> midiOutputMode { nullptr };
     std::atomic<bool> restoringState { false };          // a load started by a state restore is under way
+    // What a restore is loading, and the load generation it started (under the host lock): until
+    // that load ends, the saved state names this instrument, not the one that is going away or none.
+    std::shared_ptr<const juce::XmlElement> elementBeingRestored;
+    std::uint64_t restoreGeneration = 0;
 
     // Parameter learn (message thread, except the gesture slot).
     bool learning = false;

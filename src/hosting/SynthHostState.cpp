@@ -38,7 +38,18 @@ std::unique_ptr<juce::XmlElement> SynthHost::createStateXml()
     auto element = std::make_unique<juce::XmlElement> (kElementTag);
     {
         const juce::ScopedLock lock (graph.getCallbackLock());
-        if (pluginNode != nullptr)
+        // A restored instrument still on its way in: a project saved now must reopen with it.
+        const bool restorePending = elementBeingRestored != nullptr && loadPending.load (std::memory_order_acquire)
+                                    && isGenerationCurrent (restoreGeneration);
+        if (restorePending)
+        {
+            if (elementBeingRestored->hasAttribute (kFilePathKey))
+                element->setAttribute (kFilePathKey, elementBeingRestored->getStringAttribute (kFilePathKey));
+            for (const auto* tag : { kLowerCaseDescriptionTag, kDescriptionTag, kPluginStateTag })
+                if (const auto* child = elementBeingRestored->getChildByName (tag))
+                    element->addChildElement (new juce::XmlElement (*child));
+        }
+        else if (pluginNode != nullptr)
         {
             if (! filePath.isEmpty())
                 element->setAttribute (kFilePathKey, filePath);
@@ -119,6 +130,11 @@ void SynthHost::restoreFromState (const juce::XmlElement& element)
 
     auto savedElement = std::make_shared<const juce::XmlElement> (element);
     const auto generation = loadGeneration.fetch_add (1, std::memory_order_acq_rel) + 1;
+    {
+        const juce::ScopedLock lock (graph.getCallbackLock());
+        elementBeingRestored = savedElement;
+        restoreGeneration = generation;
+    }
     loadPending.store (true, std::memory_order_release);
     restoringState.store (true, std::memory_order_release);
 
@@ -149,7 +165,13 @@ void SynthHost::restoreFromState (const juce::XmlElement& element)
             }
 
             if (isGenerationCurrent (generation))
+            {
+                {
+                    const juce::ScopedLock lock (graph.getCallbackLock());
+                    elementBeingRestored.reset();
+                }
                 loadPending.store (false, std::memory_order_release);
+            }
         });
     });
 }

@@ -76,6 +76,49 @@ TEST_F (SynthHostStateTest, theHostedInstrumentAndItsStateRoundTripThroughThePro
     restored.releaseResources();
 }
 
+TEST_F (SynthHostStateTest, aProjectSavedWhileItsRestoredInstrumentStillLoadsKeepsTheInstrumentAndItsState)
+{
+    juce::MemoryBlock saved;
+    {
+        GlimmerodeAudioProcessor source;
+        source.prepareToPlay (kSampleRate, kBlockSize);
+        auto& host = source.getSynthHost();
+        LoadResult result;
+        ASSERT_TRUE (loadAndWait (host, pluginPath (kSineVariant), result));
+        ASSERT_TRUE (result.success) << result.message;
+        host.getPluginInstance()->getParameters()[0]->setValue (0.8f);
+        renderThroughMute (host);
+        juce::AudioBuffer<float> buffer (2, kBlockSize);
+        host.processBlock (buffer, {});
+        source.getStateInformation (saved);
+        source.releaseResources();
+    }
+
+    // Reopened, and saved again before the instrument has come back (no message loop in between).
+    juce::MemoryBlock savedAgain;
+    {
+        GlimmerodeAudioProcessor reopened;
+        reopened.prepareToPlay (kSampleRate, kBlockSize);
+        reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+        ASSERT_TRUE (reopened.getSynthHost().isLoading());
+        reopened.getStateInformation (savedAgain);
+        ASSERT_TRUE (runUntil ([&] { return ! reopened.getSynthHost().isLoading(); }));
+        reopened.releaseResources();
+    }
+
+    GlimmerodeAudioProcessor third;
+    third.prepareToPlay (kSampleRate, kBlockSize);
+    third.setStateInformation (savedAgain.getData(), (int) savedAgain.getSize());
+    auto& host = third.getSynthHost();
+    ASSERT_TRUE (runUntil ([&] { return ! host.isLoading(); }));
+    ASSERT_TRUE (host.isPluginLoaded()) << "the project saved while the instrument loaded lost it";
+    EXPECT_EQ (host.getPluginName(), kTestVariants[kSineVariant].name);
+    InstrumentState state;
+    ASSERT_TRUE (readInstrumentState (host, kSineVariant, state));
+    EXPECT_FLOAT_EQ (state.parameters[0], 0.8f);
+    third.releaseResources();
+}
+
 TEST_F (SynthHostStateTest, theElementHoldsFileDescriptionStateAndRecentPaths)
 {
     SynthHost host;
