@@ -668,3 +668,70 @@ TEST_F (RollTick, TheNoteLinkedInstanceGetsEditsOnceNoGestureIsInProgress)
     EXPECT_EQ (theirs.getNoteSequence().getNoteCount(), 2);
     processor->unlinkInstance();
 }
+
+TEST_F (RollTick, AfterAHoldTakenBackAt1300MsASecondHoldAnUndoAndARedoKeepTheEditsBeforeThePresses)
+{
+    const auto curve = std::vector<PitchPoint> { PitchPoint (0.0, 0.0), PitchPoint (0.5, 0.0), PitchPoint (1.0, 0.0) };
+    const int curvedId = sequence().addNote (makeNote (60, 0.0, 2.0, curve));
+    sequence().pushUndoSnapshot();
+    const int addedId = sequence().addNote (makeNote (67, 4.0, 1.0));
+    roll->tool = PianoRollTool::pencil;
+    roll->syncNotesFromModel();
+    const juce::Point<float> at { xOfBeat (0.5), yOfPitch (60) };
+
+    for (const char* hold : { "the first hold", "a second hold right after the revert" })
+    {
+        SCOPED_TRACE (hold);
+        roll->noteSelection = {};   // a note whose curve a grab left selected takes presses as a curve edit
+        pressRollAt (*roll, at);
+        ASSERT_TRUE (roll->paintOverlays->holdRingActive);
+        ASSERT_EQ (roll->paintOverlays->holdNoteId, curvedId);
+        counter = roll->paintOverlays->holdStartMs + 1300;
+        roll->revertHeldPreview();
+        EXPECT_FALSE (roll->paintOverlays->holdRingActive);
+        releaseRollAt (*roll, at);
+        EXPECT_NE (sequence().findNote (addedId), nullptr);
+        ASSERT_NE (sequence().findNote (curvedId), nullptr);
+        EXPECT_EQ (sequence().findNote (curvedId)->pitchPoints.size(), curve.size());
+    }
+
+    sequence().undo();
+    EXPECT_EQ (sequence().findNote (addedId), nullptr) << "the first undo takes back the note added before the presses";
+    ASSERT_TRUE (sequence().canRedo());
+    sequence().redo();
+    EXPECT_NE (sequence().findNote (addedId), nullptr) << "and the redo brings it back";
+    EXPECT_FALSE (sequence().canRedo());
+}
+
+TEST_F (RollTick, AHoldEndedByADragKeepsTheDragAsOneStepWhenTheTickComesAt1300Ms)
+{
+    const int curvedId = sequence().addNote (makeNote (60, 0.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 0.0), PitchPoint (1.0, 0.0) }));
+    sequence().pushUndoSnapshot();
+    sequence().addNote (makeNote (67, 4.0, 1.0));
+    roll->tool = PianoRollTool::pencil;
+    roll->syncNotesFromModel();
+    const auto before = sequence().getNotes();
+    const juce::Point<float> at { xOfBeat (0.5), yOfPitch (60) };
+    const auto moved = at.translated (0.0f, 10.0f);
+
+    pressRollAt (*roll, at);
+    ASSERT_TRUE (roll->paintOverlays->holdRingActive);
+    const auto now = juce::Time::getCurrentTime();
+    roll->mouseDrag ({ juce::Desktop::getInstance().getMainMouseSource(), moved, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f,
+                       0.0f, 0.0f, roll.get(), roll.get(), now, at, now, 1, true });
+    EXPECT_FALSE (roll->paintOverlays->holdRingActive) << "a drag ends the hold";
+    const auto dragged = sequence().findNote (curvedId)->pitchPoints;
+    counter = roll->paintOverlays->holdStartMs + 1300;
+    roll->revertHeldPreview();
+    EXPECT_EQ (sequence().findNote (curvedId)->pitchPoints.size(), dragged.size());
+    for (size_t i = 0; i < dragged.size(); ++i)
+        EXPECT_EQ (sequence().findNote (curvedId)->pitchPoints[i].value, dragged[i].value) << "the tick leaves a decided drag alone";
+    releaseRollAt (*roll, moved);
+
+    EXPECT_EQ (sequence().getUndoCount(), 2u) << "the edit before the press, and the drag";
+    sequence().undo();
+    EXPECT_EQ (sequence().getNotes().size(), before.size());
+    EXPECT_EQ (sequence().findNote (curvedId)->pitchPoints.size(), before.front().pitchPoints.size());
+    for (size_t i = 0; i < before.front().pitchPoints.size(); ++i)
+        EXPECT_EQ (sequence().findNote (curvedId)->pitchPoints[i].value, before.front().pitchPoints[i].value);
+}

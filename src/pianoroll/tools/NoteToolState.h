@@ -49,6 +49,9 @@ struct NoteToolState
     int strumSeed = 42;
     bool strumConfigured = false;
     std::vector<StrumNoteTiming> strumSnapshot;
+    // The selected notes whole at opening: a Maintain preview moves curve points that a later start
+    // clamps, so starts and lengths alone cannot bring a note back.
+    std::vector<NoteData> strumOriginals;
 
     // Unison: the source note is out of the sequence while the dialog is open; the undo entry
     // pushed at opening holds it.

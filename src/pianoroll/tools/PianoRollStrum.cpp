@@ -15,10 +15,14 @@ StrumSettings storedStrum (const PianoRollEditor& roll, const NoteToolState& sta
     return { roll.quickSettings.strumAmount, roll.quickSettings.strumDirection, roll.quickSettings.strumKeep, state.strumCurve, state.strumSeed };
 }
 
-void restoreStrumSnapshot (NoteSequence& sequence, const std::vector<StrumNoteTiming>& snapshot)
+// Writes the notes back as they were at opening, by id: curves, ends and all. A note deleted
+// meanwhile stays deleted.
+void restoreStrumSnapshot (NoteSequence& sequence, const std::vector<NoteData>& originals)
 {
-    for (const auto& t : snapshot)
-        sequence.setNoteTiming (t.noteId, t.startBeat, t.lengthBeats);
+    sequence.beginBatch();
+    for (const auto& n : originals)
+        sequence.replaceNote (n.id, n);
+    sequence.endBatch();
 }
 
 StrumSettings dialogStrum (const StrumDialog& dialog)
@@ -59,9 +63,13 @@ void RollToolCommands::showStrumDialog()
     }
     roll.syncNotesFromModel();
     state.strumSnapshot.clear();
+    state.strumOriginals.clear();
     for (const auto& n : roll.localNotes)
         if (roll.noteSelection.selectedNoteIds.count (n.id) != 0)
+        {
             state.strumSnapshot.push_back ({ n.id, n.startBeat, n.lengthBeats });
+            state.strumOriginals.push_back (n);
+        }
     if (state.strumSnapshot.empty())
         return;
 
@@ -77,7 +85,7 @@ void RollToolCommands::showStrumDialog()
         auto& s = roll.getNoteToolState();
         if (s.strumSnapshot.empty() || s.strumDialog == nullptr)
             return;
-        restoreStrumSnapshot (*roll.sequence, s.strumSnapshot);
+        restoreStrumSnapshot (*roll.sequence, s.strumOriginals);
         roll.syncNotesFromModel();
         strumChords (*roll.sequence, roll.localNotes, roll.noteSelection.selectedNoteIds, dialogStrum (*s.strumDialog));
         roll.syncNotesFromModel();
@@ -96,11 +104,12 @@ void RollToolCommands::showStrumDialog()
         s.strumSeed = chosen.seed;
         s.strumConfigured = true;
 
-        restoreStrumSnapshot (*roll.sequence, s.strumSnapshot);
+        restoreStrumSnapshot (*roll.sequence, s.strumOriginals);
         roll.sequence->pushUndoSnapshot();
         roll.syncNotesFromModel();
         strumChords (*roll.sequence, roll.localNotes, roll.noteSelection.selectedNoteIds, chosen);
         s.strumSnapshot.clear();
+        s.strumOriginals.clear();
         releaseChildAsync (roll, s.strumDialog);
         RollToolSteps { roll }.refreshToolDialogOpen();
         roll.syncNotesFromModel();
@@ -109,8 +118,9 @@ void RollToolCommands::showStrumDialog()
     dialog->onCancel = [&roll = roll]
     {
         auto& s = roll.getNoteToolState();
-        restoreStrumSnapshot (*roll.sequence, s.strumSnapshot);
+        restoreStrumSnapshot (*roll.sequence, s.strumOriginals);
         s.strumSnapshot.clear();
+        s.strumOriginals.clear();
         releaseChildAsync (roll, s.strumDialog);
         RollToolSteps { roll }.refreshToolDialogOpen();
         roll.syncNotesFromModel();
