@@ -354,4 +354,10 @@ TEST_F (KitChooserRefusal, aFileThatIsNoKitIsRefusedWithItsReasonAndAKitChosenNe
     ASSERT_EQ (p.pads.size(), 2u);
     EXPECT_EQ (p.pads[1].name, "Tss");
     EXPECT_EQ (p.kitFile, good);
+
+    // The chooser keeps its hidden window until the panel lets it go: the display's later users
+    // meet no window of it.
+    p.activeChooser.reset();
+    pumpMessages (20);
+    EXPECT_EQ (openChooser(), nullptr);
 }
