@@ -100,3 +100,49 @@ TEST_F (RecordedNoteEndBound, ANoteHeldThroughAJumpBackFromTheLatestBeatKeepsIts
     ASSERT_EQ (sequence().getNoteCount(), 1) << "undo took back an empty pass instead of the one that placed note 60";
     EXPECT_EQ (sequence().getNotes()[0].noteNumber, 48);
 }
+
+namespace
+{
+    juce::MemoryBlock stateOfText (const juce::String& xmlText)
+    {
+        juce::MemoryBlock block;
+        if (const auto xml = juce::parseXML (xmlText))
+            juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        return block;
+    }
+}
+
+// A host state restored under an open editor whose notes hold numbers that are none or end past
+// the timeline: the editor's next tick says what was left out, once, and a good state the host
+// restores next loads whole without a word.
+class HostStateLeftOutNotes : public EditorFixture {};
+
+TEST_F (HostStateLeftOutNotes, TheNextTickSaysWhatWasLeftOutOnceAndAGoodStateAfterLoadsWhole)
+{
+    openEditor();
+    Access::tick (*editor);
+    editor->getPianoRoll()->showToast ("", "");
+
+    const auto damaged = stateOfText ("<Glimmerode><Notes><Note nn=\"60\" start=\"0\" len=\"1\"/>"
+                                       "<Note nn=\"61\" start=\"nan\" len=\"1\"/><Note nn=\"62\" start=\"0\" len=\"Infinity\"/>"
+                                       "<Note nn=\"64\" start=\"999999.5\" len=\"1\"/></Notes></Glimmerode>");
+    processor->setStateInformation (damaged.getData(), (int) damaged.getSize());
+    Access::tick (*editor);
+    ASSERT_EQ (processor->getNoteSequence().getNoteCount(), 1);
+    EXPECT_EQ (processor->getNoteSequence().getNotes()[0].noteNumber, 60);
+    EXPECT_EQ (editor->getPianoRoll()->getToastTitle(), "Notes of the saved sketch left out");
+    EXPECT_EQ (editor->getPianoRoll()->getToastMessage(),
+               "2 note(s) hold a pitch, start, length, velocity or curve point that is no number; "
+               "1 note(s) end past beat 1000000, the latest a note may end on.");
+
+    editor->getPianoRoll()->showToast ("", "");
+    Access::tick (*editor);
+    EXPECT_EQ (editor->getPianoRoll()->getToastTitle(), "") << "said once";
+
+    const auto good = stateOfText ("<Glimmerode><Notes><Note nn=\"65\" start=\"0\" len=\"1\"/>"
+                                    "<Note nn=\"67\" start=\"1\" len=\"1\"/></Notes></Glimmerode>");
+    processor->setStateInformation (good.getData(), (int) good.getSize());
+    Access::tick (*editor);
+    EXPECT_EQ (processor->getNoteSequence().getNoteCount(), 2);
+    EXPECT_EQ (editor->getPianoRoll()->getToastTitle(), "");
+}

@@ -218,3 +218,24 @@ TEST_F (VoiceFiles, withoutDefaultPresetTheFirstEditorListsNoRoutesAndALaterOneL
         editor.reset();
     }
 }
+
+TEST_F (VoiceFiles, aGoodPresetLoadsAfterARefusedOne)
+{
+    openEditor();
+    processor->getVoiceEngine().trigWait.store (2);
+    const auto good = voicePresetsFolder().getChildFile ("Good.gvp");
+    ASSERT_TRUE (editor->saveVoicePreset (good));
+    processor->getVoiceEngine().trigWait.store (3);
+
+    const auto bad = voicePresetsFolder().getChildFile ("words.gvp");
+    bad.replaceWithText ("a preset, in words");
+    EXPECT_FALSE (editor->loadVoicePreset (bad, false));
+    EXPECT_EQ (toastTitle(), "Could not read preset");
+    EXPECT_TRUE (editor->getPianoRoll()->getToastMessage().startsWith ("words.gvp")) << editor->getPianoRoll()->getToastMessage();
+    EXPECT_EQ (processor->getVoiceEngine().trigWait.load(), 3);
+
+    EXPECT_TRUE (editor->loadVoicePreset (good, false));
+    EXPECT_EQ (toastTitle(), "Preset loaded: Good");
+    EXPECT_EQ (editor->getPianoRoll()->getToastMessage(), "All tabs applied.");
+    EXPECT_EQ (processor->getVoiceEngine().trigWait.load(), 2);
+}

@@ -5,16 +5,21 @@
 
 #include "files/midi/MidiEventsToNotes.h"
 #include "files/midi/MidiFileImport.h"
+#include "files/midi/MidiImportCommands.h"
 #include "files/sketch/SketchFileCommands.h"
 #include "files/sketch/TemplateFileCommands.h"
 #include "modulation/LfoFiles.h"
 #include "platform/BoundedDocuments.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/UserSettings.h"
+#include "support/MidiFileBytes.h"
 #include "voice/pads/KitFile.h"
 #include "voice/pads/PadSampleFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace
@@ -386,5 +391,158 @@ TEST_F (DamagedFiles, EachReaderNamesWhyItRefusedWhatTheFileHolds)
         ASSERT_TRUE (file.replaceWithText (c.holds));
         const auto said = c.read (file);
         EXPECT_TRUE (said.startsWith (c.said)) << "said: " << said;
+    }
+}
+
+namespace
+{
+    std::vector<int> pitchesOf (GlimmerodeAudioProcessor& processor)
+    {
+        std::vector<int> pitches;
+        for (const auto& note : processor.getNoteSequence().getNotes())
+            pitches.push_back (note.noteNumber);
+        return pitches;
+    }
+
+    bool allFinite (const PitchPoint& p)
+    {
+        return std::isfinite (p.time) && std::isfinite (p.value) && std::isfinite (p.handleInX) && std::isfinite (p.handleInY)
+               && std::isfinite (p.handleOutX) && std::isfinite (p.handleOutY);
+    }
+}
+
+// Numbers that are none ("inf", "1e999", "nan") in a sketch opened as a musician opens it: each
+// choice of the card leaves such a note out only where it takes the sketch's notes, says so once,
+// and the next sketch opens whole and without a word; controller lanes and trigger cues of a state
+// hold numbers only; a Standard MIDI File whose tempo is zero brings in notes with numbers; a
+// chosen path that is no file leaves the remembered folder and the notes as they were.
+
+TEST_F (DamagedFiles, EachChoiceOfTheCardLeavesOutSuchANoteOnlyWhereItTakesTheNotesAndTheNextSketchOpensWhole)
+{
+    const auto damaged = binaryOfText ("<Glimmerode><Notes><Note nn=\"60\" start=\"0\" len=\"1\"/>"
+                                       "<Note nn=\"62\" start=\"1e999\" len=\"1\"/></Notes></Glimmerode>");
+    const auto whole = binaryOfText ("<Glimmerode><Notes><Note nn=\"65\" start=\"0\" len=\"1\"/>"
+                                     "<Note nn=\"67\" start=\"1\" len=\"1\"/></Notes></Glimmerode>");
+    const juce::String said = "The sketch opened without the notes whose numbers cannot be read:\n"
+                              "1 note(s) hold a pitch, start, length, velocity or curve point that is no number.";
+    const struct { const char* name; int choice; std::vector<int> pitches; bool tells; } cases[] = {
+        { "Everything", SketchOpenDialog::everything, { 60 }, true },
+        { "MIDI only", SketchOpenDialog::midiOnly, { 60 }, true },
+        { "Synth only", SketchOpenDialog::synthOnly, { 48 }, false },   // the instance keeps its notes
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GlimmerodeAudioProcessor target;
+        target.getNoteSequence().addNote (makeNote (48, 0.0, 2.0));
+        RecordedMessages messages;
+        ScriptedChooser chooser;
+        SketchFileCommands commands (target, chooser, messages);
+
+        commands.applyLoadedSketch (damaged, c.choice);
+        EXPECT_EQ (pitchesOf (target), c.pitches);
+        if (c.tells)
+        {
+            ASSERT_EQ (messages.all.size(), 1u);
+            EXPECT_EQ (messages.all[0].kind, "warn");
+            EXPECT_EQ (messages.all[0].title, "Open Sketch");
+            EXPECT_EQ (messages.all[0].text, said);
+        }
+        else
+        {
+            EXPECT_TRUE (messages.all.empty());
+        }
+        EXPECT_EQ (target.notesWithoutNumbers.load(), 0) << "said once: the editor's tick does not say it again";
+
+        // The next sketch, whole, opens with all of its notes and without a word.
+        messages.all.clear();
+        commands.applyLoadedSketch (whole, SketchOpenDialog::everything);
+        EXPECT_EQ (pitchesOf (target), (std::vector<int> { 65, 67 }));
+        EXPECT_TRUE (messages.all.empty());
+    }
+}
+
+TEST_F (DamagedFiles, LanesAndTriggerCuesOfAStateHoldNumbersOnlyAndKeepTheirGoodNeighbours)
+{
+    const auto state = binaryOfText (
+        "<Glimmerode triggerEnabled=\"0\">"
+        "<TriggerCues><Cue name=\"A\" beat=\"inf\" endBeat=\"nan\" loopDur=\"1e999\" loopBack=\"-inf\"/>"
+        "<Cue name=\"B\" beat=\"4\"/></TriggerCues>"
+        "<CCLanes><CCLane cc=\"11\" defVal=\"nan\"><CCP t=\"inf\" v=\"0.5\"/><CCP t=\"2\" v=\"nan\" hix=\"1e999\"/>"
+        "<CCP t=\"3\" v=\"0.25\"/>"
+        "<CCLFO t0=\"nan\" t1=\"inf\" v0=\"1e999\" v1=\"0.5\" cy=\"nan\" dp=\"inf\"/></CCLane></CCLanes>"
+        "</Glimmerode>");
+    GlimmerodeAudioProcessor host;
+    host.setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto& cues = host.getTriggerCues();
+    ASSERT_EQ (cues.size(), 2u);
+    EXPECT_EQ (cues[1].name, "B");
+    EXPECT_EQ (cues[1].startBeat, 4.0);
+    for (const auto& cue : cues)
+    {
+        SCOPED_TRACE (cue.name);
+        EXPECT_TRUE (std::isfinite (cue.startBeat) && std::isfinite (cue.endBeat) && std::isfinite (cue.loopDur)
+                     && std::isfinite (cue.loopBack));
+    }
+
+    const auto lanes = host.getNoteSequence().getCCLanes();
+    ASSERT_EQ (lanes.size(), 1u);
+    EXPECT_TRUE (std::isfinite (lanes[0].defaultValue));
+    ASSERT_FALSE (lanes[0].points.empty());
+    EXPECT_TRUE (std::any_of (lanes[0].points.begin(), lanes[0].points.end(),
+                              [] (const PitchPoint& p) { return p.time == 3.0 && p.value == 0.25; }));
+    for (const auto& p : lanes[0].points)
+        EXPECT_TRUE (allFinite (p)) << p.time << " " << p.value;
+    for (const auto& span : lanes[0].lfoSpans)
+        EXPECT_TRUE (std::isfinite (span.t0) && std::isfinite (span.t1) && std::isfinite (span.startValue)
+                     && std::isfinite (span.endValue) && std::isfinite (span.cycles) && std::isfinite (span.depth));
+}
+
+TEST_F (DamagedFiles, AMidiFileWhoseTempoIsZeroBringsInNotesWithNumbers)
+{
+    // A tempo event of 0 microseconds per quarter note, then a note of one beat.
+    juce::MemoryOutputStream track;
+    const juce::uint8 events[] = { 0x00, 0xff, 0x51, 0x03, 0x00, 0x00, 0x00,
+                                   0x00, 0x90, 0x3c, 0x40, 0x60, 0x80, 0x3c, 0x40,
+                                   0x00, 0xff, 0x2f, 0x00 };
+    track.write (events, sizeof (events));
+    const auto file = documents.getChildFile ("zero tempo.mid");
+    const auto bytes = MidiFileBytes::midiBytes ({ track.getMemoryBlock() }, 0);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    for (const auto& note : readMpeOrMidiFile (file))
+    {
+        EXPECT_TRUE (std::isfinite (note.startBeat));
+        EXPECT_TRUE (std::isfinite (note.lengthBeats));
+        EXPECT_GE (note.startBeat, 0.0);
+        EXPECT_GT (note.lengthBeats, 0.0);
+    }
+}
+
+TEST_F (DamagedFiles, APathThatIsNoFileLeavesTheRememberedFolderAndTheNotesAsTheyWere)
+{
+    const auto songs = documents.getChildFile ("songs");
+    ASSERT_TRUE (songs.createDirectory().wasOk());
+    const auto elsewhere = documents.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+    UserSettings::instance().setMidiDirectory (songs);
+    ASSERT_EQ (UserSettings::instance().getMidiDirectory(), songs);
+
+    GlimmerodeAudioProcessor target;
+    target.getNoteSequence().addNote (makeNote (48, 0.0, 2.0));
+    OpenSketchDesk desk (target);
+    ScriptedChooser chooser;
+    RecordedMessages messages;
+    MidiImportCommands import (target.getNoteSequence(), chooser, messages);
+    for (const auto& path : { elsewhere, elsewhere.getChildFile ("gone.gl"), elsewhere.getChildFile ("gone.mid") })
+    {
+        SCOPED_TRACE (path.getFullPathName());
+        desk.sketch.openSketchFile (path);
+        EXPECT_FALSE (import.importFile (path));
+        EXPECT_FALSE (import.mergeFile (path));
+        EXPECT_EQ (desk.offered, 0);
+        EXPECT_EQ (UserSettings::instance().getMidiDirectory(), songs);
+        EXPECT_EQ (pitchesOf (target), (std::vector<int> { 48 }));
     }
 }

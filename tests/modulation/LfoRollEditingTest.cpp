@@ -3,6 +3,8 @@
 // span on Cancel, survives a dialog that cannot open, and comes back on undo after Apply; what each
 // decision leaves behind (end-point handles, selections, a lane deleted under the dialog).
 #include "LfoTestFolders.h"
+#include "files/FilesTestSupport.h"
+#include "modulation/LfoFiles.h"
 #include "settings/ShortcutRegistry.h"
 #include "modulation/LfoRendering.h"
 #include "modulation/LfoShapes.h"
@@ -327,4 +329,112 @@ TEST (LfoRollEditing, aLanesDeleteLfoPushesItsUndoStepFirstEvenForASpanAlreadyGo
             EXPECT_EQ (f.sequence.getCCLanes()[0].points.size(), 2u) << c.what << ": deleting leaves the points";
         }
     }
+}
+
+namespace
+{
+void pickPreset (LFODialog& dialog, const juce::String& name)
+{
+    auto& combo = dialog.getPresetCombo();
+    for (int i = 0; i < combo.getNumItems(); ++i)
+        if (combo.getItemText (i) == name)
+            combo.setSelectedId (combo.getItemId (i), juce::sendNotificationSync);
+}
+
+std::vector<std::pair<double, double>> timesAndValues (const std::vector<PitchPoint>& points)
+{
+    std::vector<std::pair<double, double>> pairs;
+    for (const auto& p : points)
+        pairs.emplace_back (p.time, p.value);
+    return pairs;
+}
+} // namespace
+
+// The roll's LFO dialog met with files it cannot read, as a musician meets them: a preset picked
+// from the list and a waveform picked for Import Waveform are refused with a toast on the roll
+// that names the file and why, change nothing, and a good file picked next loads.
+TEST (LfoRollRefusals, aPresetThatCannotBeReadIsToldOnTheRollAndTheNextGoodOneLoads)
+{
+    ScopedDocuments documents;
+    lfoPresetsFolder().createDirectory();
+    lfoPresetsFolder().getChildFile ("Broken.gllfop").replaceWithText ("{\"cycles\": 8,");
+    lfoPresetsFolder().getChildFile ("List.gllfop").replaceWithText ("[{\"cycles\": 8}]");
+    lfoPresetsFolder().getChildFile ("Eight.gllfop").replaceWithText ("{\"cycles\": 8}");
+    Fixture f;
+    const int id = f.sequence.addNote (noteWithFlatCurve());
+    f.roll->syncNotesFromModel();
+    RollLfoCommands { *f.roll }.openPitchLfoDialog (id, 0, 2);
+    auto* dialog = RollLfoCommands { *f.roll }.getLfoDialog();
+    ASSERT_NE (dialog, nullptr);
+    const auto cyclesBefore = dialog->getCyclesSlider().getValue();
+    ASSERT_NE (cyclesBefore, 8.0);
+
+    const struct { const char* name; const char* saidFrom; } cases[] = {
+        { "Broken", "Broken.gllfop: It is not JSON (" },
+        { "List", "List.gllfop: It holds no JSON object." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        f.roll->showToast ("", "");
+        pickPreset (*dialog, c.name);
+        EXPECT_EQ (f.roll->getToastTitle(), "Preset not loaded");
+        EXPECT_TRUE (f.roll->getToastMessage().startsWith (c.saidFrom)) << f.roll->getToastMessage();
+        EXPECT_TRUE (f.roll->getToastMessage().endsWith (".")) << f.roll->getToastMessage();
+        EXPECT_EQ (dialog->getCyclesSlider().getValue(), cyclesBefore);
+    }
+
+    f.roll->showToast ("", "");
+    pickPreset (*dialog, "Eight");
+    EXPECT_EQ (dialog->getCyclesSlider().getValue(), 8.0);
+    EXPECT_EQ (f.roll->getToastTitle(), "");
+}
+
+TEST (LfoRollRefusals, importWaveformOfAFileThatCannotBeReadIsToldOnTheRollAndTheNextGoodOneImports)
+{
+    ScopedDocuments documents;
+    Fixture f;
+    const int id = f.sequence.addNote (noteWithFlatCurve());
+    f.roll->syncNotesFromModel();
+    RollLfoCommands { *f.roll }.openPitchLfoDialog (id, 0, 2);
+    auto* dialog = RollLfoCommands { *f.roll }.getLfoDialog();
+    ASSERT_NE (dialog, nullptr);
+    ScriptedChooser chooser;
+    dialog->setChooserLauncher (&chooser);
+    const auto shapeBefore = timesAndValues (dialog->getShapeCanvas().getPoints());
+
+    const auto empty = documents.root.getChildFile ("empty.glwav");
+    empty.replaceWithText ("{\"points\": []}");
+    const auto text = documents.root.getChildFile ("words.glwav");
+    text.replaceWithText ("a waveform, in words");
+    const struct { juce::File file; const char* saidFrom; } cases[] = {
+        { empty, "empty.glwav: It holds no points." },
+        { text, "words.glwav: It is not JSON (" },
+        { documents.root.getChildFile ("gone.glwav"), "gone.glwav: The file does not exist." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        f.roll->showToast ("", "");
+        dialog->onSavedShapesMenuResult (LFODialog::kImportItem, {}, false);
+        ASSERT_FALSE (chooser.launches.empty());
+        EXPECT_EQ (chooser.lastRequest().title, "Import Waveform");
+        chooser.choose (c.file);
+        EXPECT_EQ (f.roll->getToastTitle(), "Waveform not imported");
+        EXPECT_TRUE (f.roll->getToastMessage().startsWith (c.saidFrom)) << f.roll->getToastMessage();
+        EXPECT_EQ (timesAndValues (dialog->getShapeCanvas().getPoints()), shapeBefore);
+    }
+
+    // A cancelled chooser is no refusal.
+    f.roll->showToast ("", "");
+    dialog->onSavedShapesMenuResult (LFODialog::kImportItem, {}, false);
+    chooser.choose ({});
+    EXPECT_EQ (f.roll->getToastTitle(), "");
+
+    const auto good = documents.root.getChildFile ("good.glwav");
+    good.replaceWithText ("{\"points\": [{\"t\": 0, \"v\": -1}, {\"t\": 1, \"v\": 1}]}");
+    dialog->onSavedShapesMenuResult (LFODialog::kImportItem, {}, false);
+    chooser.choose (good);
+    EXPECT_EQ (timesAndValues (dialog->getShapeCanvas().getPoints()), (std::vector<std::pair<double, double>> { { 0.0, -1.0 }, { 1.0, 1.0 } }));
+    EXPECT_EQ (f.roll->getToastTitle(), "");
 }

@@ -53,14 +53,20 @@ int lfoDialogHeight()
     return scaledByPercent (430.0f);
 }
 
-LFODialog::LFODialog (FileChooserLauncher* chooserLauncher)
-    : launcher (chooserLauncher)
+void LFODialog::setChooserLauncher (FileChooserLauncher* chooserLauncher)
 {
+    launcher = chooserLauncher;
     if (launcher == nullptr)
     {
-        ownedLauncher = std::make_unique<NativeFileChooserLauncher>();
+        if (ownedLauncher == nullptr)
+            ownedLauncher = std::make_unique<NativeFileChooserLauncher>();
         launcher = ownedLauncher.get();
     }
+}
+
+LFODialog::LFODialog (FileChooserLauncher* chooserLauncher)
+{
+    setChooserLauncher (chooserLauncher);
     auto& theme = ThemeManager::instance();
 
     shapeCanvas.setEndsLinked (true);

@@ -81,6 +81,10 @@ public:
     explicit LFODialog (FileChooserLauncher* launcher = nullptr);
     ~LFODialog() override;
 
+    /** The launcher of the choosers launched from now on; null goes back to the native dialogs.
+        The owner that made the dialog with the native ones hands it a scripted one this way. */
+    void setChooserLauncher (FileChooserLauncher* chooserLauncher);
+
     std::function<void (std::vector<PitchPoint>)> onPreview;
     std::function<void()> onApply;
     std::function<void()> onBake;

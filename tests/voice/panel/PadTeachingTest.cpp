@@ -1,6 +1,7 @@
 // Teaching a pad on a real panel: hits the engine publishes become takes, an odd one is held back
 // until it repeats, twelve takes complete the pad; kits are saved and loaded from the TRIG page.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "voice/pads/KitFile.h"
 #include "voice/panel/PanelTestSupport.h"
 
 using namespace paneltest;
@@ -251,4 +252,112 @@ TEST_F (PadTeaching, aFullPadDropsACaptureEvenWithARedoThatNamesNoTakeOfIt)
     EXPECT_EQ (p.getSelectedPad()->takeCount, 12);
     EXPECT_EQ (toastTitle(), "Taught - triggers are LIVE");
     EXPECT_FALSE (p.takeCaptureArmed);
+}
+
+// LOAD KIT on the TRIG page as a musician uses it, on a private display: the button opens the
+// "Load kit" chooser, the chosen file that is no kit is refused with a toast naming it and why,
+// the pads stay, and a kit chosen next loads.
+namespace
+{
+class KitChooserRefusal : public EditorOnDisplayFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (editor != nullptr)
+            editor->closeVoiceSettingsWindow();
+        pumpMessages (5);
+        EditorOnDisplayFixture::TearDown();
+    }
+
+    VoiceSettingsComponent& openTrigTab()
+    {
+        openEditor();
+        editor->showVoiceSettingsDialog();
+        auto* panel = editor->getVoiceSettingsWindow()->getPanel();
+        EXPECT_NE (panel, nullptr);
+        panel->triggersActiveToggle.setToggleState (true, juce::dontSendNotification);
+        panel->setActiveTab (VoiceSettingsComponent::tabTrig);
+        return *panel;
+    }
+
+    /** The chooser's own window, once the button's click has opened it. */
+    static juce::FileChooserDialogBox* openChooser()
+    {
+        for (int tries = 0; tries < 100; ++tries)
+        {
+            pumpMessages (20);
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
+                    return box;
+        }
+        return nullptr;
+    }
+
+    /** Types the file's name into the open chooser and presses its Open button. */
+    static void chooseInDialog (juce::FileChooserDialogBox& box, const juce::File& file)
+    {
+        auto* browser = findChild<juce::FileBrowserComponent> (box);
+        ASSERT_NE (browser, nullptr);
+        browser->setRoot (file.getParentDirectory());
+        browser->setFileName (file.getFileName());
+        std::vector<juce::TextButton*> buttons;
+        findChildren<juce::TextButton> (box, buttons);
+        juce::TextButton* open = nullptr;
+        for (auto* b : buttons)
+            if (b->getButtonText() == browser->getActionVerb())
+                open = b;
+        ASSERT_NE (open, nullptr);
+        open->triggerClick();
+        for (int tries = 0; tries < 100 && openChooser() != nullptr; ++tries)
+            pumpMessages (20);
+    }
+
+    juce::String toastTitle() { return editor->getPianoRoll()->getToastTitle(); }
+    juce::String toastMessage() { return editor->getPianoRoll()->getToastMessage(); }
+};
+} // namespace
+
+TEST_F (KitChooserRefusal, aFileThatIsNoKitIsRefusedWithItsReasonAndAKitChosenNextLoads)
+{
+    if (const auto missing = privateDisplayMissing())
+        GTEST_SKIP() << *missing;
+
+    auto& p = openTrigTab();
+    const auto kits = VoiceSettingsComponent::kitsFolder();
+    ASSERT_TRUE (kits.createDirectory().wasOk());
+    std::vector<TriggerPad> two (2);
+    two[0].name = "Boom";
+    two[1].name = "Tss";
+    const auto good = kits.getChildFile ("Beat.glkit");
+    ASSERT_TRUE (writeKitFile (good, two, 48000.0));
+    const auto bad = kits.getChildFile ("notes.glkit");
+    ASSERT_TRUE (bad.replaceWithText ("<GLVoicePreset/>"));
+
+    const auto padsBefore = p.pads.size();
+    const auto kitBefore = p.kitFile;
+    p.loadKitButton.triggerClick();
+    auto* box = openChooser();
+    ASSERT_NE (box, nullptr) << "LOAD KIT opens the chooser";
+    EXPECT_EQ (box->getName(), "Load kit");
+    chooseInDialog (*box, bad);
+    EXPECT_EQ (toastTitle(), "Kit not loaded");
+    EXPECT_EQ (toastMessage(), "notes.glkit: Its document is <GLVoicePreset>, not a kit's <GLKit>. The pads stay as they were.");
+    EXPECT_EQ (p.pads.size(), padsBefore);
+    EXPECT_EQ (p.kitFile, kitBefore);
+
+    p.loadKitButton.triggerClick();
+    box = openChooser();
+    ASSERT_NE (box, nullptr);
+    chooseInDialog (*box, good);
+    ASSERT_EQ (p.pads.size(), 2u);
+    EXPECT_EQ (p.pads[1].name, "Tss");
+    EXPECT_EQ (p.kitFile, good);
+
+    // The chooser keeps its hidden window until the panel lets it go: the display's later users
+    // meet no window of it.
+    p.activeChooser.reset();
+    pumpMessages (20);
+    EXPECT_EQ (openChooser(), nullptr);
 }
