@@ -30,6 +30,25 @@ inline glimmerode::testing::ProcessDisplay& privateDisplay()
     return display;
 }
 
+/** A program that runs several tests starts the private X server before the first of them. The
+    framework connects to a display once, the first time anything asks for one (an editor built off
+    screen asks for the displays), and keeps that connection: a test without windows running first
+    would leave it connected to no server, and a window test after it would meet a desktop without
+    displays (a pop-up menu then has no screen to be placed on). One test per program, as ctest runs
+    them, still starts the server only when that test needs it. */
+class PrivateDisplayBeforeTheFirstTest : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (::testing::UnitTest::GetInstance()->test_to_run_count() > 1)
+            privateDisplay();
+    }
+};
+
+inline ::testing::Environment* const privateDisplayBeforeTheFirstTest =
+    ::testing::AddGlobalTestEnvironment (new PrivateDisplayBeforeTheFirstTest);
+
 /** Why there is no private X server, or nothing when it runs. */
 inline std::optional<std::string> privateDisplayMissing()
 {

@@ -364,6 +364,66 @@ TEST (StandaloneDeviceChoice, theDeviceTheMusicianLastSetIsKeptNoDeviceAndANewBu
     }
 }
 
+// From one start to the next as a musician goes: no device chosen, the app restarted (nothing
+// opens, and the start's own saves keep the choice), the device chosen again, restarted (it opens).
+TEST (StandaloneDeviceChoice, noDeviceThenTheDeviceAgainEachHoldsAcrossARestart)
+{
+    using Setup = juce::AudioDeviceManager::AudioDeviceSetup;
+    struct Start
+    {
+        const char* what;
+        std::function<void (Setup&)> choose;
+        bool opensAtNextStart;
+        juce::String keptOutput;
+    };
+    const Start starts[] = {
+        { "no device chosen", [] (Setup& s) { s.outputDeviceName = s.inputDeviceName = {}; }, false, "" },
+        { "nothing chosen in a start with no device", nullptr, false, "" },
+        { "the device chosen again", [] (Setup& s) { s.outputDeviceName = s.inputDeviceName = singing::kDeviceName; }, true, singing::kDeviceName },
+        { "nothing chosen in a start with the device", nullptr, true, singing::kDeviceName },
+    };
+    auto song = std::make_shared<singing::Song>();
+    juce::PropertySet settings;
+    auto saved = savedSetupNaming (singing::kDeviceName);
+    settings.setValue ("audioSetup", &saved);
+    for (const auto& start : starts)
+    {
+        SCOPED_TRACE (start.what);
+        {
+            // One run of the app: the start, a MIDI port switched, perhaps a choice, a MIDI port switched.
+            juce::AudioDeviceManager devices;
+            devices.addAudioDeviceType (std::make_unique<singing::SingingDeviceType> (song));
+            const auto atStart = settings.getXmlValue ("audioSetup");
+            devices.initialise (0, 2, atStart.get(), true);
+            StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (devices, atStart.get());
+            auto session = StandaloneDeviceChoice::sessionAtStart (atStart.get(), devices);
+            StandaloneDeviceChoice::save (settings, devices, session);
+            devices.setMidiInputDeviceEnabled ("Keys", true);
+            StandaloneDeviceChoice::save (settings, devices, session);
+            if (start.choose)
+            {
+                auto setup = devices.getAudioDeviceSetup();
+                start.choose (setup);
+                ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), juce::String());
+                StandaloneDeviceChoice::save (settings, devices, session);
+            }
+            devices.setMidiInputDeviceEnabled ("Keys", false);
+            StandaloneDeviceChoice::save (settings, devices, session);
+            devices.closeAudioDevice();
+        }
+        const auto kept = settings.getXmlValue ("audioSetup");
+        ASSERT_NE (kept, nullptr);
+        EXPECT_EQ (kept->getStringAttribute ("audioOutputDeviceName"), start.keptOutput);
+
+        juce::AudioDeviceManager next;
+        next.addAudioDeviceType (std::make_unique<singing::SingingDeviceType> (song));
+        next.initialise (0, 2, kept.get(), true);
+        StandaloneDeviceChoice::openDefaultOutputWhenNoneNamed (next, kept.get());
+        EXPECT_EQ (next.getCurrentAudioDevice() != nullptr, start.opensAtNextStart);
+        next.closeAudioDevice();
+    }
+}
+
 // A start whose saved device is missing plays through the default device the framework falls back
 // to, and what it saves for the next start still names the missing device: each save, and the
 // default-output step of the start, leave that name alone.

@@ -216,6 +216,52 @@ TEST_F (AnalysingRecorder, aTakeClosedWhileTheAnalysisIsBehindKeepsTheFramesOfAl
     EXPECT_GT (lastEnd, (std::int64_t) tone.size() - kBlock) << "the take's last hop is there: " << count << " frames";
 }
 
+// Takes one after the other, each closed while the analysis is behind: a take closed with nothing
+// queued has no frame, and each later take has the frames of its own audio only.
+TEST_F (AnalysingRecorder, eachTakeAfterAClosedOneKeepsTheFramesOfItsOwnAudioOnly)
+{
+    std::atomic<bool> hold { false };
+    recorder.hpfHz = 0.0f;
+    recorder.curveEnabled = false;
+    recorder.hopSamples = kBlock;
+    ASSERT_TRUE (recorder.prepare (kRate, true));
+    recorder.setFrameCallback ([&hold] (const PitchTracker::Frame&)
+    {
+        while (hold.load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    });
+
+    const auto tone = testsignals::sine (220.0, kRate, InputRecorder::fifoSize / 4);
+    const auto length = (std::int64_t) tone.size();
+    std::int64_t before = 0;
+    for (const int sung : { 0, 1, 1, 0, 1 })
+    {
+        SCOPED_TRACE ("take after " + std::to_string (before) + " samples, sung: " + std::to_string (sung));
+        recorder.startTake (0.0);
+        hold = true;
+        if (sung == 1)
+            feed (tone);
+        hold = false;
+        recorder.endTake();
+        EXPECT_FALSE (recorder.recording.load());
+        ASSERT_TRUE (eventually ([&] { return recorder.getAnalysisBacklog() == 0; }));
+
+        const auto count = recorder.getTakeFrameCount();
+        if (sung == 0)
+        {
+            EXPECT_EQ (count, 0) << "a take closed with nothing queued has no frame";
+            continue;
+        }
+        ASSERT_GT (count, 0);
+        const auto* frames = recorder.getTakeFrames();
+        EXPECT_GT (frames[0].samplePos + PitchTracker::kWindow, before) << "no frame of an earlier take's audio";
+        const auto lastEnd = frames[count - 1].samplePos + PitchTracker::kWindow;
+        EXPECT_LE (lastEnd, before + length);
+        EXPECT_GT (lastEnd, before + length - kBlock) << "the take's last hop is there: " << count << " frames";
+        before += length;
+    }
+}
+
 TEST_F (AnalysingRecorder, replacingTheCallbackWaitsForARunningCall)
 {
     std::atomic<bool> inside { false }, release { false }, finished { false };
