@@ -8,6 +8,7 @@
 #include "dialogs/GrooveDialog.h"
 #include "dialogs/QuantizeDialog.h"
 #include "dialogs/ToolDialogFrame.h"
+#include "modulation/panels/ModCurveEditor.h"
 #include "plugin/ScreenGrab.h"
 #include "support/RealPointer.h"
 
@@ -197,4 +198,40 @@ TEST_F (DialogWindowHover, theWindowHoldsAFreshPaintAfterEveryPointerMoveAtBothS
             stage.removeFromDesktop();
         }
     }
+}
+
+// The route curve editor in a real window: its presets, Apply and Cancel light under the pointer;
+// onto its canvas (a child) or off the editor, the light goes, and the window shows that.
+TEST_F (DialogWindowHover, theRouteCurveEditorsLitControlsGoDarkOnItsCanvasAndOffIt)
+{
+    Stage stage;
+    const int w = ModCurveEditor::kNominalWidth, h = ModCurveEditor::kNominalHeight;
+    stage.setBounds (20, 20, w + 80, h + 80);
+    stage.addToDesktop (0);
+    stage.setVisible (true);
+    juce::Desktop::setMousePosition ({ 1270, 1015 });
+
+    ModCurveEditor editor;
+    editor.setBounds (40, 40, w, h);
+    stage.addAndMakeVisible (editor);
+    runMessages (300);
+
+    const std::pair<const char*, juce::Point<float>> steps[] = {
+        { "onto the S-Curve preset", editor.getPresetArea (2).toFloat().getCentre() },
+        { "onto the canvas", editor.canvas.getBounds().toFloat().getCentre() },
+        { "onto Apply", editor.getApplyArea().toFloat().getCentre() },
+        { "onto the lower range field", editor.minField.getBounds().toFloat().getCentre() },
+        { "onto Cancel", editor.getCancelArea().toFloat().getCentre() },
+        { "off the editor", { (float) w + 20.0f, (float) h * 0.5f } },
+    };
+    for (const auto& [what, at] : steps)
+    {
+        pointerTo (editor, at);
+        EXPECT_EQ (pixelsUnlikeAFreshPaintOnceDrawn (stage), 0) << "pointer " << what;
+    }
+
+    stage.removeChildComponent (&editor);
+    juce::Desktop::setMousePosition ({ 1270, 1015 });
+    runMessages (100);
+    stage.removeFromDesktop();
 }

@@ -237,18 +237,25 @@ TEST_F (HoverChain, thePerformRowGoesWhenTheMouseLeaves)
 
 TEST_F (HoverChain, thePointToolFindsACurveEndEightToTwentyEightPixelsLeftOfTheMouse)
 {
-    const int id = addNote (makeNote (60, 2.0, 4.0, { { 0.0, 0.0 }, { 1.0, 0.0 } }));
-    roll->tool = PianoRollTool::point;
-    paintOnce();
-    const juce::Point<float> end (xOfBeat (6.0), yOfPitch (60.0));
-
-    struct Case { float dx, dy; bool hovered; };
-    for (const auto& c : { Case { 8.0f, 0.0f, true }, Case { 28.0f, 0.0f, true }, Case { 18.0f, 14.0f, true },
-                           Case { 7.0f, 0.0f, false }, Case { 29.0f, 0.0f, false }, Case { 18.0f, 15.0f, false } })
+    // Any note with pitch points has a curve end, a ghosted one too.
+    for (const bool ghosted : { false, true })
     {
-        move (end.translated (c.dx, c.dy));
-        EXPECT_EQ (roll->hoverHints->hoveredCurveEndNote, c.hovered ? id : -1) << c.dx << ", " << c.dy;
-        EXPECT_TRUE (cursorIs (c.hovered ? roll->cursors->grabCursor : roll->cursors->pointCursor)) << c.dx << ", " << c.dy;
+        sequence().clearNotes();
+        auto note = makeNote (60, 2.0, 4.0, { { 0.0, 0.0 }, { 1.0, 0.0 } });
+        note.ghosted = ghosted;
+        const int id = addNote (note);
+        roll->tool = PianoRollTool::point;
+        paintOnce();
+        const juce::Point<float> end (xOfBeat (6.0), yOfPitch (60.0));
+
+        struct Case { float dx, dy; bool hovered; };
+        for (const auto& c : { Case { 8.0f, 0.0f, true }, Case { 28.0f, 0.0f, true }, Case { 18.0f, 14.0f, true },
+                               Case { 7.0f, 0.0f, false }, Case { 29.0f, 0.0f, false }, Case { 18.0f, 15.0f, false } })
+        {
+            move (end.translated (c.dx, c.dy));
+            EXPECT_EQ (roll->hoverHints->hoveredCurveEndNote, c.hovered ? id : -1) << "ghosted " << ghosted << ": " << c.dx << ", " << c.dy;
+            EXPECT_TRUE (cursorIs (c.hovered ? roll->cursors->grabCursor : roll->cursors->pointCursor)) << "ghosted " << ghosted << ": " << c.dx << ", " << c.dy;
+        }
     }
 }
 
@@ -515,7 +522,7 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     move ({ xOfBeat (4.0), RollExpressionGeometry { *roll }.expressionValueToY (0.4, body) + 5.0f });
     EXPECT_EQ (roll->hoverHints->itemHint, "Segment  |  Alt+Drag: Bend curve  |  Click: Add point");
 
-    // After the primary note every other note's curve answers, a ghosted one too.
+    // After the primary note the other selected notes' points answer, a ghosted one too.
     auto ghost = makeNote (64, 10.0, 4.0);
     ghost.ghosted = true;
     const int ghostId = addNote (ghost);
@@ -525,8 +532,57 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     move ({ xOfBeat (10.0) + 3.0f, RollExpressionGeometry { *roll }.expressionValueToY (0.3, body) });
     EXPECT_EQ (roll->hoverHints->itemHint, "Drag to move  |  Alt+Click: bezier handles  |  RClick: menu") << "a ghosted note's point";
     EXPECT_TRUE (cursorIs (roll->cursors->grabCursor));
+    // A press adds and bends only on the primary note's curve, so another note's curve promises neither.
     move ({ xOfBeat (12.0), RollExpressionGeometry { *roll }.expressionValueToY (0.3, body) + 5.0f });
-    EXPECT_EQ (roll->hoverHints->itemHint, "Segment  |  Alt+Drag: Bend curve  |  Click: Add point") << "a ghosted note's curve";
+    EXPECT_NE (roll->hoverHints->itemHint, "Segment  |  Alt+Drag: Bend curve  |  Click: Add point") << "a ghosted note's curve";
+    EXPECT_TRUE (cursorIs (roll->cursors->pencilCursor));
+}
+
+TEST_F (HoverChain, anExpressionPointPromisesTheDragOnlyWhereThePressGrabsIt)
+{
+    // The press grabs points of the selected and primary notes only; the hover says the same.
+    struct Case { const char* what; bool selected; bool promisesDrag; };
+    const Case cases[] = {
+        { "a selected note's point", true, true },
+        { "an unselected note's point", false, false },
+    };
+    for (const auto& c : cases)
+    {
+        sequence().clearNotes();
+        const int primaryId = addNote (makeNote (60, 2.0, 4.0));
+        const int otherId = addNote (makeNote (64, 10.0, 4.0));
+        sequence().setPressurePoints (otherId, { { 0.0, 0.3 }, { 1.0, 0.3 } });
+        roll->syncNotesFromModel();
+        roll->noteSelection.primaryNoteId = primaryId;
+        roll->noteSelection.selectedNoteIds = c.selected ? std::set<int> { primaryId, otherId } : std::set<int> { primaryId };
+        roll->expressionPanel.expressionPanelOpen = true;
+        roll->expressionPanel.expressionPanelSlide = 1.0f;
+        roll->expressionPanel.expressionTab = 1;
+        paintOnce();
+
+        const auto body = RollExpressionGeometry { *roll }.getExpressionPanelBounds();
+        const juce::Point<float> overPoint (xOfBeat (10.0) + 3.0f, RollExpressionGeometry { *roll }.expressionValueToY (0.3, body));
+        move (overPoint);
+        const bool promised = roll->hoverHints->itemHint == "Drag to move  |  Alt+Click: bezier handles  |  RClick: menu";
+        EXPECT_EQ (promised, c.promisesDrag) << c.what << ": " << roll->hoverHints->itemHint;
+
+        const auto now = juce::Time::getCurrentTime();
+        const auto at = [&] (juce::Point<float> p, bool dragged) -> juce::MouseEvent
+        {
+            return { juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                     roll.get(), roll.get(), now, overPoint, now, 1, dragged };
+        };
+        const juce::Point<float> higher (overPoint.x, RollExpressionGeometry { *roll }.expressionValueToY (0.8, body));
+        roll->mouseDown (at (overPoint, false));
+        roll->mouseDrag (at (higher, true));
+        roll->mouseUp (at (higher, true));
+
+        const auto* other = sequence().findNote (otherId);
+        ASSERT_NE (other, nullptr);
+        ASSERT_FALSE (other->pressurePoints.empty());
+        const bool moved = std::abs (other->pressurePoints.front().value - 0.3) > 0.05;
+        EXPECT_EQ (moved, promised) << c.what << ": the press does what the hover said";
+    }
 }
 
 TEST_F (HoverChain, theFloatingPanelsAnswerOnlyAfterTheOverlaysTheOverviewTheKeyEdgeAndTheLfoFurniture)

@@ -277,3 +277,20 @@ TEST_F (RollKeyDispatch, AKeyHeldOnTheComputerKeyboardLightsItsKeyInTheKeyColumn
     EXPECT_TRUE (press ('=', 0, '='));   // an octave change releases every held key
     EXPECT_EQ (freshRollPaint (*roll).getPixelAt (x, y), unlit.getPixelAt (x, y)) << "a released key is not lit";
 }
+
+TEST_F (RollKeyDispatch, AKeyHeldWhenTheRollLosesTheFocusGoesDarkOnScreenToo)
+{
+    RollCoreSteps { *roll }.setComputerKeyboardEnabled (true);
+    roll->quickSettings.keyboardOctave = 5;
+    glimmerode::testing::BufferedScreen screen (*roll, roll->getWidth(), roll->getHeight());
+    const int x = 10, y = static_cast<int> (yOfPitch (60.0));
+    const auto unlit = screen.image().getPixelAt (x, y);
+
+    EXPECT_TRUE (press ('Z', 0, 'z'));
+    EXPECT_NE (screen.image().getPixelAt (x, y), unlit) << "the held key's row is lit on screen";
+
+    // Losing the focus releases every held key: its light goes with the note, not at some later repaint.
+    roll->focusLost (juce::Component::focusChangedDirectly);
+    EXPECT_TRUE (roll->keyboardState->heldKeyNotes.empty());
+    EXPECT_EQ (screen.image().getPixelAt (x, y), unlit) << "a released key is not lit on screen";
+}

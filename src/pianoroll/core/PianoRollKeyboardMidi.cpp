@@ -153,7 +153,11 @@ void PianoRollEditor::focusLost (FocusChangeType)
         gesture->auditionNote = -1;
     }
 
+    // The key column lights the held keys: released here, their rows go dark now.
+    const bool keysWereLit = ! keyboardState->heldKeyNotes.empty();
     RollCoreSteps { *this }.releaseHeldKeys();
+    if (keysWereLit)
+        repaint();
 }
 
 int RollCoreSteps::defaultKeyboardChannel() const noexcept

@@ -698,7 +698,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             int curveEnd = -1;
             for (const auto& note : localNotes)
             {
-                if (note.pitchPoints.empty() || note.ghosted)
+                if (note.pitchPoints.empty())
                     continue;
                 const auto geo = RollNoteQueries { *this }.getNoteGeometry (note);
                 const auto last = RollNoteQueries::pitchPointPosition (geo, note.pitchPoints.back().time, note.pitchPoints.back().value);
@@ -848,7 +848,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     };
 
     // The last stage: the expression editor, then what a Pencil press would grab.
-    const auto hoverExpressionCurveOf = [this] (const NoteData& note, juce::Point<float> at)
+    // Only the primary note's curve takes a new point or a bend, so only it promises them.
+    const auto hoverExpressionCurveOf = [this] (const NoteData& note, juce::Point<float> at, bool offersSegment)
     {
         const float noteX = beatToX (note.startBeat);
         const float noteW = RollCoordinateSteps { *this }.getPixelsPerBeat() * static_cast<float> (note.lengthBeats);
@@ -869,7 +870,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             if (at.getDistanceFrom ({ noteX + static_cast<float> (point.time) * noteW, RollExpressionGeometry { *this }.expressionValueToY (point.value, body) }) <= kPointReach)
                 return hit (kMovePointHint);
 
-        if (points.size() >= 2 && at.x >= noteX && at.x <= noteX + noteW)
+        if (offersSegment && points.size() >= 2 && at.x >= noteX && at.x <= noteX + noteW)
         {
             const double u = std::clamp (static_cast<double> ((at.x - noteX) / noteW), 0.0, 1.0);
             if (std::abs (RollExpressionGeometry { *this }.expressionValueToY (expressionCurveValueAt (points, u), body) - at.y) <= kCurveReach)
@@ -1051,10 +1052,11 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                         return take (juce::MouseCursor::PointingHandCursor, kMirroredHandleHint);
                 }
 
-            if (hoverExpressionCurveOf (*primary, at))
+            // A press grabs the points of the selected notes only, a ghosted one too.
+            if (hoverExpressionCurveOf (*primary, at, true))
                 return true;
             for (const auto& note : localNotes)
-                if (note.id != primary->id && hoverExpressionCurveOf (note, at))
+                if (note.id != primary->id && noteSelection.selectedNoteIds.count (note.id) != 0 && hoverExpressionCurveOf (note, at, false))
                     return true;
         }
 
