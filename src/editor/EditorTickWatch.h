@@ -58,6 +58,7 @@ struct EditorTickWatch
     int themeIndex = -1;
     bool transportMoving = false;
     bool quickStartCardOpen = false;
+    std::array<int, 4> mixerBoundsWithCard {};   // where the mixer was when the open card last looked
     bool rollBackdropShown = false;
     int externalEdits = 0;
     std::array<std::uint64_t, 2> synthKeyMasks {};

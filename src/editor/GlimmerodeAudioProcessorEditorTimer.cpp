@@ -492,7 +492,13 @@ void GlimmerodeAudioProcessorEditor::quickStartCardAboveMixerStage()
         return;
     }
 
-    if (cardOpen == watch.quickStartCardOpen)
+    // The mixer can take its place after the card opened (the header's rows settle, the window
+    // takes its size): the card is looked at again whenever the mixer moves while it is open.
+    const auto m = mixerPanel.getBounds();
+    const std::array<int, 4> mixerBounds { m.getX(), m.getY(), m.getWidth(), m.getHeight() };
+    const bool mixerMoved = cardOpen && mixerBounds != watch.mixerBoundsWithCard;
+    watch.mixerBoundsWithCard = mixerBounds;
+    if (cardOpen == watch.quickStartCardOpen && ! mixerMoved)
         return;
     watch.quickStartCardOpen = cardOpen;
 

@@ -38,11 +38,11 @@ namespace
     }
 }
 
-class SynthHostStateTest : public HostingTest {};
-
-TEST_F (SynthHostStateTest, theHostedInstrumentAndItsStateRoundTripThroughTheProcessorState)
+class SynthHostStateTest : public HostingTest
 {
-    juce::MemoryBlock saved;
+protected:
+    /** The state of a project whose hosted instrument is the sine variant, its first parameter at `value`. */
+    void saveAProjectWithTheSineAt (float value, juce::MemoryBlock& saved)
     {
         GlimmerodeAudioProcessor source;
         source.prepareToPlay (kSampleRate, kBlockSize);
@@ -51,7 +51,7 @@ TEST_F (SynthHostStateTest, theHostedInstrumentAndItsStateRoundTripThroughThePro
         ASSERT_TRUE (loadAndWait (host, pluginPath (kSineVariant), result));
         ASSERT_TRUE (result.success) << result.message;
 
-        host.getPluginInstance()->getParameters()[0]->setValue (0.8f);
+        host.getPluginInstance()->getParameters()[0]->setValue (value);
         renderThroughMute (host);
         juce::AudioBuffer<float> buffer (2, kBlockSize);
         host.processBlock (buffer, {});   // the instrument's processor takes the value with a block
@@ -59,6 +59,12 @@ TEST_F (SynthHostStateTest, theHostedInstrumentAndItsStateRoundTripThroughThePro
         source.getStateInformation (saved);
         source.releaseResources();
     }
+};
+
+TEST_F (SynthHostStateTest, theHostedInstrumentAndItsStateRoundTripThroughTheProcessorState)
+{
+    juce::MemoryBlock saved;
+    ASSERT_NO_FATAL_FAILURE (saveAProjectWithTheSineAt (0.8f, saved));
 
     GlimmerodeAudioProcessor restored;
     restored.prepareToPlay (kSampleRate, kBlockSize);
@@ -79,20 +85,7 @@ TEST_F (SynthHostStateTest, theHostedInstrumentAndItsStateRoundTripThroughThePro
 TEST_F (SynthHostStateTest, aProjectSavedWhileItsRestoredInstrumentStillLoadsKeepsTheInstrumentAndItsState)
 {
     juce::MemoryBlock saved;
-    {
-        GlimmerodeAudioProcessor source;
-        source.prepareToPlay (kSampleRate, kBlockSize);
-        auto& host = source.getSynthHost();
-        LoadResult result;
-        ASSERT_TRUE (loadAndWait (host, pluginPath (kSineVariant), result));
-        ASSERT_TRUE (result.success) << result.message;
-        host.getPluginInstance()->getParameters()[0]->setValue (0.8f);
-        renderThroughMute (host);
-        juce::AudioBuffer<float> buffer (2, kBlockSize);
-        host.processBlock (buffer, {});
-        source.getStateInformation (saved);
-        source.releaseResources();
-    }
+    ASSERT_NO_FATAL_FAILURE (saveAProjectWithTheSineAt (0.8f, saved));
 
     // Reopened, and saved again before the instrument has come back (no message loop in between).
     juce::MemoryBlock savedAgain;

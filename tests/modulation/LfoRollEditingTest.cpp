@@ -341,6 +341,15 @@ void pickPreset (LFODialog& dialog, const juce::String& name)
             combo.setSelectedId (combo.getItemId (i), juce::sendNotificationSync);
 }
 
+/** The roll's pitch LFO dialog over the whole curve of a note with a flat curve. */
+LFODialog* openPitchLfoOnAFlatNote (Fixture& f)
+{
+    const int id = f.sequence.addNote (noteWithFlatCurve());
+    f.roll->syncNotesFromModel();
+    RollLfoCommands { *f.roll }.openPitchLfoDialog (id, 0, 2);
+    return RollLfoCommands { *f.roll }.getLfoDialog();
+}
+
 std::vector<std::pair<double, double>> timesAndValues (const std::vector<PitchPoint>& points)
 {
     std::vector<std::pair<double, double>> pairs;
@@ -361,10 +370,7 @@ TEST (LfoRollRefusals, aPresetThatCannotBeReadIsToldOnTheRollAndTheNextGoodOneLo
     lfoPresetsFolder().getChildFile ("List.gllfop").replaceWithText ("[{\"cycles\": 8}]");
     lfoPresetsFolder().getChildFile ("Eight.gllfop").replaceWithText ("{\"cycles\": 8}");
     Fixture f;
-    const int id = f.sequence.addNote (noteWithFlatCurve());
-    f.roll->syncNotesFromModel();
-    RollLfoCommands { *f.roll }.openPitchLfoDialog (id, 0, 2);
-    auto* dialog = RollLfoCommands { *f.roll }.getLfoDialog();
+    auto* dialog = openPitchLfoOnAFlatNote (f);
     ASSERT_NE (dialog, nullptr);
     const auto cyclesBefore = dialog->getCyclesSlider().getValue();
     ASSERT_NE (cyclesBefore, 8.0);
@@ -394,10 +400,7 @@ TEST (LfoRollRefusals, importWaveformOfAFileThatCannotBeReadIsToldOnTheRollAndTh
 {
     ScopedDocuments documents;
     Fixture f;
-    const int id = f.sequence.addNote (noteWithFlatCurve());
-    f.roll->syncNotesFromModel();
-    RollLfoCommands { *f.roll }.openPitchLfoDialog (id, 0, 2);
-    auto* dialog = RollLfoCommands { *f.roll }.getLfoDialog();
+    auto* dialog = openPitchLfoOnAFlatNote (f);
     ASSERT_NE (dialog, nullptr);
     ScriptedChooser chooser;
     dialog->setChooserLauncher (&chooser);

@@ -7,6 +7,8 @@
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/core/RollLayoutUpdates.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
+#include "pianoroll/mouse/RollPanelStack.h"
 #include "pianoroll/mouse/RollPerformTake.h"
 #include "pianoroll/paint/RollNavigationView.h"
 #include "pianoroll/paint/RollToolbarState.h"
@@ -282,7 +284,8 @@ std::vector<Stacked> stackedPanels()
               r.panelFlags.recordingPanelOpen = true;
           },
           [] (AuditedRoll& r) { return r.recordingPanels->layoutMpeDefaultsPanel().panel; },
-          [] (AuditedRoll& r) { return r.recordingPanels->layoutRecordingPanel().close; },
+          // The recording panel is taller than the roll: it shows shrunk, its close where it is drawn.
+          [] (AuditedRoll& r) { return RollMouseHandlers { r }.panelFit (RollPanel::recording).shown (r.recordingPanels->layoutRecordingPanel().close); },
           [] (AuditedRoll& r) { return r.panelFlags.mpeDefaultsOpen; }, [] (AuditedRoll& r) { return r.panelFlags.recordingPanelOpen; },
           [] (AuditedRoll& r) { return r.recordingPanels->layoutMpeDefaultsPanel().close; } },
         { "Playback Settings over Set Pitch",

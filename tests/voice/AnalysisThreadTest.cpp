@@ -55,6 +55,21 @@ struct AnalysingRecorder : public ::testing::Test
         recorder.setFrameCallback ([this] (const PitchTracker::Frame& f) { log.add (f); });
     }
 
+    /** Analysis at one hop a block, whose frame consumer holds the thread while `hold` is set: the
+        analysis falls behind the audio as a busy machine's does. */
+    void startHeldBy (std::atomic<bool>& hold)
+    {
+        recorder.hpfHz = 0.0f;
+        recorder.curveEnabled = false;
+        recorder.hopSamples = kBlock;
+        ASSERT_TRUE (recorder.prepare (kRate, true));
+        recorder.setFrameCallback ([&hold] (const PitchTracker::Frame&)
+        {
+            while (hold.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        });
+    }
+
     void feed (const std::vector<float>& signal, int blockSize = kBlock)
     {
         for (size_t start = 0; start < signal.size(); start += (size_t) blockSize)
@@ -190,15 +205,7 @@ TEST_F (AnalysingRecorder, takeFramesCarryTheSamplesDroppedAtTheFifo)
 TEST_F (AnalysingRecorder, aTakeClosedWhileTheAnalysisIsBehindKeepsTheFramesOfAllItsAudio)
 {
     std::atomic<bool> hold { true };
-    recorder.hpfHz = 0.0f;
-    recorder.curveEnabled = false;
-    recorder.hopSamples = kBlock;
-    ASSERT_TRUE (recorder.prepare (kRate, true));
-    recorder.setFrameCallback ([&hold] (const PitchTracker::Frame&)
-    {
-        while (hold.load())
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    });
+    ASSERT_NO_FATAL_FAILURE (startHeldBy (hold));
     recorder.startTake (0.0);
 
     const auto tone = testsignals::sine (220.0, kRate, InputRecorder::fifoSize / 2);
@@ -221,15 +228,7 @@ TEST_F (AnalysingRecorder, aTakeClosedWhileTheAnalysisIsBehindKeepsTheFramesOfAl
 TEST_F (AnalysingRecorder, eachTakeAfterAClosedOneKeepsTheFramesOfItsOwnAudioOnly)
 {
     std::atomic<bool> hold { false };
-    recorder.hpfHz = 0.0f;
-    recorder.curveEnabled = false;
-    recorder.hopSamples = kBlock;
-    ASSERT_TRUE (recorder.prepare (kRate, true));
-    recorder.setFrameCallback ([&hold] (const PitchTracker::Frame&)
-    {
-        while (hold.load())
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    });
+    ASSERT_NO_FATAL_FAILURE (startHeldBy (hold));
 
     const auto tone = testsignals::sine (220.0, kRate, InputRecorder::fifoSize / 4);
     const auto length = (std::int64_t) tone.size();

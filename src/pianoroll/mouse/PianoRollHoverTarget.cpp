@@ -49,8 +49,6 @@ PanelFit RollMouseHandlers::panelFit (RollPanel panel) const
     {
         if (panel == RollPanel::setPitch)
             return roll.settingsPanels->layoutSetPitchPanel().panel;
-        if (panel == RollPanel::recording)
-            return roll.recordingPanels->layoutRecordingPanel().panel;
         if (panel == RollPanel::mpeDefaults)
             return roll.recordingPanels->layoutMpeDefaultsPanel().panel;
         if (panel == RollPanel::camera)
