@@ -214,6 +214,11 @@ TEST_F (StandaloneVoiceTake, eachTakeTimesItsNotesAtTheTempoOfItsOwnStartAndFoll
     shell.recTrigs = shell.recExpr = false;
 
     // Nothing else moves the play position here: a take's beats start where the position was set.
+    // The singer sings from the moment it is given the song, the take starts at the tick that
+    // starts the transport: on a busy machine part of the lead-in silence is sung before the take
+    // begins, and the tone comes that much earlier in the take. `late` is how far the song was
+    // when the take began, in seconds, and `slack` how uncertain that is.
+    double late = 0.0, slack = 0.0;
     const auto runTake = [&] (double startBeat, double toneSeconds)
     {
         const auto before = sequence.getNotes();
@@ -221,7 +226,11 @@ TEST_F (StandaloneVoiceTake, eachTakeTimesItsNotesAtTheTempoOfItsOwnStartAndFoll
         song->sing (take);
         processor->internalPosition = startBeat;
         processor->internalPlaying = true;
+        const auto sungBefore = song->played.load();
         Access::tick (shell);
+        const auto sungAfter = song->played.load();
+        late = (double) (sungBefore + sungAfter) / 2.0 / kRate;
+        slack = (double) (sungAfter - sungBefore) / 2.0 / kRate + 512.0 / kRate;
         EXPECT_TRUE (rec.isWritingTakeFile()) << rec.lastError;
         EXPECT_TRUE (waitFor ([&] { return song->played.load() > (std::int64_t) take.size(); }, 20000));
         processor->internalPlaying = false;
@@ -243,7 +252,7 @@ TEST_F (StandaloneVoiceTake, eachTakeTimesItsNotesAtTheTempoOfItsOwnStartAndFoll
         const auto notes = runTake (start, 1.0);
         ASSERT_EQ (notes.size(), 1u) << "take at beat " << start;
         EXPECT_EQ (notes[0].noteNumber, 57);
-        EXPECT_NEAR (notes[0].startBeat, start + 0.2, 0.1) << "take at beat " << start;
+        EXPECT_NEAR (notes[0].startBeat, start + 0.2 - late, 0.1 + slack) << "take at beat " << start << ", begun " << late << " s into the song";
         EXPECT_NEAR (notes[0].lengthBeats, 1.0, 0.15) << "take at beat " << start;
         EXPECT_EQ (shell.getPianoRoll()->getToastTitle().upToFirstOccurrenceOf ("(", false, false), "1 note placed from voice  ");
     }
@@ -254,8 +263,8 @@ TEST_F (StandaloneVoiceTake, eachTakeTimesItsNotesAtTheTempoOfItsOwnStartAndFoll
     const auto looped = runTake (3.0, 1.5);
     ASSERT_EQ (looped.size(), 2u);
     EXPECT_NEAR (looped[0].startBeat, 2.0, 0.05);
-    EXPECT_NEAR (looped[0].lengthBeats, 0.7, 0.15);
-    EXPECT_NEAR (looped[1].startBeat, 3.2, 0.1);
+    EXPECT_NEAR (looped[0].lengthBeats, 0.7 - late, 0.15 + slack) << "begun " << late << " s into the song";
+    EXPECT_NEAR (looped[1].startBeat, 3.2 - late, 0.1 + slack) << "begun " << late << " s into the song";
     EXPECT_NEAR (looped[1].startBeat + looped[1].lengthBeats, 4.0, 0.02);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 TEST (ServicesThreads, RecordedNotesArriveInOrderAndDropsAreCounted)
@@ -96,9 +97,14 @@ TEST (ServicesThreads, LearnResultsNeverApplyToAnotherRequest)
     {
         const int armed = round % 8;
         learn.armTriggerLearn (armed);
+        // A moment for the audio thread to answer, measured by the clock: a yield on a busy
+        // machine hands the core away for a whole time slice, and 50 of them a round made the
+        // test run for hours under load.
         int cue = -1, note = -1;
-        for (int tries = 0; tries < 50 && ! learn.takeLearnedTriggerNote (8, cue, note); ++tries)
-            std::this_thread::yield();
+        const auto answerBy = std::chrono::steady_clock::now() + std::chrono::microseconds (100);
+        while (! learn.takeLearnedTriggerNote (8, cue, note) && std::chrono::steady_clock::now() < answerBy)
+        {
+        }
         if (cue >= 0)
         {
             ++applied;
