@@ -111,6 +111,9 @@ TEST_F (StandaloneVoiceTake, anArmedTakeRecordsWhileTheTransportPlaysIntoATwenty
     Access::tick (shell);
     EXPECT_FALSE (rec.isWritingTakeFile());
 
+    // The tone sung since the device opened may be over by now on a busy machine: the singer
+    // starts it again for the take.
+    song->sing (testsignals::sine (220.0, kRate, (int) (6.0 * kRate), 0.4));
     recordTake (shell, 0.3);
     ASSERT_FALSE (HasFatalFailure());
 

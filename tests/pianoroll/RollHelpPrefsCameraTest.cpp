@@ -507,6 +507,28 @@ TEST_F (HelpPrefsCamera, thePointerBecomesAHandOverTheCardsControlsAndTheCornerB
     EXPECT_FALSE (handAt (camera.panel.getBottomLeft().translated (10.0f, -10.0f)));
 }
 
+// A roll made smaller (the window sized down to its smallest) lays the open card out in its new
+// size at once, before it is painted again: what a press or a look at the card finds between the
+// resize and the next paint lies in the roll, its UI scale buttons above the roll's bottom edge.
+TEST_F (HelpPrefsCamera, aResizedRollLaysTheCardOutInItsNewSizeBeforeItIsPaintedAgain)
+{
+    roll->panelFlags.helpPanelOpen = true;
+    RollSettingsPanels::helpTabIndex = 0;
+    for (const int percent : { 100, 200 })
+    {
+        UserSettings::instance().uiScale = percent;
+        roll->setSize (1268, 1000);
+        paintOnce();
+        roll->setSize (1188, 700);
+        const auto unpainted = roll->settingsPanels->layoutHelpPanel();
+        for (const auto& button : unpainted.scales)
+            EXPECT_TRUE (roll->getLocalBounds().toFloat().contains (button)) << "a UI scale button at " << button.toString() << ", " << percent << " %";
+        paintOnce();
+        EXPECT_EQ (unpainted.panel, roll->settingsPanels->layoutHelpPanel().panel) << percent << " %: the card moved at the next paint";
+        EXPECT_EQ (unpainted.panel.getBottomRight(), roll->cardBounds->helpButtonBounds.getBottomRight()) << percent << " %";
+    }
+}
+
 TEST_F (HelpPrefsCamera, theHelpCardNarrowsToTheRollAndDropsTheRendererLinkWhenTheFooterHasNoRoom)
 {
     struct Case

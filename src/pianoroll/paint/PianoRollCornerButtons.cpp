@@ -13,6 +13,8 @@
 #include "pianoroll/panels/RollCardBounds.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
 
+#include <tuple>
+
 namespace
 {
 constexpr juce::uint32 kInactiveButton = 0xff475569;
@@ -25,17 +27,21 @@ float RollPaintSteps::cornerButtonsTop() const
     return static_cast<float> (RollCoordinateSteps { roll }.getGridArea().getBottom()) - 60.0f * s;
 }
 
+std::pair<juce::Rectangle<float>, juce::Rectangle<float>> RollPaintSteps::cornerButtonAreas() const
+{
+    const float s = currentUiScaleFactor();
+    const float x = static_cast<float> (RollCoordinateSteps { roll }.getGridArea().getRight()) - 32.0f * s;
+    const float top = cornerButtonsTop();
+    return { { x, top, 24.0f * s, 24.0f * s }, { x, top + 28.0f * s, 24.0f * s, 24.0f * s } };
+}
+
 void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
 {
     const float s = currentUiScaleFactor();
-    const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
     const auto& theme = ThemeManager::instance();
     const auto accent = theme.getAccentColour();
 
-    const float x = grid.getRight() - 32.0f * s;
-    const float top = RollPaintSteps { *this }.cornerButtonsTop();
-    cardBounds->linkButtonBounds = { x, top, 24.0f * s, 24.0f * s };
-    cardBounds->helpButtonBounds = { x, top + 28.0f * s, 24.0f * s, 24.0f * s };
+    std::tie (cardBounds->linkButtonBounds, cardBounds->helpButtonBounds) = RollPaintSteps { *this }.cornerButtonAreas();
 
     if (! panelFlags.helpPanelOpen)
     {

@@ -6,6 +6,8 @@
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/paint/NoteFill.h"
 
+#include <utility>
+
 /** Made on the spot around the roll (`RollPaintSteps { *this }.step (...)`) and holding nothing but the
     reference: a callback that runs later captures the roll and makes a new one. */
 struct RollPaintSteps
@@ -16,6 +18,9 @@ struct RollPaintSteps
     // The corner buttons, the scroll limits and the tool buttons.
     /** The top of the link and help buttons' column in the grid's bottom-right corner. */
     float cornerButtonsTop() const;
+    /** Where the link button (first) and the help button (second) stand for the roll's present
+        size and scale, whether or not they have been painted there yet. */
+    std::pair<juce::Rectangle<float>, juce::Rectangle<float>> cornerButtonAreas() const;
     /** The timeline end for scrolling in beats: the content plus 8 bars, the visible end plus 4
         beats, at least 64, and 4 beats past the last sounding note. Keeps the timeline growing
         only, unless it follows the content both ways. */

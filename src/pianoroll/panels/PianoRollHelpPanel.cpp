@@ -14,7 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include "pianoroll/core/RollCoordinateSteps.h"
+#include "pianoroll/paint/RollPaintSteps.h"
 
 namespace
 {
@@ -77,10 +77,9 @@ RollSettingsPanels::HelpPanelLayout RollSettingsPanels::layoutHelpPanel() const
     const float renderer = helpRendererRowOpen ? kRendererRow * s : 0.0f;
     const float w = std::min (static_cast<float> (roll.getWidth()) - 40.0f, kMaxWidth * s);
 
-    // The card's bottom-right corner sits on the "?" button's; before the button is first painted,
-    // on the grid's bottom-right corner.
-    const auto anchor = roll.cardBounds->helpButtonBounds.isEmpty() ? RollCoordinateSteps { roll }.getGridArea().toFloat().getBottomRight()
-                                                   : roll.cardBounds->helpButtonBounds.getBottomRight();
+    // The card's bottom-right corner sits on the "?" button's, where the button stands for the
+    // roll's present size: a roll resized and not yet painted still lays the card out in it.
+    const auto anchor = RollPaintSteps { roll }.cornerButtonAreas().second.getBottomRight();
 
     // Where the roll is too short for the whole card (the window's smallest sizes at a large UI
     // scale), the practice mini-roll gives up its band first, so that the footer with the UI scale
