@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/ConfirmDialog.h"
+#include "editor/TransportButtons.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/core/RollCoreSteps.h"
 #include "support/VirtualDisplay.h"
@@ -141,6 +142,53 @@ void chooseNewWorkspaceFromTheFileMenu (juce::Component& window, juce::Component
         runMessages (50);
 }
 } // namespace
+
+namespace
+{
+/** A key pressed and released as the window system delivers it: the key goes down, the window
+    hands the press to its focused component, the key comes up. */
+void tapThroughWindow (juce::Component& window, const juce::KeyPress& key)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleKeyUpOrDown (true);
+    peer->handleKeyPress (key);
+    peer->handleKeyUpOrDown (false);
+}
+} // namespace
+
+// Playback started with the Play button and stopped with the space bar, as a musician sketching does;
+// right after, one press on FILE opens the menu and it stays open, and once it is closed, the next
+// press opens it again.
+TEST_F (HeaderMenuPress, afterTheSpaceBarStopsPlaybackEachPressOnFileOpensTheMenuAndItStaysOpen)
+{
+    if (const auto missing = privateDisplayMissing())
+        GTEST_SKIP() << *missing;
+
+    auto& shell = showInWindow (*processor, openEditor());
+    shell.getPianoRoll()->grabKeyboardFocus();
+    runMessages (50);
+
+    pressThroughWindow (child<PlayButton>());
+    runMessages (50);
+    ASSERT_TRUE (processor->internalPlaying.load()) << "Play started playback";
+    tapThroughWindow (shell, juce::KeyPress (juce::KeyPress::spaceKey));
+    runMessages (50);
+    ASSERT_FALSE (processor->internalPlaying.load()) << "the space bar stopped it";
+
+    for (const auto* press : { "the first press on FILE after the space bar", "the next press on FILE" })
+    {
+        SCOPED_TRACE (press);
+        pressThroughWindow (child<FileButton>());
+        ASSERT_TRUE (menuShowsWithin (3000)) << "the File menu opens";
+        runMessages (300);
+        ASSERT_EQ (openMenuWindows(), 1) << "and stays open";
+        keyThroughWindow (shell, juce::KeyPress (juce::KeyPress::escapeKey));
+        for (int waited = 0; waited < 3000 && openMenuWindows() != 0; waited += 50)
+            runMessages (50);
+        ASSERT_EQ (openMenuWindows(), 0) << "Escape closed it";
+    }
+}
 
 // The roll had the keys before the menu opened, and the window hands them back to it when the menu
 // closes: the card shown meanwhile takes them back, so Enter answers it without a click first.
