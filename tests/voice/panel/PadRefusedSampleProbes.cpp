@@ -125,6 +125,9 @@ TEST_F (PadRefusedSample, aRefusedVoiceInputFileKeepsTheLoadedFileAndAGoodOneAft
     p.filesDropped ({ first.getFullPathName() }, 5, 5);
     ASSERT_TRUE (waitFor ([&] { return toastTitle() == "Loaded: first.wav"; })) << toastTitle();
     EXPECT_EQ (rec.getFileLength(), 4800) << "0.1 s at the recorder's 48 kHz";
+    // A loaded file is looked through for its pitch range on the same worker; a file dropped
+    // before that is over is answered "Still busy", which is not what this test is about.
+    ASSERT_TRUE (waitFor ([&] { return ! rec.isFileJobBusy(); }));
 
     p.filesDropped ({ place (HostileAudioHeaders::wav ({ 5761, 8, 44100, 5761 * 100, 0 }), "channels.wav").getFullPathName() }, 5, 5);
     ASSERT_TRUE (waitFor ([&] { return toastTitle() == "Could not load channels.wav"; })) << toastTitle();
