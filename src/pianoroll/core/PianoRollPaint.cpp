@@ -404,6 +404,14 @@ void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
     if (roll.panelFlags.designPanelOpen)
         roll.paintDesignPanel (g);
 
+    // Each backdrop panel below paints its veil over all that lies under it; what the window
+    // floats over the roll goes in first, to be dimmed with the roll.
+    if (roll.paintUnderBackdrop != nullptr && roll.backdropShown())
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        roll.paintUnderBackdrop (g);
+    }
+
     if (roll.panelFlags.exportPanelOpen)
         roll.paintExportPanel (g);
 
