@@ -11,6 +11,7 @@
 #include "support/StandaloneWrapper.h"
 #include "support/VirtualDisplay.h"
 
+#include <functional>
 #include <optional>
 
 using namespace editortest;
@@ -100,7 +101,8 @@ protected:
         wrapper.reset();
     }
 
-    GlimmerodeAudioProcessorEditor& openInWindow (int percent, int editorW, int editorH)
+    /** `beforeTheLoopRuns` acts on the shown window before any message or tick is handled. */
+    GlimmerodeAudioProcessorEditor& openInWindow (int percent, int editorW, int editorH, const std::function<void()>& beforeTheLoopRuns = {})
     {
         UserSettings::instance().uiScale = percent;
         processor->savedView->editorW = editorW;
@@ -112,6 +114,8 @@ protected:
         window->setContentNonOwned (&shell, true);
         window->setTopLeftPosition (20, 20);
         window->setVisible (true);
+        if (beforeTheLoopRuns)
+            beforeTheLoopRuns();
         pumpMessages (200);
         return shell;
     }
@@ -269,20 +273,12 @@ TEST_F (StandaloneScaledLimits, theWindowCarriesItsLimitsTheMomentItTakesANewSiz
 {
     {
         SCOPED_TRACE ("the start size");
-        UserSettings::instance().uiScale = 200;
-        processor->savedView->editorW = 1240;
-        processor->savedView->editorH = 860;
-        auto& shell = openEditor();
-        GlimmerodeAudioProcessorEditorTestAccess::stopTicks (shell);
-        window = std::make_unique<StandaloneTestWindow>();
-        window->setUsingNativeTitleBar (true);
-        window->setResizable (true, false);
-        window->setContentNonOwned (&shell, true);
-        window->setTopLeftPosition (20, 20);
-        window->setVisible (true);
-        // The wrapper gives its window the size it kept, before the editor's delayed start size.
-        window->setSize (1210, 830);
-        pumpMessages (200);
+        auto& shell = openInWindow (200, 1240, 860, [this]
+        {
+            GlimmerodeAudioProcessorEditorTestAccess::stopTicks (*editor);
+            // The wrapper gives its window the size it kept, before the editor's delayed start size.
+            window->setSize (1210, 830);
+        });
         ASSERT_EQ (shell.getWidth(), 1240) << "the editor did not take its start size again";
         ASSERT_EQ (shell.getHeight(), 860);
         expectWindowManagerToldTheLimits ("the start size taken again", true);

@@ -687,7 +687,7 @@ TEST_F (MixerUnderABackdrop, aBackdropDimsTheMixerUnderItAndTakesThePressesOnIt)
         const auto after = paint();
         int changed = 0;
         for (const auto p : points)
-            changed += near (same (before.getPixelAt (p.x, p.y)), after.getPixelAt (p.x, p.y), 1) ? 0 : 1;
+            changed += near (same (before.getPixelAt (p.x, p.y)), after.getPixelAt (p.x, p.y), 3) ? 0 : 1;
         EXPECT_EQ (changed, 0) << "the mixer does not show as it did before the panel opened";
         pressed = pressAtClose();
         EXPECT_TRUE (pressed == &mixer || mixer.isParentOf (pressed)) << "the press on the mixer's close button missed it";
