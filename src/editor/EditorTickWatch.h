@@ -60,6 +60,7 @@ struct EditorTickWatch
     bool quickStartCardOpen = false;
     std::array<int, 4> mixerBoundsWithCard {};   // where the mixer was when the open card last looked
     bool rollBackdropShown = false;
+    bool mixerUnderBackdrop = false;             // the mixer waits under the roll, which paints it dimmed
     int externalEdits = 0;
     std::array<std::uint64_t, 2> synthKeyMasks {};
     int chordCountdown = 0;

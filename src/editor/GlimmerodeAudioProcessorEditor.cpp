@@ -117,6 +117,7 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
     pianoRoll->isFullscreenActive = nullptr;
     pianoRoll->onUiScaleRescale = nullptr;
     pianoRoll->onQuickStartCardPressed = nullptr;
+    pianoRoll->paintUnderBackdrop = nullptr;
     pianoRoll->onTogglePlayback = nullptr;
     pianoRoll->onExportMidi = nullptr;
     pianoRoll->onExportAudio = nullptr;
@@ -568,6 +569,7 @@ void GlimmerodeAudioProcessorEditor::installRollRequests()
 
     pianoRoll->onUiScaleRescale = [this] { return rescaleForUiScale(); };
     pianoRoll->onQuickStartCardPressed = [this] { bringQuickStartCardForward(); };
+    pianoRoll->paintUnderBackdrop = [this] (juce::Graphics& g) { paintMixerUnderBackdrop (g); };
 
     // Only the stand-alone window can go full screen; without these the Preferences row stays hidden.
     if (processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone)

@@ -588,6 +588,10 @@ private:
     /** A roll panel with a backdrop (Export, Preferences, Playback Settings, ...) is open. */
     bool rollBackdropShown() const;
     bool mixerAboveRoll() const;
+    /** Puts the mixer under a backdrop's roll (true) or lets it take presses again (false). */
+    void placeMixerUnderBackdrop (bool under);
+    /** The roll's painting of the mixer under its backdrop (the roll's pixels). */
+    void paintMixerUnderBackdrop (juce::Graphics& g);
     /** A press on the Quick Start card: the card comes above a mixer that lies over it. */
     void bringQuickStartCardForward();
     void transportAndTempoStages();
@@ -755,6 +759,28 @@ private:
         juce::Rectangle<int> bounds;
         NativeWindows::SizeHints hints;
     } toldWindowManager;   // the stand-alone window's limits as last told to the window manager
+
+    /** Tells the window manager the stand-alone window's limits again whenever the window moves
+        or takes a new size: the framework writes the window's hints without them each time the
+        app moves or sizes it, so they must follow that very change, not a later tick. */
+    class WindowLimitsKeeper final : private juce::ComponentListener
+    {
+    public:
+        explicit WindowLimitsKeeper (GlimmerodeAudioProcessorEditor& owner) : editor (owner) {}
+        ~WindowLimitsKeeper() override { follow (nullptr); }
+        /** Listens to this window from now on (nullptr: to none). */
+        void follow (juce::Component* window);
+
+    private:
+        void componentMovedOrResized (juce::Component& window, bool, bool) override;
+
+        GlimmerodeAudioProcessorEditor& editor;
+        juce::Component::SafePointer<juce::Component> followed;
+
+        JUCE_DECLARE_NON_COPYABLE (WindowLimitsKeeper)
+    };
+    WindowLimitsKeeper windowLimitsKeeper { *this };
+    void parentHierarchyChanged() override;
     std::unique_ptr<EditorFullscreenRestore> fullscreenRestore;
     InputRecorder* recorder = nullptr;
     VoiceEngine* voiceEngine = nullptr;

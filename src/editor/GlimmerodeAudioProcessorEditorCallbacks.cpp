@@ -124,8 +124,10 @@ void GlimmerodeAudioProcessorEditor::setMixerPanelOpen (bool open)
     layoutMixerPanel();
     mixerPanel.setVisible (open);
 
-    // Under a roll panel's backdrop the mixer waits until the panel closes.
-    if (open && ! rollBackdropShown())
+    // Opened under a roll panel's backdrop, the mixer shows under it until the panel closes.
+    if (open && rollBackdropShown())
+        placeMixerUnderBackdrop (true);
+    else if (open)
         mixerPanel.toFront (false);
 
     mixerButton.repaint();

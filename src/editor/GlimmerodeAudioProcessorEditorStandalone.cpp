@@ -126,8 +126,6 @@ bool GlimmerodeAudioProcessorEditor::rescaleForUiScale()
         if (const auto* display = displayHolding (*top))
             bounds = EditorFullscreenRestore::keptInsideArea (bounds, desktopFrameOf (*top), display->userArea);
         top->setBounds (bounds);
-        // Moving or sizing the window took its limits from the window manager: they go back at once.
-        keepWindowLimitsWithEditor();
         return true;
     }
 
@@ -140,6 +138,31 @@ bool GlimmerodeAudioProcessorEditor::rescaleForUiScale()
     }
     setSize (fittedW, fittedH);
     return true;
+}
+
+void GlimmerodeAudioProcessorEditor::WindowLimitsKeeper::follow (juce::Component* window)
+{
+    if (window == followed.getComponent())
+        return;
+
+    if (followed != nullptr)
+        followed->removeComponentListener (this);
+    followed = window;
+    if (window != nullptr)
+        window->addComponentListener (this);
+}
+
+void GlimmerodeAudioProcessorEditor::WindowLimitsKeeper::componentMovedOrResized (juce::Component& window, bool, bool)
+{
+    // A window the musician cannot resize (full screen) keeps the framework's own fixed hints.
+    if (auto* resizable = dynamic_cast<juce::ResizableWindow*> (&window); resizable != nullptr && resizable->isResizable())
+        editor.keepWindowLimitsWithEditor();
+}
+
+void GlimmerodeAudioProcessorEditor::parentHierarchyChanged()
+{
+    auto* top = getTopLevelComponent();
+    windowLimitsKeeper.follow (isStandalone (processorRef) && top != this ? top : nullptr);
 }
 
 void GlimmerodeAudioProcessorEditor::keepWindowLimitsWithEditor()
@@ -234,7 +257,6 @@ void GlimmerodeAudioProcessorEditor::toggleFullscreen()
         }
 
         top->setBounds (bounds);
-        keepWindowLimitsWithEditor();
 
         // The window manager may move a window that just got its frame back; it is put there again.
         juce::Component::SafePointer<juce::Component> safeTop (top);

@@ -439,9 +439,29 @@ void GlimmerodeAudioProcessorEditor::quickStartStage()
 
 bool GlimmerodeAudioProcessorEditor::rollBackdropShown() const
 {
-    const auto& f = pianoRoll->panelFlags;
-    return f.exportPanelOpen || f.preferencesOpen || f.cameraPanelOpen || f.scanAudioPanelOpen || f.tuningSnapPanelOpen
-           || f.setPitchPanelOpen || f.stretchPanelOpen || f.playbackSettingsPanelOpen || f.recordingPanelOpen || f.mpeDefaultsOpen;
+    return pianoRoll->backdropShown();
+}
+
+void GlimmerodeAudioProcessorEditor::placeMixerUnderBackdrop (bool under)
+{
+    // Under the roll, the mixer is painted by the roll beneath its backdrop: the musician sees it
+    // dimmed where it stays, and a press there is the backdrop's. The edge it may have outside the
+    // roll takes no press either.
+    watch.mixerUnderBackdrop = under;
+    mixerPanel.setInterceptsMouseClicks (! under, ! under);
+    if (under && mixerAboveRoll())
+        mixerPanel.toBehind (pianoRoll.get());
+}
+
+void GlimmerodeAudioProcessorEditor::paintMixerUnderBackdrop (juce::Graphics& g)
+{
+    if (! watch.mixerUnderBackdrop || ! mixerPanel.isVisible() || mixerAboveRoll())
+        return;
+
+    const auto area = mixerPanel.getBounds() - pianoRoll->getPosition();
+    g.reduceClipRegion (area);
+    g.setOrigin (area.getPosition());
+    mixerPanel.paintEntireComponent (g, false);
 }
 
 bool GlimmerodeAudioProcessorEditor::mixerAboveRoll() const
@@ -474,19 +494,20 @@ void GlimmerodeAudioProcessorEditor::quickStartCardAboveMixerStage()
     };
 
     // A panel's backdrop lies over everything under the panel, the mixer too: the mixer waits
-    // under the roll until the panel closes.
+    // under the backdrop until the panel closes.
     if (rollBackdropShown())
     {
         watch.rollBackdropShown = true;
         watch.quickStartCardOpen = cardOpen;
         if (mixerAboveRoll())
-            mixerPanel.toBehind (pianoRoll.get());
+            placeMixerUnderBackdrop (true);
         return;
     }
     if (watch.rollBackdropShown)
     {
         watch.rollBackdropShown = false;
         watch.quickStartCardOpen = cardOpen;
+        placeMixerUnderBackdrop (false);
         if (! mixerAboveRoll() && ! (cardOpen && mixerPanel.isVisible() && mixerCoversCardControls()))
             pianoRoll->toBehind (&mixerPanel);
         return;

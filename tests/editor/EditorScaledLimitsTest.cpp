@@ -11,6 +11,9 @@
 #include "support/StandaloneWrapper.h"
 #include "support/VirtualDisplay.h"
 
+#include <functional>
+#include <optional>
+
 using namespace editortest;
 
 namespace
@@ -98,7 +101,8 @@ protected:
         wrapper.reset();
     }
 
-    GlimmerodeAudioProcessorEditor& openInWindow (int percent, int editorW, int editorH)
+    /** `beforeTheLoopRuns` acts on the shown window before any message or tick is handled. */
+    GlimmerodeAudioProcessorEditor& openInWindow (int percent, int editorW, int editorH, const std::function<void()>& beforeTheLoopRuns = {})
     {
         UserSettings::instance().uiScale = percent;
         processor->savedView->editorW = editorW;
@@ -110,6 +114,8 @@ protected:
         window->setContentNonOwned (&shell, true);
         window->setTopLeftPosition (20, 20);
         window->setVisible (true);
+        if (beforeTheLoopRuns)
+            beforeTheLoopRuns();
         pumpMessages (200);
         return shell;
     }
@@ -138,21 +144,33 @@ protected:
         expectWindowManagerToldTheLimits (after);
     }
 
+    /** The size hints on the server now, after every request the framework has queued for the
+        window: a request that waits for the server's answer sends those first. */
+    std::optional<NativeWindows::SizeHints> hintsNow()
+    {
+        juce::Desktop::getMousePosition();
+        NativeWindows::SizeHints told {};
+        if (! NativeWindows::getSizeHints ((std::uintptr_t) window->getPeer()->getNativeHandle(), told))
+            return std::nullopt;
+        return told;
+    }
+
     /** The window manager's size hints name the editor's limits (the window has no frame of its
-        own around the editor here), so that the frame's grip stops where the editor does. */
-    void expectWindowManagerToldTheLimits (const juce::String& after)
+        own around the editor here), so that the frame's grip stops where the editor does; `atOnce`
+        reads them without letting the message loop run first. */
+    void expectWindowManagerToldTheLimits (const juce::String& after, bool atOnce = false)
     {
         const auto* limits = editor->getConstrainer();
         const NativeWindows::SizeHints wanted { limits->getMinimumWidth(), limits->getMinimumHeight(), limits->getMaximumWidth(),
                                                 limits->getMaximumHeight() };
-        NativeWindows::SizeHints told {};
-        bool named = false;
-        for (int waited = 0; waited < 1000 && ! (named && told == wanted); waited += 50)
+        auto named = hintsNow();
+        for (int waited = 0; ! atOnce && waited < 1000 && ! (named.has_value() && *named == wanted); waited += 50)
         {
             pumpMessages (50);
-            named = NativeWindows::getSizeHints ((std::uintptr_t) window->getPeer()->getNativeHandle(), told);
+            named = hintsNow();
         }
-        EXPECT_TRUE (named) << after << ": the window manager is told no minimum or maximum";
+        ASSERT_TRUE (named.has_value()) << after << ": the window manager is told no minimum or maximum";
+        const auto told = *named;
         EXPECT_EQ (told.minWidth, wanted.minWidth) << after;
         EXPECT_EQ (told.minHeight, wanted.minHeight) << after;
         EXPECT_EQ (told.maxWidth, wanted.maxWidth) << after;
@@ -245,6 +263,41 @@ TEST_F (StandaloneScaledLimits, aScaleChangeWhileFullScreenResizesNothingAndLeav
     pumpMessages (200);
     ASSERT_FALSE (shell.isFullscreenNow());
     expectScaleLimits (200, "leaving full screen at 200 %");
+}
+
+// The window manager loses the window's limits whenever the app moves or sizes the window; the
+// limits are told again by that very change, not at a later tick of the editor (stopped here): the
+// start size the editor takes again after the wrapper sized its window, and the size the window
+// comes back at after full screen, put back after the window manager moved it.
+TEST_F (StandaloneScaledLimits, theWindowCarriesItsLimitsTheMomentItTakesANewSize)
+{
+    {
+        SCOPED_TRACE ("the start size");
+        auto& shell = openInWindow (200, 1240, 860, [this]
+        {
+            GlimmerodeAudioProcessorEditorTestAccess::stopTicks (*editor);
+            // The wrapper gives its window the size it kept, before the editor's delayed start size.
+            window->setSize (1210, 830);
+        });
+        ASSERT_EQ (shell.getWidth(), 1240) << "the editor did not take its start size again";
+        ASSERT_EQ (shell.getHeight(), 860);
+        expectWindowManagerToldTheLimits ("the start size taken again", true);
+    }
+
+    {
+        SCOPED_TRACE ("leaving full screen");
+        auto& shell = *editor;
+        shell.toggleFullscreen();
+        pumpMessages (100);
+        ASSERT_TRUE (shell.isFullscreenNow());
+        shell.toggleFullscreen();
+        const auto restored = window->getBounds();
+        // The window manager places the window that got its frame back somewhere else first.
+        window->setTopLeftPosition (restored.getX() + 40, restored.getY() + 30);
+        pumpMessages (200);
+        ASSERT_EQ (window->getBounds(), restored) << "the window was not put back where it was";
+        expectWindowManagerToldTheLimits ("leaving full screen", true);
+    }
 }
 
 // At the smallest size each scale allows, the Quick Start card reaches up over the roll's toolbar

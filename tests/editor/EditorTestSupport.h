@@ -239,6 +239,8 @@ class GlimmerodeAudioProcessorEditorTestAccess
 {
 public:
     static void tick (GlimmerodeAudioProcessorEditor& e) { e.timerCallback(); }
+    /** The editor's tick no longer runs by itself (a test ticks it where it wants). */
+    static void stopTicks (GlimmerodeAudioProcessorEditor& e) { e.stopTimer(); }
     static void tick (GlimmerodeAudioProcessorEditor& e, int times)
     {
         for (int i = 0; i < times; ++i)

@@ -10,9 +10,15 @@
 #include "editor/HeaderPanelButtons.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/core/RollPanelFlags.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
+#include "pianoroll/panels/PanelLook.h"
+#include "pianoroll/panels/RollPanelCommands.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "support/BufferedScreen.h"
 #include "support/VirtualDisplay.h"
+
+#include <array>
+#include <cmath>
 
 using namespace editortest;
 
@@ -28,6 +34,7 @@ public:
     static juce::Rectangle<float> masterBar (FxMixerPanel& p) { p.updateLayout(); return p.masterBarArea; }
     static juce::Rectangle<float> meter (FxMixerPanel& p) { p.updateLayout(); return p.meterArea; }
     static juce::Rectangle<float> instrumentKnob (FxMixerPanel& p) { p.updateLayout(); return p.instrumentKnobArea; }
+    static juce::Rectangle<float> closeButton (FxMixerPanel& p) { p.updateLayout(); return p.closeButtonArea; }
     static bool clipLatched (const FxMixerPanel& p) { return p.clipLatched; }
 };
 
@@ -563,4 +570,127 @@ TEST_F (MixerAndQuickStart, AtTheSmallestSizeTheCardsTabsAndScaleButtonsAreTheCa
     EXPECT_TRUE (mixer.isVisible());
     EXPECT_EQ (editor->getComponentAt (mixerMiddle) == &mixer || mixer.isParentOf (editor->getComponentAt (mixerMiddle)), true)
         << "opened from its button, the mixer comes to the front";
+}
+
+// Playback Settings over the roll, with the mixer open where it first comes, at the smallest window
+// and a larger one of 100 % and 200 %: the mixer shows under the panel's backdrop, dimmed as the
+// roll is (each of its pixels beside the panel is the backdrop's veil over the pixel it showed
+// before), and the panel lies whole above it, as it does with the mixer closed. A press on the
+// dimmed mixer's close button is the backdrop's: it closes the panel and leaves the mixer open.
+// Then the mixer is back above the roll, where and as it was, and the same press closes it.
+class MixerUnderABackdrop : public MixerAndQuickStart
+{
+protected:
+    juce::Image paint() { return paintOf (*editor); }
+
+    /** The mixer's pixels that the roll would show, every fourth one (editor pixels). */
+    std::vector<juce::Point<int>> mixerPointsOverTheRoll (const juce::Component& mixer, const juce::Component& roll, juce::Rectangle<float> leaveOut)
+    {
+        std::vector<juce::Point<int>> points;
+        const auto area = mixer.getBounds().getIntersection (roll.getBounds());
+        for (int y = area.getY(); y < area.getBottom(); y += 4)
+            for (int x = area.getX(); x < area.getRight(); x += 4)
+                if (! leaveOut.contains ((float) x, (float) y))
+                    if (auto* at = editor->getComponentAt (juce::Point<int> (x, y)); at == &roll || at == &mixer || mixer.isParentOf (at))
+                        points.emplace_back (x, y);
+        return points;
+    }
+};
+
+TEST_F (MixerUnderABackdrop, aBackdropDimsTheMixerUnderItAndTakesThePressesOnIt)
+{
+    const juce::Colour veil (PanelLook::veilSettings);
+    const auto dimmed = [&] (juce::Colour c)
+    {
+        const auto mix = [&] (juce::uint8 v, juce::uint8 under)
+        { return (int) std::lround ((v * veil.getAlpha() + under * (255 - veil.getAlpha())) / 255.0); };
+        return std::array<int, 3> { mix (veil.getRed(), c.getRed()), mix (veil.getGreen(), c.getGreen()), mix (veil.getBlue(), c.getBlue()) };
+    };
+    const auto near = [] (std::array<int, 3> wanted, juce::Colour c, int tolerance)
+    {
+        return std::abs (wanted[0] - c.getRed()) <= tolerance && std::abs (wanted[1] - c.getGreen()) <= tolerance
+               && std::abs (wanted[2] - c.getBlue()) <= tolerance;
+    };
+    const auto same = [] (juce::Colour c) { return std::array<int, 3> { c.getRed(), c.getGreen(), c.getBlue() }; };
+
+    const struct { int percent, width, height; } sizes[] { { 100, 600, 400 }, { 100, 1000, 700 }, { 200, 1200, 800 }, { 200, 1600, 1000 } };
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE (std::to_string (size.width) + " x " + std::to_string (size.height) + " at " + std::to_string (size.percent) + " %");
+        auto& settings = UserSettings::instance();
+        settings.uiScale = size.percent;
+        settings.mixerPanelOpen = true;
+        settings.mixerPanelX = settings.mixerPanelY = -1;
+        openEditor().setBounds (0, 0, size.width, size.height);
+        editor->setVisible (true);
+        GlimmerodeAudioProcessorEditorTestAccess::tick (*editor, 2);
+        auto& roll = child<PianoRollEditor>();
+        auto& mixer = child<FxMixerPanel>();
+        roll.panelFlags.quickStartPending = false;
+        ASSERT_TRUE (mixer.isVisible());
+        const auto mixerBounds = mixer.getBounds();
+        const auto before = paint();
+
+        RollPanelCommands { roll }.openPlaybackSettingsPanel();
+        GlimmerodeAudioProcessorEditorTestAccess::tick (*editor, 2);
+        const auto panel = RollMouseHandlers { roll }.openPanelBodies().front().second + roll.getPosition().toFloat();
+        ASSERT_TRUE (panel.intersects (mixerBounds.toFloat())) << "the panel lies beside the mixer: nothing shows what lies above";
+        const auto underBackdrop = paint();
+        const auto points = mixerPointsOverTheRoll (mixer, roll, panel.expanded (2.0f));
+        ASSERT_GT (points.size(), 100u);
+        int notDimmed = 0;
+        for (const auto p : points)
+            if (! near (dimmed (before.getPixelAt (p.x, p.y)), underBackdrop.getPixelAt (p.x, p.y), 3) && ++notDimmed <= 3)
+                ADD_FAILURE() << "at " << p.toString() << " the mixer's " << before.getPixelAt (p.x, p.y).toDisplayString (false)
+                              << " shows as " << underBackdrop.getPixelAt (p.x, p.y).toDisplayString (false) << ", not dimmed by the backdrop";
+        EXPECT_EQ (notDimmed, 0) << "of " << points.size() << " pixels of the mixer";
+
+        // The panel over the mixer is the panel without it: its body lets a twentieth of what lies
+        // under it through, its controls nothing.
+        auto& mixerButton = child<MixerNavButton>();
+        click (mixerButton, mixerButton.getLocalBounds().getCentre().toFloat());
+        ASSERT_FALSE (mixer.isVisible());
+        const auto withoutMixer = paint();
+        int panelChanged = 0;
+        const auto inner = panel.reduced (2.0f).getSmallestIntegerContainer().getIntersection (mixerBounds);
+        for (int y = inner.getY(); y < inner.getBottom(); y += 2)
+            for (int x = inner.getX(); x < inner.getRight(); x += 2)
+                panelChanged += near (same (withoutMixer.getPixelAt (x, y)), underBackdrop.getPixelAt (x, y), 4) ? 0 : 1;
+        EXPECT_EQ (panelChanged, 0) << "the panel where it lies over the mixer is not the panel alone";
+
+        // Opened again under the backdrop, the mixer shows dimmed at once.
+        click (mixerButton, mixerButton.getLocalBounds().getCentre().toFloat());
+        ASSERT_TRUE (mixer.isVisible());
+        const auto reopened = paint();
+        int reopenedOff = 0;
+        for (const auto p : points)
+            reopenedOff += near (same (underBackdrop.getPixelAt (p.x, p.y)), reopened.getPixelAt (p.x, p.y), 1) ? 0 : 1;
+        EXPECT_EQ (reopenedOff, 0) << "the mixer opened under the backdrop is not shown dimmed";
+
+        const auto close = (Access::closeButton (mixer) + mixer.getPosition().toFloat()).getCentre().toInt();
+        ASSERT_FALSE (panel.contains (close.toFloat()));
+        const auto pressAtClose = [&]
+        {
+            auto* target = editor->getComponentAt (close);
+            EXPECT_NE (target, nullptr);
+            if (target != nullptr)
+                click (*target, target->getLocalPoint (editor.get(), close).toFloat());
+            return target;
+        };
+        auto* pressed = pressAtClose();
+        EXPECT_FALSE (pressed == &mixer || mixer.isParentOf (pressed)) << "the press under the backdrop reached the mixer";
+        EXPECT_TRUE (mixer.isVisible() && settings.mixerPanelOpen) << "the press under the backdrop closed the mixer";
+        EXPECT_FALSE (roll.panelFlags.playbackSettingsPanelOpen) << "the press on the backdrop left the panel open";
+
+        GlimmerodeAudioProcessorEditorTestAccess::tick (*editor);
+        EXPECT_EQ (mixer.getBounds(), mixerBounds);
+        const auto after = paint();
+        int changed = 0;
+        for (const auto p : points)
+            changed += near (same (before.getPixelAt (p.x, p.y)), after.getPixelAt (p.x, p.y), 3) ? 0 : 1;
+        EXPECT_EQ (changed, 0) << "the mixer does not show as it did before the panel opened";
+        pressed = pressAtClose();
+        EXPECT_TRUE (pressed == &mixer || mixer.isParentOf (pressed)) << "the press on the mixer's close button missed it";
+        EXPECT_FALSE (mixer.isVisible() || settings.mixerPanelOpen) << "the mixer's close button did not close it";
+    }
 }

@@ -479,6 +479,11 @@ public:
     std::function<bool()> onUiScaleRescale;
     /** A press landed on the open Quick Start card (the editor brings the card above what covers it). */
     std::function<void()> onQuickStartCardPressed;
+    /** Paints, in the roll's pixels, what the window floats over the roll while a panel's backdrop
+        covers the roll: it lies under the backdrop, dimmed as the roll is. */
+    std::function<void (juce::Graphics&)> paintUnderBackdrop;
+    /** A panel whose backdrop covers the whole roll is open. */
+    bool backdropShown() const noexcept;
     void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
 
     // What the editor's top-bar menus open or reset in the roll.

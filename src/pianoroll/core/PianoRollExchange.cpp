@@ -71,6 +71,13 @@ void PianoRollEditor::advanceOverlayAnimation()
     }
 }
 
+bool PianoRollEditor::backdropShown() const noexcept
+{
+    const auto& f = panelFlags;
+    return f.exportPanelOpen || f.preferencesOpen || f.cameraPanelOpen || f.scanAudioPanelOpen || f.tuningSnapPanelOpen
+           || f.setPitchPanelOpen || f.stretchPanelOpen || f.playbackSettingsPanelOpen || f.recordingPanelOpen || f.mpeDefaultsOpen;
+}
+
 bool PianoRollEditor::isAnyPanelOpen() const noexcept
 {
     if (panelFlags.helpPanelOpen || panelFlags.designPanelOpen || panelFlags.shortcutOverlayOpen || panelFlags.preferencesOpen

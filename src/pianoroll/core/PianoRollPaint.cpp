@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include "pianoroll/paint/RollPaintCommands.h"
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/core/RollLayoutUpdates.h"
@@ -383,8 +384,20 @@ void RollCoreSteps::paintControlLayer (juce::Graphics& g)
 void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
 {
     // A panel too large for the roll is painted shrunk into it (see RollMouseHandlers::panelFit).
-    const auto paintFitted = [this, &g] (RollPanel panel, const auto& paintPanel)
+    // Each backdrop panel paints its veil over all that lies under it. What the window floats over
+    // the roll goes in just before the first of them, so that it lies over the roll's own layers
+    // as it does without a backdrop, and under the veil.
+    bool underBackdropPainted = false;
+    const auto underBackdrop = [this, &g, &underBackdropPainted]
     {
+        if (std::exchange (underBackdropPainted, true) || roll.paintUnderBackdrop == nullptr)
+            return;
+        juce::Graphics::ScopedSaveState state (g);
+        roll.paintUnderBackdrop (g);
+    };
+    const auto paintFitted = [this, &g, &underBackdrop] (RollPanel panel, const auto& paintPanel)
+    {
+        underBackdrop();
         juce::Graphics::ScopedSaveState state (g);
         g.addTransform (RollMouseHandlers { roll }.panelFit (panel).toArea);
         paintPanel();
@@ -405,7 +418,10 @@ void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
         roll.paintDesignPanel (g);
 
     if (roll.panelFlags.exportPanelOpen)
+    {
+        underBackdrop();
         roll.paintExportPanel (g);
+    }
 
     roll.paintPluginDisabledCard (g);
     roll.paintToast (g);
@@ -421,13 +437,19 @@ void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
         roll.paintDropPreview (g);
 
     if (roll.panelFlags.preferencesOpen)
+    {
+        underBackdrop();
         roll.paintPreferencesPanel (g);
+    }
 
     if (roll.panelFlags.cameraPanelOpen)
         paintFitted (RollPanel::camera, [&] { roll.paintCameraPanel (g); });
 
     if (roll.panelFlags.scanAudioPanelOpen)
+    {
+        underBackdrop();
         roll.paintScanAudioPanel (g);
+    }
 
     if (roll.viewModel.navigationShown && roll.viewModel.navigationFloating)
         roll.paintNavigationPanel (g);
@@ -470,16 +492,25 @@ void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
         paintFitted (RollPanel::recording, [&] { roll.paintRecordingPanel (g); });
 
     if (roll.panelFlags.tuningSnapPanelOpen)
+    {
+        underBackdrop();
         roll.paintTuningSnapPanel (g);
+    }
 
     if (roll.panelFlags.setPitchPanelOpen)
         paintFitted (RollPanel::setPitch, [&] { roll.paintSetPitchPanel (g); });
 
     if (roll.panelFlags.stretchPanelOpen)
+    {
+        underBackdrop();
         roll.paintStretchPanel (g);
+    }
 
     if (roll.panelFlags.playbackSettingsPanelOpen)
+    {
+        underBackdrop();
         roll.paintPlaybackSettingsPanel (g);
+    }
 }
 
 //==================================================================================================
