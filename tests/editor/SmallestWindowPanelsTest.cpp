@@ -42,7 +42,7 @@ struct RollPanelsOf : PianoRollEditor
 {
     static RollSettingsPanels& settings (PianoRollEditor& r) { return *(r.*(&RollPanelsOf::settingsPanels)); }
     static RollRecordingPanels& recording (PianoRollEditor& r) { return *(r.*(&RollPanelsOf::recordingPanels)); }
-    static RollStampTool& stamp (PianoRollEditor& r) { return *(r.*(&RollPanelsOf::stamp)); }
+    static RollStampTool& stampTool (PianoRollEditor& r) { return *(r.*(&RollPanelsOf::stamp)); }
 };
 
 struct RollPanelOpener
@@ -154,7 +154,7 @@ protected:
     /** The Stamp tool chosen, its panel on the Chords tab with the arpeggio off. */
     void openStamp()
     {
-        auto& stamp = RollPanelsOf::stamp (roll());
+        auto& stamp = RollPanelsOf::stampTool (roll());
         stamp.stampPanelTab = 0;
         stamp.stampChordIndex = 0;
         stamp.stampArpEnabled = false;
@@ -164,7 +164,7 @@ protected:
     /** The Stamp panel's controls as laid out. */
     NamedAreas stampControls()
     {
-        const auto l = RollPanelsOf::stamp (roll()).layoutStampPanel();
+        const auto l = RollPanelsOf::stampTool (roll()).layoutStampPanel();
         return { { "Chords", l.chordsTab }, { "Patterns", l.patternsTab }, { "first family", l.familyTabs.front() },
                  { "last family", l.familyTabs.back() }, { "third chord", l.chordChips[2] }, { "+ Create", l.createButton },
                  { "last inversion", l.inversionChips.back() }, { "Arp", l.arpSwitch }, { "Bass", l.bassSwitch } };
@@ -174,7 +174,7 @@ protected:
         where the last paint showed the panel. */
     juce::Rectangle<float> stampShown (juce::Rectangle<float> area)
     {
-        const auto laidOut = RollPanelsOf::stamp (roll()).layoutStampPanel().panel;
+        const auto laidOut = RollPanelsOf::stampTool (roll()).layoutStampPanel().panel;
         const auto shown = RollPanelCommands { roll() }.stampPanelAndGhostLabel().first;
         return area.transformedBy (juce::AffineTransform::fromTargetPoints (laidOut.getTopLeft(), shown.getTopLeft(), laidOut.getTopRight(),
                                                                             shown.getTopRight(), laidOut.getBottomLeft(), shown.getBottomLeft()));
@@ -706,11 +706,11 @@ TEST_F (SmallestWindow, eachShrunkPanelAndCardTakesAPressWhereItsControlIsDrawn)
         { "Scan Audio's Right channel", [this] { openScanAudio(); }, scanChannel (2), rollLit,
           [this] { return ScanPanelsState::of (roll()).scanAudioChannel == 2 && roll().panelFlags.scanAudioPanelOpen; } },
         { "the Stamp panel's third chord", [this] { openStamp(); }, stampControl ("third chord"), rollLit,
-          [this] { return RollPanelsOf::stamp (roll()).stampChordIndex == 2; } },
+          [this] { return RollPanelsOf::stampTool (roll()).stampChordIndex == 2; } },
         { "the Stamp panel's Arp switch", [this] { openStamp(); }, stampControl ("Arp"), rollLit,
-          [this] { return RollPanelsOf::stamp (roll()).stampArpEnabled; } },
+          [this] { return RollPanelsOf::stampTool (roll()).stampArpEnabled; } },
         { "the Stamp panel's Patterns tab", [this] { openStamp(); }, stampControl ("Patterns"), rollLit,
-          [this] { return RollPanelsOf::stamp (roll()).stampPanelTab == 1; } },
+          [this] { return RollPanelsOf::stampTool (roll()).stampPanelTab == 1; } },
         { "the MPE notice's Don't show again", [this] { editor->showMpeNotice(); }, noticeControl (&NoticeCardLayout::tickArea), noticeLit,
           [this] { return editor->isNoticeDontShowAgainTicked() && editor->isMpeNoticeVisible(); } },
         { "the MPE notice's Got it", [this] { editor->showMpeNotice(); }, noticeControl (&NoticeCardLayout::gotIt), noticeLit,
@@ -774,7 +774,7 @@ TEST_F (SmallestWindow, panelsAndCardsThatFitKeepTheirOwnGeometry)
         openStamp();
         paint();
         const auto stampPanel = RollPanelCommands { r }.stampPanelAndGhostLabel().first;
-        EXPECT_EQ (stampPanel, RollPanelsOf::stamp (r).layoutStampPanel().panel);
+        EXPECT_EQ (stampPanel, RollPanelsOf::stampTool (r).layoutStampPanel().panel);
         EXPECT_EQ (stampPanel.withHeight (0.0f), juce::Rectangle<float> (W - 432.0f * s, (float) r.viewModel.headerHeight + 6.0f * s, 380.0f * s, 0.0f));
         r.setToolValue (PianoRollTool::pencil);
 

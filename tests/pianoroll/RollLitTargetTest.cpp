@@ -476,7 +476,7 @@ TEST_F (RollLitTarget, aPressOnTheRecordingPanelOverTheNoteToolStripIsThePanels)
 {
     screen = show ([] (LitRoll& r)
     {
-        r.setSize (700, 420);   // the panel reaches over the strip's column
+        r.setSize (744, 700);   // the panel, at its own size, reaches over the strip's column
         r.panelFlags.recordingPanelOpen = true;
     });
     const auto chevron = roll->toolbarState->actionToolbarToggleBounds;

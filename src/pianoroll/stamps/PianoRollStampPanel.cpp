@@ -1,6 +1,7 @@
 // Stamps, chords and scales: the Stamp tool's floating panel, its layout and its painting.
 #include "pianoroll/stamps/StampPanelLayout.h"
 
+#include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/stamps/StampLibrary.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
@@ -277,9 +278,11 @@ RollStampTool::StampPanelLayout RollStampTool::layoutStampPanel() const
 PanelFit RollStampTool::stampPanelFit (juce::Rectangle<float> panel) const
 {
     // The panel keeps its column and needs the room from its opening place (or the higher place it
-    // was dragged to) down to the roll's bottom.
+    // was dragged to) down to the grid's bottom, as the lanes below the grid take their presses
+    // first; the Patterns tab reaches down to the roll's bottom by its own layout.
     const auto top = std::min (panel.getY(), (float) roll.viewModel.headerHeight + kPanelTopGap * currentUiScaleFactor());
-    return PanelFit::of (panel, { panel.getX() - PanelFit::kMargin, top, panel.getWidth() + 2.0f * PanelFit::kMargin, (float) roll.getHeight() - top });
+    const auto bottom = (float) (stampPanelTab == 0 ? RollCoordinateSteps { roll }.getGridArea().getBottom() : roll.getHeight());
+    return PanelFit::of (panel, { panel.getX() - PanelFit::kMargin, top, panel.getWidth() + 2.0f * PanelFit::kMargin, bottom - top });
 }
 
 juce::Point<float> RollStampTool::toStampPanel (juce::Point<float> inRoll) const
