@@ -54,7 +54,6 @@ struct RollPanelOpener
 class SmallestWindow : public EditorFixture
 {
 protected:
-    /** A new editor at 600 x 400 times the scale, shown and ticked twice. */
     /** The editor at the smallest window of `percent`, its mixer open where it first comes. */
     FxMixerPanel& openWithTheMixerAtItsFirstPlace (int percent)
     {
@@ -64,13 +63,15 @@ protected:
         return child<FxMixerPanel>();
     }
 
-    GlimmerodeAudioProcessorEditor& openAt (int percent)
+    /** A new editor at the window's smallest size times the scale (or a larger one, `hundreds`
+        of pixels wide and high at 100 %), shown and ticked twice. */
+    GlimmerodeAudioProcessorEditor& openAt (int percent, juce::Point<int> hundreds = { 6, 4 })
     {
         UserSettings::instance().uiScale = percent;
-        processor->savedView->editorW = 6 * percent;
-        processor->savedView->editorH = 4 * percent;
+        processor->savedView->editorW = hundreds.x * percent;
+        processor->savedView->editorH = hundreds.y * percent;
         auto& shell = openEditor();
-        shell.setBounds (0, 0, 6 * percent, 4 * percent);
+        shell.setBounds (0, 0, hundreds.x * percent, hundreds.y * percent);
         shell.setVisible (true);
         Access::tick (shell, 2);
         return shell;
@@ -754,13 +755,7 @@ TEST_F (SmallestWindow, panelsAndCardsThatFitKeepTheirOwnGeometry)
     {
         SCOPED_TRACE (juce::String (percent) + " %");
         const float s = (float) percent / 100.0f;
-        UserSettings::instance().uiScale = percent;
-        processor->savedView->editorW = 14 * percent;
-        processor->savedView->editorH = 10 * percent;
-        auto& shell = openEditor();
-        shell.setBounds (0, 0, 14 * percent, 10 * percent);
-        shell.setVisible (true);
-        Access::tick (shell, 2);
+        openAt (percent, { 14, 10 });
         auto& r = roll();
         const float W = (float) r.getWidth(), H = (float) r.getHeight();
 
