@@ -53,6 +53,7 @@ NoticeCardLayout noticeCardLayout (float W, float H)
     l.divider = { l.card.getX() + 16.0f * s, l.gotIt.getY() - 16.0f * s, kCardWidth * s - 32.0f * s, 1.0f };
     l.contentX = l.card.getX() + 32.0f * s;
     l.contentWidth = kCardWidth * s - 64.0f * s;
+    l.fit = PanelFit::of (l.card, { W, H });
     return l;
 }
 
@@ -81,14 +82,15 @@ void GlimmerodeAudioProcessorEditor::ModalOverlay::mouseDown (const juce::MouseE
 
 juce::Rectangle<float> GlimmerodeAudioProcessorEditor::getNoticeGotItBounds() const
 {
-    return noticeCardLayout ((float) getWidth(), (float) getHeight()).gotIt;
+    const auto layout = noticeCardLayout ((float) getWidth(), (float) getHeight());
+    return layout.fit.shown (layout.gotIt);
 }
 
 void GlimmerodeAudioProcessorEditor::ModalOverlay::mouseMove (const juce::MouseEvent& event)
 {
     // The notice is painted by the editor under this overlay, which has the editor's bounds.
     const auto layout = noticeCardLayout ((float) editor.getWidth(), (float) editor.getHeight());
-    hover.moveTo (editor, event.position, { layout.gotIt, layout.tickArea });
+    hover.moveTo (editor, layout.fit.toPanel (event.position), { layout.gotIt, layout.tickArea });
 }
 
 void GlimmerodeAudioProcessorEditor::ModalOverlay::mouseExit (const juce::MouseEvent&)
@@ -99,7 +101,7 @@ void GlimmerodeAudioProcessorEditor::ModalOverlay::mouseExit (const juce::MouseE
 void GlimmerodeAudioProcessorEditor::handleMpeNoticeClick (int x, int y)
 {
     const auto layout = noticeCardLayout ((float) getWidth(), (float) getHeight());
-    const juce::Point<float> p ((float) x, (float) y);
+    const auto p = layout.fit.toPanel ({ (float) x, (float) y });
 
     if (! layout.gotIt.contains (p) && layout.tickArea.contains (p))
     {
@@ -149,6 +151,9 @@ void GlimmerodeAudioProcessorEditor::paintSynthNotice (juce::Graphics& g)
     const auto mouse = mpeNoticeOverlay != nullptr ? mpeNoticeOverlay->hover.point : juce::Point<float> (-1.0f, -1.0f);
 
     g.fillAll (juce::Colours::black.withAlpha (0.82f * f));
+    // An editor too small for the card shows it shrunk, every control on screen.
+    juce::Graphics::ScopedSaveState shrunk (g);
+    g.addTransform (layout.fit.toArea);
 
     // The card fades in as a whole: everything on it is drawn into one layer laid down at f,
     // over and above the colours' own fade.

@@ -17,10 +17,12 @@
 #include "pianoroll/panels/RollPanelCommands.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
+#include "pianoroll/stamps/StampPanelLayout.h"
 #include "pianoroll/core/RollNoteLook.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/view/RollViewSteps.h"
 #include "processor/SavedViewSettings.h"
+#include "theme/UiFonts.h"
 
 #include <cmath>
 #include <functional>
@@ -40,6 +42,7 @@ struct RollPanelsOf : PianoRollEditor
 {
     static RollSettingsPanels& settings (PianoRollEditor& r) { return *(r.*(&RollPanelsOf::settingsPanels)); }
     static RollRecordingPanels& recording (PianoRollEditor& r) { return *(r.*(&RollPanelsOf::recordingPanels)); }
+    static RollStampTool& stampTool (PianoRollEditor& r) { return *(r.*(&RollPanelsOf::stamp)); }
 };
 
 struct RollPanelOpener
@@ -51,7 +54,6 @@ struct RollPanelOpener
 class SmallestWindow : public EditorFixture
 {
 protected:
-    /** A new editor at 600 x 400 times the scale, shown and ticked twice. */
     /** The editor at the smallest window of `percent`, its mixer open where it first comes. */
     FxMixerPanel& openWithTheMixerAtItsFirstPlace (int percent)
     {
@@ -61,13 +63,15 @@ protected:
         return child<FxMixerPanel>();
     }
 
-    GlimmerodeAudioProcessorEditor& openAt (int percent)
+    /** A new editor at the window's smallest size times the scale (or a larger one, `hundreds`
+        of pixels wide and high at 100 %), shown and ticked twice. */
+    GlimmerodeAudioProcessorEditor& openAt (int percent, juce::Point<int> hundreds = { 6, 4 })
     {
         UserSettings::instance().uiScale = percent;
-        processor->savedView->editorW = 6 * percent;
-        processor->savedView->editorH = 4 * percent;
+        processor->savedView->editorW = hundreds.x * percent;
+        processor->savedView->editorH = hundreds.y * percent;
         auto& shell = openEditor();
-        shell.setBounds (0, 0, 6 * percent, 4 * percent);
+        shell.setBounds (0, 0, hundreds.x * percent, hundreds.y * percent);
         shell.setVisible (true);
         Access::tick (shell, 2);
         return shell;
@@ -136,6 +140,45 @@ protected:
                 expectShownAndPressable ("the panel", bodies.front().second);
             }
         }
+    }
+
+    /** The Scan Audio panel opened as a dropped audio file opens it. */
+    void openScanAudio()
+    {
+        ScanPanels::openScanAudioPanel (roll(), "/nowhere/take.wav");
+        roll().panelFlags.scanAudioPanelOpen = true;
+    }
+
+    /** The Scan Audio panel as laid out in the roll: a host's, with three rows. */
+    ScanAudioPanelLayout scanAudioLayout() { return ScanPanels::layoutScanAudioPanel (roll().getLocalBounds(), false, currentUiScaleFactor()); }
+
+    /** The Stamp tool chosen, its panel on the Chords tab with the arpeggio off. */
+    void openStamp()
+    {
+        auto& stamp = RollPanelsOf::stampTool (roll());
+        stamp.stampPanelTab = 0;
+        stamp.stampChordIndex = 0;
+        stamp.stampArpEnabled = false;
+        roll().setToolValue (PianoRollTool::stamp);
+    }
+
+    /** The Stamp panel's controls as laid out. */
+    NamedAreas stampControls()
+    {
+        const auto l = RollPanelsOf::stampTool (roll()).layoutStampPanel();
+        return { { "Chords", l.chordsTab }, { "Patterns", l.patternsTab }, { "first family", l.familyTabs.front() },
+                 { "last family", l.familyTabs.back() }, { "third chord", l.chordChips[2] }, { "+ Create", l.createButton },
+                 { "last inversion", l.inversionChips.back() }, { "Arp", l.arpSwitch }, { "Bass", l.bassSwitch } };
+    }
+
+    /** Where an area of the Stamp panel as laid out is drawn in the roll: at its place in the panel
+        where the last paint showed the panel. */
+    juce::Rectangle<float> stampShown (juce::Rectangle<float> area)
+    {
+        const auto laidOut = RollPanelsOf::stampTool (roll()).layoutStampPanel().panel;
+        const auto shown = RollPanelCommands { roll() }.stampPanelAndGhostLabel().first;
+        return area.transformedBy (juce::AffineTransform::fromTargetPoints (laidOut.getTopLeft(), shown.getTopLeft(), laidOut.getTopRight(),
+                                                                            shown.getTopRight(), laidOut.getBottomLeft(), shown.getBottomLeft()));
     }
 
     /** The visible children drawn above the roll that reach into the area (editor pixels). */
@@ -225,13 +268,14 @@ TEST_F (SmallestWindow, everyPanelOfTheRollLiesWholeInTheRoll)
           { "Note Design", [] (PianoRollEditor& r) { r.panelFlags.noteDesignOpen = true; } } });
 }
 
-// The panels larger than the roll of the smallest window: Set Pitch (340 x 340 at 100 %), the MPE
-// defaults (340 x 346) and Camera (360 x 340 at 100 %). Each lies
-// whole in the roll; each of its controls, where it is drawn, lies in the roll and a press there
-// reaches the roll; a press on one control does what that control does, and the close box closes.
+// The panels larger than the roll of the smallest window: Set Pitch (340 x 340 at 100 %), Recording
+// (736 x 650), the MPE defaults (340 x 346) and Camera (360 x 340 at 100 %). Each lies whole in the
+// roll; each of its controls, where it is drawn, lies in the roll and a press there reaches the roll;
+// a press on one control does what that control does, and the close box closes.
 TEST_F (SmallestWindow, theRemainingPanelsOfTheRollLieWholeInTheRoll)
 {
     expectEveryPanelWholeInTheRoll ({ { "Set Pitch", [] (PianoRollEditor& r) { RollPanelCommands { r }.openSetPitchPanel ({}, {}); } },
+          { "Recording", [] (PianoRollEditor& r) { r.openRecordingPanel(); } },
           { "MPE defaults", [] (PianoRollEditor& r) { r.panelFlags.mpeDefaultsOpen = true; } },
           { "Camera", [] (PianoRollEditor& r) { r.openCameraPanel(); } } });
 
@@ -253,6 +297,18 @@ TEST_F (SmallestWindow, theRemainingPanelsOfTheRollLieWholeInTheRoll)
           },
           [] (PianoRollEditor& r) { return RollPanelsOf::settings (r).setPitchInputMode == RollSettingsPanels::frequencyMode; },
           [] (PianoRollEditor& r) { return r.panelFlags.setPitchPanelOpen; } },
+        { "Recording", RollPanel::recording, [] (PianoRollEditor& r) { r.openRecordingPanel(); },
+          [] (PianoRollEditor& r) -> NamedAreas
+          {
+              const auto l = RollPanelsOf::recording (r).layoutRecordingPanel();
+              NamedAreas out { { "high-resolution capture", l.captureChoices[1] }, { "Done", l.done } };
+              for (const auto& c : l.controls())
+                  out.emplace_back ("control", c);
+              out.emplace_back ("close", l.close);
+              return out;
+          },
+          [] (PianoRollEditor&) { return UserSettings::instance().mpeHighSampleRecording; },
+          [] (PianoRollEditor& r) { return r.panelFlags.recordingPanelOpen; } },
         { "MPE defaults", RollPanel::mpeDefaults, [] (PianoRollEditor& r) { r.panelFlags.mpeDefaultsOpen = true; },
           [] (PianoRollEditor& r) -> NamedAreas
           {
@@ -527,10 +583,9 @@ TEST_F (SmallestWindow, theStampHintKeepsClearOfTheStampPanelAndGoesWithThePoint
                 }
             return n;
         };
-        // Only where the roll has room for the hint beside the panel (its label goes there).
-        const bool roomBeside = panel.getX() - (float) r.viewModel.keyColumnWidth > label.getWidth() + 30.0f;
+        // Also where the roll has no room for the hint beside the panel and it lies over the panel.
         const auto overPanel = inWindow (label.getIntersection (panel));
-        if (roomBeside && ! overPanel.isEmpty())
+        if (! overPanel.isEmpty())
         {
             EXPECT_GT (strongChanges (overPanel), overPanel.getWidth() * overPanel.getHeight() / 50)
                 << "the hint at " << label.toString() << " is cut by the panel at " << panel.toString();
@@ -565,13 +620,10 @@ TEST_F (SmallestWindow, aToastLeavesTheQuickStartCardWhole)
     }
 }
 
-// The other fixed-size panels and cards at the smallest window of each scale lie whole where they
-// show: the Scan Audio panel and the Stamp panel in the roll, the MPE notice card (with its "Got it"
-// button) and the Sketch Open card in the window. Still larger than the smallest window: the Scan
-// Audio panel (720 x 452 at 100 %), the Stamp panel (380 x 320 at 100 %), the MPE notice card
-// (560 x 484 at 100 %) and the Recording panel (736 x 650 at 100 %); the Sketch Open card fits.
-// Enable once they fit.
-TEST_F (SmallestWindow, DISABLED_theOtherPanelsAndCardsLieWholeWhereTheyShow)
+// The other fixed-size panels and cards larger than the smallest window: the Scan Audio panel (720 x
+// 408 in a host at 100 %), the Stamp panel (380 x 320) and the MPE notice card (560 x 484) show
+// shrunk, whole where they show with every control; the Sketch Open card fits.
+TEST_F (SmallestWindow, theOtherPanelsAndCardsLieWholeWhereTheyShow)
 {
     UserSettings::instance().mixerPanelOpen = false;
     for (const int percent : kPercents)
@@ -579,25 +631,160 @@ TEST_F (SmallestWindow, DISABLED_theOtherPanelsAndCardsLieWholeWhereTheyShow)
         SCOPED_TRACE (juce::String (percent) + " %");
         openAt (percent);
         auto& r = roll();
-        const auto rollArea = r.getLocalBounds().toFloat();
         const auto window = editor->getLocalBounds().toFloat();
 
-        const auto scan = ScanPanels::layoutScanAudioPanel (r.getLocalBounds(), true, (float) percent / 100.0f);
-        for (const auto& [name, area] : NamedAreas { { "Scan Audio", scan.body }, { "Scan", scan.scan }, { "Cancel", scan.cancel } })
-            EXPECT_TRUE (rollArea.contains (area)) << name << " at " << area.toString() << " reaches out of the roll " << rollArea.toString();
+        openScanAudio();
+        paint();
+        const auto scan = scanAudioLayout();
+        const auto scanFit = RollMouseHandlers { r }.panelFit (RollPanel::scanAudio);
+        for (const auto& [name, area] : NamedAreas { { "Scan Audio", scan.body }, { "Audio BPM", scan.bpmBox }, { "Right", scan.channels[2] },
+                                                     { "the last detail", scan.details[5] }, { "Scan", scan.scan }, { "Cancel", scan.cancel } })
+            expectShownAndPressable (name, scanFit.shown (area));
+        r.panelFlags.scanAudioPanelOpen = false;
 
         r.setToolValue (PianoRollTool::stamp);
         paint();
         const auto stampPanel = RollPanelCommands { r }.stampPanelAndGhostLabel().first;
-        EXPECT_TRUE (rollArea.contains (stampPanel)) << "the Stamp panel at " << stampPanel.toString() << " reaches out of the roll";
+        expectShownAndPressable ("the Stamp panel", stampPanel);
+        for (const auto& [name, area] : stampControls())
+        {
+            const auto shown = stampShown (area);
+            EXPECT_TRUE (stampPanel.contains (shown)) << name << " at " << shown.toString() << " lies outside its panel " << stampPanel.toString();
+            expectShownAndPressable (name, shown);
+        }
+        r.setToolValue (PianoRollTool::pencil);
 
         const auto notice = noticeCardLayout (window.getWidth(), window.getHeight());
-        EXPECT_TRUE (window.contains (notice.card)) << "the MPE notice at " << notice.card.toString();
-        EXPECT_TRUE (window.contains (notice.gotIt)) << "Got it at " << notice.gotIt.toString();
+        for (const auto& [name, area] : NamedAreas { { "the MPE notice", notice.card }, { "Got it", notice.gotIt }, { "Don't show again", notice.tickArea } })
+            EXPECT_TRUE (window.contains (notice.fit.shown (area))) << name << " at " << notice.fit.shown (area).toString();
 
         SketchOpenDialog sketchOpen ("A sketch");
         sketchOpen.setBounds (editor->getLocalBounds());
         EXPECT_TRUE (window.contains (sketchOpen.getCardBounds())) << "Sketch Open at " << sketchOpen.getCardBounds().toString();
         EXPECT_TRUE (window.contains (sketchOpen.getCancelBounds())) << "its Cancel at " << sketchOpen.getCancelBounds().toString();
+    }
+}
+
+// A control of a shrunk panel or card, pressed at the smallest window of each scale where it is
+// drawn, lights under the pointer and does what it does: the press goes to whatever lies on top
+// there, as a musician's press would.
+TEST_F (SmallestWindow, eachShrunkPanelAndCardTakesAPressWhereItsControlIsDrawn)
+{
+    UserSettings::instance().mixerPanelOpen = false;
+    const auto inWindow = [this] (juce::Rectangle<float> inRoll) { return inRoll + roll().getPosition().toFloat(); };
+    const auto scanControl = [this, inWindow] (juce::Rectangle<float> ScanAudioPanelLayout::*area)
+    {
+        return [this, inWindow, area] { return inWindow (RollMouseHandlers { roll() }.panelFit (RollPanel::scanAudio).shown (scanAudioLayout().*area)); };
+    };
+    const auto scanChannel = [this, inWindow] (size_t channel)
+    {
+        return [this, inWindow, channel] { return inWindow (RollMouseHandlers { roll() }.panelFit (RollPanel::scanAudio).shown (scanAudioLayout().channels[channel])); };
+    };
+    const auto stampControl = [this, inWindow] (const char* name)
+    {
+        return [this, inWindow, name] { return inWindow (stampShown (*find (stampControls(), name))); };
+    };
+    const auto noticeControl = [this] (juce::Rectangle<float> NoticeCardLayout::*area)
+    {
+        return [this, area]
+        {
+            const auto l = noticeCardLayout ((float) editor->getWidth(), (float) editor->getHeight());
+            return l.fit.shown (l.*area);
+        };
+    };
+    const auto rollLit = [this] { return roll().getMouseCursor() == juce::MouseCursor::PointingHandCursor; };
+    const auto noticeLit = [this] { return editor->getNoticeOverlay() != nullptr && editor->getNoticeOverlay()->hover.control >= 0; };
+
+    const struct
+    {
+        const char* control;
+        std::function<void()> open;
+        std::function<juce::Rectangle<float>()> where;   // in the window
+        std::function<bool()> lit, did;
+    } presses[] {
+        { "Scan Audio's Cancel", [this] { openScanAudio(); }, scanControl (&ScanAudioPanelLayout::cancel), rollLit,
+          [this] { return ! roll().panelFlags.scanAudioPanelOpen; } },
+        { "Scan Audio's Right channel", [this] { openScanAudio(); }, scanChannel (2), rollLit,
+          [this] { return ScanPanelsState::of (roll()).scanAudioChannel == 2 && roll().panelFlags.scanAudioPanelOpen; } },
+        { "the Stamp panel's third chord", [this] { openStamp(); }, stampControl ("third chord"), rollLit,
+          [this] { return RollPanelsOf::stampTool (roll()).stampChordIndex == 2; } },
+        { "the Stamp panel's Arp switch", [this] { openStamp(); }, stampControl ("Arp"), rollLit,
+          [this] { return RollPanelsOf::stampTool (roll()).stampArpEnabled; } },
+        { "the Stamp panel's Patterns tab", [this] { openStamp(); }, stampControl ("Patterns"), rollLit,
+          [this] { return RollPanelsOf::stampTool (roll()).stampPanelTab == 1; } },
+        { "the MPE notice's Don't show again", [this] { editor->showMpeNotice(); }, noticeControl (&NoticeCardLayout::tickArea), noticeLit,
+          [this] { return editor->isNoticeDontShowAgainTicked() && editor->isMpeNoticeVisible(); } },
+        { "the MPE notice's Got it", [this] { editor->showMpeNotice(); }, noticeControl (&NoticeCardLayout::gotIt), noticeLit,
+          [this] { return ! editor->isMpeNoticeVisible(); } },
+    };
+
+    for (const int percent : kPercents)
+    {
+        openAt (percent);
+        for (const auto& press : presses)
+        {
+            SCOPED_TRACE (juce::String (press.control) + " at " + juce::String (percent) + " %");
+            press.open();
+            paint();
+            const auto where = press.where();
+            EXPECT_TRUE (editor->getLocalBounds().toFloat().contains (where)) << "drawn at " << where.toString() << " out of the window";
+
+            const auto at = where.getCentre();
+            auto* target = editor->getComponentAt (at.roundToInt());
+            ASSERT_NE (target, nullptr) << "nothing at " << at.toString();
+            const auto local = target->getLocalPoint (editor.get(), at);
+            target->mouseMove (mouseAt (*target, local));
+            EXPECT_TRUE (press.lit()) << "the pointer at " << at.toString() << " does not light the control";
+            click (*target, local);
+            EXPECT_TRUE (press.did()) << "the press at " << at.toString() << " did nothing";
+
+            roll().panelFlags.scanAudioPanelOpen = false;
+            roll().setToolValue (PianoRollTool::pencil);
+        }
+    }
+}
+
+// In a window large enough for them, the panels and the card keep their own geometry exactly: the
+// Scan Audio panel 720 x 408 centred in the roll, the Stamp panel 380 wide at 52 from the roll's right
+// edge and 6 under its header, the MPE notice 560 x 484 centred in the window, the Recording panel
+// 736 wide centred across the roll; the other roll panels are not shrunk either.
+TEST_F (SmallestWindow, panelsAndCardsThatFitKeepTheirOwnGeometry)
+{
+    UserSettings::instance().mixerPanelOpen = false;
+    for (const int percent : kPercents)
+    {
+        SCOPED_TRACE (juce::String (percent) + " %");
+        const float s = (float) percent / 100.0f;
+        openAt (percent, { 14, 10 });
+        auto& r = roll();
+        const float W = (float) r.getWidth(), H = (float) r.getHeight();
+
+        openScanAudio();
+        paint();
+        const auto scanFit = RollMouseHandlers { r }.panelFit (RollPanel::scanAudio);
+        EXPECT_FALSE (scanFit.fitted);
+        EXPECT_EQ (scanFit.shown (scanAudioLayout().body), juce::Rectangle<float> ((W - 720.0f * s) / 2.0f, (H - 408.0f * s) / 2.0f, 720.0f * s, 408.0f * s));
+        r.panelFlags.scanAudioPanelOpen = false;
+
+        openStamp();
+        paint();
+        const auto stampPanel = RollPanelCommands { r }.stampPanelAndGhostLabel().first;
+        EXPECT_EQ (stampPanel, RollPanelsOf::stampTool (r).layoutStampPanel().panel);
+        EXPECT_EQ (stampPanel.withHeight (0.0f), juce::Rectangle<float> (W - 432.0f * s, (float) r.viewModel.headerHeight + 6.0f * s, 380.0f * s, 0.0f));
+        r.setToolValue (PianoRollTool::pencil);
+
+        const auto notice = noticeCardLayout ((float) editor->getWidth(), (float) editor->getHeight());
+        EXPECT_FALSE (notice.fit.fitted);
+        EXPECT_EQ (notice.fit.shown (notice.card), juce::Rectangle<float> ((float) editor->getWidth() / 2.0f - 280.0f * s,
+                                                                           (float) editor->getHeight() / 2.0f - 242.0f * s, 560.0f * s, 484.0f * s));
+
+        r.openRecordingPanel();
+        paint();
+        const auto recording = RollPanelsOf::recording (r).layoutRecordingPanel().panel;
+        EXPECT_EQ (RollMouseHandlers { r }.panelFit (RollPanel::recording).shown (recording), recording);
+        EXPECT_FLOAT_EQ (recording.getWidth(), 736.0f * s);
+        EXPECT_FLOAT_EQ (recording.getX(), (W - 736.0f * s) / 2.0f);
+        for (const auto panel : { RollPanel::recording, RollPanel::setPitch, RollPanel::mpeDefaults, RollPanel::camera, RollPanel::scanAudio })
+            EXPECT_FALSE (RollMouseHandlers { r }.panelFit (panel).fitted) << "panel " << static_cast<int> (panel) << " is shrunk";
     }
 }

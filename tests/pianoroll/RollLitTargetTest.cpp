@@ -7,6 +7,7 @@
 
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/panels/NoteDesignLayout.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
@@ -475,11 +476,13 @@ TEST_F (RollLitTarget, aPressOnTheRecordingPanelOverTheNoteToolStripIsThePanels)
 {
     screen = show ([] (LitRoll& r)
     {
-        r.setSize (700, 420);   // the panel reaches over the strip's column
+        r.setSize (744, 700);   // the panel, at its own size, reaches over the strip's column
         r.panelFlags.recordingPanelOpen = true;
     });
     const auto chevron = roll->toolbarState->actionToolbarToggleBounds;
-    ASSERT_TRUE (roll->recordingPanels->recordingPanelBounds.contains (chevron)) << "the panel lies over the strip's chevron in this layout";
+    // The panel is larger than this roll: it shows shrunk into it.
+    const auto panel = RollMouseHandlers { *roll }.panelFit (RollPanel::recording).shown (roll->recordingPanels->recordingPanelBounds);
+    ASSERT_TRUE (panel.contains (chevron)) << "the panel lies over the strip's chevron in this layout";
     const bool collapsed = roll->toolbarState->actionToolbarCollapsed;
 
     pressRollAt (*roll, chevron.getCentre());

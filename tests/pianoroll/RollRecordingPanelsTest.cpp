@@ -8,6 +8,7 @@
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/panels/RollCardBounds.h"
 #include "pianoroll/core/RollNoteEditSteps.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 using namespace RollTestSupport;
 
@@ -35,6 +36,15 @@ protected:
 
     void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { pressRollAt (*roll, at, mods); }
 
+    /** Where an area of the Recording panel as laid out shows: the panel is taller than this roll. */
+    juce::Rectangle<float> shownOnRecordingPanel (juce::Rectangle<float> laidOut)
+    {
+        return RollMouseHandlers { *roll }.panelFit (RollPanel::recording).shown (laidOut);
+    }
+
+    /** A press where the control of the Recording panel is drawn. */
+    void pressOnRecordingPanel (juce::Rectangle<float> control) { press (shownOnRecordingPanel (control).getCentre()); }
+
     const RollRecordingPanels::CCRecordRow* row (int kind, int value) { return controllerRecordRow (*roll, kind, value); }
 };
 } // namespace
@@ -44,16 +54,16 @@ TEST_F (RecordingPanels, theRecordOffsetStepsByFiveBetweenMinusAndPlus150AndReac
     roll->panelFlags.recordingPanelOpen = true;
     const auto l = roll->recordingPanels->layoutRecordingPanel();
 
-    press (l.offsetPlus.getCentre());
+    pressOnRecordingPanel (l.offsetPlus);
     EXPECT_EQ (UserSettings::instance().getRecordOffsetMs(), 5);
     EXPECT_EQ (processor->recordOffsetMs.load(), 5);
 
     for (int i = 0; i < 40; ++i)
-        press (l.offsetPlus.getCentre());
+        pressOnRecordingPanel (l.offsetPlus);
     EXPECT_EQ (processor->recordOffsetMs.load(), 150);
 
     for (int i = 0; i < 70; ++i)
-        press (l.offsetMinus.getCentre());
+        pressOnRecordingPanel (l.offsetMinus);
     EXPECT_EQ (UserSettings::instance().getRecordOffsetMs(), -150);
     EXPECT_EQ (processor->recordOffsetMs.load(), -150);
     EXPECT_TRUE (roll->panelFlags.recordingPanelOpen);
@@ -65,19 +75,19 @@ TEST_F (RecordingPanels, recordingSwitchesAndTheBendRangeReachTheRecorderAndAPre
     const auto l = roll->recordingPanels->layoutRecordingPanel();
     const bool pressure = roll->recordArms.recordSwitches.pressureRecordArmed;
 
-    press (l.expressionToggles[0].getCentre());
+    pressOnRecordingPanel (l.expressionToggles[0]);
     EXPECT_NE (roll->recordArms.recordSwitches.pressureRecordArmed, pressure);
     EXPECT_EQ (processor->midiRecorder.recordPressure.load(), roll->recordArms.recordSwitches.pressureRecordArmed);
 
-    press (l.bendChoices[1].getCentre());
+    pressOnRecordingPanel (l.bendChoices[1]);
     EXPECT_EQ (processor->mpePitchBendRange.load(), 24);
-    press (l.bendChoices[0].getCentre());
+    pressOnRecordingPanel (l.bendChoices[0]);
     EXPECT_EQ (processor->mpePitchBendRange.load(), 0);   // automatic
 
-    press (l.captureChoices[1].getCentre());
+    pressOnRecordingPanel (l.captureChoices[1]);
     EXPECT_TRUE (processor->midiRecorder.recordHighResolution.load());
 
-    press (l.titleBar.getCentre());
+    pressOnRecordingPanel (l.titleBar);
     EXPECT_TRUE (roll->recordingPanels->recordingPanelDragging);
 
     press ({ 5.0f, 5.0f });
@@ -180,7 +190,7 @@ TEST_F (RecordingPanels, hoverInsideTheRecordingPanelRepaintsOnlyThePanelAfterTh
         juce::Graphics g (image);
         roll->paint (g);   // the painter stores the panel's rectangle
     }
-    const auto panel = roll->recordingPanels->recordingPanelBounds;
+    const auto panel = shownOnRecordingPanel (roll->recordingPanels->recordingPanelBounds);
     ASSERT_FALSE (panel.isEmpty());
     const auto inside = panel.getCentre(), elsewhere = panel.getCentre().withX (panel.getX() - 40.0f);
     ASSERT_FALSE (panel.contains (elsewhere));

@@ -360,9 +360,11 @@ void RollCoreSteps::paintControlLayer (juce::Graphics& g)
     roll.paintGestureTrail (g);
     roll.paintBrushStroke (g);
     roll.paintTracePreview (g);
-    roll.paintStampPreview (g);
     roll.paintSelectionSummary (g);
+    // The preview's label beside the pointer is drawn over the Stamp panel, never cut by it; its
+    // ghost notes keep out of the panel.
     roll.paintStampPanel (g);
+    roll.paintStampPreview (g);
     roll.paintBrushSettingsPanel (g);
     roll.paintPositionMarkers (g);
     RollPaintCommands { roll }.paintPitchPointLabels (g);
@@ -446,10 +448,7 @@ void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
         paintFitted (RollPanel::camera, [&] { roll.paintCameraPanel (g); });
 
     if (roll.panelFlags.scanAudioPanelOpen)
-    {
-        underBackdrop();
-        roll.paintScanAudioPanel (g);
-    }
+        paintFitted (RollPanel::scanAudio, [&] { roll.paintScanAudioPanel (g); });
 
     if (roll.viewModel.navigationShown && roll.viewModel.navigationFloating)
         roll.paintNavigationPanel (g);

@@ -120,9 +120,14 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     if (recordingPanels->recordingPanelDragging)
     {
-        const auto to = RollMouseHandlers { *this }.inPanel (RollPanel::recording, e).position - recordingPanels->recordingPanelGrab;
-        recordingPanels->recordingPanelPos = { std::max (0.0f, to.x), std::max (0.0f, to.y) };   // the paint keeps it inside the roll
-        repaint();
+        // A panel shrunk into the roll shows centred in it wherever it is placed: only one shown at
+        // its own size follows the title.
+        if (! RollMouseHandlers { *this }.panelFit (RollPanel::recording).fitted)
+        {
+            const auto to = e.position - recordingPanels->recordingPanelGrab;
+            recordingPanels->recordingPanelPos = { std::max (0.0f, to.x), std::max (0.0f, to.y) };   // the paint keeps it inside the roll
+            repaint();
+        }
         return;
     }
 

@@ -251,17 +251,17 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     // An open Scan Audio panel takes every move: nothing behind it gets hover.
     if (panelFlags.scanAudioPanelOpen)
     {
-        setMouseCursor (handOrArrow (anyContains (cardBounds->scanAudioButtonBounds, mouse)));
+        setMouseCursor (handOrArrow (anyContains (cardBounds->scanAudioButtonBounds, RollMouseHandlers { *this }.panelFit (RollPanel::scanAudio).toPanel (mouse))));
         return;
     }
+
+    // A zone of a panel answers only where no panel painted after it lies over the pointer.
+    const RollMouseHandlers panels { *this };
 
     // While the mouse stays over the Recording panel only the panel's hover changes, and repainting
     // the whole roll under it costs a frame with a big sketch. The move that enters the panel may end
     // a hover elsewhere on the roll, and the one that leaves it un-hovers the panel's controls.
-    const auto recordingPanelArea = recordingPanels->recordingPanelBounds.getSmallestIntegerContainer().expanded (2);
-
-    // A zone of a panel answers only where no panel painted after it lies over the pointer.
-    const RollMouseHandlers panels { *this };
+    const auto recordingPanelArea = panels.panelFit (RollPanel::recording).shown (recordingPanels->recordingPanelBounds).getSmallestIntegerContainer().expanded (2);
 
     // A panel shrunk into a small roll is lit where the pointer lies on the panel as laid out.
     if (const auto inRecording = panels.panelFit (RollPanel::recording).toPanel (mouse);
@@ -800,30 +800,31 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             case PianoRollTool::stamp:
             {
                 const auto l = stamp->layoutStampPanel();
-                if (stamp->stampPanelBounds.contains (at) && l.panel.contains (at))
+                // A panel shrunk into a short roll is lit where the pointer lies on it as laid out.
+                if (const auto onPanel = stamp->stampPanelFit (l.panel).toPanel (at); stamp->stampPanelBounds.contains (at) && l.panel.contains (onPanel))
                 {
                     if (stamp->stampPanelTab == 1)
                     {
-                        const int button = stamp->patternOpenFolderBounds.contains (at) ? 0 : stamp->patternRescanBounds.contains (at) ? 1 : -1;
+                        const int button = stamp->patternOpenFolderBounds.contains (onPanel) ? 0 : stamp->patternRescanBounds.contains (onPanel) ? 1 : -1;
                         if (button >= 0)
-                            hoverHints->light (RollHoverHints::Lit::stampPatternButtons, at, button == 0 ? stamp->patternOpenFolderBounds : stamp->patternRescanBounds, button);
+                            hoverHints->light (RollHoverHints::Lit::stampPatternButtons, onPanel, button == 0 ? stamp->patternOpenFolderBounds : stamp->patternRescanBounds, button);
                     }
                     const bool overPattern = stamp->stampPanelTab == 1
                                           && (std::any_of (stamp->patternCardBounds.begin(), stamp->patternCardBounds.end(),
-                                                           [at] (const auto& card) { return card.first.contains (at); })
+                                                           [onPanel] (const auto& card) { return card.first.contains (onPanel); })
                                               || std::any_of (stamp->patternTagChipBounds.begin(), stamp->patternTagChipBounds.end(),
-                                                              [at] (const auto& chip) { return chip.first.contains (at); })
-                                              || stamp->patternOpenFolderBounds.contains (at) || stamp->patternRescanBounds.contains (at));
-                    const bool overControl = overPattern || l.chordsTab.contains (at) || l.patternsTab.contains (at)
-                                          || anyContains (l.familyTabs, at) || anyContains (l.chordChips, at)
-                                          || l.createButton.contains (at) || anyContains (l.inversionChips, at)
-                                          || l.arpSwitch.contains (at) || l.bassSwitch.contains (at)
-                                          || l.includeBassSwitch.contains (at) || anyContains (l.rateChips, at)
-                                          || anyContains (l.feelChips, at) || anyContains (l.directionChips, at)
-                                          || l.gateTrack.contains (at);
-                    setMouseCursor (l.grip.contains (at) ? juce::MouseCursor::DraggingHandCursor
-                                    : overControl         ? juce::MouseCursor::PointingHandCursor
-                                                          : juce::MouseCursor::NormalCursor);
+                                                              [onPanel] (const auto& chip) { return chip.first.contains (onPanel); })
+                                              || stamp->patternOpenFolderBounds.contains (onPanel) || stamp->patternRescanBounds.contains (onPanel));
+                    const bool overControl = overPattern || l.chordsTab.contains (onPanel) || l.patternsTab.contains (onPanel)
+                                          || anyContains (l.familyTabs, onPanel) || anyContains (l.chordChips, onPanel)
+                                          || l.createButton.contains (onPanel) || anyContains (l.inversionChips, onPanel)
+                                          || l.arpSwitch.contains (onPanel) || l.bassSwitch.contains (onPanel)
+                                          || l.includeBassSwitch.contains (onPanel) || anyContains (l.rateChips, onPanel)
+                                          || anyContains (l.feelChips, onPanel) || anyContains (l.directionChips, onPanel)
+                                          || l.gateTrack.contains (onPanel);
+                    setMouseCursor (l.grip.contains (onPanel) ? juce::MouseCursor::DraggingHandCursor
+                                    : overControl               ? juce::MouseCursor::PointingHandCursor
+                                                                : juce::MouseCursor::NormalCursor);
                     return true;
                 }
                 setMouseCursor (overNote() ? cursors->grabCursor : cursors->stampCursor);

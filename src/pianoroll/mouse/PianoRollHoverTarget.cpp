@@ -8,6 +8,7 @@
 #include "pianoroll/panels/RollPanelCommands.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/ScanPanelLayouts.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "pianoroll/view/RollViewSteps.h"
 
@@ -49,10 +50,14 @@ PanelFit RollMouseHandlers::panelFit (RollPanel panel) const
     {
         if (panel == RollPanel::setPitch)
             return roll.settingsPanels->layoutSetPitchPanel().panel;
+        if (panel == RollPanel::recording)
+            return roll.recordingPanels->layoutRecordingPanel().panel;
         if (panel == RollPanel::mpeDefaults)
             return roll.recordingPanels->layoutMpeDefaultsPanel().panel;
         if (panel == RollPanel::camera)
             return roll.settingsPanels->layoutCameraPanel().panel;
+        if (panel == RollPanel::scanAudio)
+            return ScanPanels::layoutScanAudioPanel (roll.getLocalBounds(), roll.processor).body;
         return {};
     }();
     return PanelFit::of (body, roll.getLocalBounds().toFloat());

@@ -31,7 +31,7 @@ bool RollMouseHandlers::pressCustomChordRow (const juce::MouseEvent& e)
         || stamp.stampChordFamily != ChordFamilies::custom || ! stamp.stampPanelBounds.contains (e.position))
         return false;
 
-    const int chip = PanelLayout::indexContaining (stamp.layoutStampPanel().chordChips, e.position);
+    const int chip = PanelLayout::indexContaining (stamp.layoutStampPanel().chordChips, stamp.toStampPanel (e.position));
     return chip >= 0 && chip < static_cast<int> (stamp.customChords.size()) && stamp.stampPanelMouseDown (e);
 }
 

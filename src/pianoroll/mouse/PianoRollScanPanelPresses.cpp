@@ -35,9 +35,8 @@ enum SpectrogramFftMenuAction { fftMenuFirstBlendMode = 7 };
 void RollMouseHandlers::pressScanAudioPanel (const juce::MouseEvent& e)
 {
     auto& state = ScanPanelsState::of (roll);
-    const bool standalone = roll.processor != nullptr && roll.processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone;
-    const auto l = layoutScanAudioPanel (roll.getLocalBounds(), standalone, currentUiScaleFactor());
-    const auto at = e.position;
+    const auto l = layoutScanAudioPanel (roll.getLocalBounds(), roll.processor);
+    const auto at = inPanel (RollPanel::scanAudio, e).position;
     const auto close = [this] (bool startScan)
     {
         roll.panelFlags.scanAudioPanelOpen = false;

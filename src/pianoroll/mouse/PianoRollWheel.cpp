@@ -73,7 +73,7 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
     }
 
     // The pattern browser scrolls over its whole list, also the part no card covers.
-    if (vertical && tool == PianoRollTool::stamp && stamp->stampPanelTab == 1 && stamp->patternBrowserListBounds.contains (e.position))
+    if (vertical && tool == PianoRollTool::stamp && stamp->stampPanelTab == 1 && stamp->patternBrowserListBounds.contains (stamp->toStampPanel (e.position)))
     {
         stamp->patternBrowserScroll = std::max (0.0f, stamp->patternBrowserScroll - kPanelScrollStep * scale * dy);
         repaint();

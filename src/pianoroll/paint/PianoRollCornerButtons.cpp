@@ -38,6 +38,7 @@ std::pair<juce::Rectangle<float>, juce::Rectangle<float>> RollPaintSteps::corner
 void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
 {
     const float s = currentUiScaleFactor();
+    const auto grid = RollCoordinateSteps { *this }.getGridArea().toFloat();
     const auto& theme = ThemeManager::instance();
     const auto accent = theme.getAccentColour();
 

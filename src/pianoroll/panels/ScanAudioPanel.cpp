@@ -4,6 +4,7 @@
 // spectrogram scanner.
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/core/RollChildren.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "pianoroll/panels/PanelLook.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
@@ -113,6 +114,11 @@ ScanAudioPanelLayout ScanPanels::layoutScanAudioPanel (juce::Rectangle<int> roll
     return l;
 }
 
+ScanAudioPanelLayout ScanPanels::layoutScanAudioPanel (juce::Rectangle<int> roll, const GlimmerodeAudioProcessor* processor)
+{
+    return layoutScanAudioPanel (roll, isStandalone (processor), currentUiScaleFactor());
+}
+
 std::unique_ptr<juce::TextEditor> ScanPanels::makeScanAudioBpmField()
 {
     auto field = std::make_unique<juce::TextEditor> ("scanAudioBpm");
@@ -185,7 +191,7 @@ void PianoRollEditor::paintScanAudioPanel (juce::Graphics& g)
         return;
 
     auto& state = ScanPanelsState::of (*this);
-    const auto l = ScanPanels::layoutScanAudioPanel (getLocalBounds(), isStandalone (processor), currentUiScaleFactor());
+    const auto l = ScanPanels::layoutScanAudioPanel (getLocalBounds(), processor);
     const float s = l.s;
     const auto accent = ThemeManager::instance().getAccentColour();
     const auto& scanner = processor->getSpectrogramScanner();
@@ -248,9 +254,11 @@ void PianoRollEditor::paintScanAudioPanel (juce::Graphics& g)
 
     if (field != nullptr)
     {
+        // The field sits over the painted box, shrunk with the card where the roll is too small for it.
         const auto fieldBounds = l.bpmBox.reduced (6.0f * s, 4.0f * s).toNearestInt();
         if (field->getBounds() != fieldBounds)
             field->setBounds (fieldBounds);
+        field->setTransform (RollMouseHandlers { *this }.panelFit (RollPanel::scanAudio).toArea);
     }
 
     paintJoinedButtons<3> (g, l.channels, ScanPanels::channelNames, state.scanAudioChannel, 12.5f, kChipRadius * s, accent);

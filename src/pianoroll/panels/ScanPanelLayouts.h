@@ -134,6 +134,8 @@ namespace ScanPanels
 {
 /** The Scan Audio card centred in the roll: 3 rows in a host, 4 stand-alone. */
 ScanAudioPanelLayout layoutScanAudioPanel (juce::Rectangle<int> roll, bool standalone, float s);
+/** The card in the roll at the UI scale, with the stand-alone row when the processor runs stand-alone. */
+ScanAudioPanelLayout layoutScanAudioPanel (juce::Rectangle<int> roll, const GlimmerodeAudioProcessor* processor);
 /** The spectrogram panel in the grid, kept inside it; not shown without a scan. */
 SpectrogramPanelLayout layoutSpectrogramPanel (juce::Rectangle<int> grid, const ScanPanelsState& state,
                                               const SpectrogramScanner& scanner, int sections, float s);

@@ -92,6 +92,7 @@ void RollStampTool::paintPatternBrowser (juce::Graphics& g, float x, float y, fl
     }
 
     patternSearchField->setBounds (juce::Rectangle<float> (x + 22.0f * s, y, w - 26.0f * s, 24.0f * s).toNearestInt());
+    patternSearchField->setTransform (stampPanelFit (layoutStampPanel().panel).toArea);
 
     // Tag chips.
     patternTagChipBounds.clear();
@@ -319,7 +320,7 @@ void RollStampTool::paintPatternGhost (juce::Graphics& g)
     const auto width = font.getStringWidthFloat (text) + 16.0f;
     const juce::Rectangle<float> room (0.0f, (float) roll.viewModel.headerHeight, (float) roll.getWidth(),
                                        (float) (roll.getHeight() - roll.viewModel.headerHeight));
-    const auto box = drawStampGhostLabelFrame (g, placeStampGhostLabel (mouse, width, 22.0f, 30.0f, room, layoutStampPanel().panel), accent);
+    const auto box = drawStampGhostLabelFrame (g, placeStampGhostLabel (mouse, width, 22.0f, 30.0f, room, stampPanelBounds), accent);
     stampGhostLabelBounds = box;
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
     g.setFont (font);

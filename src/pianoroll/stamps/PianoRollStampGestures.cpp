@@ -203,7 +203,7 @@ bool RollStampTool::stampWheelMove (const juce::MouseWheelDetails& wheel, juce::
 //==================================================================================================
 bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
 {
-    const auto at = e.position;
+    auto at = e.position;
 
     if (roll.panelFlags.saveAsPatternOpen)
     {
@@ -251,6 +251,7 @@ bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
         return false;
 
     const auto l = layoutStampPanel();
+    at = stampPanelFit (l.panel).toPanel (at);
 
     if (l.chordsTab.contains (at))
     {
@@ -267,7 +268,7 @@ bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
     else if (l.grip.contains (at))
     {
         stampPanelDragging = true;
-        stampPanelLastMouse = at;
+        stampPanelLastMouse = e.position;   // the drag follows the pointer in the roll
         return true;
     }
     else if (stampPanelTab == 1)
@@ -574,7 +575,7 @@ bool RollStampTool::stampMouseDrag (const juce::MouseEvent& e)
     {
         // A track the last paint did not lay out (the panel was hidden mid-drag) leaves the gate as it is.
         if (stampGateTrackBounds.getWidth() > 0.0f)
-            stampArpGate = juce::jlimit (0.05, 1.0, (double) ((e.position.x - stampGateTrackBounds.getX()) / stampGateTrackBounds.getWidth()));
+            stampArpGate = juce::jlimit (0.05, 1.0, (double) ((toStampPanel (e.position).x - stampGateTrackBounds.getX()) / stampGateTrackBounds.getWidth()));
 
         roll.repaint();
         return true;

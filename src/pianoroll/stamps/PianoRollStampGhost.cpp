@@ -197,7 +197,7 @@ void PianoRollEditor::paintStampPreview (juce::Graphics& g)
     const auto width = 16.0f + std::max ({ small.getStringWidthFloat (line1), small.getStringWidthFloat (familyPart + chordPart),
                                            large.getStringWidthFloat (chordPart) });
     const juce::Rectangle<float> room (0.0f, (float) viewModel.headerHeight, (float) getWidth(), (float) (getHeight() - viewModel.headerHeight));
-    const auto box = drawStampGhostLabelFrame (g, placeStampGhostLabel (mouse, width, 42.0f, 46.0f, room, stamp->layoutStampPanel().panel), accent);
+    const auto box = drawStampGhostLabelFrame (g, placeStampGhostLabel (mouse, width, 42.0f, 46.0f, room, stamp->stampPanelBounds), accent);
     stamp->stampGhostLabelBounds = box;
     const float boxX = box.getX(), boxY = box.getY();
     g.setFont (small);

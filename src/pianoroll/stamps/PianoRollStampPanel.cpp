@@ -1,6 +1,7 @@
 // Stamps, chords and scales: the Stamp tool's floating panel, its layout and its painting.
 #include "pianoroll/stamps/StampPanelLayout.h"
 
+#include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/stamps/StampLibrary.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
@@ -14,6 +15,7 @@ namespace
 constexpr float kPanelWidth = 380.0f;
 constexpr float kContentWidth = 344.0f;
 constexpr float kWrapWidth = 348.0f;
+constexpr float kPanelTopGap = 6.0f;   // below the roll's header, where the panel opens
 
 const juce::Colour kPanelTop { 0xf2060a12 }, kPanelBottom { 0xf20e1220 }, kPanelBorder { 0xff334155 };
 const juce::Colour kChipFill { 0xff0f0f14 }, kChipBorder { 0xff252530 }, kDimText { 0xff94a3b8 };
@@ -168,7 +170,7 @@ RollStampTool::StampPanelLayout RollStampTool::layoutStampPanel() const
     const auto panelWidth = kPanelWidth * s;
 
     const auto x = juce::jlimit (0.0f, std::max (0.0f, W - panelWidth), W - panelWidth - 52.0f * s + stampPanelOffset.x);
-    const auto y = juce::jlimit (0.0f, std::max (0.0f, H - 80.0f * s), (float) roll.viewModel.headerHeight + 6.0f * s + stampPanelOffset.y);
+    const auto y = juce::jlimit (0.0f, std::max (0.0f, H - 80.0f * s), (float) roll.viewModel.headerHeight + kPanelTopGap * s + stampPanelOffset.y);
     l.contentLeft = x + 18.0f * s;
     l.contentWidth = kContentWidth * s;
     const auto x0 = l.contentLeft;
@@ -273,6 +275,21 @@ RollStampTool::StampPanelLayout RollStampTool::layoutStampPanel() const
     return l;
 }
 
+PanelFit RollStampTool::stampPanelFit (juce::Rectangle<float> panel) const
+{
+    // The panel keeps its column and needs the room from its opening place (or the higher place it
+    // was dragged to) down to the grid's bottom, as the lanes below the grid take their presses
+    // first; the Patterns tab reaches down to the roll's bottom by its own layout.
+    const auto top = std::min (panel.getY(), (float) roll.viewModel.headerHeight + kPanelTopGap * currentUiScaleFactor());
+    const auto bottom = (float) (stampPanelTab == 0 ? RollCoordinateSteps { roll }.getGridArea().getBottom() : roll.getHeight());
+    return PanelFit::of (panel, { panel.getX() - PanelFit::kMargin, top, panel.getWidth() + 2.0f * PanelFit::kMargin, bottom - top });
+}
+
+juce::Point<float> RollStampTool::toStampPanel (juce::Point<float> inRoll) const
+{
+    return stampPanelFit (layoutStampPanel().panel).toPanel (inRoll);
+}
+
 void PianoRollEditor::paintStampPanel (juce::Graphics& g)
 {
     if (tool != PianoRollTool::stamp)
@@ -293,9 +310,12 @@ void PianoRollEditor::paintStampPanel (juce::Graphics& g)
     const auto s = l.s;
     const auto accent = ThemeManager::instance().getAccentColour();
     const auto customAccent = accent.brighter (0.15f);
-    stamp->stampPanelBounds = l.panel;
+    const auto fit = stamp->stampPanelFit (l.panel);
+    stamp->stampPanelBounds = fit.shown (l.panel);
     stamp->stampCreateButtonBounds = l.createButton;
     stamp->stampGateTrackBounds = l.gateTrack;
+    g.saveState();   // restored before the chord creator, which is a panel of its own
+    g.addTransform (fit.toArea);
 
     // Frame, top highlight and grip.
     g.setGradientFill (juce::ColourGradient (kPanelTop, 0.0f, l.panel.getY(), kPanelBottom, 0.0f, l.panel.getBottom(), false));
@@ -416,6 +436,8 @@ void PianoRollEditor::paintStampPanel (juce::Graphics& g)
             g.drawText (juce::String ((int) (stamp->stampArpGate * 100.0)) + "%", l.gateValue, juce::Justification::centred, false);
         }
     }
+
+    g.restoreState();
 
     // The Save as Pattern panel follows in the roll's own paint order, above this one.
     if (stamp->customChordEditorOpen)

@@ -8,6 +8,7 @@
 #include "pianoroll/stamps/ChordTables.h"
 #include "pianoroll/stamps/CustomChord.h"
 #include "pianoroll/stamps/StampPattern.h"
+#include "theme/PanelFit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,6 +41,12 @@ struct RollStampTool
         from it and the press handler hits it, so the two never disagree. */
     struct StampPanelLayout;
     StampPanelLayout layoutStampPanel() const;
+    /** How the panel laid out at `panel` shows in the roll: in a roll too short for it, shrunk into
+        its own column below the place it opens at; else as laid out. It is painted under `toArea`
+        and a press on it is mapped back through `toPanel`. */
+    PanelFit stampPanelFit (juce::Rectangle<float> panel) const;
+    /** The point of the roll on the panel as laid out. */
+    juce::Point<float> toStampPanel (juce::Point<float> inRoll) const;
 
     void saveCustomChords();
     void rebuildCustomChordTable();
@@ -110,7 +117,8 @@ struct RollStampTool
     double stampArpGate = 0.8;
     bool stampBassMode = false;
     bool stampArpIncludeBass = false;
-    juce::Rectangle<float> stampPanelBounds, stampCreateButtonBounds, stampGateTrackBounds;
+    juce::Rectangle<float> stampPanelBounds;   // where the panel shows in the roll, as last painted
+    juce::Rectangle<float> stampCreateButtonBounds, stampGateTrackBounds;   // on the panel as laid out
     juce::Point<float> stampHoverPosition;
     juce::Rectangle<float> stampGhostLabelBounds;   // the ghost's label box as last drawn; empty when none
     bool stampOtherGesture = false;               // the Stamp tool moves, erases or pans: no ghost
