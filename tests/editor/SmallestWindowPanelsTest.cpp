@@ -788,3 +788,118 @@ TEST_F (SmallestWindow, panelsAndCardsThatFitKeepTheirOwnGeometry)
             EXPECT_FALSE (RollMouseHandlers { r }.panelFit (panel).fitted) << "panel " << static_cast<int> (panel) << " is shrunk";
     }
 }
+
+// The Save as Pattern panel (320 x 370), opened from selected notes at the smallest window of each
+// scale: its name field and every button lie in the roll where they are drawn and are pressed there;
+// Cancel, pressed where it is drawn, closes the panel.
+TEST_F (SmallestWindow, theSaveAsPatternPanelShowsEveryControlInTheRollAndTakesAPressWhereItIsDrawn)
+{
+    UserSettings::instance().mixerPanelOpen = false;
+    for (const int percent : kPercents)
+    {
+        SCOPED_TRACE (juce::String (percent) + " %");
+        openAt (percent);
+        auto& r = roll();
+        auto& stamp = RollPanelsOf::stampTool (r);
+        r.noteSelection.selectedNoteIds = { processor->getNoteSequence().addNote (NoteData()) };
+        stamp.openSaveAsPatternPanel();
+        ASSERT_TRUE (r.panelFlags.saveAsPatternOpen);
+        paint();
+
+        ASSERT_NE (stamp.patternNameField, nullptr);
+        const auto field = r.getLocalArea (stamp.patternNameField.get(), stamp.patternNameField->getLocalBounds()).toFloat();
+        NamedAreas controls { { "the name field", field }, { "+ Add", stamp.saveAsPatternAddTagBounds },
+                              { "Cancel", stamp.saveAsPatternCancelBounds }, { "Save", stamp.saveAsPatternSaveBounds } };
+        for (const auto& [area, tag] : stamp.saveAsPatternTagBounds)
+            controls.emplace_back ("tag " + tag, area);
+        for (const auto& [name, area] : controls)
+            expectShownAndPressable (name, area);
+
+        // The field lies above the buttons, as it is drawn.
+        EXPECT_LT (field.getBottom(), stamp.saveAsPatternCancelBounds.getY());
+
+        click (r, stamp.saveAsPatternCancelBounds.getCentre());
+        EXPECT_FALSE (r.panelFlags.saveAsPatternOpen) << "the press on Cancel at " << stamp.saveAsPatternCancelBounds.toString()
+                                                      << " left the panel open";
+    }
+}
+
+// The Scan Audio panel's BPM field is a text editor over the box the panel paints: at the smallest
+// window of each scale it sits in the box where the box is drawn and takes the press there; the
+// window then grown with the panel open shows the panel at its own size, the field in its box again.
+TEST_F (SmallestWindow, theScanAudioBpmFieldSitsInItsBoxWhereDrawnAlsoAfterTheWindowGrows)
+{
+    UserSettings::instance().mixerPanelOpen = false;
+    for (const int percent : kPercents)
+    {
+        openAt (percent);
+        openScanAudio();
+        for (const auto size : { juce::Point<int> (6, 4), juce::Point<int> (14, 10) })
+        {
+            SCOPED_TRACE (juce::String (percent) + " % in a window of " + juce::String (size.x * percent) + " x " + juce::String (size.y * percent));
+            editor->setBounds (0, 0, size.x * percent, size.y * percent);
+            paint();
+            auto& field = *ScanPanelsState::of (roll()).scanAudioBpmField;
+            const auto box = RollMouseHandlers { roll() }.panelFit (RollPanel::scanAudio).shown (scanAudioLayout().bpmBox);
+            const auto shown = roll().getLocalArea (&field, field.getLocalBounds()).toFloat();
+            EXPECT_TRUE (box.expanded (1.0f).contains (shown)) << "the field at " << shown.toString() << " leaves its box at " << box.toString();
+            const auto at = (shown.getCentre() + roll().getPosition().toFloat()).roundToInt();
+            auto* pressed = editor->getComponentAt (at);
+            EXPECT_TRUE (pressed == &field || field.isParentOf (pressed)) << "the press in the field's box does not reach the field";
+        }
+        roll().panelFlags.scanAudioPanelOpen = false;
+    }
+}
+
+// The mixer and a panel's backdrop in the orders a musician meets them: the mixer opened over an open
+// panel, or closed and opened again under it, lies under the backdrop (a press on it is not the
+// mixer's); once the panel is closed by a press on the backdrop, the mixer takes presses.
+TEST_F (SmallestWindow, theMixerOpenedOrReopenedUnderABackdropTakesPressesOnceThePanelCloses)
+{
+    const auto pressMixerButton = [this]
+    {
+        auto& button = child<MixerNavButton>();
+        click (button, button.getLocalBounds().getCentre().toFloat());
+    };
+    const struct
+    {
+        const char* order;
+        bool mixerFirst;    // the mixer is open before the panel opens
+        bool reopen;        // closed and opened again while the panel is open
+    } orders[] { { "mixer opened over the panel", false, false },
+                 { "mixer open first, closed and reopened under the panel", true, true },
+                 { "mixer open first", true, false } };
+
+    for (const int percent : kPercents)
+        for (const auto& order : orders)
+        {
+            SCOPED_TRACE (juce::String (order.order) + " at " + juce::String (percent) + " %");
+            UserSettings::instance().mixerPanelOpen = order.mixerFirst;
+            UserSettings::instance().mixerPanelX = UserSettings::instance().mixerPanelY = -1;
+            openAt (percent);
+            roll().openPreferencesPanel();
+            Access::tick (*editor);
+            if (! order.mixerFirst)
+                pressMixerButton();
+            if (order.reopen)
+            {
+                pressMixerButton();
+                Access::tick (*editor);
+                pressMixerButton();
+            }
+            Access::tick (*editor);
+            auto& mixer = child<FxMixerPanel>();
+            ASSERT_TRUE (mixer.isVisible());
+            const auto over = drawnOver (mixer.getBounds());
+            EXPECT_TRUE (std::find (over.begin(), over.end(), &mixer) == over.end()) << "the mixer shows bright above the backdrop";
+            auto* under = editor->getComponentAt (mixer.getBounds().getCentre());
+            EXPECT_FALSE (under == &mixer || mixer.isParentOf (under)) << "a press on the dimmed mixer reaches the mixer";
+
+            const auto panel = RollMouseHandlers { roll() }.openPanelBodies().front().second;
+            click (roll(), { panel.getX() / 2.0f, panel.getCentreY() });
+            ASSERT_FALSE (roll().panelFlags.preferencesOpen) << "the panel stays open";
+            Access::tick (*editor);
+            auto* atMixer = editor->getComponentAt (mixer.getBounds().getCentre());
+            EXPECT_TRUE (atMixer == &mixer || mixer.isParentOf (atMixer)) << "after the panel closed the mixer takes no press";
+        }
+}
