@@ -81,7 +81,6 @@ const char* const kLegendHints[] = { "Pitch - note pitch bend curve (semitones)"
 // The tools over the grid.
 constexpr float kLoopMarkerReach = 12.0f;
 constexpr float kCurveEndNear = 8.0f, kCurveEndFar = 28.0f, kCurveEndRows = 0.7f;
-constexpr float kPatternCardWidth = 320.0f, kPatternCardHeight = 370.0f;
 const char* const kBezierHandleHint = "Drag to adjust bezier handle  |  Alt+Click point: reset handles";
 
 juce::MouseCursor boxHandleCursor (int handle)
@@ -745,9 +744,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         if (panelFlags.saveAsPatternOpen)
         {
-            const float px = static_cast<float> (getWidth()) / 2.0f - kPatternCardWidth / 2.0f;
-            const float py = static_cast<float> (getHeight()) / 2.0f - kPatternCardHeight / 2.0f;
-            const juce::Rectangle<float> nameField (px + 20.0f, py + 128.0f, 280.0f, 24.0f);
+            const auto card = stamp->saveAsPatternPanelArea();
+            const auto nameField = stamp->saveAsPatternFit().shown ({ card.getX() + 20.0f, card.getY() + 128.0f, 280.0f, 24.0f });
             const bool overTag = std::any_of (stamp->saveAsPatternTagBounds.begin(), stamp->saveAsPatternTagBounds.end(),
                                               [at] (const auto& tag) { return tag.first.contains (at); });
             if (nameField.contains (at))

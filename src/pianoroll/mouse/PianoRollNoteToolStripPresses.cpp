@@ -21,8 +21,7 @@
 
 namespace
 {
-// The Save as Pattern panel, centred in the roll, and its name row.
-constexpr float kPatternPanelWidth = 320.0f, kPatternPanelHeight = 370.0f;
+// The Save as Pattern panel's name row, from the panel's corner.
 constexpr float kNameRowX = 20.0f, kNameRowY = 128.0f, kNameRowWidth = 280.0f, kNameRowHeight = 24.0f;
 } // namespace
 
@@ -216,11 +215,11 @@ void RollMouseHandlers::openLfoDialogForSelection()
 //==================================================================================================
 void RollMouseHandlers::pressSaveAsPatternPanel (const juce::MouseEvent& e)
 {
-    const juce::Rectangle<float> panel (static_cast<float> (roll.getWidth()) / 2.0f - kPatternPanelWidth / 2.0f,
-                                        static_cast<float> (roll.getHeight()) / 2.0f - kPatternPanelHeight / 2.0f,
-                                        kPatternPanelWidth, kPatternPanelHeight);
+    // Where the panel shows: shrunk into a roll too short for it.
+    const auto fit = roll.stamp->saveAsPatternFit();
+    const auto panel = roll.stamp->saveAsPatternPanelArea();
 
-    if (! panel.contains (e.position))
+    if (! fit.shown (panel).contains (e.position))
     {
         roll.stamp->closeSaveAsPatternPanel();
         return;
@@ -228,7 +227,7 @@ void RollMouseHandlers::pressSaveAsPatternPanel (const juce::MouseEvent& e)
 
     const juce::Rectangle<float> nameRow (panel.getX() + kNameRowX, panel.getY() + kNameRowY, kNameRowWidth, kNameRowHeight);
 
-    if (nameRow.contains (e.position))
+    if (nameRow.contains (fit.toPanel (e.position)))
     {
         if (roll.stamp->patternNameField != nullptr)
             roll.stamp->patternNameField->grabKeyboardFocus();

@@ -54,6 +54,16 @@ void RollStampTool::openSaveAsPatternPanel()
     roll.repaint();
 }
 
+juce::Rectangle<float> RollStampTool::saveAsPatternPanelArea() const
+{
+    return { (float) roll.getWidth() / 2.0f - kPanelWidth / 2.0f, (float) roll.getHeight() / 2.0f - kPanelHeight / 2.0f, kPanelWidth, kPanelHeight };
+}
+
+PanelFit RollStampTool::saveAsPatternFit() const
+{
+    return PanelFit::of (saveAsPatternPanelArea(), roll.getLocalBounds().toFloat());
+}
+
 void RollStampTool::closeSaveAsPatternPanel()
 {
     roll.panelFlags.saveAsPatternOpen = false;
@@ -101,11 +111,16 @@ void RollStampTool::commitSaveAsPattern()
 void PianoRollEditor::paintSaveAsPatternPanel (juce::Graphics& g)
 {
     const auto accent = ThemeManager::instance().getAccentColour();
-    const auto px = (float) getWidth() / 2.0f - 160.0f, py = (float) getHeight() / 2.0f - 185.0f;
-    const juce::Rectangle<float> panel (px, py, kPanelWidth, kPanelHeight);
+    const auto panel = stamp->saveAsPatternPanelArea();
+    const auto px = panel.getX(), py = panel.getY();
+    const auto fit = stamp->saveAsPatternFit();
 
     g.setColour (juce::Colour (0x99000000));
     g.fillAll();
+    // A roll too short for the panel (the window's smallest sizes) shows it shrunk, every control
+    // in sight; the bounds kept for presses are where the controls show.
+    juce::Graphics::ScopedSaveState shrunk (g);
+    g.addTransform (fit.toArea);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xf20e1220), 0.0f, py, juce::Colour (0xf2060a12), 0.0f, py + kPanelHeight, false));
     g.fillRoundedRectangle (panel, 3.0f);
     g.setColour (juce::Colour (0xff334155));
@@ -139,6 +154,7 @@ void PianoRollEditor::paintSaveAsPatternPanel (juce::Graphics& g)
     if (stamp->patternNameField != nullptr)
     {
         stamp->patternNameField->setBounds (nameBox.toNearestInt());
+        stamp->patternNameField->setTransform (fit.toArea);
         stamp->patternNameField->toFront (false);
 
         if (stamp->pendingPatternName.isEmpty() && ! stamp->patternNameField->hasKeyboardFocus (false) && stamp->patternNameField->isShowing())
@@ -189,17 +205,18 @@ void PianoRollEditor::paintSaveAsPatternPanel (juce::Graphics& g)
         g.setColour (selected ? accent : kDimText);
         g.setFont (font);
         g.drawText (tag, r, juce::Justification::centred, false);
-        stamp->saveAsPatternTagBounds.emplace_back (r, tag);
+        stamp->saveAsPatternTagBounds.emplace_back (fit.shown (r), tag);
     }
 
-    stamp->saveAsPatternAddTagBounds = place (makeUiFont (9.0f).getStringWidthFloat ("+ Add") + 12.0f);
+    const auto addTag = place (makeUiFont (9.0f).getStringWidthFloat ("+ Add") + 12.0f);
+    stamp->saveAsPatternAddTagBounds = fit.shown (addTag);
     g.setColour (kChipFill);
-    g.fillRoundedRectangle (stamp->saveAsPatternAddTagBounds, 3.0f);
+    g.fillRoundedRectangle (addTag, 3.0f);
     g.setColour (accent.withAlpha (0.5f));
-    g.drawRoundedRectangle (stamp->saveAsPatternAddTagBounds, 3.0f, 0.5f);
+    g.drawRoundedRectangle (addTag, 3.0f, 0.5f);
     g.setColour (accent.withAlpha (0.7f));
     g.setFont (makeUiFont (9.0f));
-    g.drawText ("+ Add", stamp->saveAsPatternAddTagBounds, juce::Justification::centred, false);
+    g.drawText ("+ Add", addTag, juce::Justification::centred, false);
 
     auto lineTop = rowTop + 26.0f;
 
@@ -232,20 +249,21 @@ void PianoRollEditor::paintSaveAsPatternPanel (juce::Graphics& g)
     g.drawText ("Tip: Bake LFOs | Chops | Ramps before saving to preserve them",
                 juce::Rectangle<float> (px + 20.0f, lineTop, 280.0f, 11.0f), juce::Justification::centredLeft, true);
 
-    stamp->saveAsPatternCancelBounds = { px + 20.0f, py + 324.0f, 136.0f, 30.0f };
-    stamp->saveAsPatternSaveBounds = { px + 164.0f, py + 324.0f, 136.0f, 30.0f };
+    const juce::Rectangle<float> cancel (px + 20.0f, py + 324.0f, 136.0f, 30.0f), save (px + 164.0f, py + 324.0f, 136.0f, 30.0f);
+    stamp->saveAsPatternCancelBounds = fit.shown (cancel);
+    stamp->saveAsPatternSaveBounds = fit.shown (save);
     g.setColour (kChipFill);
-    g.fillRoundedRectangle (stamp->saveAsPatternCancelBounds, 3.0f);
+    g.fillRoundedRectangle (cancel, 3.0f);
     g.setColour (kChipBorder);
-    g.drawRoundedRectangle (stamp->saveAsPatternCancelBounds, 3.0f, 0.5f);
+    g.drawRoundedRectangle (cancel, 3.0f, 0.5f);
     g.setColour (kDimText);
     g.setFont (makeUiFont (12.0f));
-    g.drawText ("Cancel", stamp->saveAsPatternCancelBounds, juce::Justification::centred, false);
+    g.drawText ("Cancel", cancel, juce::Justification::centred, false);
     g.setColour (accent.withAlpha ((juce::uint8) 0x40));
-    g.fillRoundedRectangle (stamp->saveAsPatternSaveBounds, 3.0f);
+    g.fillRoundedRectangle (save, 3.0f);
     g.setColour (accent);
-    g.drawRoundedRectangle (stamp->saveAsPatternSaveBounds, 3.0f, 1.5f);
+    g.drawRoundedRectangle (save, 3.0f, 1.5f);
     g.setColour (accent.brighter (0.3f));
     g.setFont (makeUiFontSemiBold (12.0f));
-    g.drawText ("Save", stamp->saveAsPatternSaveBounds, juce::Justification::centred, false);
+    g.drawText ("Save", save, juce::Justification::centred, false);
 }

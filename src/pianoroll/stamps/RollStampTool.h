@@ -47,6 +47,12 @@ struct RollStampTool
     PanelFit stampPanelFit (juce::Rectangle<float> panel) const;
     /** The point of the roll on the panel as laid out. */
     juce::Point<float> toStampPanel (juce::Point<float> inRoll) const;
+    /** The Save as Pattern panel as laid out: centred in the roll at its own size. */
+    juce::Rectangle<float> saveAsPatternPanelArea() const;
+    /** How the Save as Pattern panel shows in the roll: shrunk into a roll too short for it, else
+        as laid out. It is painted under `toArea`; the bounds it keeps for presses are where its
+        controls show. */
+    PanelFit saveAsPatternFit() const;
 
     void saveCustomChords();
     void rebuildCustomChordTable();
