@@ -8,6 +8,7 @@
 #include "editor/StandaloneWrapper.h"
 #include "midiio/GamepadManager.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "platform/FrameworkSizeHints.h"
 #include "platform/NativeWindows.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
@@ -175,6 +176,10 @@ void GlimmerodeAudioProcessorEditor::keepWindowLimitsWithEditor()
     auto* windowLimits = window != nullptr ? window->getConstrainer() : nullptr;
     if (own == nullptr || windowLimits == nullptr || windowLimits == own)
         return;
+
+    // The framework's own moves and sizes of the window (some with no change a listener sees) keep
+    // the limits the window manager was told.
+    FrameworkSizeHints::keepLimitsAcrossMovesAndSizes();
 
     // The window manager reads its hints from the window's limits less the desktop's frame; the
     // window's own parts around the editor (a notice above it, borders) count as the window's.
