@@ -141,3 +141,54 @@ TEST_F (ModeOnboarding, answeringWhileAnInstrumentIsLoadedTellsItTheNewMemberCou
     EXPECT_EQ (host.getPendingMpeMembers(), 15);
     HostingTestSupport::drainMessages();
 }
+
+// At the smallest window of each UI scale (600 x 400 times the scale) the panel is too short for
+// its cards as laid out: it shows shrunk within 16 px of the edges, and each card's lowest line (the
+// yellow caution) shows whole above the card's select button instead of under it.
+TEST_F (ModeOnboarding, atTheSmallestWindowOfEachScaleEachCardShowsItsCautionAboveItsButton)
+{
+    for (const int percent : { 100, 125, 150, 175, 200 })
+    {
+        SCOPED_TRACE (juce::String (percent) + " %");
+        UserSettings::instance().uiScale = percent;
+        const int w = 6 * percent, h = 4 * percent;
+        ModeOnboardingDialog dialog;
+        dialog.setBounds (0, 0, w, h);
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        {
+            juce::Graphics g (image);
+            dialog.paint (g);
+        }
+
+        for (const auto& card : { dialog.mpeCardBounds, dialog.pitchWheelCardBounds })
+        {
+            EXPECT_TRUE (juce::Rectangle<float> (16.0f, 16.0f, (float) w - 32.0f, (float) h - 32.0f).contains (card))
+                << "the card at " << card.toString() << " lies outside the panel's place";
+
+            // The button is the run of its dark blue fill up from the card's bottom edge, a little in
+            // from the card's left side (left of its centred label).
+            const int x = (int) (card.getX() + card.getWidth() * 0.12f);
+            const auto isButtonFill = [] (juce::Colour c) { return c.getBlue() >= 0x25 && c.getBlue() <= 0x3A && c.getRed() <= 0x1E; };
+            int buttonTop = (int) card.getBottom() - 1;
+            while (buttonTop > (int) card.getY() && ! isButtonFill (image.getPixelAt (x, buttonTop)))
+                --buttonTop;
+            while (buttonTop > (int) card.getY() && isButtonFill (image.getPixelAt (x, buttonTop - 1)))
+                --buttonTop;
+            ASSERT_GT (buttonTop, (int) card.getCentreY()) << "no button found in the card's lower half";
+
+            int cautionPixels = 0, lowestCaution = -1;
+            for (int y = (int) card.getCentreY(); y < (int) card.getBottom(); ++y)
+                for (int px = (int) card.getX(); px < (int) card.getRight(); ++px)
+                {
+                    const auto c = image.getPixelAt (px, y);
+                    if (c.getRed() > 110 && c.getGreen() > 80 && c.getBlue() < 70 && c.getRed() - c.getBlue() > 60)
+                    {
+                        ++cautionPixels;
+                        lowestCaution = y;
+                    }
+                }
+            EXPECT_GT (cautionPixels, 20) << "the caution line does not show";
+            EXPECT_LT (lowestCaution, buttonTop) << "the caution line runs into the button at y " << buttonTop;
+        }
+    }
+}

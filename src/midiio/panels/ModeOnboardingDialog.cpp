@@ -41,13 +41,35 @@ void ModeOnboardingDialog::paint (juce::Graphics& g)
 {
     const float s = currentUiScaleFactor();
     const auto W = (float) getWidth(), H = (float) getHeight();
-    const auto accent = ThemeManager::instance().getAccentColour();
 
     g.fillAll (juce::Colour (0xB8060A12));
 
-    const float pw = juce::jmin (W - 32.0f, 720.0f * s), ph = juce::jmin (H - 32.0f, 520.0f * s);
-    const float px = (W - pw) / 2.0f, py = (H - ph) / 2.0f;
-    const juce::Rectangle<float> panel { px, py, pw, ph };
+    float pw = juce::jmin (W - 32.0f, 720.0f * s), ph = juce::jmin (H - 32.0f, 520.0f * s);
+
+    // Below this height the cards' lines run under their select buttons: the panel is laid out at
+    // that height instead and shown shrunk evenly into its place, so that it keeps 16 px from the
+    // edges and every line stays readable.
+    const float shortest = kCardsTop * s + kCardContent * s + 20.0f * s;
+    panelScale = ph < shortest && ph > 0.0f ? ph / shortest : 1.0f;
+    if (panelScale < 1.0f)
+    {
+        pw = juce::jmin (720.0f * s, pw / panelScale);
+        ph = shortest;
+    }
+
+    const auto shown = juce::AffineTransform::scale (panelScale, panelScale, W / 2.0f, H / 2.0f);
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (shown);
+    paintPanel (g, { (W - pw) / 2.0f, (H - ph) / 2.0f, pw, ph });
+    mpeCardBounds = mpeCardBounds.transformedBy (shown);
+    pitchWheelCardBounds = pitchWheelCardBounds.transformedBy (shown);
+}
+
+void ModeOnboardingDialog::paintPanel (juce::Graphics& g, juce::Rectangle<float> panel)
+{
+    const float s = currentUiScaleFactor();
+    const auto accent = ThemeManager::instance().getAccentColour();
+    const float px = panel.getX(), py = panel.getY(), pw = panel.getWidth(), ph = panel.getHeight();
 
     juce::DropShadow (juce::Colour (0xA0000000), juce::roundToInt (22.0f * s), { 0, juce::roundToInt (8.0f * s) })
         .drawForRectangle (g, panel.toNearestInt());

@@ -16,12 +16,20 @@ public:
     juce::Rectangle<float> mpeCardBounds, pitchWheelCardBounds;
     bool mpeCardHovered = false, pitchWheelCardHovered = false;
 
+    /** How much the panel is shrunk to fit the editor (1 where the editor holds it as laid out). */
+    float panelScale = 1.0f;
+
+    /** From the panel's top to the cards' (times the UI scale), and what a card needs from its top
+        to its button's bottom to show every line above the button. */
+    static constexpr float kCardsTop = 124.0f, kCardContent = 262.0f;
+
     void paint (juce::Graphics& g) override;
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
 
 private:
+    void paintPanel (juce::Graphics& g, juce::Rectangle<float> panel);
     void paintCard (juce::Graphics& g, juce::Rectangle<float> card, bool mpe, bool hovered) const;
     void paintBullet (juce::Graphics& g, float x, float y, float innerWidth, const juce::String& text, juce::Colour dot) const;
 };
