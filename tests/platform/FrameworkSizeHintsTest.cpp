@@ -198,3 +198,18 @@ TEST_F (FrameworkSizeHintsOnX, aFixedWindowOnAScaledDisplayIsToldTheSizeItIsGive
         EXPECT_EQ (hints.max_height, 600);
     }
 }
+
+// A window that gives up its limits is told none from then on: no move or size brings back the
+// limits it had.
+TEST_F (FrameworkSizeHintsOnX, aWindowWhoseLimitsAreRemovedIsToldNoneAfterAMoveOrSize)
+{
+    window->setConstrainer (nullptr);
+    window->setSize (640, 420);
+    EXPECT_FALSE (toldNow().has_value()) << "a new size";
+    window->setTopLeftPosition (70, 50);
+    EXPECT_FALSE (toldNow().has_value()) << "a move";
+    pump (3600);
+    window->repaint();
+    pump (200);
+    EXPECT_FALSE (toldNow().has_value()) << "a paint after three seconds without one";
+}
