@@ -4,6 +4,7 @@
 
 #include "hosting/HostingTestSupport.h"
 #include "midiio/panels/ModeOnboardingDialog.h"
+#include "processor/SavedViewSettings.h"
 
 using namespace editortest;
 
@@ -293,5 +294,42 @@ TEST_F (ModeOnboarding, onTheShrunkPanelHoverAndPressesLandOnTheCardsAsDrawn)
             click (dialog, at);
             EXPECT_EQ (chosen, -1) << "a press at " << at.toString();
         }
+    }
+}
+
+// The question asked in the smallest window of a scale shows on the shrunk panel and follows the
+// window when it grows: the cards take their laid-out place again and a press there answers.
+TEST_F (ModeOnboarding, askedInTheSmallestWindowTheQuestionFollowsTheWindowAsItGrows)
+{
+    for (const int percent : { 100, 200 })
+    {
+        SCOPED_TRACE (juce::String (percent) + " %");
+        editor.reset();
+        processor->outputModeChosen.store (false);
+        processor->midiOutputMode.store (0);
+        UserSettings::instance().uiScale = percent;
+        processor->savedView->editorW = 600;
+        processor->savedView->editorH = 400;
+        auto& shell = openEditor();
+        ASSERT_EQ (shell.getWidth(), 6 * percent);
+        shell.showModeOnboarding();
+        auto* dialog = shell.getModeOnboardingDialog();
+        ASSERT_NE (dialog, nullptr);
+        juce::Image image;
+        paintInto (*dialog, image);
+        EXPECT_LT (dialog->panelScale, 1.0f);
+
+        shell.setSize (10 * percent, 8 * percent);
+        EXPECT_EQ (dialog->getBounds(), shell.getLocalBounds());
+        paintInto (*dialog, image);
+        EXPECT_EQ (dialog->panelScale, 1.0f);
+        const float s = (float) percent / 100.0f;
+        const float pw = std::min ((float) shell.getWidth() - 32.0f, 720.0f * s);
+        EXPECT_NEAR (dialog->mpeCardBounds.getX(), ((float) shell.getWidth() - pw) / 2.0f + 30.0f * s, 0.01f);
+
+        click (*dialog, dialog->pitchWheelCardBounds.getCentre());
+        EXPECT_EQ (processor->midiOutputMode.load(), 1);
+        HostingTestSupport::drainMessages();
+        EXPECT_EQ (shell.getModeOnboardingDialog(), nullptr);
     }
 }
