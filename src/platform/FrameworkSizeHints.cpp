@@ -54,6 +54,16 @@ void writeKeepingLimits (::Display* display, ::Window window, XSizeHints* hints)
         withLimits.min_height = kept->minHeight;
         withLimits.max_width = kept->maxWidth;
         withLimits.max_height = kept->maxHeight;
+
+        // A window that may not change size is named at its size in the framework's unscaled units
+        // but given its size in the display's pixels: on a scaled display the two differ, and the
+        // window must keep the size it is given.
+        const bool fixedSize = kept->minWidth == kept->maxWidth && kept->minHeight == kept->maxHeight;
+        if (fixedSize && (hints->flags & (USSize | PSize)) != 0 && hints->width > 0 && hints->height > 0)
+        {
+            withLimits.min_width = withLimits.max_width = hints->width;
+            withLimits.min_height = withLimits.max_height = hints->height;
+        }
         frameworkWriter (display, window, &withLimits);
         return;
     }

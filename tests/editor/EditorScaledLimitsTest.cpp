@@ -332,3 +332,43 @@ TEST_F (EditorScaledLimits, atTheSmallestSizeOfEachScaleTheQuickStartCardTakesTh
         EXPECT_EQ (roll.viewModel.scrollBeat, scrollBefore) << "the press moved the view under the card";
     }
 }
+
+// Full screen takes the framework's fixed hints, the display's size both ways, from the moment it
+// covers the display, through a quiet spell and a scale change; leaving it brings back the scale's
+// limits at once.
+TEST_F (StandaloneScaledLimits, theFullScreenWindowIsToldItsOwnSizeAndLeavingItTheScalesLimits)
+{
+    for (const int percent : { 100, 200 })
+    {
+        SCOPED_TRACE (juce::String (percent) + " %");
+        auto& shell = openInWindow (percent, 1000, 700);
+        GlimmerodeAudioProcessorEditorTestAccess::stopTicks (shell);
+        const auto expectFixedAtItsSize = [this] (const char* after)
+        {
+            const auto told = hintsNow();
+            ASSERT_TRUE (told.has_value()) << after;
+            const auto size = window->getPeer()->getBounds();
+            EXPECT_EQ (told->minWidth, size.getWidth()) << after;
+            EXPECT_EQ (told->maxWidth, size.getWidth()) << after;
+            EXPECT_EQ (told->minHeight, size.getHeight()) << after;
+            EXPECT_EQ (told->maxHeight, size.getHeight()) << after;
+        };
+
+        shell.toggleFullscreen();
+        ASSERT_EQ (window->getBounds(), juce::Rectangle<int> (-1, -1, 1282, 1026));
+        expectFixedAtItsSize ("entering full screen");
+        pumpMessages (3600);
+        window->repaint();
+        pumpMessages (200);
+        expectFixedAtItsSize ("a paint after three quiet seconds");
+        RollMouseHandlers { *shell.getPianoRoll() }.applyUiScale (percent == 100 ? 150 : 100);
+        expectFixedAtItsSize ("a scale change");
+
+        shell.toggleFullscreen();
+        expectWindowManagerToldTheLimits ("leaving full screen", true);
+
+        window->clearContentComponent();
+        window.reset();
+        editor.reset();
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "hosting/HostingTestSupport.h"
 #include "midiio/panels/ModeOnboardingDialog.h"
+#include "processor/SavedViewSettings.h"
 
 using namespace editortest;
 
@@ -190,5 +191,145 @@ TEST_F (ModeOnboarding, atTheSmallestWindowOfEachScaleEachCardShowsItsCautionAbo
             EXPECT_GT (cautionPixels, 20) << "the caution line does not show";
             EXPECT_LT (lowestCaution, buttonTop) << "the caution line runs into the button at y " << buttonTop;
         }
+    }
+}
+
+namespace
+{
+void paintInto (ModeOnboardingDialog& dialog, juce::Image& image)
+{
+    image = juce::Image (juce::Image::ARGB, dialog.getWidth(), dialog.getHeight(), true);
+    juce::Graphics g (image);
+    dialog.paint (g);
+}
+} // namespace
+
+// Where the cards hold every line above their buttons (a card at least 262 x the scale tall) the
+// panel and its cards are exactly as laid out; below that the panel shows shrunk within 16 px of
+// the edges, its cards as tall as their lines need before the shrink.
+TEST_F (ModeOnboarding, theCardsKeepTheirLaidOutPlaceWhereverTheyHoldTheirLines)
+{
+    for (const auto size : { juce::Point<int> (700, 500), juce::Point<int> (1000, 800), juce::Point<int> (1400, 850),
+                             juce::Point<int> (752, 552), juce::Point<int> (600, 400), juce::Point<int> (1200, 800) })
+        for (const int percent : { 100, 125, 150, 175, 200 })
+        {
+            SCOPED_TRACE (juce::String (size.x) + " x " + juce::String (size.y) + " at " + juce::String (percent) + " %");
+            UserSettings::instance().uiScale = percent;
+            const float s = (float) percent / 100.0f, W = (float) size.x, H = (float) size.y;
+            const float pw = std::min (W - 32.0f, 720.0f * s), ph = std::min (H - 32.0f, 520.0f * s);
+            const float px = (W - pw) / 2.0f, py = (H - ph) / 2.0f;
+            const float top = py + (24.0f + 38.0f + 14.0f + 22.0f + 26.0f) * s;
+            const float width = (pw - 76.0f * s) / 2.0f, height = py + ph - top - 20.0f * s;
+
+            ModeOnboardingDialog dialog;
+            dialog.setBounds (0, 0, size.x, size.y);
+            juce::Image image;
+            paintInto (dialog, image);
+
+            if (height >= 262.0f * s)
+            {
+                const juce::Rectangle<float> mpe (px + 30.0f * s, top, width, height), wheel (px + 46.0f * s + width, top, width, height);
+                for (const auto& [drawn, laidOut] : { std::pair (dialog.mpeCardBounds, mpe), std::pair (dialog.pitchWheelCardBounds, wheel) })
+                {
+                    EXPECT_NEAR (drawn.getX(), laidOut.getX(), 0.01f);
+                    EXPECT_NEAR (drawn.getY(), laidOut.getY(), 0.01f);
+                    EXPECT_NEAR (drawn.getWidth(), laidOut.getWidth(), 0.01f);
+                    EXPECT_NEAR (drawn.getHeight(), laidOut.getHeight(), 0.01f);
+                }
+            }
+            else
+            {
+                EXPECT_TRUE (juce::Rectangle<float> (16.0f, 16.0f, W - 32.0f, H - 32.0f)
+                                 .contains (dialog.mpeCardBounds.getUnion (dialog.pitchWheelCardBounds)));
+                EXPECT_NEAR (dialog.mpeCardBounds.getHeight() / dialog.panelScale, 262.0f * s, 0.01f);
+            }
+        }
+}
+
+// On the shrunk panel of the smallest window, hovering a card lights exactly the card drawn there,
+// and a press chooses where it lands: the card's body and its button choose it; the gap between the
+// cards, the panel's title and the backdrop choose nothing.
+TEST_F (ModeOnboarding, onTheShrunkPanelHoverAndPressesLandOnTheCardsAsDrawn)
+{
+    for (const int percent : { 100, 150, 200 })
+    {
+        SCOPED_TRACE (juce::String (percent) + " %");
+        UserSettings::instance().uiScale = percent;
+        ModeOnboardingDialog dialog;
+        dialog.setBounds (0, 0, 6 * percent, 4 * percent);
+        int chosen = -1;
+        dialog.onChoose = [&chosen] (int mode) { chosen = mode; };
+        juce::Image plain, hovered;
+        paintInto (dialog, plain);
+        ASSERT_LT (dialog.panelScale, 1.0f);
+        const float shown = (float) percent / 100.0f * dialog.panelScale;
+
+        for (const int mode : { 0, 1 })
+        {
+            const auto card = mode == 0 ? dialog.mpeCardBounds : dialog.pitchWheelCardBounds;
+            dialog.mouseMove (mouseAt (dialog, card.getCentre()));
+            paintInto (dialog, hovered);
+            juce::Rectangle<int> changed;
+            for (int y = 0; y < plain.getHeight(); ++y)
+                for (int x = 0; x < plain.getWidth(); ++x)
+                    if (plain.getPixelAt (x, y) != hovered.getPixelAt (x, y))
+                        changed = changed.getUnion ({ x, y, 1, 1 });
+            EXPECT_TRUE (card.expanded (1.0f).contains (changed.toFloat())) << "lit " << changed.toString() << ", card " << card.toString();
+            EXPECT_TRUE (changed.toFloat().expanded (1.0f).contains (card)) << "lit " << changed.toString() << ", card " << card.toString();
+            dialog.mouseMove (mouseAt (dialog, { 4.0f, 4.0f }));
+
+            for (const auto at : { card.getCentre(), juce::Point<float> (card.getCentreX(), card.getBottom() - 31.0f * shown) })
+            {
+                chosen = -1;
+                click (dialog, at);
+                EXPECT_EQ (chosen, mode) << "a press at " << at.toString();
+            }
+        }
+
+        const auto& mpe = dialog.mpeCardBounds;
+        for (const auto at : { juce::Point<float> ((mpe.getRight() + dialog.pitchWheelCardBounds.getX()) / 2.0f, mpe.getCentreY()),
+                               juce::Point<float> (mpe.getX() + 4.0f, mpe.getY() - 6.0f), juce::Point<float> (6.0f, 6.0f) })
+        {
+            chosen = -1;
+            click (dialog, at);
+            EXPECT_EQ (chosen, -1) << "a press at " << at.toString();
+        }
+    }
+}
+
+// The question asked in the smallest window of a scale shows on the shrunk panel and follows the
+// window when it grows: the cards take their laid-out place again and a press there answers.
+TEST_F (ModeOnboarding, askedInTheSmallestWindowTheQuestionFollowsTheWindowAsItGrows)
+{
+    for (const int percent : { 100, 200 })
+    {
+        SCOPED_TRACE (juce::String (percent) + " %");
+        editor.reset();
+        processor->outputModeChosen.store (false);
+        processor->midiOutputMode.store (0);
+        UserSettings::instance().uiScale = percent;
+        processor->savedView->editorW = 600;
+        processor->savedView->editorH = 400;
+        auto& shell = openEditor();
+        ASSERT_EQ (shell.getWidth(), 6 * percent);
+        shell.showModeOnboarding();
+        auto* dialog = shell.getModeOnboardingDialog();
+        ASSERT_NE (dialog, nullptr);
+        juce::Image image;
+        paintInto (*dialog, image);
+        EXPECT_LT (dialog->panelScale, 1.0f);
+
+        shell.setSize (10 * percent, 8 * percent);
+        EXPECT_EQ (dialog->getBounds(), shell.getLocalBounds());
+        paintInto (*dialog, image);
+        EXPECT_EQ (dialog->panelScale, 1.0f);
+        const float s = (float) percent / 100.0f;
+        const float pw = std::min ((float) shell.getWidth() - 32.0f, 720.0f * s);
+        EXPECT_NEAR (dialog->mpeCardBounds.getX(), ((float) shell.getWidth() - pw) / 2.0f + 30.0f * s, 0.01f);
+
+        click (*dialog, dialog->pitchWheelCardBounds.getCentre());
+        EXPECT_EQ (processor->midiOutputMode.load(), 1);
+        HostingTestSupport::drainMessages();
+        EXPECT_EQ (shell.getModeOnboardingDialog(), nullptr);
     }
 }

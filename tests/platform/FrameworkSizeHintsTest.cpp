@@ -159,3 +159,57 @@ TEST_F (FrameworkSizeHintsOnX, aWindowMadeFixedKeepsItsFixedHintsThroughAMove)
     EXPECT_EQ (told->minHeight, size.getHeight());
     EXPECT_EQ (told->maxHeight, size.getHeight());
 }
+
+// On a desktop that scales windows (a 2x display), the framework names a fixed window's size in
+// its own unscaled units, then gives the window its scaled size: the window manager must be told
+// the size the window has, or it holds the window at half its size.
+TEST_F (FrameworkSizeHintsOnX, aFixedWindowOnAScaledDisplayIsToldTheSizeItIsGiven)
+{
+    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    for (auto& display : displays.displays)
+        display.scale = 2.0;
+
+    juce::DocumentWindow fixed ("Fixed", juce::Colours::black, juce::DocumentWindow::closeButton, true);
+    fixed.setUsingNativeTitleBar (true);
+    fixed.setResizable (false, false);
+    fixed.setBounds (30, 30, 400, 300);
+    fixed.setVisible (true);
+    pump (200);
+    fixed.setTopLeftPosition (50, 40);
+
+    juce::Desktop::getMousePosition();
+    const auto handle = (Window) (std::uintptr_t) fixed.getPeer()->getNativeHandle();
+    XWindowAttributes attributes {};
+    XGetWindowAttributes (reader, handle, &attributes);
+    XSizeHints hints {};
+    long supplied = 0;
+    const bool named = XGetWMNormalHints (reader, handle, &hints, &supplied) != 0 && (hints.flags & (PMinSize | PMaxSize)) == (PMinSize | PMaxSize);
+
+    fixed.setVisible (false);
+    displays.refresh();
+
+    ASSERT_EQ (attributes.width, 800) << "the window is not on a 2x display";
+    ASSERT_EQ (attributes.height, 600);
+    if (named)
+    {
+        EXPECT_EQ (hints.min_width, 800) << "the window manager holds the fixed window at another size than it has";
+        EXPECT_EQ (hints.max_width, 800);
+        EXPECT_EQ (hints.min_height, 600);
+        EXPECT_EQ (hints.max_height, 600);
+    }
+}
+
+// A window that gives up its limits is told none from then on: no move or size brings back the
+// limits it had.
+TEST_F (FrameworkSizeHintsOnX, aWindowWhoseLimitsAreRemovedIsToldNoneAfterAMoveOrSize)
+{
+    window->setConstrainer (nullptr);
+    window->setSize (640, 420);
+    EXPECT_FALSE (toldNow().has_value()) << "a new size";
+    window->setTopLeftPosition (70, 50);
+    EXPECT_FALSE (toldNow().has_value()) << "a move";
+    pump (3600);
+    window->repaint();
+    pump (200);
+    EXPECT_FALSE (toldNow().has_value()) << "a paint after three seconds without one";
+}
