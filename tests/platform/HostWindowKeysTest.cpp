@@ -23,8 +23,8 @@ class HostWindowKeysOnX : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! xServer.ok())
-            GTEST_SKIP() << "no X server for this test: " << xServer.failure;
+        if (! xServer().ok())
+            GTEST_SKIP() << "no X server for this test: " << xServer().failure;
 
         display = XOpenDisplay (nullptr);
         ASSERT_NE (display, nullptr);
@@ -80,7 +80,14 @@ protected:
         return got;
     }
 
-    ProcessDisplay xServer;
+    // One server for the whole test program: the code under test keeps its X connection open for
+    // the life of the process, so a server of each test's own leaves it talking to a closed one.
+    static ProcessDisplay& xServer()
+    {
+        static ProcessDisplay server;
+        return server;
+    }
+
     Display* display = nullptr;
     Window hostTop = 0, hostPanel = 0, ourEditor = 0;
 };
