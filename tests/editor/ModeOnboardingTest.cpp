@@ -196,7 +196,7 @@ TEST_F (ModeOnboarding, atTheSmallestWindowOfEachScaleEachCardShowsItsCautionAbo
 
 namespace
 {
-void paintInto (ModeOnboardingDialog& dialog, juce::Image& image)
+void paintDialogInto (ModeOnboardingDialog& dialog, juce::Image& image)
 {
     image = juce::Image (juce::Image::ARGB, dialog.getWidth(), dialog.getHeight(), true);
     juce::Graphics g (image);
@@ -224,7 +224,7 @@ TEST_F (ModeOnboarding, theCardsKeepTheirLaidOutPlaceWhereverTheyHoldTheirLines)
             ModeOnboardingDialog dialog;
             dialog.setBounds (0, 0, size.x, size.y);
             juce::Image image;
-            paintInto (dialog, image);
+            paintDialogInto (dialog, image);
 
             if (height >= 262.0f * s)
             {
@@ -260,7 +260,7 @@ TEST_F (ModeOnboarding, onTheShrunkPanelHoverAndPressesLandOnTheCardsAsDrawn)
         int chosen = -1;
         dialog.onChoose = [&chosen] (int mode) { chosen = mode; };
         juce::Image plain, hovered;
-        paintInto (dialog, plain);
+        paintDialogInto (dialog, plain);
         ASSERT_LT (dialog.panelScale, 1.0f);
         const float shown = (float) percent / 100.0f * dialog.panelScale;
 
@@ -268,7 +268,7 @@ TEST_F (ModeOnboarding, onTheShrunkPanelHoverAndPressesLandOnTheCardsAsDrawn)
         {
             const auto card = mode == 0 ? dialog.mpeCardBounds : dialog.pitchWheelCardBounds;
             dialog.mouseMove (mouseAt (dialog, card.getCentre()));
-            paintInto (dialog, hovered);
+            paintDialogInto (dialog, hovered);
             juce::Rectangle<int> changed;
             for (int y = 0; y < plain.getHeight(); ++y)
                 for (int x = 0; x < plain.getWidth(); ++x)
@@ -316,12 +316,12 @@ TEST_F (ModeOnboarding, askedInTheSmallestWindowTheQuestionFollowsTheWindowAsItG
         auto* dialog = shell.getModeOnboardingDialog();
         ASSERT_NE (dialog, nullptr);
         juce::Image image;
-        paintInto (*dialog, image);
+        paintDialogInto (*dialog, image);
         EXPECT_LT (dialog->panelScale, 1.0f);
 
         shell.setSize (10 * percent, 8 * percent);
         EXPECT_EQ (dialog->getBounds(), shell.getLocalBounds());
-        paintInto (*dialog, image);
+        paintDialogInto (*dialog, image);
         EXPECT_EQ (dialog->panelScale, 1.0f);
         const float s = (float) percent / 100.0f;
         const float pw = std::min ((float) shell.getWidth() - 32.0f, 720.0f * s);
