@@ -51,11 +51,7 @@ protected:
             XCloseDisplay (reader);
     }
 
-    static glimmerode::testing::ProcessDisplay& server()
-    {
-        static glimmerode::testing::ProcessDisplay display;
-        return display;
-    }
+    static glimmerode::testing::ProcessDisplay& server() { return glimmerode::testing::sharedProcessDisplay(); }
 
     static void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 

@@ -80,13 +80,7 @@ protected:
         return got;
     }
 
-    // One server for the whole test program: the code under test keeps its X connection open for
-    // the life of the process, so a server of each test's own leaves it talking to a closed one.
-    static ProcessDisplay& xServer()
-    {
-        static ProcessDisplay server;
-        return server;
-    }
+    static ProcessDisplay& xServer() { return glimmerode::testing::sharedProcessDisplay(); }
 
     Display* display = nullptr;
     Window hostTop = 0, hostPanel = 0, ourEditor = 0;

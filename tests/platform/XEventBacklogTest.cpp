@@ -40,11 +40,7 @@ protected:
             XCloseDisplay (hand);
     }
 
-    static glimmerode::testing::ProcessDisplay& server()
-    {
-        static glimmerode::testing::ProcessDisplay display;
-        return display;
-    }
+    static glimmerode::testing::ProcessDisplay& server() { return glimmerode::testing::sharedProcessDisplay(); }
 
     /** Runs the message loop until the condition holds or the time is up. */
     static bool runMessagesUntil (const std::function<bool()>& condition, std::chrono::milliseconds limit)
