@@ -1581,16 +1581,26 @@ protected:
         EXPECT_GE (editor->bounds.getHeight(), minH);
     }
 
-    /** Clicks one of the Quick Start panel's UI scale buttons and waits for the editor's width to
-        change. */
+    /** The height of the header's File button, which follows the UI scale; 0 while no window shows. */
+    int fileButtonHeight()
+    {
+        const auto w = mainWindow();
+        const auto* b = w.has_value() ? w->find ("FileButton") : nullptr;
+        return b != nullptr ? b->bounds.getHeight() : 0;
+    }
+
+    /** Clicks one of the Quick Start panel's UI scale buttons and waits for the header to take the
+        new scale. The editor's size is no sign of it: a window as wide as the display keeps that
+        width at every scale. */
     void chooseUiScaleOnQuickStart (int percent)
     {
         const std::string name = "card: Help scale " + std::to_string (percent);
         ASSERT_TRUE (waitFor ([&] { return editorState().rollControl (name).has_value(); }, stepTimeout, "the Quick Start panel's " + name));
-        const int before = editorOf (mainWindow())->bounds.getWidth();
+        const int before = fileButtonHeight();
+        ASSERT_GT (before, 0) << "no File button";
         clickInWindow (*editorState().rollControl (name));
-        ASSERT_TRUE (waitFor ([&] { const auto* e = editorOf (mainWindow()); return e != nullptr && e->bounds.getWidth() != before; },
-                              stepTimeout, "the editor to take the new scale"));
+        ASSERT_TRUE (waitFor ([&] { const int now = fileButtonHeight(); return now > 0 && now != before; }, stepTimeout,
+                              "the header to take the new scale"));
         ASSERT_TRUE (waitFor ([this] { return settled(); }, stepTimeout, "the window to settle"));
     }
 };
@@ -1760,10 +1770,12 @@ TEST_F (StandaloneWindowLimits, AScaleChangeTellsTheWindowManagerItsLimitsAtOnce
         ASSERT_TRUE (window.has_value());
         const auto* before = editorOf (mainWindow());
         ASSERT_NE (before, nullptr);
-        const int widthBefore = before->bounds.getWidth();
+        const auto sizeBefore = before->bounds.withZeroOrigin();
 
+        // A window as wide as the display keeps its width at every scale: any change of size is
+        // the moment looked for.
         clickInWindow (*editorState().rollControl (name));
-        ASSERT_TRUE (waitFor ([&] { const auto* e = editorOf (mainWindow()); return e != nullptr && e->bounds.getWidth() != widthBefore; },
+        ASSERT_TRUE (waitFor ([&] { const auto* e = editorOf (mainWindow()); return e != nullptr && e->bounds.withZeroOrigin() != sizeBefore; },
                               stepTimeout, "the editor to take the new scale"));
 
         // Looked at repeatedly over the next moments, as a user who grabs the grip at once would.
