@@ -78,7 +78,10 @@ public:
                  << (sungInput.empty() ? "" : "    capture_ports { 0 system:capture_1 1 system:capture_2 }\n") << "}\n";
         asoundrc.close();
 
-        jack.start ({ jackd->string(), "--no-realtime", "--name", server, "-d", "dummy", "-r", "48000", "-p", "256" },
+        // A client the server does not hear from within its timeout is refused or dropped, and the
+        // app then starts without a device. Half a second (the server's default) is less than a
+        // client's start can take on a machine busy with compiles.
+        jack.start ({ jackd->string(), "--no-realtime", "--timeout", "10000", "--name", server, "-d", "dummy", "-r", "48000", "-p", "256" },
                     environment (home), home / "jackd.log");
 
         // Waited for: the app opens its device once, at its start.

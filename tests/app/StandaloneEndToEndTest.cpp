@@ -278,7 +278,8 @@ protected:
         if (app != nullptr && app->hasEnded())
             ADD_FAILURE() << "the app " << describeStatus (*app->status) << " while waiting for " << what << "\n" << readFile (log);
         else
-            ADD_FAILURE() << "no " << what << " within " << timeout.count() << " s; the app shows:\n" << readFile (dumpFile());
+            ADD_FAILURE() << "no " << what << " within " << timeout.count() << " s; the app shows:\n"
+                          << readFile (dumpFile()) << "the app's log:\n" << readFile (log) << audioServerLog();
 
         return false;
     }
@@ -604,6 +605,33 @@ protected:
         }
 
         FAIL() << "the app kept no state in " << settingsFile().getFullPathName();
+    }
+
+    /** The log of the test's own audio server, when the test started one, and the ports its
+        clients hold now: whether the app's device reached the server at all. */
+    std::string audioServerLog() const
+    {
+        const auto jackLog = home.path / "jackd.log";
+        if (! fs::exists (jackLog))
+            return {};
+
+        // Its end: a server that keeps running logs every late block.
+        auto logged = readFile (jackLog);
+        if (constexpr size_t kTail = 6000; logged.size() > kTail)
+            logged = "...\n" + logged.substr (logged.size() - kTail);
+        std::string text = "the audio server's log:\n" + logged;
+        if (const auto lsp = findOnPath ("jack_lsp"))
+        {
+            std::vector<std::string> environment { "HOME=" + home.path.string(), "PATH=/usr/bin:/bin" };
+            for (const auto& e : extraEnvironment)
+                if (e.rfind ("JACK_", 0) == 0)
+                    environment.push_back (e);
+            ChildProcess ports;
+            ports.start ({ lsp->string() }, environment, home.path / "jack_lsp.log");
+            ports.waitForEnd (std::chrono::seconds (10));
+            text += "the audio server's ports:\n" + readFile (home.path / "jack_lsp.log");
+        }
+        return text;
     }
 
     std::unique_ptr<juce::XmlElement> keptXml()
