@@ -384,6 +384,10 @@ void GlimmerodeAudioProcessorEditor::removeStandaloneServices()
     gamepad.onStateChanged = nullptr;
     gamepad.stop();
 
+    // The Audio Settings window shows the holder's device manager, which goes with the main
+    // window: left open, the framework would delete it at exit, after the manager it reaches.
+    delete audioSettingsDialog.getComponent();
+
     if (auto* holder = isStandalone (processorRef) ? findStandalonePluginHolder() : nullptr)
     {
         holder->deviceManager.removeChangeListener (deviceStateSaver.get());

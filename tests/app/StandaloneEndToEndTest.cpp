@@ -1449,6 +1449,47 @@ TEST_F (StandaloneEndToEnd, AStartWithoutAnAudioDeviceIsNotRememberedAndTheDevic
     EXPECT_EQ (savedOutputDevice(), chosen) << "a device that failed to open keeps its name for the next start";
 }
 
+// The Audio Settings window, opened for want of a device, is still open when the musician closes
+// the main window or the desktop asks the app to quit: the app ends cleanly either way. Freed memory
+// is overwritten (glibc's MALLOC_PERTURB_, with a byte that makes stale counts and pointers large),
+// so a window that outlives the device settings it shows fails at once instead of now and then.
+TEST_F (StandaloneEndToEnd, QuittingWithTheAudioSettingsOpenEndsTheAppCleanly)
+{
+    enum class Quit
+    {
+        closeButton,
+        terminate
+    };
+    for (const auto quit : { Quit::closeButton, Quit::terminate })
+    {
+        const std::string way = quit == Quit::closeButton ? "the window's close button" : "SIGTERM";
+        SCOPED_TRACE (way);
+        extraEnvironment = { "JACK_DEFAULT_SERVER=glimmerode-e2e-none-" + std::to_string (::getpid()), "JACK_NO_START_SERVER=1",
+                             "JACK_NO_AUDIO_RESERVATION=1", "MALLOC_PERTURB_=90" };
+        startApp (quit == Quit::closeButton ? "settings-open-close" : "settings-open-term");
+        ASSERT_FALSE (HasFatalFailure());
+        if (quit == Quit::closeButton)   // the next start remembers the answer
+            answerFirstStartQuestionWithPitchWheel();
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (waitFor ([this] { return editorState().chip == "NO AUDIO"; }, stepTimeout, "the transport to say it has no device"));
+        clickHeaderButton ("MicButton");
+        ASSERT_TRUE (waitFor ([this] { return windowNamed ("Audio Settings  (MIDI: gear > MIDI Settings)").has_value(); }, stepTimeout,
+                              "the audio settings, for want of an input"));
+
+        if (quit == Quit::closeButton)
+        {
+            quitApp();
+            ASSERT_FALSE (HasFatalFailure());
+        }
+        else
+        {
+            const auto ended = signalApp (SIGTERM);
+            ASSERT_TRUE (ended.has_value()) << "the app ignored SIGTERM";
+            EXPECT_TRUE (WIFEXITED (*ended) && WEXITSTATUS (*ended) == 0) << "the app " << describeStatus (*ended) << "\n" << readFile (log);
+        }
+    }
+}
+
 // Singing into the app through a device whose capture side sings (a voice-like tone read in real
 // time): one click on the microphone finds the default input, the built-in synth follows the
 // voice, a take armed in the voice window records while Play runs, and after the take the synth
