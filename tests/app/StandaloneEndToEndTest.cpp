@@ -59,6 +59,7 @@ struct DrawnNote
 };
 
 const std::string kVoiceWindowTitle = "Voice / Input Settings";
+const std::string kAudioSettingsTitle = "Audio Settings  (MIDI: gear > MIDI Settings)";
 
 constexpr DrawnNote noteA { 0.0, 67 }, noteB { 2.0, 64 }, noteC { 4.0, 69 }, noteD { 6.0, 60 };
 
@@ -509,15 +510,18 @@ protected:
     }
 
     /** Opens the File menu and picks the item at that position (first item 1) with the keys. */
-    void chooseFileMenuItem (int position)
+    void chooseFileMenuItem (int position) { chooseMenuItem ("FileButton", position); }
+
+    /** Opens the menu of a header button and picks the item at that position (first item 1) with the keys. */
+    void chooseMenuItem (const std::string& buttonClass, int position)
     {
         const auto w = mainWindow();
         ASSERT_TRUE (w.has_value());
-        const auto* button = w->find ("FileButton");
-        ASSERT_NE (button, nullptr) << "no File button";
+        const auto* button = w->find (buttonClass);
+        ASSERT_NE (button, nullptr) << "no " << buttonClass;
         const auto c = centreOf (*w, *button);
         x->click (c.x, c.y);
-        ASSERT_TRUE (waitFor ([this] { return menuShowing(); }, stepTimeout, "File menu"));
+        ASSERT_TRUE (waitFor ([this] { return menuShowing(); }, stepTimeout, buttonClass + "'s menu"));
 
         for (int i = 0; i < position; ++i)
             x->tap (XK_Down);
@@ -632,6 +636,42 @@ protected:
             text += "the audio server's ports:\n" + readFile (home.path / "jack_lsp.log");
         }
         return text;
+    }
+
+    /** The app's environment without an audio device: its JACK server is not running. */
+    static std::vector<std::string> withoutAudioDevice()
+    {
+        return { "JACK_DEFAULT_SERVER=glimmerode-e2e-none-" + std::to_string (::getpid()), "JACK_NO_START_SERVER=1",
+                 "JACK_NO_AUDIO_RESERVATION=1" };
+    }
+
+    bool audioSettingsShowing() const
+    {
+        return windowNamed (kAudioSettingsTitle).has_value() && x->windowTitled (app->pid, kAudioSettingsTitle).has_value();
+    }
+
+    /** Escape, with the pointer over the Audio Settings window, closes it. */
+    void closeAudioSettingsWithEscape()
+    {
+        const auto dumped = windowNamed (kAudioSettingsTitle);
+        ASSERT_TRUE (dumped.has_value());
+        x->moveTo (dumped->screenBounds.getCentreX(), dumped->screenBounds.getCentreY());
+        x->tap (XK_Escape);
+        ASSERT_TRUE (waitFor ([this] { return ! windowNamed (kAudioSettingsTitle).has_value(); }, stepTimeout,
+                              "Escape to close the audio settings"));
+    }
+
+    /** An attribute of the audio device setup the settings file keeps for the next start. */
+    std::string savedAudioSetup (const char* attribute) const
+    {
+        const auto settings = juce::XmlDocument::parse (settingsFile());
+        if (settings == nullptr)
+            return "(no settings file)";
+        for (auto* value : settings->getChildWithTagNameIterator ("VALUE"))
+            if (value->getStringAttribute ("name") == "audioSetup")
+                if (auto* setup = value->getChildByName ("DEVICESETUP"))
+                    return setup->getStringAttribute (attribute, "(absent)").toStdString();
+        return "(no audio setup)";
     }
 
     std::unique_ptr<juce::XmlElement> keptXml()
@@ -1387,17 +1427,7 @@ TEST_F (StandaloneEndToEnd, AStartWithoutAnAudioDeviceIsNotRememberedAndTheDevic
 
     const std::vector<std::string> deviceAway { "JACK_DEFAULT_SERVER=glimmerode-e2e-away-" + std::to_string (::getpid()),
                                                 "JACK_NO_START_SERVER=1", "JACK_NO_AUDIO_RESERVATION=1" };
-    const auto savedOutputDevice = [this]() -> std::string
-    {
-        const auto settings = juce::XmlDocument::parse (settingsFile());
-        if (settings == nullptr)
-            return "(no settings file)";
-        for (auto* value : settings->getChildWithTagNameIterator ("VALUE"))
-            if (value->getStringAttribute ("name") == "audioSetup")
-                if (auto* setup = value->getChildByName ("DEVICESETUP"))
-                    return setup->getStringAttribute ("audioOutputDeviceName", "(absent)").toStdString();
-        return "(no audio setup)";
-    };
+    const auto savedOutputDevice = [this] { return savedAudioSetup ("audioOutputDeviceName"); };
     const auto audioSettingsShow = [this] { return windowNamed ("Audio Settings  (MIDI: gear > MIDI Settings)").has_value(); };
     const auto tryVoiceInputWithoutADevice = [&]
     {
@@ -1488,6 +1518,136 @@ TEST_F (StandaloneEndToEnd, QuittingWithTheAudioSettingsOpenEndsTheAppCleanly)
             EXPECT_TRUE (WIFEXITED (*ended) && WEXITSTATUS (*ended) == 0) << "the app " << describeStatus (*ended) << "\n" << readFile (log);
         }
     }
+}
+
+// Each way of opening the Audio Settings window (the Settings menu, the microphone without an
+// input, Play without a device, the voice window's input line), closed with Escape and opened again, is still open when the
+// musician quits by each way there is (the window's close button, SIGTERM, SIGINT): the app ends
+// cleanly every time. Freed memory is overwritten, so a window that outlives what it shows fails.
+TEST_F (StandaloneEndToEnd, EachWayOfOpeningTheAudioSettingsLeftOpenAtEachWayOfQuittingEndsTheAppCleanly)
+{
+    enum class Open { settingsMenu, microphone, play, voicePanel };
+    enum class Quit { closeButton, terminate, interrupt };
+    const auto open = [&] (Open way)
+    {
+        if (way == Open::settingsMenu)
+            chooseMenuItem ("SettingsButton", 7);
+        else if (way == Open::voicePanel)
+        {
+            if (! voiceWindow().has_value())
+                openVoiceWindow();
+            ASSERT_FALSE (HasFatalFailure());
+            // The input line spans the panel: the widest of its buttons.
+            const auto voice = voiceWindow();
+            ASSERT_TRUE (voice.has_value());
+            auto buttons = voice->findAll ("TextButton");
+            ASSERT_FALSE (buttons.empty()) << readFile (dumpFile());
+            const auto* line = *std::max_element (buttons.begin(), buttons.end(),
+                                                  [] (auto* a, auto* b) { return a->bounds.getWidth() < b->bounds.getWidth(); });
+            const auto c = centreOf (*voice, *line);
+            x->click (c.x, c.y);
+        }
+        else
+            clickHeaderButton (way == Open::microphone ? "MicButton" : "PlayButton");
+        ASSERT_TRUE (waitFor ([this] { return audioSettingsShowing(); }, stepTimeout, "the audio settings"));
+    };
+
+    bool answered = false;
+    for (const auto way : { Open::settingsMenu, Open::microphone, Open::play, Open::voicePanel })
+    {
+        for (const auto quit : { Quit::closeButton, Quit::terminate, Quit::interrupt })
+        {
+            const auto session = "open-" + std::to_string ((int) way) + "-quit-" + std::to_string ((int) quit);
+            SCOPED_TRACE (session);
+            extraEnvironment = withoutAudioDevice();
+            extraEnvironment.push_back ("MALLOC_PERTURB_=90");
+            startApp (session);
+            ASSERT_FALSE (HasFatalFailure());
+            if (! answered)
+                answerFirstStartQuestionWithPitchWheel();
+            answered = true;
+            ASSERT_FALSE (HasFatalFailure());
+            ASSERT_TRUE (waitFor ([this] { return editorState().chip == "NO AUDIO"; }, stepTimeout, "the transport to say it has no device"));
+
+            open (way);
+            ASSERT_FALSE (HasFatalFailure());
+            closeAudioSettingsWithEscape();
+            ASSERT_FALSE (HasFatalFailure());
+            // A second click on the microphone ends the voice input the first one asked for.
+            open (way == Open::microphone ? Open::settingsMenu : way);
+            ASSERT_FALSE (HasFatalFailure());
+
+            if (quit == Quit::closeButton)
+            {
+                quitApp();
+                ASSERT_FALSE (HasFatalFailure());
+                continue;
+            }
+            const auto ended = signalApp (quit == Quit::terminate ? SIGTERM : SIGINT);
+            ASSERT_TRUE (ended.has_value()) << "the app ignored the signal";
+            EXPECT_TRUE (WIFEXITED (*ended) && WEXITSTATUS (*ended) == 0) << "the app " << describeStatus (*ended) << "\n" << readFile (log);
+        }
+    }
+}
+
+// A buffer size picked in the Audio Settings window, which is then left open while the musician
+// closes the main window, is the one the next start opens the device with.
+TEST_F (StandaloneEndToEnd, ABufferSizePickedInTheAudioSettingsLeftOpenAtQuitIsKeptForTheNextStart)
+{
+    DummyAudioDevice device (home.path, "glimmerode-e2e-buffer-" + std::to_string (::getpid()));
+    if (! device.failure.empty())
+        GTEST_SKIP() << "no audio device of the test's own: " << device.failure;
+    extraEnvironment = device.appEnvironment();
+    extraEnvironment.push_back ("MALLOC_PERTURB_=90");
+    const auto showing = [this] { return audioSettingsShowing(); };
+
+    startApp ("buffer-first");
+    ASSERT_FALSE (HasFatalFailure());
+    answerFirstStartQuestionWithPitchWheel();
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE"; }, stepTimeout, "the transport to find its device"));
+    quitApp();
+    ASSERT_FALSE (HasFatalFailure());
+    const auto before = savedAudioSetup ("audioDeviceBufferSize");
+
+    startApp ("buffer-pick");
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE"; }, stepTimeout, "the transport to find its device"));
+    chooseMenuItem ("SettingsButton", 7);
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (waitFor (showing, stepTimeout, "the audio settings"));
+    closeAudioSettingsWithEscape();
+    ASSERT_FALSE (HasFatalFailure());
+    chooseMenuItem ("SettingsButton", 7);
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (waitFor (showing, stepTimeout, "the audio settings, a second time"));
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    const auto dumped = windowNamed (kAudioSettingsTitle);
+    ASSERT_TRUE (dumped.has_value());
+    const auto boxes = dumped->findAll ("ComboBox");
+    ASSERT_FALSE (boxes.empty()) << readFile (dumpFile());
+    const auto box = centreOf (*dumped, *boxes.back());   // the buffer size's, made last
+    x->click (box.x, box.y);
+    ASSERT_TRUE (waitFor ([this] { return menuShowing(); }, stepTimeout, "the buffer sizes"));
+    x->tap (XK_Down);
+    x->tap (XK_Down);
+    x->tap (XK_Return);
+    ASSERT_TRUE (waitFor ([this] { return ! menuShowing(); }, stepTimeout, "the buffer size to be picked"));
+    std::this_thread::sleep_for (std::chrono::milliseconds (1000));
+    ASSERT_TRUE (showing());
+    quitApp();
+    ASSERT_FALSE (HasFatalFailure());
+    const auto picked = savedAudioSetup ("audioDeviceBufferSize");
+    EXPECT_NE (picked, before) << "the buffer size picked is saved";
+    EXPECT_EQ (picked.empty() || picked.front() == '(', false) << picked;
+
+    startApp ("buffer-next");
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE"; }, stepTimeout, "the transport to find its device"));
+    quitApp();
+    ASSERT_FALSE (HasFatalFailure());
+    EXPECT_EQ (savedAudioSetup ("audioDeviceBufferSize"), picked)
+        << "the next start kept the buffer size picked (before: " << before << ")";
 }
 
 // Singing into the app through a device whose capture side sings (a voice-like tone read in real
