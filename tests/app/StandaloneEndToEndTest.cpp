@@ -1591,7 +1591,8 @@ TEST_F (StandaloneEndToEnd, EachWayOfOpeningTheAudioSettingsLeftOpenAtEachWayOfQ
 }
 
 // A buffer size picked in the Audio Settings window, which is then left open while the musician
-// closes the main window, is the one the next start opens the device with.
+// quits (the window's close button, SIGINT, SIGTERM), is the one the next start opens the device
+// with.
 TEST_F (StandaloneEndToEnd, ABufferSizePickedInTheAudioSettingsLeftOpenAtQuitIsKeptForTheNextStart)
 {
     DummyAudioDevice device (home.path, "glimmerode-e2e-buffer-" + std::to_string (::getpid()));
@@ -1600,54 +1601,68 @@ TEST_F (StandaloneEndToEnd, ABufferSizePickedInTheAudioSettingsLeftOpenAtQuitIsK
     extraEnvironment = device.appEnvironment();
     extraEnvironment.push_back ("MALLOC_PERTURB_=90");
     const auto showing = [this] { return audioSettingsShowing(); };
+    const auto deviceRuns = [this]
+    {
+        return waitFor ([this] { return editorState().chip == "IDLE"; }, stepTimeout, "the transport to find its device");
+    };
 
     startApp ("buffer-first");
     ASSERT_FALSE (HasFatalFailure());
     answerFirstStartQuestionWithPitchWheel();
     ASSERT_FALSE (HasFatalFailure());
-    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE"; }, stepTimeout, "the transport to find its device"));
+    ASSERT_TRUE (deviceRuns());
     quitApp();
     ASSERT_FALSE (HasFatalFailure());
-    const auto before = savedAudioSetup ("audioDeviceBufferSize");
+    auto before = savedAudioSetup ("audioDeviceBufferSize");
 
-    startApp ("buffer-pick");
-    ASSERT_FALSE (HasFatalFailure());
-    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE"; }, stepTimeout, "the transport to find its device"));
-    chooseMenuItem ("SettingsButton", 7);
-    ASSERT_FALSE (HasFatalFailure());
-    ASSERT_TRUE (waitFor (showing, stepTimeout, "the audio settings"));
-    closeAudioSettingsWithEscape();
-    ASSERT_FALSE (HasFatalFailure());
-    chooseMenuItem ("SettingsButton", 7);
-    ASSERT_FALSE (HasFatalFailure());
-    ASSERT_TRUE (waitFor (showing, stepTimeout, "the audio settings, a second time"));
-    std::this_thread::sleep_for (std::chrono::milliseconds (500));
-    const auto dumped = windowNamed (kAudioSettingsTitle);
-    ASSERT_TRUE (dumped.has_value());
-    const auto boxes = dumped->findAll ("ComboBox");
-    ASSERT_FALSE (boxes.empty()) << readFile (dumpFile());
-    const auto box = centreOf (*dumped, *boxes.back());   // the buffer size's, made last
-    x->click (box.x, box.y);
-    ASSERT_TRUE (waitFor ([this] { return menuShowing(); }, stepTimeout, "the buffer sizes"));
-    x->tap (XK_Down);
-    x->tap (XK_Down);
-    x->tap (XK_Return);
-    ASSERT_TRUE (waitFor ([this] { return ! menuShowing(); }, stepTimeout, "the buffer size to be picked"));
-    std::this_thread::sleep_for (std::chrono::milliseconds (1000));
-    ASSERT_TRUE (showing());
-    quitApp();
-    ASSERT_FALSE (HasFatalFailure());
-    const auto picked = savedAudioSetup ("audioDeviceBufferSize");
-    EXPECT_NE (picked, before) << "the buffer size picked is saved";
-    EXPECT_EQ (picked.empty() || picked.front() == '(', false) << picked;
+    for (const int signal : { 0, SIGINT, SIGTERM })
+    {
+        SCOPED_TRACE (signal == 0 ? "the window's close button" : strsignal (signal));
+        startApp ("buffer-pick-" + std::to_string (signal));
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (deviceRuns());
+        chooseMenuItem ("SettingsButton", 7);
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (waitFor (showing, stepTimeout, "the audio settings"));
+        closeAudioSettingsWithEscape();
+        ASSERT_FALSE (HasFatalFailure());
+        chooseMenuItem ("SettingsButton", 7);
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (waitFor ([&] { return showing() && ! windowNamed (kAudioSettingsTitle)->findAll ("ComboBox").empty(); }, stepTimeout,
+                              "the audio settings' lists, a second time"));
+        const auto dumped = windowNamed (kAudioSettingsTitle);
+        const auto box = centreOf (*dumped, *dumped->findAll ("ComboBox").back());   // the buffer size's, made last
+        x->click (box.x, box.y);
+        ASSERT_TRUE (waitFor ([this] { return menuShowing(); }, stepTimeout, "the buffer sizes"));
+        x->tap (XK_Down);
+        x->tap (XK_Down);
+        x->tap (XK_Return);
+        ASSERT_TRUE (waitFor ([this] { return ! menuShowing(); }, stepTimeout, "the buffer size to be picked"));
+        ASSERT_TRUE (showing());
+        if (signal == 0)
+        {
+            quitApp();
+            ASSERT_FALSE (HasFatalFailure());
+        }
+        else
+        {
+            const auto ended = signalApp (signal);
+            ASSERT_TRUE (ended.has_value()) << "the app ignored the signal";
+            EXPECT_TRUE (WIFEXITED (*ended) && WEXITSTATUS (*ended) == 0) << "the app " << describeStatus (*ended) << "\n" << readFile (log);
+        }
+        const auto picked = savedAudioSetup ("audioDeviceBufferSize");
+        EXPECT_NE (picked, before) << "the buffer size picked is saved";
+        EXPECT_FALSE (picked.empty() || picked.front() == '(') << picked;
 
-    startApp ("buffer-next");
-    ASSERT_FALSE (HasFatalFailure());
-    ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE"; }, stepTimeout, "the transport to find its device"));
-    quitApp();
-    ASSERT_FALSE (HasFatalFailure());
-    EXPECT_EQ (savedAudioSetup ("audioDeviceBufferSize"), picked)
-        << "the next start kept the buffer size picked (before: " << before << ")";
+        startApp ("buffer-next-" + std::to_string (signal));
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (deviceRuns());
+        quitApp();
+        ASSERT_FALSE (HasFatalFailure());
+        EXPECT_EQ (savedAudioSetup ("audioDeviceBufferSize"), picked)
+            << "the next start kept the buffer size picked (before: " << before << ")";
+        before = picked;
+    }
 }
 
 // Singing into the app through a device whose capture side sings (a voice-like tone read in real
