@@ -220,6 +220,19 @@ protected:
         EXPECT_TRUE (WIFEXITED (*status) && WEXITSTATUS (*status) == 0) << "the app " << describeStatus (*status) << "\n" << readFile (log);
     }
 
+    /** Quits by the main window's close button (signal 0) or by the signal, and expects a clean end. */
+    void quitBy (int signal)
+    {
+        if (signal == 0)
+        {
+            quitApp();
+            return;
+        }
+        const auto ended = signalApp (signal);
+        ASSERT_TRUE (ended.has_value()) << "the app ignored signal " << signal;
+        EXPECT_TRUE (WIFEXITED (*ended) && WEXITSTATUS (*ended) == 0) << "the app " << describeStatus (*ended) << "\n" << readFile (log);
+    }
+
     /** Ends the app with a signal; returns how it ended. */
     std::optional<int> signalApp (int signal)
     {
@@ -1506,17 +1519,7 @@ TEST_F (StandaloneEndToEnd, QuittingWithTheAudioSettingsOpenEndsTheAppCleanly)
         ASSERT_TRUE (waitFor ([this] { return windowNamed ("Audio Settings  (MIDI: gear > MIDI Settings)").has_value(); }, stepTimeout,
                               "the audio settings, for want of an input"));
 
-        if (quit == Quit::closeButton)
-        {
-            quitApp();
-            ASSERT_FALSE (HasFatalFailure());
-        }
-        else
-        {
-            const auto ended = signalApp (SIGTERM);
-            ASSERT_TRUE (ended.has_value()) << "the app ignored SIGTERM";
-            EXPECT_TRUE (WIFEXITED (*ended) && WEXITSTATUS (*ended) == 0) << "the app " << describeStatus (*ended) << "\n" << readFile (log);
-        }
+        quitBy (quit == Quit::closeButton ? 0 : SIGTERM);
     }
 }
 
@@ -1577,15 +1580,8 @@ TEST_F (StandaloneEndToEnd, EachWayOfOpeningTheAudioSettingsLeftOpenAtEachWayOfQ
             open (way == Open::microphone ? Open::settingsMenu : way);
             ASSERT_FALSE (HasFatalFailure());
 
-            if (quit == Quit::closeButton)
-            {
-                quitApp();
-                ASSERT_FALSE (HasFatalFailure());
-                continue;
-            }
-            const auto ended = signalApp (quit == Quit::terminate ? SIGTERM : SIGINT);
-            ASSERT_TRUE (ended.has_value()) << "the app ignored the signal";
-            EXPECT_TRUE (WIFEXITED (*ended) && WEXITSTATUS (*ended) == 0) << "the app " << describeStatus (*ended) << "\n" << readFile (log);
+            quitBy (quit == Quit::closeButton ? 0 : quit == Quit::terminate ? SIGTERM : SIGINT);
+            ASSERT_FALSE (HasFatalFailure());
         }
     }
 }
@@ -1639,17 +1635,8 @@ TEST_F (StandaloneEndToEnd, ABufferSizePickedInTheAudioSettingsLeftOpenAtQuitIsK
         x->tap (XK_Return);
         ASSERT_TRUE (waitFor ([this] { return ! menuShowing(); }, stepTimeout, "the buffer size to be picked"));
         ASSERT_TRUE (showing());
-        if (signal == 0)
-        {
-            quitApp();
-            ASSERT_FALSE (HasFatalFailure());
-        }
-        else
-        {
-            const auto ended = signalApp (signal);
-            ASSERT_TRUE (ended.has_value()) << "the app ignored the signal";
-            EXPECT_TRUE (WIFEXITED (*ended) && WEXITSTATUS (*ended) == 0) << "the app " << describeStatus (*ended) << "\n" << readFile (log);
-        }
+        quitBy (signal);
+        ASSERT_FALSE (HasFatalFailure());
         const auto picked = savedAudioSetup ("audioDeviceBufferSize");
         EXPECT_NE (picked, before) << "the buffer size picked is saved";
         EXPECT_FALSE (picked.empty() || picked.front() == '(') << picked;
