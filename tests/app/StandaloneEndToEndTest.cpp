@@ -1524,9 +1524,10 @@ TEST_F (StandaloneEndToEnd, QuittingWithTheAudioSettingsOpenEndsTheAppCleanly)
 }
 
 // Each way of opening the Audio Settings window (the Settings menu, the microphone without an
-// input, Play without a device, the voice window's input line), closed with Escape and opened again, is still open when the
-// musician quits by each way there is (the window's close button, SIGTERM, SIGINT): the app ends
-// cleanly every time. Freed memory is overwritten, so a window that outlives what it shows fails.
+// input, Play without a device, the voice window's input line), closed with Escape and opened
+// again, is still open when the musician quits by each way there is (the window's close button,
+// SIGTERM, SIGINT): the app ends cleanly every time. Freed memory is overwritten, so a window that
+// outlives what it shows fails.
 TEST_F (StandaloneEndToEnd, EachWayOfOpeningTheAudioSettingsLeftOpenAtEachWayOfQuittingEndsTheAppCleanly)
 {
     enum class Open { settingsMenu, microphone, play, voicePanel };
