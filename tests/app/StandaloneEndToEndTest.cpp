@@ -1441,7 +1441,7 @@ TEST_F (StandaloneEndToEnd, AStartWithoutAnAudioDeviceIsNotRememberedAndTheDevic
     const std::vector<std::string> deviceAway { "JACK_DEFAULT_SERVER=glimmerode-e2e-away-" + std::to_string (::getpid()),
                                                 "JACK_NO_START_SERVER=1", "JACK_NO_AUDIO_RESERVATION=1" };
     const auto savedOutputDevice = [this] { return savedAudioSetup ("audioOutputDeviceName"); };
-    const auto audioSettingsShow = [this] { return windowNamed ("Audio Settings  (MIDI: gear > MIDI Settings)").has_value(); };
+    const auto audioSettingsShow = [this] { return windowNamed (kAudioSettingsTitle).has_value(); };
     const auto tryVoiceInputWithoutADevice = [&]
     {
         ASSERT_TRUE (waitFor ([this] { return editorState().chip == "NO AUDIO"; }, stepTimeout, "the transport to say it has no device"));
@@ -1507,8 +1507,8 @@ TEST_F (StandaloneEndToEnd, QuittingWithTheAudioSettingsOpenEndsTheAppCleanly)
     {
         const std::string way = quit == Quit::closeButton ? "the window's close button" : "SIGTERM";
         SCOPED_TRACE (way);
-        extraEnvironment = { "JACK_DEFAULT_SERVER=glimmerode-e2e-none-" + std::to_string (::getpid()), "JACK_NO_START_SERVER=1",
-                             "JACK_NO_AUDIO_RESERVATION=1", "MALLOC_PERTURB_=90" };
+        extraEnvironment = withoutAudioDevice();
+        extraEnvironment.push_back ("MALLOC_PERTURB_=90");
         startApp (quit == Quit::closeButton ? "settings-open-close" : "settings-open-term");
         ASSERT_FALSE (HasFatalFailure());
         if (quit == Quit::closeButton)   // the next start remembers the answer
@@ -1516,8 +1516,7 @@ TEST_F (StandaloneEndToEnd, QuittingWithTheAudioSettingsOpenEndsTheAppCleanly)
         ASSERT_FALSE (HasFatalFailure());
         ASSERT_TRUE (waitFor ([this] { return editorState().chip == "NO AUDIO"; }, stepTimeout, "the transport to say it has no device"));
         clickHeaderButton ("MicButton");
-        ASSERT_TRUE (waitFor ([this] { return windowNamed ("Audio Settings  (MIDI: gear > MIDI Settings)").has_value(); }, stepTimeout,
-                              "the audio settings, for want of an input"));
+        ASSERT_TRUE (waitFor ([this] { return audioSettingsShowing(); }, stepTimeout, "the audio settings, for want of an input"));
 
         quitBy (quit == Quit::closeButton ? 0 : SIGTERM);
     }
@@ -1687,7 +1686,7 @@ TEST_F (StandaloneEndToEnd, LiveVoiceFollowsTheSingerBeforeDuringAndAfterATake)
     clickHeaderButton ("MicButton");
     ASSERT_TRUE (waitFor ([this] { return voiceWindow().has_value(); }, stepTimeout, "the voice window after one click on the microphone"))
         << "windows: " << readFile (dumpFile());
-    EXPECT_FALSE (windowNamed ("Audio Settings  (MIDI: gear > MIDI Settings)").has_value()) << "the default input was taken";
+    EXPECT_FALSE (windowNamed (kAudioSettingsTitle).has_value()) << "the default input was taken";
     ASSERT_TRUE (heard ("before the take"));
 
     const auto w = *voiceWindow();

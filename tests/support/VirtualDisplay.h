@@ -316,6 +316,7 @@ private:
     fs::path log;
     std::unique_ptr<VirtualDisplay> display;
 };
+
 /** The one private server that the fixtures of a test program share: the framework and the code
     under test keep their X connections for the life of the process, so a second server started
     by a later fixture would leave them talking to the first. */
