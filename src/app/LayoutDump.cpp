@@ -6,6 +6,8 @@
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/panels/RollPanelCommands.h"
 #include "pianoroll/stamps/ChordNaming.h"
+#include "platform/PlatformClock.h"
+#include "processor/GlimmerodeAudioProcessor.h"
 #include "voice/panel/VoiceSettingsComponent.h"
 
 #include <cxxabi.h>
@@ -111,6 +113,16 @@ juce::String LayoutDump::describeEditorState (juce::Component& component)
 
     out << "panels " << (roll->panelFlags.helpPanelOpen ? 1 : 0) << ' ' << roll->expressionPanel.expressionTab << '\n';
     out << "tooltip \"" << editor->getShownTooltip() << "\"\n";
+    if (auto* devices = editor->findStandaloneDeviceManager())
+    {
+        const auto lastBlock = (juce::uint32) editor->getProcessor().lastBlockTimeMs.load (std::memory_order_acquire);
+        const auto blockAge = lastBlock == 0 ? -1 : (int) (PlatformClock::millisecondCounter() - lastBlock);
+        if (auto* device = devices->getCurrentAudioDevice())
+            out << "audiodevice \"" << device->getTypeName() << "\" \"" << device->getName() << "\" " << (device->isOpen() ? 1 : 0) << ' '
+                << (device->isPlaying() ? 1 : 0) << ' ' << blockAge << " \"" << device->getLastError() << "\"\n";
+        else
+            out << "audiodevice none " << blockAge << '\n';
+    }
     describeRollControls (*roll, out);
     return out;
 }

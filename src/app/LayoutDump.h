@@ -28,7 +28,11 @@ juce::String classNameOf (const juce::Component& component);
     key column's and the chord ghost's names of it (notes 58 and 60); "panels" with 1 or 0 for the
     Help panel open and the expression panel's tab; "tooltip" with the text of the tooltip the
     editor's window shows, in double quotes (empty when none shows); "grid" with the note grid's bounds in the window
-    (its height may be negative when nothing is left of it); and one "rollcontrol" line for each
+    (its height may be negative when nothing is left of it); in the stand-alone application
+    "audiodevice" with the current device's type and name in double quotes, 1 or 0 for open and
+    for playing, the milliseconds since the last audio block (-1 before the first) and the
+    device's last error in double quotes, or "audiodevice none" and that age without a device;
+    and one "rollcontrol" line for each
     control the roll paints itself, its name in double quotes and its bounds in the window. */
 juce::String describeEditorState (juce::Component& editor);
 } // namespace LayoutDump

@@ -5,6 +5,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "pianoroll/core/PianoRollEditor.h"
+#include "platform/PlatformClock.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 namespace
@@ -13,6 +14,9 @@ constexpr const char* kNoDeviceNotice = "No audio device  |  Click Play to choos
 constexpr const char* kStoppedNotice = "Audio device stopped  |  Click Play to restart it in Audio Settings";
 constexpr const char* kPlayTooltip = "Play / Pause";
 constexpr const char* kNoAudioPlayTooltip = "No audio device is playing - click to choose one in Audio Settings";
+// Audio blocks that have not come for this long have stopped (the framework's ALSA device waits
+// up to this long for room in the device before it goes on).
+constexpr int kBlocksStillComingMs = 2000;
 } // namespace
 
 GlimmerodeAudioProcessorEditor::AudioOutputState GlimmerodeAudioProcessorEditor::getAudioOutputState() const
@@ -26,7 +30,17 @@ GlimmerodeAudioProcessorEditor::AudioOutputState GlimmerodeAudioProcessorEditor:
         return AudioOutputState::noDevice;
 
     // A device that failed to start, or that the driver stopped, is still the current one.
-    return device->isPlaying() ? AudioOutputState::running : AudioOutputState::deviceStopped;
+    if (device->isPlaying())
+        return AudioOutputState::running;
+
+    // A device may keep an error it recovered from and play on: the framework's ALSA device keeps
+    // an underrun that its audio thread met while waiting for the device (a busy machine) as its
+    // error for good and says it is not playing, while its blocks go on coming. Such a device runs
+    // as long as the audio blocks do.
+    const auto lastBlock = (juce::uint32) processorRef.lastBlockTimeMs.load (std::memory_order_acquire);
+    const bool blocksCome = lastBlock != 0 && PlatformClock::millisecondCounter() - lastBlock <= (juce::uint32) kBlocksStillComingMs;
+    return device->isOpen() && device->getLastError().isNotEmpty() && blocksCome ? AudioOutputState::running
+                                                                                : AudioOutputState::deviceStopped;
 }
 
 bool GlimmerodeAudioProcessorEditor::refusePlaybackWithoutAudio()
@@ -79,6 +93,10 @@ void GlimmerodeAudioProcessorEditor::audioOutputStage()
         return;
 
     audioOutputState = state;
+    if (state == AudioOutputState::deviceStopped)
+        if (auto* device = findStandaloneDeviceManager()->getCurrentAudioDevice())
+            juce::Logger::writeToLog ("The audio device " + device->getName().quoted() + " stopped"
+                                      + (device->getLastError().isNotEmpty() ? ": " + device->getLastError() : juce::String()));
     playButton.audioRunning = state == AudioOutputState::running;
     playButton.repaint();
     playButton.setTooltip (state == AudioOutputState::running ? kPlayTooltip : kNoAudioPlayTooltip);

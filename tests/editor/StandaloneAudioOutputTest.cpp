@@ -10,6 +10,10 @@
 #include "support/StandaloneWrapper.h"
 #include "support/VirtualDisplay.h"
 
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <functional>
+
 using namespace editortest;
 using Access = GlimmerodeAudioProcessorEditorTestAccess;
 using StatusBar = GlimmerodeAudioProcessorEditor::StatusBar;
@@ -251,6 +255,84 @@ TEST_F (StandaloneAudioOutput, aDeviceThatStopsWhilePlayingEndsPlaybackAndTheNot
     EXPECT_EQ (shell.getTransportChipText(), "IDLE");
     EXPECT_NE (statusMessage(), kStoppedNotice);
     EXPECT_EQ (child<PlayButton>().getTooltip(), "Play / Pause");
+}
+
+// The framework's ALSA device keeps an underrun that its audio thread met while waiting for the
+// device as its error for good, and says from then on that it is not playing, while it plays on.
+// On a busy machine that happens now and then as the app starts. The real device cannot be made to
+// do it on demand (the underrun has to land inside that one wait), so the test device does what it
+// does; the processor is played by the device through the player, as in the app.
+TEST_F (StandaloneAudioOutput, aDeviceThatKeepsARecoveredUnderrunAsItsErrorPlaysOnWhileItsBlocksCome)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+
+    auto song = std::make_shared<singing::Song>();
+    song->inputChannels = 0;
+    ASSERT_EQ (singing::openSinger (manager, song, kRate), juce::String());
+    juce::AudioProcessorPlayer player;
+    player.setProcessor (processor.get());
+    manager.addAudioCallback (&player);
+    const std::unique_ptr<void, std::function<void (void*)>> unplayed (&player, [this] (void* p)
+    {
+        manager.removeAudioCallback (static_cast<juce::AudioProcessorPlayer*> (p));
+    });
+    auto& shell = openOn (manager);
+    auto& roll = *shell.getPianoRoll();
+
+    const auto blocksCome = [this]
+    {
+        const auto before = processor->lastBlockTimeMs.load();
+        for (int look = 0; look < 500; ++look)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            if (processor->lastBlockTimeMs.load() != before)
+                return true;
+        }
+        return false;
+    };
+    const auto tickAWhile = [&shell, &blocksCome]
+    {
+        for (int round = 0; round < 10; ++round)
+        {
+            ASSERT_TRUE (blocksCome()) << "the device plays the processor";
+            Access::tick (shell);
+        }
+    };
+
+    click (child<PlayButton>(), { 14.0f, 14.0f });
+    ASSERT_TRUE (playing());
+    song->underrunKept = true;
+    ASSERT_FALSE (manager.getCurrentAudioDevice()->isPlaying());
+    tickAWhile();
+    ASSERT_FALSE (HasFatalFailure());
+    EXPECT_TRUE (playing()) << "playback goes on";
+    EXPECT_EQ (shell.getTransportChipText(), "PLAYING");
+    EXPECT_NE (statusMessage(), kStoppedNotice);
+    EXPECT_NE (roll.getToastTitle(), "Playback stopped - the audio device stopped");
+
+    // Stopped and started again: nothing refuses it.
+    click (child<PlayButton>(), { 14.0f, 14.0f });
+    EXPECT_FALSE (playing());
+    tickAWhile();
+    ASSERT_FALSE (HasFatalFailure());
+    EXPECT_EQ (shell.getTransportChipText(), "IDLE");
+    click (child<PlayButton>(), { 14.0f, 14.0f });
+    EXPECT_TRUE (playing());
+    EXPECT_EQ (shell.getAudioSettingsDialog(), nullptr);
+    EXPECT_EQ (child<PlayButton>().getTooltip(), "Play / Pause");
+
+    // Once its blocks stop coming the device has stopped, as any other.
+    song->gone = true;
+    for (int look = 0; look < 400 && shell.getTransportChipText() != "NO AUDIO"; ++look)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (25));
+        Access::tick (shell);
+    }
+    EXPECT_EQ (shell.getTransportChipText(), "NO AUDIO");
+    EXPECT_FALSE (playing());
+    EXPECT_EQ (roll.getToastTitle(), "Playback stopped - the audio device stopped");
+    EXPECT_EQ (statusMessage(), kStoppedNotice);
 }
 
 // The first-run switch-on of the MIDI inputs is asked once: a first start that finds no port to

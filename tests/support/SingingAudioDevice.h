@@ -25,6 +25,12 @@ struct Song
     int inputChannels = 1;
     double speed = 1.0;                 // 1 = real time; more plays faster
     std::atomic<std::int64_t> played { 0 };
+    /** The device keeps an underrun it recovered from as its error and says it is not playing,
+        while its thread plays on: what the framework's ALSA device does after an underrun met
+        while waiting for the device. */
+    std::atomic<bool> underrunKept { false };
+    /** The device's thread stops calling back although nothing stopped the device (a device gone). */
+    std::atomic<bool> gone { false };
 
     void sing (std::vector<float> newSamples)
     {
@@ -94,8 +100,8 @@ public:
         callback = nullptr;
     }
 
-    bool isPlaying() override { return playing; }
-    juce::String getLastError() override { return {}; }
+    bool isPlaying() override { return playing && ! song->underrunKept; }
+    juce::String getLastError() override { return song->underrunKept ? juce::String ("Broken pipe") : juce::String(); }
     int getCurrentBufferSizeSamples() override { return blockSize; }
     double getCurrentSampleRate() override { return sampleRate; }
     int getCurrentBitDepth() override { return 24; }
@@ -120,7 +126,7 @@ private:
 
         const auto begin = std::chrono::steady_clock::now();
         std::int64_t position = 0;
-        while (playing)
+        while (playing && ! song->gone)
         {
             ins.clear();
             {
