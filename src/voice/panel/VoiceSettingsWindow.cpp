@@ -9,7 +9,7 @@ namespace
 {
 // How often and how long the window looks for the frame a window manager gives it: a busy machine
 // may frame it late.
-constexpr int kFrameWatchMs = 50, kFrameWatchTicks = 400;
+constexpr int kFrameWatchMs = 50, kFrameWatchTicks = 400, kSettledTicks = 40;
 } // namespace
 
 //==================================================================================================
@@ -163,18 +163,32 @@ int VoiceSettingsWindow::tallestContentOnDisplay (const juce::Component& content
 void VoiceSettingsWindow::timerCallback()
 {
     auto* peer = getPeer();
+    if (framedAt.has_value())
+    {
+        // On a busy machine the window manager's own placement of the window may reach it after
+        // the place above: until the window has stood still for a while, whatever moved it is
+        // answered by keeping it on the display.
+        keepOnDisplay();
+        const auto bounds = getScreenBounds();
+        ticksStill = bounds == *framedAt ? ticksStill + 1 : 0;
+        framedAt = bounds;
+        if (ticksStill >= kSettledTicks || ++ticksWatched >= kFrameWatchTicks)
+            stopTimer();
+        return;
+    }
+
     if (peer != nullptr && peer->getFrameSizeIfPresent())
     {
         // The real frame may be taller than the allowance the window was sized with: the window
         // takes the height the display holds with this frame, then its place again.
-        stopTimer();
         scroller->fitToDisplay();
         placeBesideTheEditor();
+        framedAt = getScreenBounds();
         return;
     }
 
     // A window manager that never frames it (or none at all) leaves the first place standing.
-    if (++ticksWithoutFrame >= kFrameWatchTicks)
+    if (++ticksWatched >= kFrameWatchTicks)
         stopTimer();
 }
 

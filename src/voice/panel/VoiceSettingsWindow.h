@@ -9,6 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 class GlimmerodeAudioProcessorEditor;
 class VoiceSettingsComponent;
 
@@ -57,7 +59,8 @@ private:
     /** The frame a window has on the screen, its top at least a typical title bar's height. */
     static juce::BorderSize<int> frameOf (const juce::Component& window);
     /** Watches for the frame: once the window manager has framed the window the place is asserted
-        again, once. Framing a window, the framework rewrites its size hints without the requested
+        again, once, and the window is then kept on the display until it has stood still for a
+        while. Framing a window, the framework rewrites its size hints without the requested
         position, and a window manager that reads them late places the window by itself. */
     void timerCallback() override;
 
@@ -67,7 +70,8 @@ private:
     class PanelScroller;
     PanelScroller* scroller = nullptr;   // the content, owned by the window
     juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> editor;
-    int ticksWithoutFrame = 0;
+    int ticksWatched = 0, ticksStill = 0;
+    std::optional<juce::Rectangle<int>> framedAt;   // the bounds at the last look once framed
     juce::ComponentBoundsConstrainer sizeLimits;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceSettingsWindow)

@@ -9,6 +9,9 @@
 #include "support/VirtualDisplay.h"
 #include "voice/VoiceCalibration.h"
 
+#include <cstdint>
+#include <dlfcn.h>
+
 using namespace paneltest;
 using glimmerode::testing::StandaloneWrapper;
 
@@ -369,6 +372,120 @@ TEST_F (VoiceWindowOnADisplay, underAWindowManagerTheFramedWindowStaysOnTheDispl
     windowManager.terminate();
     std::error_code ignored;
     std::filesystem::remove (log, ignored);
+}
+
+namespace
+{
+/** A window manager's two acts on a window, done from a connection of its own to the X server:
+    telling the window its frame (as the answer to the framework's frame request) and moving it.
+    Reached through the Xlib the framework loads, as a host reaches it. */
+class ActingWindowManager
+{
+public:
+    ActingWindowManager()
+    {
+        x11 = ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+        if (x11 == nullptr)
+            return;
+        openDisplay = reinterpret_cast<void* (*) (const char*)> (::dlsym (x11, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<int (*) (void*)> (::dlsym (x11, "XCloseDisplay"));
+        internAtom = reinterpret_cast<unsigned long (*) (void*, const char*, int)> (::dlsym (x11, "XInternAtom"));
+        changeProperty = reinterpret_cast<int (*) (void*, unsigned long, unsigned long, unsigned long, int, int, const unsigned char*, int)> (
+            ::dlsym (x11, "XChangeProperty"));
+        moveWindow = reinterpret_cast<int (*) (void*, unsigned long, int, int)> (::dlsym (x11, "XMoveWindow"));
+        sync = reinterpret_cast<int (*) (void*, int)> (::dlsym (x11, "XSync"));
+        if (openDisplay != nullptr && closeDisplay != nullptr && internAtom != nullptr && changeProperty != nullptr && moveWindow != nullptr
+            && sync != nullptr)
+            display = openDisplay (nullptr);
+    }
+
+    ~ActingWindowManager()
+    {
+        if (display != nullptr)
+            closeDisplay (display);
+    }
+
+    bool ok() const { return display != nullptr; }
+
+    void frame (const juce::Component& window, juce::BorderSize<int> border)
+    {
+        constexpr unsigned long cardinal = 6;   // XA_CARDINAL
+        constexpr int replace = 0;              // PropModeReplace
+        const long extents[] = { border.getLeft(), border.getRight(), border.getTop(), border.getBottom() };
+        changeProperty (display, handleOf (window), internAtom (display, "_NET_FRAME_EXTENTS", 0), cardinal, 32, replace,
+                        reinterpret_cast<const unsigned char*> (extents), 4);
+        sync (display, 0);
+    }
+
+    void move (const juce::Component& window, juce::Point<int> topLeft)
+    {
+        moveWindow (display, handleOf (window), topLeft.x, topLeft.y);
+        sync (display, 0);
+    }
+
+private:
+    static unsigned long handleOf (const juce::Component& window)
+    {
+        return (unsigned long) reinterpret_cast<std::uintptr_t> (window.getWindowHandle());
+    }
+
+    void* x11 = nullptr;
+    void* display = nullptr;
+    void* (*openDisplay) (const char*) = nullptr;
+    int (*closeDisplay) (void*) = nullptr;
+    unsigned long (*internAtom) (void*, const char*, int) = nullptr;
+    int (*changeProperty) (void*, unsigned long, unsigned long, unsigned long, int, int, const unsigned char*, int) = nullptr;
+    int (*moveWindow) (void*, unsigned long, int, int) = nullptr;
+    int (*sync) (void*, int) = nullptr;
+};
+} // namespace
+
+// On a busy machine the window manager's own placement of the window may reach it only after the
+// window has seen its frame and placed itself: a window manager that tells the window its frame
+// and then moves it down, its bottom off the display, finds it back on the display. No window
+// manager runs here: the test does what one that draws no frame does, at the moment it matters
+// (with a frame the framework would place the window by the frame's size, which only a real
+// window manager then honours).
+TEST_F (VoiceWindowOnADisplay, aPlacementByTheWindowManagerAfterTheWindowPlacedItselfIsKeptOnTheDisplay)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+    ActingWindowManager windowManager;
+    ASSERT_TRUE (windowManager.ok()) << "no connection of its own to the test's X server";
+
+    UserSettings::instance().uiScale = 200;
+    auto& shell = openEditor();
+    shell.setBounds (200, 300, 1600, 850);
+    shell.addToDesktop (0);
+    shell.setVisible (true);
+    const auto* screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (shell.getScreenBounds());
+    ASSERT_NE (screen, nullptr);
+
+    openPanel();
+    auto* window = editor->getVoiceSettingsWindow();
+    ASSERT_NE (window, nullptr);
+    pumpMessages (100);
+
+    windowManager.frame (*window, {});
+    for (int look = 0; look < 250 && ! window->getPeer()->getFrameSizeIfPresent(); ++look)
+        pumpMessages (20);
+    ASSERT_TRUE (window->getPeer()->getFrameSizeIfPresent()) << "the window never took its frame";
+    pumpMessages (300);   // the window places itself once it knows its frame
+
+    // The window manager's placement, late: 80 px from the display's top, the bottom off it.
+    const auto placed = window->getScreenBounds();
+    const auto late = juce::Point<int> (placed.getX(), screen->userArea.getY() + 80);
+    ASSERT_GT (late.y + placed.getHeight(), screen->userArea.getBottom()) << "the window at " << placed.toString() << " is too short";
+    windowManager.move (*window, late);
+    pumpMessages (3000);
+
+    // A title bar's height is kept free above the content, whatever frame is told.
+    const auto bounds = window->getScreenBounds();
+    const auto withTitleBar = bounds.withTop (bounds.getY() - kTitleBarHeight);
+    EXPECT_TRUE (screen->userArea.contains (withTitleBar)) << "the window " << withTitleBar.toString() << " leaves the display's "
+                                                           << screen->userArea.toString();
+    EXPECT_GT (window->getHeight(), 800) << "the window keeps as much of the panel as the display shows";
+    editor->closeVoiceSettingsWindow();
 }
 
 TEST (VoiceWindowPlacement, opensBesideTheEditorAndNeverOverItsHeader)
