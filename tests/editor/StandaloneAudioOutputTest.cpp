@@ -84,6 +84,15 @@ protected:
             delete dialog;
     }
 
+    /** The test's singing device opened on the manager as an output only; its song. */
+    std::shared_ptr<singing::Song> openOutputOnlySinger()
+    {
+        auto song = std::make_shared<singing::Song>();
+        song->inputChannels = 0;
+        EXPECT_EQ (singing::openSinger (manager, song, kRate), juce::String());
+        return song;
+    }
+
     bool playing() const { return processor->internalPlaying.load(); }
 
     /** Whether the open audio settings window shows the text in one of its labels. */
@@ -182,9 +191,8 @@ TEST_F (StandaloneAudioOutput, theNoAudioSignStaysVisibleAtEveryWidthAndGoesWith
         EXPECT_GT (redPixelsOnThePlayButton(), 6);
     }
 
-    auto song = std::make_shared<singing::Song>();
-    song->inputChannels = 0;
-    ASSERT_EQ (singing::openSinger (manager, song, kRate), juce::String());
+    const auto song = openOutputOnlySinger();
+    ASSERT_FALSE (HasFailure());
     Access::tick (shell);
 
     for (const int width : { 600, 1400 })
@@ -220,9 +228,8 @@ TEST_F (StandaloneAudioOutput, aDeviceThatStopsWhilePlayingEndsPlaybackAndTheNot
     if (! display().ok())
         GTEST_SKIP() << display().failure;
 
-    auto song = std::make_shared<singing::Song>();
-    song->inputChannels = 0;
-    ASSERT_EQ (singing::openSinger (manager, song, kRate), juce::String());
+    const auto song = openOutputOnlySinger();
+    ASSERT_FALSE (HasFailure());
     auto& shell = openOn (manager);
     auto& roll = *shell.getPianoRoll();
     EXPECT_NE (statusMessage(), kNoDeviceNotice);
@@ -267,9 +274,8 @@ TEST_F (StandaloneAudioOutput, aDeviceThatKeepsARecoveredUnderrunAsItsErrorPlays
     if (! display().ok())
         GTEST_SKIP() << display().failure;
 
-    auto song = std::make_shared<singing::Song>();
-    song->inputChannels = 0;
-    ASSERT_EQ (singing::openSinger (manager, song, kRate), juce::String());
+    const auto song = openOutputOnlySinger();
+    ASSERT_FALSE (HasFailure());
     juce::AudioProcessorPlayer player;
     player.setProcessor (processor.get());
     manager.addAudioCallback (&player);

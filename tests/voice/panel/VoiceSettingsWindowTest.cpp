@@ -198,6 +198,17 @@ protected:
         PanelFixture::TearDown();
     }
 
+    /** The editor at 200 % shown on the test's display at the given bounds; the display it is on. */
+    const juce::Displays::Display* showEditorAtTwoHundredPercent (juce::Rectangle<int> bounds)
+    {
+        UserSettings::instance().uiScale = 200;
+        auto& shell = openEditor();
+        shell.setBounds (bounds);
+        shell.addToDesktop (0);
+        shell.setVisible (true);
+        return juce::Desktop::getInstance().getDisplays().getDisplayForRect (shell.getScreenBounds());
+    }
+
     // A display of a common laptop size, on which the panel at 200 % is taller than the display.
     static glimmerode::testing::ProcessDisplay& display()
     {
@@ -265,12 +276,7 @@ TEST_F (VoiceWindowOnADisplay, atTwoHundredPercentTheWindowFitsTheDisplayAndAPan
     if (! display().ok())
         GTEST_SKIP() << display().failure;
 
-    UserSettings::instance().uiScale = 200;
-    auto& shell = openEditor();
-    shell.setBounds (40, 30, 1200, 800);
-    shell.addToDesktop (0);
-    shell.setVisible (true);
-    const auto* screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (shell.getScreenBounds());
+    const auto* screen = showEditorAtTwoHundredPercent ({ 40, 30, 1200, 800 });
     ASSERT_NE (screen, nullptr);
     const auto userArea = screen->userArea;
     ASSERT_EQ (userArea, juce::Rectangle<int> (0, 0, 1920, 1200)) << "the test's display";
@@ -337,11 +343,7 @@ TEST_F (VoiceWindowOnADisplay, underAWindowManagerTheFramedWindowStaysOnTheDispl
                                         "PATH=/usr/bin:/bin" },
                                       log));
 
-    UserSettings::instance().uiScale = 200;
-    auto& shell = openEditor();
-    shell.setBounds (200, 300, 1600, 850);
-    shell.addToDesktop (0);
-    shell.setVisible (true);
+    const auto* screen = showEditorAtTwoHundredPercent ({ 200, 300, 1600, 850 });
     openPanel();
     auto* window = editor->getVoiceSettingsWindow();
     ASSERT_NE (window, nullptr);
@@ -360,7 +362,6 @@ TEST_F (VoiceWindowOnADisplay, underAWindowManagerTheFramedWindowStaysOnTheDispl
     }
     ASSERT_GE (still, 5) << "the window manager never framed the window, or it kept moving";
 
-    const auto* screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (shell.getScreenBounds());
     ASSERT_NE (screen, nullptr);
     const auto frame = *window->getPeer()->getFrameSizeIfPresent();
     const auto framed = frame.addedTo (window->getScreenBounds());
@@ -453,12 +454,7 @@ TEST_F (VoiceWindowOnADisplay, aPlacementByTheWindowManagerAfterTheWindowPlacedI
     ActingWindowManager windowManager;
     ASSERT_TRUE (windowManager.ok()) << "no connection of its own to the test's X server";
 
-    UserSettings::instance().uiScale = 200;
-    auto& shell = openEditor();
-    shell.setBounds (200, 300, 1600, 850);
-    shell.addToDesktop (0);
-    shell.setVisible (true);
-    const auto* screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (shell.getScreenBounds());
+    const auto* screen = showEditorAtTwoHundredPercent ({ 200, 300, 1600, 850 });
     ASSERT_NE (screen, nullptr);
 
     openPanel();
