@@ -33,14 +33,14 @@ GlimmerodeAudioProcessorEditor::AudioOutputState GlimmerodeAudioProcessorEditor:
     if (device->isPlaying())
         return AudioOutputState::running;
 
-    // A device may keep an error it recovered from and play on: the framework's ALSA device keeps
-    // an underrun that its audio thread met while waiting for the device (a busy machine) as its
-    // error for good and says it is not playing, while its blocks go on coming. Such a device runs
-    // as long as the audio blocks do.
+    // A device may say it is not playing and play on: the framework's ALSA device keeps an underrun
+    // that its audio thread met while waiting for the device (a busy machine) as its error for good,
+    // while its blocks go on coming. Such a device runs as long as the audio blocks do; a device
+    // that was stopped calls no one back. (Its error text is the audio thread's to rewrite, so it
+    // is not read here.)
     const auto lastBlock = (juce::uint32) processorRef.lastBlockTimeMs.load (std::memory_order_acquire);
     const bool blocksCome = lastBlock != 0 && PlatformClock::millisecondCounter() - lastBlock <= (juce::uint32) kBlocksStillComingMs;
-    return device->isOpen() && device->getLastError().isNotEmpty() && blocksCome ? AudioOutputState::running
-                                                                                : AudioOutputState::deviceStopped;
+    return device->isOpen() && blocksCome ? AudioOutputState::running : AudioOutputState::deviceStopped;
 }
 
 bool GlimmerodeAudioProcessorEditor::refusePlaybackWithoutAudio()

@@ -166,9 +166,10 @@ void VoiceSettingsWindow::timerCallback()
     if (framedAt.has_value())
     {
         // On a busy machine the window manager's own placement of the window may reach it after
-        // the place above: until the window has stood still for a while, whatever moved it is
-        // answered by keeping it on the display.
-        keepOnDisplay();
+        // the place above: until the window has stood still for a while, a top or bottom off the
+        // display is brought back onto it. Sideways it goes where it is put (the musician may drag
+        // it half off the display, or onto another one).
+        keepOnDisplay (false);
         const auto bounds = getScreenBounds();
         ticksStill = bounds == *framedAt ? ticksStill + 1 : 0;
         framedAt = bounds;
@@ -251,7 +252,7 @@ void VoiceSettingsWindow::setPanel (VoiceSettingsComponent* newPanel)
     scroller->setPanel (newPanel);
 }
 
-void VoiceSettingsWindow::keepOnDisplay()
+void VoiceSettingsWindow::keepOnDisplay (bool sideways)
 {
     // Grown by its panel after it was placed, the window moves up or left as far as the display needs.
     if (! isOnDesktop())
@@ -260,7 +261,7 @@ void VoiceSettingsWindow::keepOnDisplay()
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds))
     {
         const auto area = frameOf (*this).subtractedFrom (display->userArea);
-        const int x = juce::jmax (area.getX(), juce::jmin (bounds.getX(), area.getRight() - bounds.getWidth()));
+        const int x = sideways ? juce::jmax (area.getX(), juce::jmin (bounds.getX(), area.getRight() - bounds.getWidth())) : bounds.getX();
         const int y = juce::jmax (area.getY(), juce::jmin (bounds.getY(), area.getBottom() - bounds.getHeight()));
         if (x != bounds.getX() || y != bounds.getY())
             setTopLeftPosition (getX() + x - bounds.getX(), getY() + y - bounds.getY());

@@ -59,13 +59,14 @@ private:
     /** The frame a window has on the screen, its top at least a typical title bar's height. */
     static juce::BorderSize<int> frameOf (const juce::Component& window);
     /** Watches for the frame: once the window manager has framed the window the place is asserted
-        again, once, and the window is then kept on the display until it has stood still for a
-        while. Framing a window, the framework rewrites its size hints without the requested
-        position, and a window manager that reads them late places the window by itself. */
+        again, once, and the window's top and bottom are then kept on the display until it has
+        stood still for a while. Framing a window, the framework rewrites its size hints without
+        the requested position, and a window manager that reads them late places the window by
+        itself. */
     void timerCallback() override;
 
-    /** Moves the window up as far as the display needs to show all of it. */
-    void keepOnDisplay();
+    /** Moves the window up (and, sideways, left) as far as the display needs to show all of it. */
+    void keepOnDisplay (bool sideways = true);
 
     class PanelScroller;
     PanelScroller* scroller = nullptr;   // the content, owned by the window

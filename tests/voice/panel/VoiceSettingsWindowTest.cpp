@@ -484,6 +484,51 @@ TEST_F (VoiceWindowOnADisplay, aPlacementByTheWindowManagerAfterTheWindowPlacedI
     editor->closeVoiceSettingsWindow();
 }
 
+// The musician may move the window anywhere, partly off the display too, at once after it opens:
+// a move of theirs (a window manager's move at their hand) is left where they put it, at every UI
+// scale, while the window has just placed itself as much as long after.
+TEST_F (VoiceWindowOnADisplay, aMoveByTheUserRightAfterTheWindowOpensIsKept)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+    ActingWindowManager windowManager;
+    ASSERT_TRUE (windowManager.ok()) << "no connection of its own to the test's X server";
+
+    for (const int scale : { 100, 150, 200 })
+    {
+        SCOPED_TRACE (scale);
+        UserSettings::instance().uiScale = scale;
+        auto& shell = openEditor();
+        shell.setBounds (40, 30, 600, 400);
+        shell.addToDesktop (0);
+        shell.setVisible (true);
+        const auto* screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (shell.getScreenBounds());
+        ASSERT_NE (screen, nullptr);
+
+        openPanel();
+        auto* window = editor->getVoiceSettingsWindow();
+        ASSERT_NE (window, nullptr);
+        pumpMessages (100);
+        windowManager.frame (*window, {});
+        for (int look = 0; look < 250 && ! window->getPeer()->getFrameSizeIfPresent(); ++look)
+            pumpMessages (20);
+        ASSERT_TRUE (window->getPeer()->getFrameSizeIfPresent()) << "the window never took its frame";
+        pumpMessages (300);   // the window has placed itself once it knew its frame
+
+        // Dragged by its title bar half off the display's right edge, and left there.
+        const auto placed = window->getScreenBounds();
+        const juce::Point<int> dropped (screen->userArea.getRight() - placed.getWidth() / 2, placed.getY());
+        windowManager.move (*window, dropped);
+        pumpMessages (3000);
+        EXPECT_EQ (window->getScreenBounds().getPosition(), dropped) << "the window was put back at "
+                                                                     << window->getScreenBounds().toString();
+        editor->closeVoiceSettingsWindow();
+        pumpMessages (50);
+        editor->removeFromDesktop();
+        editor.reset();
+    }
+}
+
 TEST (VoiceWindowPlacement, opensBesideTheEditorAndNeverOverItsHeader)
 {
     // Editor bounds, header height, window size, user area -> window bounds.
