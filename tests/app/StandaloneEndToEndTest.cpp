@@ -1338,12 +1338,23 @@ TEST_F (StandaloneEndToEnd, WindowBoundsAndTheRollsViewComeBackExactlyAfterTwoRe
     ASSERT_TRUE (waitFor ([this] { const auto* e = editorOf (mainWindow()); return e != nullptr && e->bounds.getWidth() == 1000; },
                           stepTimeout, "the editor at the user's size"));
     const auto centre = roll().onScreen.getCentre();
+    const double zoomBefore = editorState().zoomX;
     x->moveTo (centre.x, centre.y);
     x->keyDown (XK_Control_L);
     for (int notch = 0; notch < 3; ++notch)
         x->click (centre.x, centre.y, 4);
     x->keyUp (XK_Control_L);
     ASSERT_TRUE (waitFor (settled, stepTimeout, "the window to settle"));
+    // A busy app takes the wheel's notches a while after they were turned: the view read is the
+    // one the notches leave, zoomed and no longer changing over several dumps.
+    const auto viewSettled = [this, zoomBefore]
+    {
+        const auto a = editorState();
+        std::this_thread::sleep_for (std::chrono::milliseconds (600));
+        const auto b = editorState();
+        return a.present && b.present && a.zoomX != zoomBefore && a.zoomX == b.zoomX && a.scrollBeat == b.scrollBeat;
+    };
+    ASSERT_TRUE (waitFor (viewSettled, stepTimeout, "the zoom to take the wheel and settle")) << readFile (dumpFile());
     const auto firstWindow = mainWindow()->screenBounds;
     const auto firstEditor = editorOf (mainWindow())->bounds;
     const auto firstView = editorState();
