@@ -179,6 +179,72 @@ TEST_F (VoiceWindow, aLeftClickSwitchesVoiceInputAndOpensTheWindowOnlyInThePlugi
 
 // On a display of its own, as the desktop shows it: the window opens beside the editor, and keys
 // and clicks arrive through the window system's entry points.
+namespace
+{
+/** A window manager's two acts on a window, done from a connection of its own to the X server:
+    telling the window its frame (as the answer to the framework's frame request) and moving it.
+    Reached through the Xlib the framework loads, as a host reaches it. */
+class ActingWindowManager
+{
+public:
+    ActingWindowManager()
+    {
+        x11 = ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+        if (x11 == nullptr)
+            return;
+        openDisplay = reinterpret_cast<void* (*) (const char*)> (::dlsym (x11, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<int (*) (void*)> (::dlsym (x11, "XCloseDisplay"));
+        internAtom = reinterpret_cast<unsigned long (*) (void*, const char*, int)> (::dlsym (x11, "XInternAtom"));
+        changeProperty = reinterpret_cast<int (*) (void*, unsigned long, unsigned long, unsigned long, int, int, const unsigned char*, int)> (
+            ::dlsym (x11, "XChangeProperty"));
+        moveWindow = reinterpret_cast<int (*) (void*, unsigned long, int, int)> (::dlsym (x11, "XMoveWindow"));
+        sync = reinterpret_cast<int (*) (void*, int)> (::dlsym (x11, "XSync"));
+        if (openDisplay != nullptr && closeDisplay != nullptr && internAtom != nullptr && changeProperty != nullptr && moveWindow != nullptr
+            && sync != nullptr)
+            display = openDisplay (nullptr);
+    }
+
+    ~ActingWindowManager()
+    {
+        if (display != nullptr)
+            closeDisplay (display);
+    }
+
+    bool ok() const { return display != nullptr; }
+
+    void frame (const juce::Component& window, juce::BorderSize<int> border)
+    {
+        constexpr unsigned long cardinal = 6;   // XA_CARDINAL
+        constexpr int replace = 0;              // PropModeReplace
+        const long extents[] = { border.getLeft(), border.getRight(), border.getTop(), border.getBottom() };
+        changeProperty (display, handleOf (window), internAtom (display, "_NET_FRAME_EXTENTS", 0), cardinal, 32, replace,
+                        reinterpret_cast<const unsigned char*> (extents), 4);
+        sync (display, 0);
+    }
+
+    void move (const juce::Component& window, juce::Point<int> topLeft)
+    {
+        moveWindow (display, handleOf (window), topLeft.x, topLeft.y);
+        sync (display, 0);
+    }
+
+private:
+    static unsigned long handleOf (const juce::Component& window)
+    {
+        return (unsigned long) reinterpret_cast<std::uintptr_t> (window.getWindowHandle());
+    }
+
+    void* x11 = nullptr;
+    void* display = nullptr;
+    void* (*openDisplay) (const char*) = nullptr;
+    int (*closeDisplay) (void*) = nullptr;
+    unsigned long (*internAtom) (void*, const char*, int) = nullptr;
+    int (*changeProperty) (void*, unsigned long, unsigned long, unsigned long, int, int, const unsigned char*, int) = nullptr;
+    int (*moveWindow) (void*, unsigned long, int, int) = nullptr;
+    int (*sync) (void*, int) = nullptr;
+};
+} // namespace
+
 class VoiceWindowOnADisplay : public PanelFixture
 {
 protected:
@@ -198,15 +264,33 @@ protected:
         PanelFixture::TearDown();
     }
 
-    /** The editor at 200 % shown on the test's display at the given bounds; the display it is on. */
-    const juce::Displays::Display* showEditorAtTwoHundredPercent (juce::Rectangle<int> bounds)
+    /** The editor at the UI scale shown on the test's display at the given bounds; the display it is on. */
+    const juce::Displays::Display* showEditorAt (int scale, juce::Rectangle<int> bounds)
     {
-        UserSettings::instance().uiScale = 200;
+        UserSettings::instance().uiScale = scale;
         auto& shell = openEditor();
         shell.setBounds (bounds);
         shell.addToDesktop (0);
         shell.setVisible (true);
         return juce::Desktop::getInstance().getDisplays().getDisplayForRect (shell.getScreenBounds());
+    }
+
+    /** The voice window opened, told by the window manager that it has a frame (of no size), and
+        given the time to place itself; null when it never takes the frame. */
+    VoiceSettingsWindow* openFramedWindow (ActingWindowManager& windowManager)
+    {
+        openPanel();
+        auto* window = editor->getVoiceSettingsWindow();
+        if (window == nullptr)
+            return nullptr;
+        pumpMessages (100);
+        windowManager.frame (*window, {});
+        for (int look = 0; look < 250 && ! window->getPeer()->getFrameSizeIfPresent(); ++look)
+            pumpMessages (20);
+        if (! window->getPeer()->getFrameSizeIfPresent())
+            return nullptr;
+        pumpMessages (300);   // the window places itself once it knows its frame
+        return window;
     }
 
     // A display of a common laptop size, on which the panel at 200 % is taller than the display.
@@ -276,7 +360,7 @@ TEST_F (VoiceWindowOnADisplay, atTwoHundredPercentTheWindowFitsTheDisplayAndAPan
     if (! display().ok())
         GTEST_SKIP() << display().failure;
 
-    const auto* screen = showEditorAtTwoHundredPercent ({ 40, 30, 1200, 800 });
+    const auto* screen = showEditorAt (200, { 40, 30, 1200, 800 });
     ASSERT_NE (screen, nullptr);
     const auto userArea = screen->userArea;
     ASSERT_EQ (userArea, juce::Rectangle<int> (0, 0, 1920, 1200)) << "the test's display";
@@ -343,7 +427,7 @@ TEST_F (VoiceWindowOnADisplay, underAWindowManagerTheFramedWindowStaysOnTheDispl
                                         "PATH=/usr/bin:/bin" },
                                       log));
 
-    const auto* screen = showEditorAtTwoHundredPercent ({ 200, 300, 1600, 850 });
+    const auto* screen = showEditorAt (200, { 200, 300, 1600, 850 });
     openPanel();
     auto* window = editor->getVoiceSettingsWindow();
     ASSERT_NE (window, nullptr);
@@ -375,71 +459,6 @@ TEST_F (VoiceWindowOnADisplay, underAWindowManagerTheFramedWindowStaysOnTheDispl
     std::filesystem::remove (log, ignored);
 }
 
-namespace
-{
-/** A window manager's two acts on a window, done from a connection of its own to the X server:
-    telling the window its frame (as the answer to the framework's frame request) and moving it.
-    Reached through the Xlib the framework loads, as a host reaches it. */
-class ActingWindowManager
-{
-public:
-    ActingWindowManager()
-    {
-        x11 = ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-        if (x11 == nullptr)
-            return;
-        openDisplay = reinterpret_cast<void* (*) (const char*)> (::dlsym (x11, "XOpenDisplay"));
-        closeDisplay = reinterpret_cast<int (*) (void*)> (::dlsym (x11, "XCloseDisplay"));
-        internAtom = reinterpret_cast<unsigned long (*) (void*, const char*, int)> (::dlsym (x11, "XInternAtom"));
-        changeProperty = reinterpret_cast<int (*) (void*, unsigned long, unsigned long, unsigned long, int, int, const unsigned char*, int)> (
-            ::dlsym (x11, "XChangeProperty"));
-        moveWindow = reinterpret_cast<int (*) (void*, unsigned long, int, int)> (::dlsym (x11, "XMoveWindow"));
-        sync = reinterpret_cast<int (*) (void*, int)> (::dlsym (x11, "XSync"));
-        if (openDisplay != nullptr && closeDisplay != nullptr && internAtom != nullptr && changeProperty != nullptr && moveWindow != nullptr
-            && sync != nullptr)
-            display = openDisplay (nullptr);
-    }
-
-    ~ActingWindowManager()
-    {
-        if (display != nullptr)
-            closeDisplay (display);
-    }
-
-    bool ok() const { return display != nullptr; }
-
-    void frame (const juce::Component& window, juce::BorderSize<int> border)
-    {
-        constexpr unsigned long cardinal = 6;   // XA_CARDINAL
-        constexpr int replace = 0;              // PropModeReplace
-        const long extents[] = { border.getLeft(), border.getRight(), border.getTop(), border.getBottom() };
-        changeProperty (display, handleOf (window), internAtom (display, "_NET_FRAME_EXTENTS", 0), cardinal, 32, replace,
-                        reinterpret_cast<const unsigned char*> (extents), 4);
-        sync (display, 0);
-    }
-
-    void move (const juce::Component& window, juce::Point<int> topLeft)
-    {
-        moveWindow (display, handleOf (window), topLeft.x, topLeft.y);
-        sync (display, 0);
-    }
-
-private:
-    static unsigned long handleOf (const juce::Component& window)
-    {
-        return (unsigned long) reinterpret_cast<std::uintptr_t> (window.getWindowHandle());
-    }
-
-    void* x11 = nullptr;
-    void* display = nullptr;
-    void* (*openDisplay) (const char*) = nullptr;
-    int (*closeDisplay) (void*) = nullptr;
-    unsigned long (*internAtom) (void*, const char*, int) = nullptr;
-    int (*changeProperty) (void*, unsigned long, unsigned long, unsigned long, int, int, const unsigned char*, int) = nullptr;
-    int (*moveWindow) (void*, unsigned long, int, int) = nullptr;
-    int (*sync) (void*, int) = nullptr;
-};
-} // namespace
 
 // On a busy machine the window manager's own placement of the window may reach it only after the
 // window has seen its frame and placed itself: a window manager that tells the window its frame
@@ -454,19 +473,11 @@ TEST_F (VoiceWindowOnADisplay, aPlacementByTheWindowManagerAfterTheWindowPlacedI
     ActingWindowManager windowManager;
     ASSERT_TRUE (windowManager.ok()) << "no connection of its own to the test's X server";
 
-    const auto* screen = showEditorAtTwoHundredPercent ({ 200, 300, 1600, 850 });
+    const auto* screen = showEditorAt (200, { 200, 300, 1600, 850 });
     ASSERT_NE (screen, nullptr);
 
-    openPanel();
-    auto* window = editor->getVoiceSettingsWindow();
-    ASSERT_NE (window, nullptr);
-    pumpMessages (100);
-
-    windowManager.frame (*window, {});
-    for (int look = 0; look < 250 && ! window->getPeer()->getFrameSizeIfPresent(); ++look)
-        pumpMessages (20);
-    ASSERT_TRUE (window->getPeer()->getFrameSizeIfPresent()) << "the window never took its frame";
-    pumpMessages (300);   // the window places itself once it knows its frame
+    auto* window = openFramedWindow (windowManager);
+    ASSERT_NE (window, nullptr) << "the window never opened or never took its frame";
 
     // The window manager's placement, late: 80 px from the display's top, the bottom off it.
     const auto placed = window->getScreenBounds();
@@ -497,23 +508,10 @@ TEST_F (VoiceWindowOnADisplay, aMoveByTheUserRightAfterTheWindowOpensIsKept)
     for (const int scale : { 100, 150, 200 })
     {
         SCOPED_TRACE (scale);
-        UserSettings::instance().uiScale = scale;
-        auto& shell = openEditor();
-        shell.setBounds (40, 30, 600, 400);
-        shell.addToDesktop (0);
-        shell.setVisible (true);
-        const auto* screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (shell.getScreenBounds());
+        const auto* screen = showEditorAt (scale, { 40, 30, 600, 400 });
         ASSERT_NE (screen, nullptr);
-
-        openPanel();
-        auto* window = editor->getVoiceSettingsWindow();
-        ASSERT_NE (window, nullptr);
-        pumpMessages (100);
-        windowManager.frame (*window, {});
-        for (int look = 0; look < 250 && ! window->getPeer()->getFrameSizeIfPresent(); ++look)
-            pumpMessages (20);
-        ASSERT_TRUE (window->getPeer()->getFrameSizeIfPresent()) << "the window never took its frame";
-        pumpMessages (300);   // the window has placed itself once it knew its frame
+        auto* window = openFramedWindow (windowManager);
+        ASSERT_NE (window, nullptr) << "the window never opened or never took its frame";
 
         // Dragged by its title bar half off the display's right edge, and left there.
         const auto placed = window->getScreenBounds();
