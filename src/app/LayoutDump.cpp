@@ -6,7 +6,6 @@
 #include "pianoroll/core/RollCoordinateSteps.h"
 #include "pianoroll/panels/RollPanelCommands.h"
 #include "pianoroll/stamps/ChordNaming.h"
-#include "platform/PlatformClock.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "voice/panel/VoiceSettingsComponent.h"
 
@@ -115,8 +114,7 @@ juce::String LayoutDump::describeEditorState (juce::Component& component)
     out << "tooltip \"" << editor->getShownTooltip() << "\"\n";
     if (auto* devices = editor->findStandaloneDeviceManager())
     {
-        const auto lastBlock = (juce::uint32) editor->getProcessor().lastBlockTimeMs.load (std::memory_order_acquire);
-        const auto blockAge = lastBlock == 0 ? -1 : (int) (PlatformClock::millisecondCounter() - lastBlock);
+        const auto blockAge = editor->getProcessor().millisecondsSinceLastBlock();
         if (auto* device = devices->getCurrentAudioDevice())
             out << "audiodevice \"" << device->getTypeName() << "\" \"" << device->getName() << "\" " << (device->isOpen() ? 1 : 0) << ' '
                 << (device->isPlaying() ? 1 : 0) << ' ' << blockAge << " \"" << device->getLastError() << "\"\n";

@@ -5,7 +5,6 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "pianoroll/core/PianoRollEditor.h"
-#include "platform/PlatformClock.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 namespace
@@ -38,8 +37,8 @@ GlimmerodeAudioProcessorEditor::AudioOutputState GlimmerodeAudioProcessorEditor:
     // while its blocks go on coming. Such a device runs as long as the audio blocks do; a device
     // that was stopped calls no one back. (Its error text is the audio thread's to rewrite, so it
     // is not read here.)
-    const auto lastBlock = (juce::uint32) processorRef.lastBlockTimeMs.load (std::memory_order_acquire);
-    const bool blocksCome = lastBlock != 0 && PlatformClock::millisecondCounter() - lastBlock <= (juce::uint32) kBlocksStillComingMs;
+    const auto sinceLastBlock = processorRef.millisecondsSinceLastBlock();
+    const bool blocksCome = sinceLastBlock >= 0 && sinceLastBlock <= kBlocksStillComingMs;
     return device->isOpen() && blocksCome ? AudioOutputState::running : AudioOutputState::deviceStopped;
 }
 

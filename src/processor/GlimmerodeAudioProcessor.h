@@ -289,6 +289,8 @@ public:
     /** True while ports are open, a block has run, port input waits and the host has not called
         the audio block for more than 250 ms. */
     bool isMidiInputStalled() const noexcept;
+    /** Milliseconds since the audio block last ran; -1 before the first block. Any thread. */
+    int millisecondsSinceLastBlock() const noexcept;
     /** The MIDI settings list the system's input devices here (message thread). */
     MidiInputDeviceTable& getInputDevices() noexcept;
     /** Which of a port's activity times an age is measured from. */

@@ -76,13 +76,18 @@ int GlimmerodeAudioProcessor::millisSincePortActivity (const juce::String& ident
     return -1;
 }
 
-bool GlimmerodeAudioProcessor::isMidiInputStalled() const noexcept
+int GlimmerodeAudioProcessor::millisecondsSinceLastBlock() const noexcept
 {
     const auto lastBlock = (std::uint32_t) lastBlockTimeMs.load (std::memory_order_acquire);
-    if (! midiInputsOpen.load (std::memory_order_acquire) || lastBlock == 0 || portInputFifo.getNumReady() < 1)
+    return lastBlock == 0 ? -1 : (int) (PlatformClock::millisecondCounter() - lastBlock);
+}
+
+bool GlimmerodeAudioProcessor::isMidiInputStalled() const noexcept
+{
+    if (! midiInputsOpen.load (std::memory_order_acquire) || portInputFifo.getNumReady() < 1)
         return false;
 
-    return PlatformClock::millisecondCounter() - lastBlock > (std::uint32_t) kMidiInputStallMs;
+    return millisecondsSinceLastBlock() > kMidiInputStallMs;
 }
 
 //==================================================================================================
