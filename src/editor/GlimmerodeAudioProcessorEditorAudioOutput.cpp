@@ -16,6 +16,9 @@ constexpr const char* kNoAudioPlayTooltip = "No audio device is playing - click 
 // Audio blocks that have not come for this long have stopped (the framework's ALSA device waits
 // up to this long for room in the device before it goes on).
 constexpr int kBlocksStillComingMs = 2000;
+// A device that says it plays has stopped once no block has come for this long: longer than a busy
+// machine keeps an audio thread waiting, short enough for the musician to be told soon.
+constexpr int kPlayingDeviceSilentMs = 5000;
 } // namespace
 
 GlimmerodeAudioProcessorEditor::AudioOutputState GlimmerodeAudioProcessorEditor::getAudioOutputState() const
@@ -28,17 +31,21 @@ GlimmerodeAudioProcessorEditor::AudioOutputState GlimmerodeAudioProcessorEditor:
     if (device == nullptr)
         return AudioOutputState::noDevice;
 
-    // A device that failed to start, or that the driver stopped, is still the current one.
+    // A device that failed to start, or that the driver stopped, is still the current one. What
+    // tells is whether it plays the processor: the blocks of the stream it was started for.
+    const auto sinceStreamBlock = processorRef.millisecondsSinceStreamBlock();
+
+    // The framework's ALSA device says it plays while the sound server behind it has gone away or
+    // stalled, and no block comes any more.
     if (device->isPlaying())
-        return AudioOutputState::running;
+        return sinceStreamBlock > kPlayingDeviceSilentMs ? AudioOutputState::deviceStopped : AudioOutputState::running;
 
     // A device may say it is not playing and play on: the framework's ALSA device keeps an underrun
     // that its audio thread met while waiting for the device (a busy machine) as its error for good,
     // while its blocks go on coming. Such a device runs as long as the audio blocks do; a device
-    // that was stopped calls no one back. (Its error text is the audio thread's to rewrite, so it
-    // is not read here.)
-    const auto sinceLastBlock = processorRef.millisecondsSinceLastBlock();
-    const bool blocksCome = sinceLastBlock >= 0 && sinceLastBlock <= kBlocksStillComingMs;
+    // that was stopped has released the processor and calls no one back. (Its error text is the
+    // audio thread's to rewrite, so it is not read here.)
+    const bool blocksCome = sinceStreamBlock >= 0 && sinceStreamBlock <= kBlocksStillComingMs;
     return device->isOpen() && blocksCome ? AudioOutputState::running : AudioOutputState::deviceStopped;
 }
 

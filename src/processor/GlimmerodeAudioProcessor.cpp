@@ -4,6 +4,7 @@
 
 #include "fx/MappableParameter.h"
 #include "hosting/PluginScanner.h"
+#include "platform/PlatformClock.h"
 #include "processor/GlimmerodeAudioProcessorLinkSaveState.h"
 #include "processor/InstanceLinkRegistry.h"
 #include "processor/MidiInputDeviceTable.h"
@@ -239,6 +240,9 @@ void GlimmerodeAudioProcessor::prepareToPlay (double newSampleRate, int maxBlock
     triggerPlayer.prepare (kScratchMidiBytes, (size_t) kScratchEventCapacity);
     midiRecorder.prepare();
     metronome.generateMetronomeBeeps (newSampleRate);
+
+    streamPreparedTimeMs.store ((int) PlatformClock::millisecondCounter(), std::memory_order_release);
+    streamPrepared.store (true, std::memory_order_release);
 }
 
 void GlimmerodeAudioProcessor::prepareVoiceInput (double newSampleRate, int maxBlock)
@@ -273,6 +277,7 @@ void GlimmerodeAudioProcessor::prepareVoiceInput (double newSampleRate, int maxB
 
 void GlimmerodeAudioProcessor::releaseResources()
 {
+    streamPrepared.store (false, std::memory_order_release);
     fxChain.releaseResources();
     midiGenerator.releaseResources();
 

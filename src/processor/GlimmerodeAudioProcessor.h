@@ -291,6 +291,9 @@ public:
     bool isMidiInputStalled() const noexcept;
     /** Milliseconds since the audio block last ran; -1 before the first block. Any thread. */
     int millisecondsSinceLastBlock() const noexcept;
+    /** Milliseconds since the audio block last ran for the stream the processor was last prepared
+        for; -1 once it is released, or while no block of that stream has come. Any thread. */
+    int millisecondsSinceStreamBlock() const noexcept;
     /** The MIDI settings list the system's input devices here (message thread). */
     MidiInputDeviceTable& getInputDevices() noexcept;
     /** Which of a port's activity times an age is measured from. */
@@ -560,6 +563,8 @@ public:
     std::atomic<double> firstPlayBeat { -1.0 };        // -1: the run was started by a trigger
     std::atomic<bool> hostSuspended { false };
     std::atomic<int> lastBlockTimeMs { 0 };
+    std::atomic<int> streamPreparedTimeMs { 0 };
+    std::atomic<bool> streamPrepared { false };
     std::atomic<int> lastHostNoteTimeMs { 0 };
     /** Last channel pressure, CC 74 and CC 10 values rendered on member channels 2 to 15. */
     enum MemberExpression { memberPressure = 0, memberSlide = 1, memberPan = 2 };

@@ -82,6 +82,18 @@ int GlimmerodeAudioProcessor::millisecondsSinceLastBlock() const noexcept
     return lastBlock == 0 ? -1 : (int) (PlatformClock::millisecondCounter() - lastBlock);
 }
 
+int GlimmerodeAudioProcessor::millisecondsSinceStreamBlock() const noexcept
+{
+    if (! streamPrepared.load (std::memory_order_acquire))
+        return -1;
+
+    const auto lastBlock = (std::uint32_t) lastBlockTimeMs.load (std::memory_order_acquire);
+    const auto prepared = (std::uint32_t) streamPreparedTimeMs.load (std::memory_order_acquire);
+    if (lastBlock == 0 || (std::int32_t) (lastBlock - prepared) < 0)
+        return -1;
+    return (int) (PlatformClock::millisecondCounter() - lastBlock);
+}
+
 bool GlimmerodeAudioProcessor::isMidiInputStalled() const noexcept
 {
     if (! midiInputsOpen.load (std::memory_order_acquire) || portInputFifo.getNumReady() < 1)

@@ -92,7 +92,23 @@ public:
             failure = "the JACK server with the dummy driver did not start: " + readFile (home / "jackd.log");
     }
 
-    ~DummyAudioDevice() { jack.terminate(); }
+    /** A JACK server that does not end by itself keeps its place in the machine's table of JACK
+        servers for good (the table has eight), so it is given all the time a busy machine needs,
+        and woken first if a test froze it. */
+    ~DummyAudioDevice()
+    {
+        if (jack.pid > 0 && ! jack.hasEnded())
+        {
+            ::kill (jack.pid, SIGCONT);
+            ::kill (jack.pid, SIGTERM);
+            jack.waitForEnd (std::chrono::seconds (30));
+        }
+        jack.terminate();
+    }
+
+    /** Sends the device's audio server a signal: SIGTERM takes the device away, SIGSTOP freezes it
+        (the app's device then stalls), SIGCONT lets it run on. Never SIGKILL: see above. */
+    void signalServer (int signal) { ::kill (jack.pid, signal); }
 
     /** What the app needs in its environment to reach this device. */
     std::vector<std::string> appEnvironment() const { return { "JACK_DEFAULT_SERVER=" + server, "JACK_NO_AUDIO_RESERVATION=1" }; }

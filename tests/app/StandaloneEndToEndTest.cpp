@@ -1267,6 +1267,48 @@ TEST_F (StandaloneEndToEnd, PlayThroughARunningAudioDeviceMovesThePlayHeadSounds
     quitApp();
 }
 
+// The audio server behind the app's device goes away, or freezes, while the app plays: nothing
+// can be heard any more, so the transport stops, the chip says NO AUDIO and the log names the
+// device that stopped. A frozen server that runs on again lets the app quit as usual.
+TEST_F (StandaloneEndToEnd, AnAudioDeviceThatGoesAwayOrStallsWhilePlayingStopsPlaybackAndSaysSo)
+{
+    for (const int signal : { SIGTERM, SIGSTOP })
+    {
+        SCOPED_TRACE (signal == SIGTERM ? "server gone" : "server frozen");
+        DummyAudioDevice device (home.path, "glimmerode-e2e-gone-" + std::to_string (::getpid()) + "-" + std::to_string (signal));
+        if (! device.failure.empty())
+            GTEST_SKIP() << "no audio device of the test's own: " << device.failure;
+
+        extraEnvironment = device.appEnvironment();
+        startApp (signal == SIGTERM ? "gone" : "frozen");
+        ASSERT_FALSE (HasFatalFailure());
+        if (signal == SIGTERM)
+            answerFirstStartQuestionWithPitchWheel();
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (waitFor ([this] { return editorState().chip == "IDLE"; }, stepTimeout, "the transport to find its device running"));
+        clickHeaderButton ("PlayButton");
+        ASSERT_TRUE (waitFor ([this] { return editorState().chip == "PLAYING"; }, stepTimeout, "the transport to play"));
+
+        device.signalServer (signal);
+        EXPECT_TRUE (waitFor ([this] { return editorState().chip == "NO AUDIO" && ! editorState().playButtonPlaying; }, stepTimeout,
+                              "the transport to stop and say that its device stopped"));
+        EXPECT_NE (readFile (log).find ("stopped"), std::string::npos) << "the log says which device stopped:\n" << readFile (log);
+        if (signal == SIGSTOP)
+        {
+            device.signalServer (SIGCONT);
+            quitApp();
+        }
+        else
+        {
+            // The framework's ALSA device, closed while its audio thread still waits on the server
+            // that went away, closes its handles under that thread, which then crashes. That is the
+            // framework's, below the app (whose state is saved by then), so the app is ended here.
+            signalApp (SIGKILL);
+        }
+        ASSERT_FALSE (HasFatalFailure());
+    }
+}
+
 // The notes played reach a MIDI port: the test's own port in the ALSA sequencer, named in the
 // state as the app's MIDI output (as the routing window leaves it), is opened at the next start,
 // and Play sends it the drawn note. Play needs a running audio device, the test's own as above.

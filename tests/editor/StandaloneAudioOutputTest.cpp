@@ -341,6 +341,70 @@ TEST_F (StandaloneAudioOutput, aDeviceThatKeepsARecoveredUnderrunAsItsErrorPlays
     EXPECT_EQ (statusMessage(), kStoppedNotice);
 }
 
+// A device that stops playing the processor has stopped, whatever it says of itself: one whose
+// error stays from a recovered underrun that the musician stops in the Audio Settings (no output or
+// input channel left on) counts as stopped from the next look on; one whose blocks stop coming
+// while it still says it plays (the framework's ALSA device when the sound server behind it goes
+// away) counts as stopped once its blocks have stayed away as long as a device may wait. Playback
+// ends, the chip and the status bar say so and Play is refused.
+TEST_F (StandaloneAudioOutput, aDeviceThatStopsPlayingTheProcessorIsStoppedWhateverItSaysOfItself)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+
+    auto song = std::make_shared<singing::Song>();
+    song->inputChannels = 0;
+    for (const bool stoppedInTheSettings : { true, false })
+    {
+        SCOPED_TRACE (stoppedInTheSettings ? "kept underrun, stopped in the Audio Settings" : "gone, still saying it plays");
+        song->underrunKept = false;
+        song->gone = false;
+        ASSERT_EQ (singing::openSinger (manager, song, kRate), juce::String());
+        juce::AudioProcessorPlayer player;
+        player.setProcessor (processor.get());
+        manager.addAudioCallback (&player);
+        const std::unique_ptr<juce::AudioProcessorPlayer, std::function<void (juce::AudioProcessorPlayer*)>> unplayed (
+            &player, [this] (juce::AudioProcessorPlayer* p) { manager.removeAudioCallback (p); });
+        auto& shell = openOn (manager);
+        processor->lastBlockTimeMs = 0;
+        for (int look = 0; look < 500 && processor->lastBlockTimeMs.load() == 0; ++look)
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        ASSERT_NE (processor->lastBlockTimeMs.load(), 0) << "the device plays the processor";
+
+        click (child<PlayButton>(), { 14.0f, 14.0f });
+        ASSERT_TRUE (playing());
+        if (stoppedInTheSettings)
+        {
+            song->underrunKept = true;
+            Access::tick (shell);
+            ASSERT_TRUE (playing());
+            auto setup = manager.getAudioDeviceSetup();
+            setup.outputChannels.clear();
+            setup.inputChannels.clear();
+            setup.useDefaultOutputChannels = setup.useDefaultInputChannels = false;
+            ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), juce::String());
+            ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+            Access::tick (shell);
+        }
+        else
+        {
+            song->gone = true;
+            for (int look = 0; look < 400 && shell.getTransportChipText() != "NO AUDIO"; ++look)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (25));
+                Access::tick (shell);
+            }
+        }
+        EXPECT_FALSE (playing()) << "playback goes on without a device that plays";
+        EXPECT_EQ (shell.getTransportChipText(), "NO AUDIO");
+        EXPECT_EQ (statusMessage(), kStoppedNotice);
+        click (child<PlayButton>(), { 14.0f, 14.0f });
+        EXPECT_FALSE (playing()) << "Play starts on a stopped device";
+        closeAudioSettings();
+        manager.closeAudioDevice();
+    }
+}
+
 // The first-run switch-on of the MIDI inputs is asked once: a first start that finds no port to
 // open has answered it too, so a controller plugged in later is left to the MIDI Settings.
 TEST_F (StandaloneAudioOutput, theFirstTickOfAFreshAppAnswersTheMidiInputQuestionEvenWithNoPortToOpen)
