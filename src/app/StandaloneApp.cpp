@@ -69,10 +69,14 @@ public:
         // the state for the next start, not only the ones that pass through the window.
         saveLastState();
 
+        // On disk before the audio device closes: a device whose sound server went away can take the
+        // process down as it closes.
+        auto* settings = settingsFile.get();
+        settings->saveIfNeeded();
+
         // The window's plug-in holder saves the framework's device setup as it closes. The editor
         // has saved every device change as it came, keeping a device that could not open this
         // time for the next start: its device stands, the holder's MIDI ports with it.
-        auto* settings = settingsFile.get();
         const auto deviceSetup = settings->getXmlValue ("audioSetup");
         mainWindow = nullptr;
         const auto closingSetup = StandaloneDeviceChoice::withDeviceOf (settings->getXmlValue ("audioSetup"), deviceSetup.get());
