@@ -104,6 +104,15 @@ public:
             jack.waitForEnd (std::chrono::seconds (30));
         }
         jack.terminate();
+
+        // A client that was ended by a signal leaves its semaphores behind.
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator ("/dev/shm", error))
+        {
+            const auto name = entry.path().filename().string();
+            if (name.rfind ("jack_sem.", 0) == 0 && name.find ("_" + server + "_") != std::string::npos)
+                fs::remove (entry.path(), error);
+        }
     }
 
     /** Sends the device's audio server a signal: SIGTERM takes the device away, SIGSTOP freezes it
