@@ -1047,6 +1047,17 @@ TEST_F (StandaloneEndToEnd, NoControlCoversAnotherAtTheMinimumSizeWithTheExpress
 
     const auto expectNoOverlap = [&] (bool panelOpen)
     {
+        // The roll keeps its corner buttons where it last painted them, so a dump written between a
+        // layout change and the next paint holds two frames at once: read one that has stayed.
+        ASSERT_TRUE (waitFor (
+            [this]
+            {
+                const auto before = editorState().rollControls;
+                std::this_thread::sleep_for (std::chrono::milliseconds (500));
+                return before == editorState().rollControls;
+            },
+            stepTimeout, "the roll's controls to stay where they are"));
+
         const auto header = headerControls();
         EXPECT_GE (header.size(), 12u) << "the header's buttons, tempo display and pill\n" << readFile (dumpFile());
 
